@@ -1,0 +1,347 @@
+// Firebird access for the whole program: connection, transaction, buffered
+// datasets with named parameters, plain statements and generators.
+//
+// The shapes follow what every screen expects of its data components:
+//   Database     a connection (host:path or a local path for the embedded engine)
+//   Transaction  one transaction object; screens only ever call commitRetaining()
+//   Query        a dataset: SQL with :NAME parameters, fields by name, a cursor,
+//                and an editable mode driven by insert/modify/delete statements
+//   Statement    a plain statement with positional outputs (execute procedure ...)
+//
+// Every failure of the database arrives as ib::Error, carrying Firebird's
+// message and its SQLCODE / GDS code. Text crosses the wire in the client
+// character set named by lc_ctype (WIN1254 for the shop database).
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace ib {
+
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message, int sqlCode = 0, int gdsCode = 0);
+    QString message() const { return message_; }
+    int sqlCode() const { return sqlCode_; }
+    int gdsCode() const { return gdsCode_; }
+
+private:
+    QString message_;
+    int sqlCode_;
+    int gdsCode_;
+};
+
+enum class DataType { Unknown, SmallInt, Integer, BigInt, Float, Double, Numeric, String, Date, Time, Timestamp, Blob, Boolean };
+
+class Transaction;
+
+class Database : public QObject {
+    Q_OBJECT
+public:
+    explicit Database(QObject* parent = nullptr);
+    ~Database() override;
+
+    // "host:path", "host/port:path" or a local path (embedded engine).
+    void setDatabaseName(const QString& name);
+    QString databaseName() const;
+
+    // Connection parameters as "name=value" lines: user_name, password,
+    // lc_ctype, sql_role_name.
+    QStringList& params();
+    const QStringList& params() const;
+    QString param(const QString& name) const;
+    void setParam(const QString& name, const QString& value);
+
+    void setDefaultTransaction(Transaction* t);
+    Transaction* defaultTransaction() const;
+
+    void open();            // throws ib::Error
+    void close();           // never throws; open datasets are closed first
+    bool connected() const;
+    void setConnected(bool on) { on ? open() : close(); }
+
+    // Executes SQL outside any dataset (DDL, CREATE DATABASE helpers use it).
+    // Runs in the default transaction.
+    void executeImmediate(const QString& sql);
+
+    // Creates a new database file ("host:path" through a server, a local path
+    // with the embedded engine). Throws ib::Error, e.g. when the file exists.
+    static void createDatabase(const QString& name, const QString& user, const QString& password,
+                               const QString& charset = "WIN1254", int pageSize = 8192);
+    // Removes a database file; it must not be in use. Throws ib::Error.
+    static void dropDatabase(const QString& name, const QString& user, const QString& password);
+
+    struct Impl;
+    Impl* impl() const { return d.get(); }
+
+signals:
+    void afterConnect();
+    void beforeDisconnect();
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+class Transaction : public QObject {
+    Q_OBJECT
+public:
+    explicit Transaction(Database* db = nullptr, QObject* parent = nullptr);
+    ~Transaction() override;
+
+    void setDefaultDatabase(Database* db);
+    Database* defaultDatabase() const;
+
+    // "read_committed", "rec_version", "nowait" (also "concurrency", "wait", "read").
+    QStringList& params();
+
+    enum class EndAction { Commit, CommitRetaining, Rollback, RollbackRetaining };
+    void setDefaultAction(EndAction a);
+    void setAutoStopAction(EndAction a);
+
+    // A transaction starts by itself when a dataset or statement first needs it.
+    void startTransaction();
+    bool inTransaction() const;
+    void commit();
+    void commitRetaining();
+    void rollback();
+    void rollbackRetaining();
+
+    struct Impl;
+    Impl* impl() const { return d.get(); }
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+class Query;
+
+// A parameter of a statement. Parameters are found by name without regard to
+// case; one name used several times in the text is one parameter.
+class Param {
+public:
+    QString name() const { return name_; }
+    bool isNull() const { return value_.isNull(); }
+    QVariant value() const { return value_; }
+    void setValue(const QVariant& v) { value_ = v; }
+    void setAsString(const QString& s) { value_ = s.isNull() ? QString("") : s; }
+    void setAsInteger(qint64 v) { value_ = v; }
+    void setAsFloat(double v) { value_ = v; }
+    void setAsDate(const QDate& v) { value_ = v; }
+    void setAsTime(const QTime& v) { value_ = v; }
+    void setAsDateTime(const QDateTime& v) { value_ = v; }
+    void clear() { value_ = QVariant(); }
+
+    explicit Param(const QString& name) : name_(name) {}
+
+private:
+    QString name_;
+    QVariant value_;
+};
+
+// A field of a dataset's current record. Null is distinct from empty text.
+class Field {
+public:
+    QString name() const { return name_; }
+    DataType type() const { return type_; }
+    int size() const { return size_; }   // characters for text
+    int scale() const { return scale_; }
+    int index() const { return index_; }
+
+    bool isNull() const;
+    QVariant value() const;
+    QVariant oldValue() const;           // as fetched (null on a new record)
+    QString asString() const;            // '' for null; numbers in C locale
+    double asFloat() const;              // 0 for null
+    qint64 asLargeInt() const;
+    int asInteger() const;
+    bool asBoolean() const;
+    QDate asDate() const;
+    QTime asTime() const;
+    QDateTime asDateTime() const;
+
+    // Only while the dataset is in Edit or Insert state.
+    void setValue(const QVariant& v);
+    void setAsString(const QString& s);
+    void setAsFloat(double v);
+    void setAsInteger(qint64 v);
+    void setAsDate(const QDate& v);
+    void setAsDateTime(const QDateTime& v);
+    void clear();
+
+    bool readOnly = false;
+
+    Field(Query* ds, int index, const QString& name, DataType type, int size, int scale)
+        : ds_(ds), index_(index), name_(name), type_(type), size_(size), scale_(scale) {}
+
+private:
+    Query* ds_;
+    int index_;
+    QString name_;
+    DataType type_;
+    int size_;
+    int scale_;
+};
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+struct LocateOptions {
+    bool caseInsensitive = false;
+    bool partialKey = false;
+};
+
+// A buffered dataset: open() runs the select and fetches its rows; the cursor
+// moves over them. With insert/modify/delete statements it is editable:
+// their :NAME parameters take the record's new values and :OLD_NAME the
+// values as they were fetched.
+class Query : public QObject {
+    Q_OBJECT
+public:
+    explicit Query(Database* db = nullptr, Transaction* tr = nullptr, QObject* parent = nullptr);
+    ~Query() override;
+
+    void setDatabase(Database* db);
+    Database* database() const;
+    void setTransaction(Transaction* tr);
+    Transaction* transaction() const;
+
+    void setSQL(const QString& sql); // closes the dataset, re-parses parameters
+    QString sql() const;
+
+    Param& paramByName(const QString& name); // throws when absent
+    Param* findParam(const QString& name);
+    int paramCount() const;
+    Param& param(int i);
+
+    void open();
+    void close();
+    bool active() const;
+    void setActive(bool on) { on ? open() : close(); }
+    void execSQL(); // a statement without a result set; rowsAffected() tells
+    int rowsAffected() const;
+
+    // Cursor
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveBy(int n);
+    bool eof() const;
+    bool bof() const;
+    int recNo() const;  // 1-based; 0 when empty or inactive
+    void setRecNo(int n);
+    int recordCount() const;
+    bool isEmpty() const;
+    bool locate(const QString& fieldNames /* "A;B" */, const QVariantList& values, LocateOptions opt = {});
+
+    // Fields of the result set, by name without regard to case.
+    Field& fieldByName(const QString& name); // throws ib::Error when absent
+    Field* findField(const QString& name);
+    int fieldCount() const;
+    Field& field(int i);
+    QStringList fieldNames() const;
+
+    // Value of any row without moving the cursor (for views).
+    QVariant rowValue(int row0, int fieldIndex) const;
+
+    // Editing
+    void setInsertSQL(const QString& sql);
+    void setModifySQL(const QString& sql);
+    void setDeleteSQL(const QString& sql);
+    void setRefreshSQL(const QString& sql); // re-reads the current row after post
+    void setGeneratorField(const QString& field, const QString& generator, int increment = 1);
+    bool canModify() const;
+
+    DataSetState state() const;
+    void insert();       // a new record before the current one
+    void append();       // a new record at the end
+    void edit();
+    void post();
+    void cancel();
+    void deleteRecord();
+    void refresh();      // re-runs the select and keeps the cursor on the same key/row
+    bool modified() const;
+
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const;
+
+    // Dataset events, as the screens wire them. A Before* handler that throws
+    // abandons the action.
+    using Handler = std::function<void(Query&)>;
+    Handler BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    Handler BeforeInsert, AfterInsert, OnNewRecord;
+    Handler BeforeEdit, AfterEdit;
+    Handler BeforePost, AfterPost;
+    Handler BeforeCancel, AfterCancel;
+    Handler BeforeDelete, AfterDelete;
+    Handler BeforeScroll, AfterScroll;
+    Handler AfterRefresh;
+    std::function<void(Field&)> OnFieldChange;
+
+    struct Impl;
+    Impl* impl() const { return d.get(); }
+
+signals:
+    // For views bound to the dataset.
+    void reset();                 // opened, closed, refreshed: everything may differ
+    void currentChanged(int row0); // cursor moved (-1 when none)
+    void rowChanged(int row0);    // values of a row changed (edit buffer or post)
+    void rowInserted(int row0);
+    void rowRemoved(int row0);
+    void stateChanged(ib::DataSetState s);
+
+private:
+    friend class Field;
+    std::unique_ptr<Impl> d;
+};
+
+// A plain statement: execute procedure with outputs by position, updates,
+// DDL. Runs in its transaction (started when needed).
+class Statement {
+public:
+    explicit Statement(Database* db = nullptr, Transaction* tr = nullptr);
+    ~Statement();
+    void setDatabase(Database* db);
+    void setTransaction(Transaction* tr);
+    void setSQL(const QString& sql);
+    QString sql() const;
+    Param& paramByName(const QString& name);
+    void execQuery();     // runs; a select or procedure's first row is fetched
+    void close();
+    bool eof() const;
+    void next();
+    int fieldCount() const;
+    QVariant field(int i) const;
+    QVariant fieldByName(const QString& name) const;
+    int rowsAffected() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+// Next value of a generator (GEN_ID(name, increment)) in the given transaction.
+qint64 genId(Database& db, Transaction& tr, const QString& generator, int increment = 1);
+
+// Services manager. host "" means the local engine (embedded); dbPath is the
+// path as the server sees it. Every line of the tool's verbose output is
+// handed to verboseLine (may be empty). Throw ib::Error on failure.
+void backupDatabase(const QString& host, const QString& dbPath, const QString& backupFile,
+                    const QString& user, const QString& password,
+                    const std::function<void(const QString&)>& verboseLine = {});
+void restoreDatabase(const QString& host, const QString& backupFile, const QString& dbPath,
+                     const QString& user, const QString& password, bool replace = false,
+                     const std::function<void(const QString&)>& verboseLine = {});
+
+} // namespace ib

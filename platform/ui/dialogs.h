@@ -1,0 +1,52 @@
+// Every message box, question, prompt and file dialog of the program goes
+// through one replaceable Dialogs object. The real one shows Qt dialogs; tests
+// install a scripted one that answers from a script and records every text.
+//
+// Screens call ui::dialogs().question(...) and so on, never QMessageBox or
+// QFileDialog directly. A test declares a ScriptedDialogs
+// (tests/fixtures/scripted_dialogs.h), which installs itself, answers the
+// questions and prompts in the order scripted, records every title and text,
+// and fails the test on a question nobody scripted.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace ui {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    virtual void information(const QString& title, const QString& text) = 0;
+    virtual void warning(const QString& title, const QString& text) = 0;
+    virtual void error(const QString& title, const QString& text) = 0;
+    // Yes/No question: true for Yes.
+    virtual bool question(const QString& title, const QString& text) = 0;
+    // Yes/No/Cancel: 1 yes, 0 no, -1 cancel.
+    virtual int questionYesNoCancel(const QString& title, const QString& text) = 0;
+    // Text prompt; nullopt when cancelled.
+    virtual std::optional<QString> input(const QString& title, const QString& prompt,
+                                         const QString& value) = 0;
+    // Masked prompt ("*" per character, at most 255); nullopt when cancelled.
+    virtual std::optional<QString> password(const QString& title, const QString& prompt,
+                                            const QString& value) = 0;
+    // Date prompt; nullopt when cancelled.
+    virtual std::optional<QDate> date(const QString& title, const QString& prompt, const QDate& value) = 0;
+    // File dialogs: empty text when cancelled. They never change the current directory.
+    virtual QString openFile(const QString& title, const QString& folder, const QString& filter) = 0;
+    virtual QString saveFile(const QString& title, const QString& folder, const QString& filter,
+                             const QString& suggestedName) = 0;
+    // Balloon hint (non-modal, disappears by itself).
+    virtual void balloon(const QString& title, const QString& text) = 0;
+};
+
+// The installed instance (the real Qt one unless a test installed another).
+Dialogs& dialogs();
+// Installs d (not owned) and returns the previous one; nullptr restores the real one.
+Dialogs* installDialogs(Dialogs* d);
+
+} // namespace ui

@@ -1,0 +1,56 @@
+// The data module: the one connection every screen reads and writes through,
+// the branch connection, the audit-log statement, the receipt query and the
+// three report components.
+#pragma once
+
+#include "platform/ib/ib.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace report {
+class Report;
+}
+
+class Tdm1 : public QObject {
+    Q_OBJECT
+public:
+    explicit Tdm1(QObject* parent = nullptr);
+    ~Tdm1() override;
+
+    ib::Database* ib1;     // the shop database
+    ib::Transaction* ibt1; // its one long transaction: read committed, record versions, no wait
+    ib::Database* ib3;     // a branch database, only during a transfer
+    ib::Transaction* ibt3;
+    ib::Statement* ibs;    // used only by log_yaz
+    ib::Query* QGlobal;    // receipt query: a sale header joined with its lines
+
+    // Report components (filled in by the report layer; null until then).
+    report::Report* frxReport1 = nullptr; // wholesale invoice
+    report::Report* frxReport2 = nullptr; // information slip
+    report::Report* frxReport3 = nullptr; // exchange slip
+
+    // Name of the SQL role the program sends with the shop connection.
+    static QString sqlRole();
+
+    // Sets the password of both connections (the DB_SIFRE setting).
+    void setPassword(const QString& password);
+
+    // Connects up to maxAttempts times, one second apart; after the last
+    // failure shows the Turkish message and returns false.
+    bool TryConnectToDatabase(ib::Database* conn, int maxAttempts);
+
+    // Appends one audit row through ISLEM_LOG_SP and commits (retaining).
+    void log_yaz(const QString& KULLANICI, const QString& ISLEM, const QString& ISLEM_DETAY,
+                 const QString& URUNNO, const QString& BARKOD, const QString& TABLO);
+
+    // Opens the receipt query on one sale.
+    void openReceipt(qint64 satId);
+
+    // Makes every change of ibt1 durable (commit-retaining).
+    void commit();
+};
+
+extern Tdm1* dm1;
