@@ -1,6 +1,8 @@
 #include "shell/datamodule.h"
 
 #include "platform/os/seams.h"
+#include "platform/report/builtin.h"
+#include "platform/report/ib_datasource.h"
 #include "platform/ui/dialogs.h"
 
 Tdm1* dm1 = nullptr;
@@ -34,6 +36,12 @@ Tdm1::Tdm1(QObject* parent) : QObject(parent) {
     ibs = new ib::Statement(ib1, ibt1);
     QGlobal = new ib::Query(ib1, ibt1, this);
 
+    frxReport1 = new report::Report(report::builtinInvoice());
+    frxReport2 = new report::Report(report::builtinInvoiceSlip());
+    frxReport3 = new report::Report(report::builtinExchangeSlip());
+    for (report::Report* r : {frxReport1, frxReport2, frxReport3})
+        r->setDataSource(report::kReceiptSource, std::make_shared<report::IbQueryDataSource>(*QGlobal));
+
     ib1->close();
     ib3->close();
 }
@@ -41,6 +49,10 @@ Tdm1::Tdm1(QObject* parent) : QObject(parent) {
 Tdm1::~Tdm1() {
     delete ibs;
     ibs = nullptr;
+    for (report::Report** r : {&frxReport1, &frxReport2, &frxReport3}) {
+        delete *r;
+        *r = nullptr;
+    }
     ib1->close();
     ib3->close();
     if (dm1 == this) dm1 = nullptr;

@@ -27,10 +27,11 @@ public:
     ib::Statement* ibs;    // used only by log_yaz
     ib::Query* QGlobal;    // receipt query: a sale header joined with its lines
 
-    // Report components (filled in by the report layer; null until then).
-    report::Report* frxReport1 = nullptr; // wholesale invoice
-    report::Report* frxReport2 = nullptr; // information slip
-    report::Report* frxReport3 = nullptr; // exchange slip
+    // Report components with their built-in designs, bound to the receipt
+    // query; printing screens load their templates over them.
+    report::Report* frxReport1 = nullptr; // wholesale invoice (always from report/fatura.fr3)
+    report::Report* frxReport2 = nullptr; // information slip (report/fis.fr3 when present)
+    report::Report* frxReport3 = nullptr; // exchange slip (report/degisim.fr3 when present)
 
     // Name of the SQL role the program sends with the shop connection.
     static QString sqlRole();

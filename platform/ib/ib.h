@@ -10,7 +10,17 @@
 //
 // Every failure of the database arrives as ib::Error, carrying Firebird's
 // message and its SQLCODE / GDS code. Text crosses the wire in the client
-// character set named by lc_ctype (WIN1254 for the shop database).
+// character set named by lc_ctype (WIN1254 for the shop database); a
+// character that set lacks (the lira sign, for one) is stored as '?'.
+//
+// Values as they come back: CHAR columns lose their trailing pad blanks
+// (VARCHAR is returned as stored); NUMERIC/DECIMAL read as double; SMALLINT
+// and INTEGER as int, BIGINT as qlonglong; text blobs as QString, binary
+// blobs as QByteArray; NULL as an invalid QVariant, never as ''.
+//
+// Parameters: ":NAME" outside literals and comments. The text of stored code
+// (CREATE/ALTER PROCEDURE, TRIGGER, ...) is sent as it is, its :NAME being
+// variables; EXECUTE BLOCK takes parameters only in its header.
 #pragma once
 
 #include <QDate>
@@ -41,7 +51,21 @@ private:
     int gdsCode_;
 };
 
-enum class DataType { Unknown, SmallInt, Integer, BigInt, Float, Double, Numeric, String, Date, Time, Timestamp, Blob, Boolean };
+enum class DataType {
+    Unknown,
+    SmallInt,
+    Integer,
+    BigInt,
+    Float,
+    Double,
+    Numeric,
+    String,
+    Date,
+    Time,
+    Timestamp,
+    Blob,
+    Boolean
+};
 
 class Transaction;
 
@@ -65,8 +89,8 @@ public:
     void setDefaultTransaction(Transaction* t);
     Transaction* defaultTransaction() const;
 
-    void open();            // throws ib::Error
-    void close();           // never throws; open datasets are closed first
+    void open();  // throws ib::Error
+    void close(); // never throws; open datasets are closed first
     bool connected() const;
     void setConnected(bool on) { on ? open() : close(); }
 
@@ -153,15 +177,15 @@ class Field {
 public:
     QString name() const { return name_; }
     DataType type() const { return type_; }
-    int size() const { return size_; }   // characters for text
+    int size() const { return size_; } // characters for text
     int scale() const { return scale_; }
     int index() const { return index_; }
 
     bool isNull() const;
     QVariant value() const;
-    QVariant oldValue() const;           // as fetched (null on a new record)
-    QString asString() const;            // '' for null; numbers in C locale
-    double asFloat() const;              // 0 for null
+    QVariant oldValue() const; // as fetched (null on a new record)
+    QString asString() const;  // '' for null; numbers in C locale
+    double asFloat() const;    // 0 for null
     qint64 asLargeInt() const;
     int asInteger() const;
     bool asBoolean() const;
@@ -184,6 +208,7 @@ public:
         : ds_(ds), index_(index), name_(name), type_(type), size_(size), scale_(scale) {}
 
 private:
+    friend class Query;
     Query* ds_;
     int index_;
     QString name_;
@@ -237,7 +262,7 @@ public:
     void moveBy(int n);
     bool eof() const;
     bool bof() const;
-    int recNo() const;  // 1-based; 0 when empty or inactive
+    int recNo() const; // 1-based; 0 when empty or inactive
     void setRecNo(int n);
     int recordCount() const;
     bool isEmpty() const;
@@ -262,13 +287,13 @@ public:
     bool canModify() const;
 
     DataSetState state() const;
-    void insert();       // a new record before the current one
-    void append();       // a new record at the end
+    void insert(); // a new record before the current one
+    void append(); // a new record at the end
     void edit();
     void post();
     void cancel();
     void deleteRecord();
-    void refresh();      // re-runs the select and keeps the cursor on the same key/row
+    void refresh(); // re-runs the select and keeps the cursor on the same key/row
     bool modified() const;
 
     void disableControls();
@@ -293,9 +318,9 @@ public:
 
 signals:
     // For views bound to the dataset.
-    void reset();                 // opened, closed, refreshed: everything may differ
+    void reset();                  // opened, closed, refreshed: everything may differ
     void currentChanged(int row0); // cursor moved (-1 when none)
-    void rowChanged(int row0);    // values of a row changed (edit buffer or post)
+    void rowChanged(int row0);     // values of a row changed (edit buffer or post)
     void rowInserted(int row0);
     void rowRemoved(int row0);
     void stateChanged(ib::DataSetState s);
@@ -316,7 +341,7 @@ public:
     void setSQL(const QString& sql);
     QString sql() const;
     Param& paramByName(const QString& name);
-    void execQuery();     // runs; a select or procedure's first row is fetched
+    void execQuery(); // runs; a select or procedure's first row is fetched
     void close();
     bool eof() const;
     void next();

@@ -1,0 +1,30 @@
+// Kavrun: the program entry. Prepares the application (style, title, the
+// Turkish formats, the default font), creates the data module and then the
+// main form, whose creation is the whole start-up including the login, and
+// runs the event loop until the main form closes.
+#include "app/screens.h"
+#include "shell/app_setup.h"
+#include "shell/datamodule.h"
+#include "shell/mainform.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    shell::setupApplication(app);
+    app::registerScreens();
+
+    dm1 = new Tdm1;
+    int rc = 0;
+    {
+        auto* form = new TForm3;
+        if (form->FormCreate()) {
+            if (!form->isVisible()) form->showMaximized();
+            rc = app.exec();
+        }
+        delete form;
+    }
+    delete dm1;
+    dm1 = nullptr;
+    return rc;
+}

@@ -1,0 +1,26 @@
+// One line per entry of the main window: the entry's action name (the object
+// name in TForm3's menus and toolbar) and the screen it opens. The gate
+// (rights, report password, access code) and the "EKRAN GİRİŞ" row belong to
+// the entry and are applied by the main form before the opener runs.
+//
+//   shell::provideScreen("KullaniciTanimi1",
+//       shell::singleScreen<TForm4>(Form4, [] { return new TForm4(); },
+//                                   [](TForm4& f, bool created) { if (created) f.openList(); }));
+//
+// Entries: KullaniciTanimi1 UrunGrupTanimi1 MusteriTanimi1 CariKart1 HizliUrun1
+// Gider1 Alislar1 UrunListesiEksik1 | IskontoRaporu1 SatisSilmeRaporu1
+// SatisIadeRaporu1 StokRaporu1 StokGirisRaporu1 POSDetayRaporu1 Kasa1 |
+// Ayarlar1 Dizayn* IkinciEkranKapat1 POSBaglantiAyarlari1 IslemLog1 |
+// Hakkinda1 KarRaporu1 SatisRaporu1 KasiyerRaporu1 UrunSatisRaporu1 |
+// toolbar: btnUrunler btnPerakende btnToptan btnFiyatGor Image1 (lock)
+// Label11 (double-click: SQL console).
+#include "app/screens.h"
+
+#include "shell/screens.h"
+
+namespace app {
+
+void registerScreens() {
+}
+
+} // namespace app

@@ -1,0 +1,367 @@
+/* Kavrun shop database: stored procedures the program executes.
+   Sale keys (SATID) and purchase keys (ALID) come from separate generators
+   and overlap; a document's rows are always picked by key AND kind. */
+
+CREATE EXCEPTION KV_HATA 'Kavrun veritabanı hatası';
+COMMIT;
+
+SET TERM ^ ;
+
+/* Audit log: one row per user action, stamped with the current date and time.
+   Over-long texts are cut to the column widths instead of failing the action. */
+CREATE PROCEDURE ISLEM_LOG_SP (
+  KULLANICI    VARCHAR(1000),
+  ISLEM        VARCHAR(1000),
+  ISLEM_DETAY  VARCHAR(4000),
+  URUNNO       VARCHAR(1000),
+  BARKOD       VARCHAR(1000),
+  TABLO        VARCHAR(1000))
+AS
+BEGIN
+  INSERT INTO ISLEM_LOG (TARIH, SAAT, KULLANICI, ISLEM, ISLEM_DETAY, URUNNO, BARKOD, TABLO)
+  VALUES (CURRENT_DATE, CAST('NOW' AS TIME),
+          SUBSTRING(:KULLANICI FROM 1 FOR 30), SUBSTRING(:ISLEM FROM 1 FOR 50),
+          SUBSTRING(:ISLEM_DETAY FROM 1 FOR 1000), SUBSTRING(:URUNNO FROM 1 FOR 30),
+          SUBSTRING(:BARKOD FROM 1 FOR 100), SUBSTRING(:TABLO FROM 1 FOR 30));
+END^
+
+/* Removes the account rows a sale wrote. Purchases keep theirs: their keys
+   overlap sale keys and the purchase screens replace their own "Alış" rows. */
+CREATE PROCEDURE CK_SIL (STID BIGINT)
+AS
+BEGIN
+  DELETE FROM CARIKART
+   WHERE CKASFID = CAST(:STID AS VARCHAR(20)) AND CKTIP = 'Satış';
+END^
+
+/* Line arithmetic of a sale: gross = price x quantity; three cascaded
+   discounts (whole percentages, each on what the previous one left);
+   VAT and ÖTV on the net; the line total is the net (taxes not added). */
+CREATE PROCEDURE SATIS_SATIR_HESAPLA (STID BIGINT)
+AS
+  DECLARE VARIABLE id INTEGER;
+  DECLARE VARIABLE tutar DOUBLE PRECISION;
+  DECLARE VARIABLE miktar INTEGER;
+  DECLARE VARIABLE p1 DOUBLE PRECISION;
+  DECLARE VARIABLE p2 DOUBLE PRECISION;
+  DECLARE VARIABLE p3 DOUBLE PRECISION;
+  DECLARE VARIABLE kdv INTEGER;
+  DECLARE VARIABLE otv INTEGER;
+  DECLARE VARIABLE brut DOUBLE PRECISION;
+  DECLARE VARIABLE net DOUBLE PRECISION;
+  DECLARE VARIABLE isk DOUBLE PRECISION;
+BEGIN
+  FOR SELECT SFATID, COALESCE(SFATTUTAR, 0), COALESCE(SFATMIKTAR, 0),
+             TRUNC(COALESCE(SFATIST1, 0)), TRUNC(COALESCE(SFATISK2, 0)), TRUNC(COALESCE(SFATISK3, 0)),
+             COALESCE(SFATKDV, 0), COALESCE(SFATOTV, 0)
+        FROM SFATDETAY WHERE SFATBASID = :STID
+        INTO :id, :tutar, :miktar, :p1, :p2, :p3, :kdv, :otv
+  DO
+  BEGIN
+    brut = tutar * miktar;
+    net = brut - brut * p1 / 100;
+    net = net - net * p2 / 100;
+    net = net - net * p3 / 100;
+    isk = brut - net;
+    UPDATE SFATDETAY SET
+      SFATISKTOPLAM = :isk,
+      SFATARATOPLAM = :brut - :isk,
+      SFATKDVTOPLAM = :net * :kdv / 100,
+      SFATOTVTOPLAM = :net * :otv / 100,
+      SFATTOPLAM = :tutar * :miktar - :isk
+     WHERE SFATID = :id;
+  END
+END^
+
+/* Cost of each sale line: quantity x the product's last buy price (the cost
+   of the whole line; a return line, with its negated price, costs negative). */
+CREATE PROCEDURE MALIYET_HESAPLA (STID BIGINT)
+AS
+  DECLARE VARIABLE id INTEGER;
+  DECLARE VARIABLE uid VARCHAR(10);
+  DECLARE VARIABLE miktar INTEGER;
+  DECLARE VARIABLE tutar DOUBLE PRECISION;
+  DECLARE VARIABLE alfiy DOUBLE PRECISION;
+BEGIN
+  FOR SELECT SFATID, SFATUID, COALESCE(SFATMIKTAR, 0), COALESCE(SFATTUTAR, 0)
+        FROM SFATDETAY WHERE SFATBASID = :STID AND SFATUID IS NOT NULL
+        INTO :id, :uid, :miktar, :tutar
+  DO
+  BEGIN
+    alfiy = NULL;
+    SELECT USONALFIYAT FROM URUNLER WHERE UID = CAST(:uid AS BIGINT) INTO :alfiy;
+    IF (ROW_COUNT > 0) THEN
+      UPDATE SFATDETAY SET
+        SFATALMALIYET = :miktar * COALESCE(:alfiy, 0) * IIF(:tutar < 0, -1, 1)
+       WHERE SFATID = :id;
+  END
+END^
+
+/* Sums of a sale's lines: subtotal before line discounts, VAT, ÖTV and the
+   line discounts. */
+CREATE PROCEDURE ARA_TOPLAM_HESAPLA (STID BIGINT)
+RETURNS (
+  ARATOPLAM  DOUBLE PRECISION,
+  KDVTOPLAM  DOUBLE PRECISION,
+  OTVTOPLAM  DOUBLE PRECISION,
+  ISKTOPLAM  DOUBLE PRECISION)
+AS
+BEGIN
+  SELECT COALESCE(SUM(COALESCE(SFATTUTAR, 0) * COALESCE(SFATMIKTAR, 0)), 0),
+         COALESCE(SUM(SFATKDVTOPLAM), 0),
+         COALESCE(SUM(SFATOTVTOPLAM), 0),
+         COALESCE(SUM(SFATISKTOPLAM), 0)
+    FROM SFATDETAY WHERE SFATBASID = :STID
+    INTO :ARATOPLAM, :KDVTOPLAM, :OTVTOPLAM, :ISKTOPLAM;
+END^
+
+/* Books a sale ("s", quantities out) or a return ("i", quantities back in)
+   into the stock ledger. The document's earlier rows of the same kind are
+   replaced, so a document closed again is booked once. */
+CREATE PROCEDURE ST_EKLE (STID VARCHAR(20), ISLEM VARCHAR(1))
+AS
+  DECLARE VARIABLE satid INTEGER;
+  DECLARE VARIABLE satno VARCHAR(10);
+  DECLARE VARIABLE tarih DATE;
+  DECLARE VARIABLE yon INTEGER;
+  DECLARE VARIABLE tip VARCHAR(10);
+BEGIN
+  IF (:ISLEM IS NULL OR :ISLEM NOT IN ('s', 'i')) THEN
+    EXCEPTION KV_HATA 'ST_EKLE: bilinmeyen işlem türü: ' || COALESCE(:ISLEM, '');
+  satid = NULL;
+  SELECT FIRST 1 SATID, SATFATNO, SATTARIHI FROM SBASLIK
+   WHERE SATFATNO = TRIM(:STID) ORDER BY SATID DESC
+    INTO :satid, :satno, :tarih;
+  IF (satid IS NULL) THEN
+    EXCEPTION KV_HATA 'ST_EKLE: satış bulunamadı: ' || COALESCE(:STID, '');
+  IF (:ISLEM = 's') THEN
+  BEGIN
+    yon = -1;
+    tip = 'satış';
+  END
+  ELSE
+  BEGIN
+    yon = 1;
+    tip = 'iade';
+  END
+  DELETE FROM STOK WHERE STASID = :satid AND STGTUR = :ISLEM;
+  INSERT INTO STOK (STASFNO, STUID, STUAD, STISTARIH, STTIP, STADET, STBARKOD, STASID, STGTUR)
+    SELECT :satno, SFATUID, SFATURUNAD, COALESCE(:tarih, CURRENT_DATE), :tip,
+           :yon * SFATMIKTAR, SFATURUNBARKOD, :satid, :ISLEM
+      FROM SFATDETAY
+     WHERE SFATBASID = :satid AND SFATUID IS NOT NULL AND COALESCE(SFATMIKTAR, 0) <> 0
+     ORDER BY SFATID;
+END^
+
+/* Purchase line arithmetic: cascaded discounts on the gross; the VAT and
+   ÖTV base is the gross less all three discounts; the line total adds taxes. */
+CREATE PROCEDURE ALF_HESAPLA (STID BIGINT)
+AS
+  DECLARE VARIABLE id INTEGER;
+  DECLARE VARIABLE tutar DOUBLE PRECISION;
+  DECLARE VARIABLE miktar INTEGER;
+  DECLARE VARIABLE p1 DOUBLE PRECISION;
+  DECLARE VARIABLE p2 DOUBLE PRECISION;
+  DECLARE VARIABLE p3 DOUBLE PRECISION;
+  DECLARE VARIABLE kdv INTEGER;
+  DECLARE VARIABLE otv INTEGER;
+  DECLARE VARIABLE g DOUBLE PRECISION;
+  DECLARE VARIABLE d1 DOUBLE PRECISION;
+  DECLARE VARIABLE d2 DOUBLE PRECISION;
+  DECLARE VARIABLE d3 DOUBLE PRECISION;
+  DECLARE VARIABLE r1 DOUBLE PRECISION;
+  DECLARE VARIABLE r2 DOUBLE PRECISION;
+  DECLARE VARIABLE b DOUBLE PRECISION;
+BEGIN
+  FOR SELECT ALFID, COALESCE(ALFTUTAR, 0), COALESCE(ALFMIKTAR, 0),
+             COALESCE(ALFIST1, 0), COALESCE(ALFISK2, 0), COALESCE(ALFISK3, 0),
+             COALESCE(ALFKDV, 0), COALESCE(ALFOTV, 0)
+        FROM ALFATDETAY WHERE ALFBASID = :STID
+        INTO :id, :tutar, :miktar, :p1, :p2, :p3, :kdv, :otv
+  DO
+  BEGIN
+    g = tutar * miktar;
+    d1 = p1 * g / 100;
+    r1 = g - d1;
+    d2 = p2 * r1 / 100;
+    r2 = r1 - d2;
+    d3 = p3 * r2 / 100;
+    b = miktar * tutar - (d1 + d2 + d3);
+    UPDATE ALFATDETAY SET
+      ALFISKTOPLAM = :d1 + :d2 + :d3,
+      ALFATARATOPLAM = :r2,
+      ALFKDVTOPLAM = :kdv * :b / 100,
+      ALFOTVTOPLAM = :otv * :b / 100,
+      ALFTOPLAM = :b + :kdv * :b / 100 + :otv * :b / 100
+     WHERE ALFID = :id;
+  END
+END^
+
+/* Purchase header totals from its lines, with the invoice discount
+   percentage p: VAT and ÖTV are reduced by p, the grand total is the line
+   totals less the invoice discount. VAT by rate: 1 %, 10 % (8 %), 20 % (18 %). */
+CREATE PROCEDURE ALF_TOPLAM_HESAPLA (STID BIGINT)
+AS
+  DECLARE VARIABLE t DOUBLE PRECISION;
+  DECLARE VARIABLE k DOUBLE PRECISION;
+  DECLARE VARIABLE o DOUBLE PRECISION;
+  DECLARE VARIABLE i DOUBLE PRECISION;
+  DECLARE VARIABLE k1 DOUBLE PRECISION;
+  DECLARE VARIABLE k2 DOUBLE PRECISION;
+  DECLARE VARIABLE k3 DOUBLE PRECISION;
+  DECLARE VARIABLE m1 DOUBLE PRECISION;
+  DECLARE VARIABLE m2 DOUBLE PRECISION;
+  DECLARE VARIABLE m3 DOUBLE PRECISION;
+  DECLARE VARIABLE p INTEGER;
+  DECLARE VARIABLE ekisk DOUBLE PRECISION;
+BEGIN
+  p = NULL;
+  SELECT COALESCE(ALFATEKISKYUZDE, 0) FROM ALFATBASLIK WHERE ALID = :STID INTO :p;
+  IF (p IS NULL) THEN EXIT;
+  SELECT COALESCE(SUM(ALFTOPLAM), 0), COALESCE(SUM(ALFKDVTOPLAM), 0),
+         COALESCE(SUM(ALFOTVTOPLAM), 0), COALESCE(SUM(ALFISKTOPLAM), 0),
+         COALESCE(SUM(IIF(ALFKDV = 1, ALFKDVTOPLAM, 0)), 0),
+         COALESCE(SUM(IIF(ALFKDV IN (8, 10), ALFKDVTOPLAM, 0)), 0),
+         COALESCE(SUM(IIF(ALFKDV IN (18, 20), ALFKDVTOPLAM, 0)), 0),
+         COALESCE(SUM(IIF(ALFKDV = 1, COALESCE(ALFTOPLAM, 0) - COALESCE(ALFKDVTOPLAM, 0) - COALESCE(ALFOTVTOPLAM, 0), 0)), 0),
+         COALESCE(SUM(IIF(ALFKDV IN (8, 10), COALESCE(ALFTOPLAM, 0) - COALESCE(ALFKDVTOPLAM, 0) - COALESCE(ALFOTVTOPLAM, 0), 0)), 0),
+         COALESCE(SUM(IIF(ALFKDV IN (18, 20), COALESCE(ALFTOPLAM, 0) - COALESCE(ALFKDVTOPLAM, 0) - COALESCE(ALFOTVTOPLAM, 0), 0)), 0)
+    FROM ALFATDETAY WHERE ALFBASID = :STID
+    INTO :t, :k, :o, :i, :k1, :k2, :k3, :m1, :m2, :m3;
+  ekisk = p * t / 100;
+  UPDATE ALFATBASLIK SET
+    ALFATTOPLAM = :t,
+    ALFATEKISKONTO = :ekisk,
+    ALFATISKTOPLAM = :ekisk + :i,
+    ALFATARATOPLAM = :t - (:ekisk + :i),
+    ALFATKDVTOP = :k - :k * :p / 100,
+    ALFATOTVTOP = :o - :o * :p / 100,
+    ALFATGENELTOP = :t - :ekisk,
+    ALFATKDV1 = :k1 - :k1 * :p / 100,
+    ALFATKDV2 = :k2 - :k2 * :p / 100,
+    ALFATKDV3 = :k3 - :k3 * :p / 100,
+    ALFATKDV1MTRH = ROUND(:m1 - :m1 * :p / 100),
+    ALFATKDV2MTRH = ROUND(:m2 - :m2 * :p / 100),
+    ALFATKDV3MTRH = ROUND(:m3 - :m3 * :p / 100)
+   WHERE ALID = :STID;
+END^
+
+/* Quick-product buttons take the current name and barcode of their product. */
+CREATE PROCEDURE HIZLI_DUZLET
+AS
+  DECLARE VARIABLE id INTEGER;
+  DECLARE VARIABLE ad VARCHAR(100);
+  DECLARE VARIABLE barkod VARCHAR(20);
+BEGIN
+  FOR SELECT H.HIZLIID, U.UAD, U.UBARKOD
+        FROM HIZLI H JOIN URUNLER U ON U.UID = CAST(H.HURID AS BIGINT)
+       WHERE H.HURID IS NOT NULL
+         AND (H.HUAD IS DISTINCT FROM U.UAD OR H.HUBARKOD IS DISTINCT FROM U.UBARKOD)
+        INTO :id, :ad, :barkod
+  DO
+    UPDATE HIZLI SET HUAD = :ad, HUBARKOD = :barkod WHERE HIZLIID = :id;
+END^
+
+/* Product merge: every reference to product EUID moves to product UID, with
+   the staying product's barcode and name. The caller deletes EUID itself. */
+CREATE PROCEDURE URUN_BIRLESTIR (
+  EUID     VARCHAR(20),
+  UID      VARCHAR(20),
+  UBARKOD  VARCHAR(20),
+  UAD      VARCHAR(100))
+AS
+  DECLARE VARIABLE ukod VARCHAR(10);
+  DECLARE VARIABLE eski BIGINT;
+  DECLARE VARIABLE yeni BIGINT;
+BEGIN
+  EUID = NULLIF(TRIM(:EUID), '');
+  UID = NULLIF(TRIM(:UID), '');
+  IF (:EUID IS NULL OR :UID IS NULL OR :EUID = :UID) THEN EXIT;
+  IF (NOT (:EUID SIMILAR TO '[0-9]+' AND :UID SIMILAR TO '[0-9]+')) THEN
+    EXCEPTION KV_HATA 'URUN_BIRLESTIR: geçersiz ürün numarası';
+  eski = CAST(:EUID AS BIGINT);
+  yeni = CAST(:UID AS BIGINT);
+  ukod = NULL;
+  SELECT UKOD FROM URUNLER WHERE UID = :yeni INTO :ukod;
+
+  UPDATE STOK SET STUID = :UID, STUAD = :UAD, STBARKOD = :UBARKOD WHERE STUID = :EUID;
+  UPDATE SFATDETAY SET SFATUID = :UID, SFATURUNAD = :UAD, SFATURUNBARKOD = :UBARKOD,
+                       SFATURUNKOD = COALESCE(:ukod, SFATURUNKOD)
+   WHERE SFATUID = :EUID;
+  UPDATE ALFATDETAY SET ALFATUID = :UID, ALFURUNAD = :UAD, ALFURUNBARKOD = :UBARKOD,
+                        ALFURUNKOD = COALESCE(:ukod, ALFURUNKOD)
+   WHERE ALFATUID = :EUID;
+  UPDATE HIZLI SET HURID = :UID, HUAD = :UAD, HUBARKOD = :UBARKOD WHERE HURID = :EUID;
+  UPDATE RAFBARKODU SET RFURID = :UID, RFBRKDURAD = :UAD, RFBRKDNO = :UBARKOD WHERE RFURID = :EUID;
+  UPDATE UFIYDEG SET UID = :yeni WHERE UID = :eski;
+  UPDATE URUNLISTESI SET UID = :yeni, ULAD = :UAD, ULBARKOD = :UBARKOD WHERE UID = :eski;
+  UPDATE STKOKUNAN SET STKUID = :UID, STKBARKOD = :UBARKOD WHERE STKUID = :EUID;
+  UPDATE STKSONUC SET STKUID = :UID, STKBARKOD = :UBARKOD, STKUAD = :UAD WHERE STKUID = :EUID;
+END^
+
+/* Stock status: one STOKDRM row per product. Exits are the sale and return
+   rows (a negative figure), entries every other movement. The rebuilt
+   table's keys start again at 1, whatever the generator stood at. */
+CREATE PROCEDURE STOK_SAY
+AS
+  DECLARE VARIABLE n BIGINT;
+BEGIN
+  DELETE FROM STOKDRM;
+  n = GEN_ID(GEN_STOKDRM_ID, -GEN_ID(GEN_STOKDRM_ID, 0));
+  INSERT INTO STOKDRM (STDRUID, STDRTOPLAM, STDRUBARKOD, STDRALTSNR, STDRUSTSNR,
+                       STDRGRUP1, STDRGRUP2, STDRGRUP3, STDRUAD, STDRALFIY, STDRSATFIY,
+                       STDRTOPSAT, STDRTOPAL, STDRFIRMA, STDRMALTOP, STDRSATTOP)
+    SELECT CAST(U.UID AS VARCHAR(10)), COALESCE(S.TOPLAM, 0), U.UBARKOD,
+           U.UDEPOALTSINIR, U.UDEPOUSTSINIR, U.UGRUP1, U.UGRUP2, U.UGRUP3, U.UAD,
+           U.USONALFIYAT, U.USONSATFIY,
+           COALESCE(S.CIKAN, 0), COALESCE(S.TOPLAM, 0) - COALESCE(S.CIKAN, 0), U.UFIRMA,
+           COALESCE(S.TOPLAM, 0) * COALESCE(U.USONALFIYAT, 0),
+           COALESCE(S.TOPLAM, 0) * COALESCE(U.USONSATFIY, 0)
+      FROM URUNLER U
+      LEFT JOIN (SELECT STUID,
+                        SUM(COALESCE(STADET, 0)) AS TOPLAM,
+                        SUM(IIF(STGTUR IN ('s', 'i'), COALESCE(STADET, 0), 0)) AS CIKAN
+                   FROM STOK WHERE STUID IS NOT NULL GROUP BY STUID) S
+        ON S.STUID = CAST(U.UID AS VARCHAR(10))
+     ORDER BY U.UID;
+END^
+
+/* First stock entry and last stock exit of every STOKDRM row. */
+CREATE PROCEDURE ST_TARIH
+AS
+BEGIN
+  UPDATE STOKDRM D SET
+    STDRSTGTAR = (SELECT MIN(STISTARIH) FROM STOK WHERE STUID = D.STDRUID AND STADET > 0),
+    STDRSONSTCIKTAR = (SELECT MAX(STISTARIH) FROM STOK WHERE STUID = D.STDRUID AND STADET < 0);
+END^
+
+/* Stock ledger repair: the copied names and barcodes follow the products. */
+CREATE PROCEDURE STOK_DUZELT
+AS
+  DECLARE VARIABLE uid VARCHAR(10);
+  DECLARE VARIABLE ad VARCHAR(100);
+  DECLARE VARIABLE barkod VARCHAR(20);
+BEGIN
+  FOR SELECT CAST(UID AS VARCHAR(10)), UAD, UBARKOD FROM URUNLER INTO :uid, :ad, :barkod DO
+    UPDATE STOK SET STUAD = :ad, STBARKOD = :barkod
+     WHERE STUID = :uid AND (STUAD IS DISTINCT FROM :ad OR STBARKOD IS DISTINCT FROM :barkod);
+END^
+
+/* Deletes a product with its stock rows, quick buttons, shelf labels and
+   shortage-list entries. Sale and purchase lines keep their copies. */
+CREATE PROCEDURE URUN_SIL (S_ID VARCHAR(20))
+AS
+  DECLARE VARIABLE id BIGINT;
+BEGIN
+  S_ID = NULLIF(TRIM(:S_ID), '');
+  IF (:S_ID IS NULL OR NOT (:S_ID SIMILAR TO '[0-9]+')) THEN EXIT;
+  id = CAST(:S_ID AS BIGINT);
+  DELETE FROM STOK WHERE STUID = :S_ID;
+  DELETE FROM HIZLI WHERE HURID = :S_ID;
+  DELETE FROM RAFBARKODU WHERE RFURID = :S_ID;
+  DELETE FROM URUNLISTESI WHERE UID = :id;
+  DELETE FROM URUNLER WHERE UID = :id;
+END^
+
+SET TERM ; ^
+COMMIT;

@@ -1,0 +1,279 @@
+// TInposGMP: the program's only path to the fiscal cash register. Loads the
+// device library (DLL), connects to one device, keeps its eight departments
+// and per-receipt sale limit, offers one Boolean operation per device function
+// and registers a whole sale as a fiscal receipt or invoice (PrintReceipt).
+// Every operation that can fail returns false and leaves the reason in
+// LastError; every step is written to the component's own daily log.
+//
+// Typical use (the retail till):
+//   TInposGMP pos(this);
+//   pos.setLogDir(appDir + "/log");
+//   pos.setDLL("inposext.dll");            // throws InposDllError when missing
+//   pos.setInvoiceAfterPaymentWaitTime(5000);
+//   if (!pos.Initialize(1, serial, ip, port)) show(pos.LastError());
+//   double limit; pos.SaleLimit(limit); ...
+//   TInposGMPReceiptData data{};
+//   if (!pos.PrintReceipt(receipt, data)) show(pos.LastError());
+//
+// Pauses and clock readings go through os::clock(), so tests run in virtual time.
+#pragma once
+
+#include "fiscal/inpos_library.h"
+#include "fiscal/inpos_records.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+
+class TLog;
+
+// ---- public records and enumerations
+
+enum class TInposGMPPaymentType : uint8_t {
+    CreditCardPayment = 0,
+    CashPayment,
+    MealCardPayment,
+    CreditPayment,
+    NoPayment,
+    OpenAccount,
+};
+
+enum class TInposGMPUnit : uint8_t {
+    Quantity = 0,
+    Gram,
+    Kilogram,
+    Tonne,
+    Milliliter,
+    Liter,
+    Meter,
+    Kilometer,
+    Portion
+};
+
+enum class TInposInvoiceType : uint8_t { Invoice = 0, EInvoice, EArchiveInvoice };
+
+enum class TInposCustomerNoType : uint8_t {
+    Id = 0, // personal identity number, 11 characters
+    TaxNo,  // tax number, 10 characters
+};
+
+struct TInposInvoice {
+    TInposInvoiceType InvoiceType = TInposInvoiceType::Invoice;
+    TInposCustomerNoType CustomerType = TInposCustomerNoType::Id;
+    QString CustomerNo;
+    QString InvoiceNo;
+    bool DeliveryNote = false;
+    quint32 SlipCount = 1;
+};
+
+struct TInposGMPReceiptLine {
+    QString ProductName;
+    double PiecePrice = 0;     // currency units
+    double Multiplier = 0;     // quantity
+    double DiscountRate = 0;   // percent
+    double DiscountAmount = 0; // currency units
+    TInposGMPUnit SaleUnit = TInposGMPUnit::Quantity;
+    double VATRatio = 0; // percent
+    QString VatName;
+};
+
+// One sale as handed to PrintReceipt. Cash + Credit + Credit2 (currency units)
+// equal the lines' rounded net total.
+struct TInposGMPReceipt {
+    TInposSaleType SaleType = TInposSaleType::SaleWithReceiptType;
+    TInposInvoice InvoiceData;
+    double Cash = 0;
+    double Credit = 0;
+    double Credit2 = 0;
+    QString DipNot; // sent to the device as the cashier name
+    QList<TInposGMPReceiptLine> Lines;
+};
+
+// What PrintReceipt returns. DateTime is the device's receipt time read as UTC
+// (its wall-clock parts are the device's, not shifted to local time).
+struct TInposGMPReceiptData {
+    int32_t Eku = 0;
+    int32_t ZNo = 0;
+    int32_t ReceiptNo = 0;
+    QDateTime DateTime;
+    double VatAmount = 0;
+    double TotalAmount = 0;
+    double TotalCash = 0;
+    double TotalCredit = 0;
+};
+
+// One department as read from the device; Multiplier carries its VAT rate × 100.
+struct TInposGMPItem {
+    quint64 UnitPrice = 0;
+    quint32 Multiplier = 0;
+    qint32 DiscountRate = 0;
+    quint64 DiscountAmount = 0;
+    QString Name;
+    quint8 Section = 0;
+    TInposUnit Unit = TInposUnit::Quantity;
+};
+
+struct TInposGMPSaleTotals {
+    quint64 TotalAmount = 0;
+    quint64 TotalVat = 0;
+    quint64 AmountToPay = 0;
+    quint64 CashPaymentAmount = 0;
+    quint64 CreditCardPaymentAmount = 0;
+    quint32 ItemCount = 0;
+};
+
+struct TInposGMPSaleReceipt {
+    quint32 ReceiptNo = 0;
+    quint32 ZNo = 0;
+    quint32 EruNo = 0;
+    QDateTime DateTime; // UTC
+};
+
+// The sale in device units, as PrintReceipt works on it.
+struct TInposGMPReceiptLineInternal {
+    QString ProductName;
+    quint64 PiecePrice = 0;  // hundredths
+    quint32 Multiplier = 0;  // quantity × 1000
+    qint32 DiscountRate = 0; // percent × 100
+    quint64 DiscountAmount = 0;
+    TInposUnit SaleUnit = TInposUnit::Quantity;
+    qint32 VATRatio = 0; // percent × 100
+    QString VatName;
+    int Section = 0; // department 1..8 once found
+};
+
+struct TInposGMPReceiptInternal {
+    TInposSaleType SaleType = TInposSaleType::SaleWithReceiptType;
+    quint64 Cash = 0, Credit = 0, Credit2 = 0; // hundredths
+    QString DipNot;
+    QList<TInposGMPReceiptLineInternal> Lines;
+};
+
+class TInposGMP : public QObject {
+    Q_OBJECT
+public:
+    explicit TInposGMP(QObject* AOwner = nullptr);
+    ~TInposGMP() override;
+
+    // ---- properties (getter = the property's name, setter = "set" + name)
+    bool LogActive() const { return FLogActive; }
+    void setLogActive(bool value);
+    QString LogDir() const { return FLogDir; }
+    void setLogDir(const QString& value); // may throw TLogException for an invalid path
+    QString DLL() const { return FDLL; }
+    // Loads the device library (name mapping: fiscal/inpos_library.h). Throws
+    // InposDllError("DLL file not exists") when the file is missing; the
+    // library loaded before then stays in place.
+    void setDLL(const QString& value);
+    quint32 Timeout() const { return FTimeout; }
+    void setTimeout(quint32 ms) { FTimeout = ms; }
+    int ConnectionTrials() const { return FConnectionTrialCount; }
+    void setConnectionTrials(int value) { FConnectionTrialCount = value; }
+    quint32 ReceiptGeneralTimeout() const { return FReceiptGeneralTimeout; }
+    void setReceiptGeneralTimeout(quint32 ms) { FReceiptGeneralTimeout = ms; }
+    quint32 InvoiceAfterPaymentWaitTime() const { return FInvoiceAfterPaymentWaitTime; }
+    void setInvoiceAfterPaymentWaitTime(quint32 ms) { FInvoiceAfterPaymentWaitTime = ms; }
+    quint32 PaperOutWaitTimeout() const { return FPaperOutWaitTimeout; }
+    void setPaperOutWaitTimeout(quint32 ms) { FPaperOutWaitTimeout = ms; }
+    bool Connected() const { return FConnected; }
+    bool VatRatioMatch() const { return FVatRatioMatch; }
+    void setVatRatioMatch(bool value) { FVatRatioMatch = value; }
+    bool VatNameMatch() const { return FVatNameMatch; }
+    void setVatNameMatch(bool value) { FVatNameMatch = value; }
+    QString LastError() const { return FLastError; }
+
+    // Read-only views for callers and tests.
+    const QList<TInposGMPItem>& Departments() const { return FDepartments; }
+    quint64 MaxReceiptAmount() const { return FMaxReceiptAmount; }
+    TLog* Log() const { return FLog; }
+    // Export names the loaded library lacks (such entry points are never called).
+    QStringList MissingEntryPoints() const { return FLib.missing(); }
+
+    // ---- operations
+    QString Version();
+    void SetStatusCallback(TInposCallback CallbackFunction);
+    // Connects. When already connected to the same device, answers true at
+    // once; connected elsewhere, closes first.
+    bool Initialize(quint32 ApplicationNo, const QString& SerialNo, const QString& IPNumber, quint16 Port);
+    void Close();
+    bool SaleLimit(double& Limit);
+    bool LastZDateTime(QDateTime& ZDateTime);
+    bool EcrDateTime(QDateTime& EcrDateTime);
+    bool ActiveDevice(QString& SerialNo);
+    bool ActiveDeviceIP(QString& IPAddress);
+    bool Login();
+    bool Logout();
+    bool SectionData(quint8 Section, TInposGMPItem& Item);
+    bool XReport();
+    bool ZReport();
+    bool EcrState(TInposEcrStateEnum& State);
+    bool SaleState(TInposEcrStateEnum& SaleState, TInposGMPSaleTotals& SaleTotals,
+                   TInposGMPSaleReceipt& SaleReceipt);
+    bool CancelSale();
+    bool EndSale(TInposGMPPaymentType PaymentType);
+    bool PrintReceipt(const TInposGMPReceipt& Receipt, TInposGMPReceiptData& ReceiptData,
+                      bool Extended = false);
+    bool ActiveAcquirers(QList<qint32>& IdList);
+    bool CheckPrinterPaper();
+    bool BlockEcrKeys();
+    bool UnblockEcrKeys();
+    bool EcrKeyBlockingStatus(qint32& Status);
+
+    // Value rounded to Digits decimals (-19..19), half away from zero, robust
+    // against binary representation: 1.005 → 1.01, -2.675 → -2.68.
+    static double RoundAmount(double Value, int Digits);
+
+private:
+    static void InitPowersOfTen();
+    bool Reconnect();
+    bool refuseNotConnected(const char* op);
+    bool entryMissing(const void* fn, const char* op, const char* exportName);
+    bool failed(const char* op, int32_t code);
+    void logInfo(const char* op, const QString& text);
+    void logError(const char* op, const QString& text);
+    const InposEntryPoints& E() const { return FLib.entries(); }
+
+    // receipt flow
+    bool CheckReceiptTotalAmountVsLineAmount(const TInposGMPReceipt& Receipt);
+    bool CheckInvoiceDetails(const TInposGMPReceipt& Receipt);
+    bool CheckReceiptVATandDepartments(TInposGMPReceiptInternal& Receipt);
+    bool ConvertReceipt(const TInposGMPReceipt& Receipt, TInposGMPReceiptInternal& Internal);
+    bool CheckDeviceReady();
+    bool WaitForPrinterReady();
+    bool WaitReceiptData(bool Extended, TInposGMPReceiptData& ReceiptData, quint64 CardAmount, bool Payment);
+
+    // sale steps
+    bool StartSale();
+    bool StartSaleWithInvoice();
+    bool SetCashierName(const QString& Name);
+    bool AddSaleItem(const TInposGMPReceiptLineInternal& Line);
+    bool AddPayment(TInposGMPPaymentType PaymentType, quint64 Amount);
+    bool SetSaleType(TInposSaleType SaleType);
+    bool EndSaleWithInvoice(const TInposGMPReceipt& Receipt);
+    bool ReceiptData(const TInposSaleReceipt& Query, TInposEcrSaleTotals& Totals);
+    bool ReceiptDataExt(const TInposSaleReceipt& Query, TInposEcrSaleTotalsExt& Totals);
+
+    TLog* FLog = nullptr;
+    QString FLogDir;
+    bool FLogActive = true;
+    QString FLastError;
+    QString FDLL;
+    InposLibrary FLib; // module handle and the 35 entry-point pointers
+    quint32 FTimeout = 5000;
+    int FConnectionTrialCount = 5;
+    quint32 FReceiptGeneralTimeout = 300000;
+    bool FConnected = false;
+    QList<TInposGMPItem> FDepartments;
+    bool FVatRatioMatch = true;
+    bool FVatNameMatch = true;
+    quint64 FMaxReceiptAmount = 0;
+    quint32 FInvoiceAfterPaymentWaitTime = 22000;
+    quint32 FPaperOutWaitTimeout = 180000;
+    quint32 FApplicationNo = 0;
+    QString FSerialNo;
+    QString FIPNumber;
+    quint16 FPort = 0;
+};

@@ -1,0 +1,742 @@
+#include "platform/data/data_grid.h"
+
+#include "common/prompts.h"
+#include "common/trformat.h"
+#include "common/upper_tr.h"
+#include "platform/sheet/xls_writer.h"
+
+#include <QApplication>
+#include <QCollator>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QWheelEvent>
+
+namespace data {
+
+// ---- delegate -------------------------------------------------------------
+
+namespace {
+
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt(option);
+        const bool selected = opt.state & QStyle::State_Selected;
+        const DataGrid::RowStyle s = grid_->rowStyle(index.row(), selected);
+        // Paint the row's own colours; selection is painted the same way so
+        // that every style (Fusion's gradient, focus frame ...) keeps them.
+        opt.state &= ~QStyle::State_Selected;
+        opt.state &= ~QStyle::State_HasFocus;
+        painter->fillRect(opt.rect, s.background);
+        opt.backgroundBrush = QBrush(s.background);
+        opt.palette.setColor(QPalette::Text, s.foreground);
+        opt.palette.setColor(QPalette::WindowText, s.foreground);
+        if (s.bold) opt.font.setBold(true);
+        QStyledItemDelegate::paint(painter, opt, index);
+    }
+
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const DataGrid::RowStyle s = grid_->rowStyle(index.row(), false);
+        if (s.bold) option->font.setBold(true);
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            const int col = index.column();
+            DataSetModel* m = grid_->dataSetModel();
+            if (m && col >= 0 && col < m->columns().size()) {
+                const Column& c = m->column(col);
+                if (ib::Query* ds = m->dataSet()) {
+                    if (ib::Field* f = ds->findField(c.field))
+                        if (f->type() == ib::DataType::String && f->size() > 0) edit->setMaxLength(f->size());
+                }
+                if (c.upperCase)
+                    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
+                        const QString u = UpperCaseTr(t);
+                        if (u == t) return;
+                        const int pos = edit->cursorPosition();
+                        edit->setText(u);
+                        edit->setCursorPosition(pos);
+                    });
+            }
+            edit->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
+        }
+        return w;
+    }
+
+private:
+    DataGrid* grid_;
+};
+
+bool isNumberVariant(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A display pattern Excel understands as it is ("#,##0.00", "#####0.00").
+QString excelNumberFormat(const QString& displayFormat) {
+    static const QRegularExpression plain(QStringLiteral("^[#0.,]+(;[-#0.,]+){0,2}$"));
+    return plain.match(displayFormat).hasMatch() ? displayFormat : QString();
+}
+
+} // namespace
+
+// ---- footer ---------------------------------------------------------------
+
+class GridFooter : public QWidget {
+public:
+    explicit GridFooter(DataGrid* grid) : QWidget(grid), grid_(grid) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Button));
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(0, 0, width(), 0);
+        for (int c = 0; c < grid_->model()->columnCount(); ++c) {
+            if (grid_->isColumnHidden(c)) continue;
+            const QString text = grid_->footerText(c);
+            if (text.isEmpty()) continue;
+            QRect r(grid_->columnViewportPosition(c), 1, grid_->columnWidth(c), height() - 1);
+            r.adjust(3, 0, -3, 0);
+            const Qt::Alignment align =
+                grid_->dataSetModel() && grid_->dataSetModel()->isNumeric(c) ? Qt::AlignRight : Qt::AlignLeft;
+            p.setPen(palette().color(QPalette::ButtonText));
+            p.drawText(r, int(align | Qt::AlignVCenter), text);
+        }
+    }
+
+private:
+    DataGrid* grid_;
+};
+
+// ---- proxy ----------------------------------------------------------------
+
+GridProxy::GridProxy(DataGrid* grid) : QSortFilterProxyModel(grid), grid_(grid) { setDynamicSortFilter(true); }
+
+QVariant GridProxy::data(const QModelIndex& index, int role) const {
+    if (index.isValid() && (role == Qt::DisplayRole || role == Qt::UserRole) && grid_->model_ &&
+        index.column() < grid_->model_->columns().size() &&
+        grid_->model_->column(index.column()).kind == Column::Kind::RowNumber) {
+        // Row numbers count the rows as the grid shows them.
+        return role == Qt::DisplayRole ? QVariant(QString::number(index.row() + 1)) : QVariant(index.row() + 1);
+    }
+    return QSortFilterProxyModel::data(index, role);
+}
+
+bool GridProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const { return grid_->rowPassesFilter(sourceRow); }
+
+bool GridProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    DataSetModel* m = grid_->model_.data();
+    if (!m) return false;
+    auto compare = [&](int column) -> int {
+        const QVariant a = m->value(left.row(), column), b = m->value(right.row(), column);
+        const bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
+        if (an || bn) return an == bn ? 0 : (an ? -1 : 1); // nulls first
+        if (isNumberVariant(a) && isNumberVariant(b)) {
+            const double x = a.toDouble(), y = b.toDouble();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) {
+            static const QCollator coll = [] {
+                QCollator c{QLocale(QLocale::Turkish, QLocale::Turkey)};
+                c.setCaseSensitivity(Qt::CaseInsensitive);
+                c.setNumericMode(false);
+                return c;
+            }();
+            return coll.compare(a.toString(), b.toString());
+        }
+        const auto ord = QVariant::compare(a, b);
+        return ord == QPartialOrdering::Less ? -1 : (ord == QPartialOrdering::Greater ? 1 : 0);
+    };
+    if (grid_->groupColumn_ >= 0) {
+        // Groups keep their ascending order whatever the direction of the sort.
+        int g = compare(grid_->groupColumn_);
+        if (g != 0) return sortOrder() == Qt::AscendingOrder ? g < 0 : g > 0;
+        if (left.column() == grid_->groupColumn_) return left.row() < right.row();
+    }
+    const int r = compare(left.column());
+    if (r != 0) return r < 0;
+    // Equal keys keep the dataset's order (for either direction).
+    return sortOrder() == Qt::AscendingOrder ? left.row() < right.row() : left.row() > right.row();
+}
+
+// ---- grid -----------------------------------------------------------------
+
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent), proxy_(new GridProxy(this)), footer_(new GridFooter(this)) {
+    QTableView::setModel(proxy_);
+    setItemDelegate(new GridDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    setSortingEnabled(false);
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(true);
+    footer_->hide();
+
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
+        emit headerClicked(c, fieldOfColumn(c));
+        if (!sortOnClick_) return;
+        const Qt::SortOrder order =
+            (sortColumn_ == c && sortOrder_ == Qt::AscendingOrder) ? Qt::DescendingOrder : Qt::AscendingOrder;
+        sortByColumn(c, order);
+    });
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+        if (i.isValid()) emit cellClicked(dataSetRow(i.row()), i.column(), fieldOfColumn(i.column()));
+    });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.isValid()) emit cellDoubleClicked(dataSetRow(i.row()), i.column(), fieldOfColumn(i.column()));
+    });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, footer_, qOverload<>(&QWidget::update));
+    connect(horizontalHeader(), &QHeaderView::sectionResized, footer_, qOverload<>(&QWidget::update));
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, footer_, qOverload<>(&QWidget::update));
+    connect(proxy_, &QAbstractItemModel::rowsInserted, this, [this] { recomputeFooter(); });
+    connect(proxy_, &QAbstractItemModel::rowsRemoved, this, [this] { recomputeFooter(); });
+    connect(proxy_, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumnLayout();
+        recomputeFooter();
+        if (model_) followDataSet(model_->currentRow());
+    });
+    connect(proxy_, &QAbstractItemModel::layoutChanged, this, [this] {
+        recomputeFooter();
+        if (model_) followDataSet(model_->currentRow());
+    });
+    setSelectionColors(selBg_, selFg_);
+}
+
+DataGrid::~DataGrid() {
+    for (const auto& c : modelLinks_) disconnect(c);
+}
+
+void DataGrid::setDataSet(ib::Query* dataSet) {
+    if (!ownModel_) ownModel_ = new DataSetModel(this);
+    QList<Column> keep = model_ && model_ != ownModel_ ? model_->columns() : ownModel_->columns();
+    ownModel_->setDataSet(dataSet);
+    if (model_ != ownModel_) {
+        if (!keep.isEmpty() && ownModel_->columns().isEmpty()) ownModel_->setColumns(keep);
+        bindModel(ownModel_);
+    }
+}
+
+void DataGrid::setModel(DataSetModel* model) { bindModel(model); }
+
+void DataGrid::bindModel(DataSetModel* model) {
+    for (const auto& c : modelLinks_) disconnect(c);
+    modelLinks_.clear();
+    model_ = model;
+    proxy_->setSourceModel(model);
+    if (model) {
+        modelLinks_ << connect(model, &DataSetModel::currentRowChanged, this, &DataGrid::followDataSet);
+        modelLinks_ << connect(model, &DataSetModel::contentChanged, this, [this] {
+            if (filter_ || !textFilter_.isEmpty()) proxy_->invalidateRows();
+            recomputeFooter();
+        });
+        modelLinks_ << connect(model, &DataSetModel::cellEdited, this,
+                               [this](int row, int col) { emit editValueChanged(row, col, fieldOfColumn(col)); });
+        modelLinks_ << connect(model, &QObject::destroyed, this, [this] { proxy_->setSourceModel(nullptr); });
+    }
+    applyColumnLayout();
+    recomputeFooter();
+    if (model) followDataSet(model->currentRow());
+}
+
+ib::Query* DataGrid::dataSet() const { return model_ ? model_->dataSet() : nullptr; }
+
+void DataGrid::setColumns(const QList<Column>& columns) {
+    if (!model_) {
+        if (!ownModel_) ownModel_ = new DataSetModel(this);
+        bindModel(ownModel_);
+    }
+    model_->setColumns(columns);
+    applyColumnLayout();
+}
+
+int DataGrid::addColumn(const Column& column) {
+    if (!model_) {
+        if (!ownModel_) ownModel_ = new DataSetModel(this);
+        bindModel(ownModel_);
+    }
+    const int c = model_->addColumn(column);
+    applyColumnLayout();
+    return c;
+}
+
+void DataGrid::applyColumnLayout() {
+    if (!model_) return;
+    for (int c = 0; c < model_->columns().size(); ++c) {
+        const Column& col = model_->column(c);
+        setColumnHidden(c, !col.visible);
+        if (col.width > 0) setColumnWidth(c, col.width);
+    }
+    footer_->update();
+}
+
+int DataGrid::columnForField(const QString& field) const { return model_ ? model_->columnForField(field) : -1; }
+
+QString DataGrid::fieldOfColumn(int column) const {
+    if (!model_ || column < 0 || column >= model_->columns().size()) return {};
+    return model_->column(column).field;
+}
+
+int DataGrid::dataSetRow(int viewRow) const {
+    const QModelIndex src = proxy_->mapToSource(proxy_->index(viewRow, 0));
+    return src.isValid() ? src.row() : -1;
+}
+
+int DataGrid::viewRow(int dataSetRow) const {
+    if (!model_ || dataSetRow < 0 || dataSetRow >= model_->rowCount()) return -1;
+    const QModelIndex v = proxy_->mapFromSource(model_->index(dataSetRow, 0));
+    return v.isValid() ? v.row() : -1;
+}
+
+int DataGrid::visibleRowCount() const { return proxy_->rowCount(); }
+
+int DataGrid::currentDataSetRow() const { return currentIndex().isValid() ? dataSetRow(currentIndex().row()) : -1; }
+
+QVariant DataGrid::value(int dataSetRow, const QString& field) const {
+    return model_ ? model_->fieldValue(dataSetRow, field) : QVariant();
+}
+
+// ---- appearance
+
+void DataGrid::setStriped(bool on) {
+    striped_ = on;
+    viewport()->update();
+}
+
+void DataGrid::setSelectionColors(const QColor& background, const QColor& foreground, bool bold) {
+    selBg_ = background;
+    selFg_ = foreground;
+    selBold_ = bold;
+    QPalette p = palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Highlight, background);
+        p.setColor(group, QPalette::HighlightedText, foreground);
+    }
+    setPalette(p);
+    viewport()->update();
+}
+
+void DataGrid::setRowStyler(RowStyler styler) {
+    styler_ = std::move(styler);
+    viewport()->update();
+}
+
+DataGrid::RowStyle DataGrid::rowStyle(int viewRow, bool selected) const {
+    RowStyle s;
+    const bool odd = (viewRow + 1) % 2 == 1;
+    s.background = striped_ && odd ? stripeColor() : QColor(Qt::white);
+    s.foreground = QColor(Qt::black);
+    std::optional<RowStyle> own;
+    if (styler_) {
+        const int row = dataSetRow(viewRow);
+        if (row >= 0) own = styler_(*this, row);
+    }
+    if (selected && !(own && own->evenWhenSelected)) {
+        s.background = selBg_;
+        s.foreground = selFg_;
+        s.bold = selBold_;
+        return s;
+    }
+    if (own) {
+        if (own->background.isValid()) s.background = own->background;
+        if (own->foreground.isValid()) s.foreground = own->foreground;
+        s.bold = own->bold;
+    }
+    return s;
+}
+
+void DataGrid::setEmptyText(const QString& text) {
+    emptyText_ = text;
+    viewport()->update();
+}
+
+// ---- behaviour
+
+void DataGrid::setReadOnly(bool on) {
+    readOnly_ = on;
+    setEditTriggers(on ? QAbstractItemView::NoEditTriggers
+                       : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed);
+}
+
+void DataGrid::setSortOnHeaderClick(bool on) { sortOnClick_ = on; }
+
+void DataGrid::sortByColumn(int column, Qt::SortOrder order) {
+    sortColumn_ = column;
+    sortOrder_ = order;
+    horizontalHeader()->setSortIndicatorShown(column >= 0);
+    horizontalHeader()->setSortIndicator(column, order);
+    proxy_->sort(column, order);
+    emit sortOrderChanged(column, order);
+    focusFirstRow();
+}
+
+void DataGrid::clearSort() {
+    sortColumn_ = -1;
+    horizontalHeader()->setSortIndicatorShown(false);
+    proxy_->sort(groupColumn_, Qt::AscendingOrder);
+    if (model_) followDataSet(model_->currentRow());
+}
+
+int DataGrid::firstVisibleColumn() const {
+    for (int v = 0; v < horizontalHeader()->count(); ++v) {
+        const int c = horizontalHeader()->logicalIndex(v);
+        if (!isColumnHidden(c)) return c;
+    }
+    return -1;
+}
+
+void DataGrid::focusFirstRow() {
+    if (proxy_->rowCount() == 0) return;
+    const int col = currentIndex().isValid() ? currentIndex().column() : firstVisibleColumn();
+    setCurrentIndex(proxy_->index(0, qMax(col, 0)));
+}
+
+void DataGrid::focusColumn(int column) {
+    if (column < 0 || column >= proxy_->columnCount()) return;
+    const int row = currentIndex().isValid() ? currentIndex().row() : 0;
+    if (proxy_->rowCount() == 0) return;
+    setCurrentIndex(proxy_->index(row, column));
+}
+
+bool DataGrid::moveToNextCell() {
+    const QModelIndex cur = currentIndex();
+    if (!cur.isValid()) return false;
+    QHeaderView* h = horizontalHeader();
+    for (int v = h->visualIndex(cur.column()) + 1; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (!isColumnHidden(c)) {
+            setCurrentIndex(proxy_->index(cur.row(), c));
+            return true;
+        }
+    }
+    if (cur.row() + 1 >= proxy_->rowCount()) return false;
+    setCurrentIndex(proxy_->index(cur.row() + 1, qMax(firstVisibleColumn(), 0)));
+    return true;
+}
+
+// ---- filter
+
+void DataGrid::setRowFilter(RowFilter filter) {
+    filter_ = std::move(filter);
+    proxy_->invalidateRows();
+    recomputeFooter();
+    if (model_) followDataSet(model_->currentRow());
+}
+
+void DataGrid::setTextFilter(const QString& text, int column) {
+    textFilter_ = UpperCaseTr(text.trimmed());
+    textFilterColumn_ = column;
+    proxy_->invalidateRows();
+    recomputeFooter();
+    if (model_) followDataSet(model_->currentRow());
+}
+
+void DataGrid::clearFilter() {
+    filter_ = nullptr;
+    textFilter_.clear();
+    proxy_->invalidateRows();
+    recomputeFooter();
+    if (model_) followDataSet(model_->currentRow());
+}
+
+bool DataGrid::rowPassesFilter(int dataSetRow) const {
+    if (!model_) return true;
+    if (filter_ && !filter_(*this, dataSetRow)) return false;
+    if (textFilter_.isEmpty()) return true;
+    for (int c = 0; c < model_->columns().size(); ++c) {
+        if (textFilterColumn_ >= 0 ? c != textFilterColumn_ : !model_->column(c).visible) continue;
+        if (UpperCaseTr(model_->displayText(dataSetRow, c)).contains(textFilter_)) return true;
+    }
+    return false;
+}
+
+// ---- footer
+
+void DataGrid::setFooterSum(int column, const QString& displayFormat, const QString& label) {
+    footerItems_[column] = FooterItem{FooterItem::Kind::Sum, displayFormat, label, {}};
+    recomputeFooter();
+}
+
+void DataGrid::setFooterCount(int column, const QString& label) {
+    footerItems_[column] = FooterItem{FooterItem::Kind::Count, {}, label, {}};
+    recomputeFooter();
+}
+
+void DataGrid::setFooterText(int column, const QString& text) {
+    FooterItem& it = footerItems_[column];
+    if (it.kind != FooterItem::Kind::Text) it = FooterItem{FooterItem::Kind::Text, {}, {}, {}};
+    it.text = text;
+    updateGeometries();
+    footer_->update();
+}
+
+void DataGrid::clearFooter(int column) {
+    if (column < 0)
+        footerItems_.clear();
+    else
+        footerItems_.remove(column);
+    recomputeFooter();
+}
+
+bool DataGrid::footerVisible() const { return !footerItems_.isEmpty(); }
+
+QVariant DataGrid::footerValue(int column) const { return footerValues_.value(column); }
+
+QString DataGrid::footerText(int column) const {
+    const auto it = footerItems_.constFind(column);
+    if (it == footerItems_.cend()) return {};
+    if (it->kind == FooterItem::Kind::Text) return it->text;
+    const QVariant v = footerValues_.value(column);
+    const QString value = TrFormat::display(it->format, v);
+    if (it->label.isEmpty()) return value;
+    const QString sep = it->label.endsWith(QLatin1Char(':')) ? QStringLiteral(" ") : QStringLiteral(": ");
+    return it->label + sep + value;
+}
+
+void DataGrid::recomputeFooter() {
+    footerValues_.clear();
+    if (model_) {
+        const int rows = proxy_->rowCount();
+        for (auto it = footerItems_.cbegin(); it != footerItems_.cend(); ++it) {
+            if (it->kind == FooterItem::Kind::Count) {
+                footerValues_.insert(it.key(), rows);
+            } else if (it->kind == FooterItem::Kind::Sum) {
+                double sum = 0;
+                bool any = false;
+                for (int r = 0; r < rows; ++r) {
+                    const QVariant v = model_->value(dataSetRow(r), it.key());
+                    if (!v.isValid() || v.isNull()) continue;
+                    sum += v.toDouble();
+                    any = true;
+                }
+                if (any) footerValues_.insert(it.key(), sum);
+            }
+        }
+    }
+    updateGeometries();
+    footer_->update();
+    emit footerChanged();
+}
+
+// ---- grouping
+
+void DataGrid::setGroupColumn(int column) {
+    groupColumn_ = column;
+    if (sortColumn_ >= 0)
+        proxy_->sort(sortColumn_, sortOrder_);
+    else
+        proxy_->sort(column, Qt::AscendingOrder);
+    if (model_) followDataSet(model_->currentRow());
+}
+
+QString DataGrid::groupKey(int dataSetRow) const {
+    return model_ && groupColumn_ >= 0 ? model_->displayText(dataSetRow, groupColumn_) : QString();
+}
+
+// ---- export
+
+QStringList DataGrid::visibleCaptions() const {
+    QStringList out;
+    QHeaderView* h = horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (!isColumnHidden(c)) out << proxy_->headerData(c, Qt::Horizontal).toString();
+    }
+    return out;
+}
+
+QList<QVariantList> DataGrid::visibleRows() const {
+    QList<QVariantList> out;
+    if (!model_) return out;
+    QHeaderView* h = horizontalHeader();
+    QList<int> cols;
+    for (int v = 0; v < h->count(); ++v)
+        if (!isColumnHidden(h->logicalIndex(v))) cols << h->logicalIndex(v);
+    const int rows = proxy_->rowCount();
+    // Group footers: the sums of the footer's sum columns per group.
+    QString currentGroup;
+    QHash<int, double> groupSums;
+    auto flushGroup = [&] {
+        if (groupColumn_ < 0 || !footerVisible()) return;
+        QVariantList line;
+        bool labelled = false;
+        for (int c : cols) {
+            const auto it = footerItems_.constFind(c);
+            if (it != footerItems_.cend() && it->kind == FooterItem::Kind::Sum) {
+                line << groupSums.value(c);
+            } else if (!labelled && c == groupColumn_) {
+                line << QStringLiteral("Toplam");
+                labelled = true;
+            } else {
+                line << QVariant();
+            }
+        }
+        out << line;
+        groupSums.clear();
+    };
+    for (int r = 0; r < rows; ++r) {
+        const int src = dataSetRow(r);
+        if (groupColumn_ >= 0) {
+            const QString key = groupKey(src);
+            if (r > 0 && key != currentGroup) flushGroup();
+            currentGroup = key;
+        }
+        QVariantList line;
+        for (int c : cols) {
+            const Column& col = model_->column(c);
+            const QVariant v = col.kind == Column::Kind::RowNumber ? QVariant(r + 1) : model_->value(src, c);
+            line << v;
+            if (groupColumn_ >= 0 && footerItems_.value(c).kind == FooterItem::Kind::Sum && v.isValid() && !v.isNull())
+                groupSums[c] += v.toDouble();
+        }
+        out << line;
+    }
+    if (rows > 0) flushGroup();
+    return out;
+}
+
+bool DataGrid::exportXls(const QString& path, QString* error) const {
+    sheet::XlsWriter w;
+    w.addHeader(visibleCaptions());
+    QHeaderView* h = horizontalHeader();
+    int x = 0;
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (isColumnHidden(c)) continue;
+        w.setColumnWidth(x, qMax(8.0, columnWidth(c) / 7.0));
+        if (model_ && c < model_->columns().size()) w.setNumberFormat(x, excelNumberFormat(model_->column(c).displayFormat));
+        ++x;
+    }
+    for (const QVariantList& r : visibleRows()) w.addRow(r);
+    return w.save(path, error);
+}
+
+// ---- cursor
+
+void DataGrid::followDataSet(int row) {
+    if (syncing_) return;
+    ++syncing_;
+    const int v = viewRow(row);
+    if (v < 0) {
+        if (selectionModel()) selectionModel()->clearSelection();
+    } else {
+        int col = currentIndex().isValid() ? currentIndex().column() : (lastColumn_ >= 0 ? lastColumn_ : firstVisibleColumn());
+        if (col < 0 || col >= proxy_->columnCount()) col = qMax(firstVisibleColumn(), 0);
+        const QModelIndex idx = proxy_->index(v, col);
+        if (currentIndex() != idx || !selectionModel()->isRowSelected(v, {}))
+            selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(idx);
+    }
+    --syncing_;
+}
+
+void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    footer_->update();
+    if (current.isValid() && current.column() != lastColumn_) {
+        lastColumn_ = current.column();
+        emit focusedColumnChanged(current.column(), fieldOfColumn(current.column()));
+    }
+    if (syncing_ || !current.isValid() || !model_) return;
+    if (previous.isValid() && previous.row() == current.row()) return;
+    ++syncing_;
+    model_->setCurrentRow(dataSetRow(current.row()));
+    --syncing_;
+    // A refused move (a post that failed) leaves the grid on the dataset's record.
+    if (model_->currentRow() != dataSetRow(current.row())) followDataSet(model_->currentRow());
+}
+
+QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* event) {
+    if (enterMoves_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        state() != QAbstractItemView::EditingState) {
+        if (!moveToNextCell()) emit enterOnLastCell();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTableView::closeEditor(editor, hint);
+    if (enterMoves_ && hint == QAbstractItemDelegate::SubmitModelCache) {
+        if (!moveToNextCell()) emit enterOnLastCell();
+    }
+}
+
+void DataGrid::wheelEvent(QWheelEvent* event) {
+    if (!wheelMoves_ || !dataSet() || proxy_->rowCount() == 0) return QTableView::wheelEvent(event);
+    const int delta = event->angleDelta().y();
+    if (delta == 0) return QTableView::wheelEvent(event);
+    wheelAccum_ += delta;
+    while (qAbs(wheelAccum_) >= 120) {
+        const bool back = wheelAccum_ > 0;
+        wheelAccum_ += back ? -120 : 120;
+        const int lines = qMax(1, WheelScrollLines());
+        const int from = currentIndex().isValid() ? currentIndex().row() : 0;
+        const int to = qBound(0, from + (back ? -lines : lines), proxy_->rowCount() - 1);
+        const int col = currentIndex().isValid() ? currentIndex().column() : qMax(firstVisibleColumn(), 0);
+        setCurrentIndex(proxy_->index(to, col));
+    }
+    viewport()->update();
+    event->accept();
+}
+
+void DataGrid::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (proxy_->rowCount() == 0 && !emptyText_.isEmpty()) {
+        QPainter p(viewport());
+        p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+        p.drawText(viewport()->rect().adjusted(4, 8, -4, -4), int(Qt::AlignHCenter | Qt::AlignTop), emptyText_);
+    }
+}
+
+void DataGrid::updateGeometries() {
+    static thread_local bool busy = false;
+    if (busy) return;
+    busy = true;
+    QTableView::updateGeometries();
+    const int h = footerVisible() ? fontMetrics().height() + 8 : 0;
+    QMargins m = viewportMargins();
+    if (m.bottom() != h) {
+        m.setBottom(h);
+        setViewportMargins(m);
+    }
+    footer_->setVisible(h > 0);
+    if (h > 0) {
+        const QRect vp = viewport()->geometry();
+        footer_->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), h);
+        footer_->raise();
+    }
+    busy = false;
+}
+
+} // namespace data

@@ -1,0 +1,208 @@
+// The data grid of the screens: a table view over a dataset with striped
+// rows (odd rows light blue, even rows white, the selected row navy with
+// white text), per-screen row colours, in-place editing with read-only
+// columns, Enter moving to the next cell, header-click sorting, a view
+// filter, an empty-list text, mouse-wheel moves of the dataset, a footer
+// with sums, counts and texts per column, and export of the rows it shows
+// to an Excel 97-2003 workbook.
+//
+// Binding: grid->setDataSet(query) (the grid makes its own model), or
+// grid->setModel(sharedDataSetModel). Columns: grid->setColumns({...}).
+// Rows are the dataset's records; a row's "record number" for the stripes is
+// its position in the grid counting from 1, which is the dataset's RecNo
+// while the grid is neither sorted nor filtered.
+#pragma once
+
+#include "platform/data/dataset_model.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+
+#include <functional>
+#include <optional>
+
+namespace data {
+
+class DataGrid;
+class GridFooter;
+
+// Filters and sorts the dataset's rows for one grid; the dataset keeps them all.
+class GridProxy : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit GridProxy(DataGrid* grid);
+    void invalidateRows() { invalidateFilter(); }
+    QVariant data(const QModelIndex& index, int role) const override;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    DataGrid* grid_;
+};
+
+class DataGrid : public QTableView {
+    Q_OBJECT
+public:
+    // 16311990 as a Windows colour value (BGR): red 182, green 230, blue 248.
+    static QColor stripeColor() { return QColor(182, 230, 248); }
+
+    struct RowStyle {
+        QColor background; // invalid: keep the stripe
+        QColor foreground; // invalid: keep black
+        bool bold = false;
+        bool evenWhenSelected = false; // also paint the selected row this way
+    };
+    // Called for each painted row with the dataset row; nullopt keeps the stripes.
+    using RowStyler = std::function<std::optional<RowStyle>(const DataGrid& grid, int row)>;
+    using RowFilter = std::function<bool(const DataGrid& grid, int row)>;
+
+    explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    // ---- binding
+    void setDataSet(ib::Query* dataSet); // the grid's own model over the dataset
+    void setModel(DataSetModel* model);  // a model shared with other views (not owned)
+    DataSetModel* dataSetModel() const { return model_.data(); }
+    ib::Query* dataSet() const;
+    void setColumns(const QList<Column>& columns);
+    int addColumn(const Column& column);
+    int columnForField(const QString& field) const;
+    QString fieldOfColumn(int column) const;
+    // Re-applies the columns' widths and visibility (after changing them in the model).
+    void applyColumnLayout();
+
+    // Row of the dataset shown at a grid row, and back (-1 when none).
+    int dataSetRow(int viewRow) const;
+    int viewRow(int dataSetRow) const;
+    int visibleRowCount() const;
+    // The dataset row of the grid's current row (-1 when none).
+    int currentDataSetRow() const;
+    // Value of a field in a dataset row (for stylers, filters and handlers).
+    QVariant value(int dataSetRow, const QString& field) const;
+
+    // ---- appearance
+    void setStriped(bool on);
+    bool striped() const { return striped_; }
+    void setSelectionColors(const QColor& background, const QColor& foreground, bool bold = false);
+    QColor selectionBackground() const { return selBg_; }
+    QColor selectionForeground() const { return selFg_; }
+    void setRowStyler(RowStyler styler);
+    // The colours a row is painted with (what the delegate uses).
+    RowStyle rowStyle(int viewRow, bool selected) const;
+    void setEmptyText(const QString& text);
+    QString emptyText() const { return emptyText_; }
+
+    // ---- behaviour
+    void setReadOnly(bool on);
+    bool isReadOnly() const { return readOnly_; }
+    void setEnterMovesToNextCell(bool on) { enterMoves_ = on; }
+    void setWheelMovesDataSet(bool on) { wheelMoves_ = on; }
+    // Header clicks re-sort the rows in the grid and focus the first row.
+    void setSortOnHeaderClick(bool on);
+    void sortByColumn(int column, Qt::SortOrder order);
+    void clearSort();
+    // Focus to the first row / to a column of the current row.
+    void focusFirstRow();
+    void focusColumn(int column);
+    // Moves to the next cell as Enter does; false on the last cell.
+    bool moveToNextCell();
+
+    // ---- filter (rows hidden in the grid only)
+    void setRowFilter(RowFilter filter);
+    // Rows whose shown text in `column` (-1: any visible column) contains
+    // `text`, without regard to Turkish case. An empty text shows all rows.
+    void setTextFilter(const QString& text, int column = -1);
+    void clearFilter();
+    bool rowPassesFilter(int dataSetRow) const;
+
+    // ---- footer
+    void setFooterSum(int column, const QString& displayFormat = {}, const QString& label = {});
+    void setFooterCount(int column, const QString& label = {});
+    void setFooterText(int column, const QString& text);
+    void clearFooter(int column = -1);
+    bool footerVisible() const;
+    // The sum or count of a column over the rows shown (null when the column
+    // has none, or a sum over no values); its text as the footer shows it.
+    QVariant footerValue(int column) const;
+    QString footerText(int column) const;
+
+    // ---- grouping (report screens): rows ordered by the group column, each
+    // group followed by a footer row with its sums.
+    void setGroupColumn(int column); // -1 ends grouping
+    int groupColumn() const { return groupColumn_; }
+
+    // ---- export
+    QStringList visibleCaptions() const;
+    // The rows shown, in grid order, visible columns only: raw values
+    // (numbers stay numbers), row numbers as shown.
+    QList<QVariantList> visibleRows() const;
+    // Writes captions and rows to an Excel 97-2003 file (overwriting).
+    bool exportXls(const QString& path, QString* error = nullptr) const;
+
+signals:
+    void focusedColumnChanged(int column, const QString& field);
+    void cellClicked(int row, int column, const QString& field);       // dataset row
+    void cellDoubleClicked(int row, int column, const QString& field); // dataset row
+    void headerClicked(int column, const QString& field);
+    void sortOrderChanged(int column, Qt::SortOrder order);
+    void editValueChanged(int row, int column, const QString& field);
+    // Enter on the last cell of the last row.
+    void enterOnLastCell();
+    void footerChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void updateGeometries() override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+
+private:
+    friend class GridProxy;
+    friend class GridFooter;
+    struct FooterItem {
+        enum class Kind { None, Sum, Count, Text } kind = Kind::None;
+        QString format, label, text;
+    };
+
+    void bindModel(DataSetModel* model);
+    void followDataSet(int row);
+    void recomputeFooter();
+    QString groupKey(int dataSetRow) const;
+    int firstVisibleColumn() const;
+
+    QPointer<DataSetModel> model_;
+    DataSetModel* ownModel_ = nullptr;
+    GridProxy* proxy_;
+    GridFooter* footer_;
+    QList<QMetaObject::Connection> modelLinks_;
+
+    bool striped_ = true;
+    QColor selBg_{0, 0, 128}, selFg_{Qt::white};
+    bool selBold_ = false;
+    RowStyler styler_;
+    QString emptyText_;
+    bool readOnly_ = false;
+    bool enterMoves_ = true;
+    bool wheelMoves_ = true;
+    int wheelAccum_ = 0;
+    bool sortOnClick_ = false;
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    RowFilter filter_;
+    QString textFilter_;
+    int textFilterColumn_ = -1;
+    int groupColumn_ = -1;
+    QHash<int, FooterItem> footerItems_;
+    QHash<int, QVariant> footerValues_;
+    int syncing_ = 0;
+    int lastColumn_ = -1;
+};
+
+} // namespace data

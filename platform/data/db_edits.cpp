@@ -1,0 +1,379 @@
+#include "platform/data/db_edits.h"
+
+#include "common/trformat.h"
+#include "common/upper_tr.h"
+
+#include <QFocusEvent>
+
+#include <cmath>
+
+namespace data {
+
+namespace {
+
+bool isNumericType(ib::DataType t) {
+    switch (t) {
+    case ib::DataType::SmallInt:
+    case ib::DataType::Integer:
+    case ib::DataType::BigInt:
+    case ib::DataType::Float:
+    case ib::DataType::Double:
+    case ib::DataType::Numeric:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString plainText(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return QString();
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return TrFormat::floatToStr(v.toDouble());
+    case QMetaType::QDate:
+        return TrFormat::date(v.toDate());
+    case QMetaType::QTime:
+        return TrFormat::time(v.toTime());
+    case QMetaType::QDateTime:
+        return TrFormat::dateTime(v.toDateTime());
+    default:
+        return v.toString();
+    }
+}
+
+// Upper-cases a line edit's text in place, keeping the cursor.
+QString upperInPlace(QLineEdit* e, const QString& text) {
+    const QString u = UpperCaseTr(text);
+    if (u != text) {
+        const int pos = e->cursorPosition();
+        e->setText(u);
+        e->setCursorPosition(pos);
+    }
+    return u;
+}
+
+} // namespace
+
+// ---- FieldLink ------------------------------------------------------------
+
+FieldLink::FieldLink(QWidget* control) : QObject(control), control_(control) {}
+
+void FieldLink::bind(ib::Query* dataSet, const QString& field) {
+    for (const auto& c : links_) disconnect(c);
+    links_.clear();
+    ds_ = dataSet;
+    field_ = field;
+    if (dataSet) {
+        links_ << connect(dataSet, &ib::Query::reset, this, &FieldLink::changed);
+        links_ << connect(dataSet, &ib::Query::currentChanged, this, &FieldLink::changed);
+        links_ << connect(dataSet, &ib::Query::rowChanged, this, [this](int row) {
+            if (ds_ && row == ds_->recNo() - 1) changed();
+        });
+        links_ << connect(dataSet, &ib::Query::stateChanged, this, &FieldLink::changed);
+        links_ << connect(dataSet, &QObject::destroyed, this, [this] {
+            links_.clear();
+            changed();
+        });
+    }
+    changed();
+}
+
+void FieldLink::changed() {
+    if (writing_ == 0 && refresh) refresh();
+}
+
+ib::Field* FieldLink::field() const {
+    if (!ds_ || !ds_->active() || field_.isEmpty()) return nullptr;
+    return ds_->findField(field_);
+}
+
+QVariant FieldLink::value() const {
+    ib::Field* f = field();
+    if (!f) return {};
+    // An empty dataset has no current record.
+    if (ds_->isEmpty() && ds_->state() == ib::DataSetState::Browse) return {};
+    return f->value();
+}
+
+bool FieldLink::canWrite() const {
+    ib::Field* f = field();
+    return f && !f->readOnly && ds_->canModify();
+}
+
+bool FieldLink::write(const QVariant& value) {
+    if (!canWrite()) return false;
+    ++writing_;
+    bool ok = true;
+    try {
+        if (ds_->state() == ib::DataSetState::Browse) ds_->edit();
+        if (ib::Field* f = field())
+            f->setValue(value);
+        else
+            ok = false;
+    } catch (const ib::Error& e) {
+        ok = false;
+        emit writeFailed(e.message());
+    } catch (const std::exception& e) {
+        ok = false;
+        emit writeFailed(QString::fromLocal8Bit(e.what()));
+    }
+    --writing_;
+    if (!ok) changed();
+    return ok;
+}
+
+void FieldLink::postIfEditing() {
+    if (!ds_ || (ds_->state() != ib::DataSetState::Edit && ds_->state() != ib::DataSetState::Insert)) return;
+    try {
+        ds_->post();
+    } catch (const ib::Error& e) {
+        emit writeFailed(e.message());
+    }
+}
+
+// ---- DBEdit ---------------------------------------------------------------
+
+DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), link_(new FieldLink(this)) {
+    link_->refresh = [this] { showValue(); };
+    connect(this, &QLineEdit::textEdited, this, &DBEdit::userEdited);
+}
+
+void DBEdit::bind(ib::Query* dataSet, const QString& field) { link_->bind(dataSet, field); }
+
+void DBEdit::setDisplayFormat(const QString& f) {
+    displayFormat_ = f;
+    showValue();
+}
+
+void DBEdit::setFieldMaxLength(int n) {
+    maxLength_ = n;
+    showValue();
+}
+
+void DBEdit::showValue() {
+    const QVariant v = link_->value();
+    if (ib::Field* f = link_->field()) {
+        if (maxLength_ > 0) setMaxLength(maxLength_);
+        else if (maxLength_ < 0 && f->type() == ib::DataType::String && f->size() > 0) setMaxLength(f->size());
+    }
+    const QString text = !hasFocus() && !displayFormat_.isEmpty() ? TrFormat::display(displayFormat_, v) : plainText(v);
+    if (text != this->text()) setText(text);
+}
+
+void DBEdit::userEdited(const QString& typed) {
+    const QString text = charCase_ == CharCase::Upper ? upperInPlace(this, typed) : typed;
+    ib::Field* f = link_->field();
+    if (!f) return;
+    if (isNumericType(f->type())) {
+        if (text.trimmed().isEmpty()) {
+            link_->write(QVariant());
+        } else if (const auto n = TrFormat::tryParseNumber(text)) {
+            link_->write(*n);
+        }
+        return;
+    }
+    if (f->type() == ib::DataType::Date || f->type() == ib::DataType::Timestamp) {
+        if (text.trimmed().isEmpty()) link_->write(QVariant());
+        else if (const QDate d = TrFormat::parseDate(text); d.isValid()) link_->write(d);
+        return;
+    }
+    if (!link_->write(text)) showValue();
+}
+
+void DBEdit::focusInEvent(QFocusEvent* e) {
+    QLineEdit::focusInEvent(e);
+    if (!displayFormat_.isEmpty()) showValue();
+}
+
+void DBEdit::focusOutEvent(QFocusEvent* e) {
+    QLineEdit::focusOutEvent(e);
+    showValue();
+    if (postOnExit_) link_->postIfEditing();
+}
+
+// ---- DBNumberEdit -----------------------------------------------------------
+
+DBNumberEdit::DBNumberEdit(QWidget* parent) : QLineEdit(parent), link_(new FieldLink(this)) {
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    link_->refresh = [this] { showValue(); };
+    connect(this, &QLineEdit::textEdited, this, &DBNumberEdit::userEdited);
+}
+
+void DBNumberEdit::bind(ib::Query* dataSet, const QString& field) { link_->bind(dataSet, field); }
+
+void DBNumberEdit::setDisplayFormat(const QString& f) {
+    displayFormat_ = f;
+    showValue();
+}
+
+std::optional<double> DBNumberEdit::parsed(const QString& text) const {
+    auto n = TrFormat::tryParseNumber(text);
+    if (!n || *n < min_ || *n > max_) return std::nullopt;
+    if (decimals_ >= 0) n = TrFormat::roundHalfAwayFromZero(*n, decimals_);
+    return n;
+}
+
+bool DBNumberEdit::isValid() const { return text().trimmed().isEmpty() || parsed(text()).has_value(); }
+
+void DBNumberEdit::showValue() {
+    const QVariant v = link_->value();
+    const QString t = !hasFocus() && !displayFormat_.isEmpty() ? TrFormat::display(displayFormat_, v) : plainText(v);
+    if (t != text()) setText(t);
+}
+
+void DBNumberEdit::userEdited(const QString& text) {
+    if (text.trimmed().isEmpty()) {
+        link_->write(QVariant());
+    } else if (const auto n = parsed(text)) {
+        link_->write(*n);
+    }
+}
+
+void DBNumberEdit::focusInEvent(QFocusEvent* e) {
+    QLineEdit::focusInEvent(e);
+    showValue();
+}
+
+void DBNumberEdit::focusOutEvent(QFocusEvent* e) {
+    QLineEdit::focusOutEvent(e);
+    // Text that is no number goes back to the field's value.
+    if (!isValid()) emit invalidInput(TrFormat::numberError(text()));
+    showValue();
+    if (postOnExit_) link_->postIfEditing();
+}
+
+// ---- DBComboBox -------------------------------------------------------------
+
+DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent), link_(new FieldLink(this)) {
+    link_->refresh = [this] { showValue(); };
+    connect(this, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+        if (!showing_) userChanged(t);
+    });
+}
+
+void DBComboBox::bind(ib::Query* dataSet, const QString& field) { link_->bind(dataSet, field); }
+
+void DBComboBox::showValue() {
+    ++showing_;
+    const QString v = plainText(link_->value());
+    const int i = findText(v, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (i >= 0)
+        setCurrentIndex(i);
+    else if (isEditable())
+        setEditText(v);
+    else
+        setCurrentIndex(-1);
+    --showing_;
+}
+
+void DBComboBox::userChanged(const QString& typed) {
+    QString text = typed;
+    if (charCase_ == DBEdit::CharCase::Upper && isEditable() && lineEdit()) text = upperInPlace(lineEdit(), typed);
+    if (!link_->write(text)) showValue();
+}
+
+// ---- DBDateEdit -------------------------------------------------------------
+
+DBDateEdit::DBDateEdit(QWidget* parent) : QDateEdit(parent), link_(new FieldLink(this)) {
+    setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    setCalendarPopup(true);
+    setMinimumDate(QDate(1899, 12, 30));
+    setSpecialValueText(QStringLiteral(" "));
+    link_->refresh = [this] { showValue(); };
+    connect(this, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (showing_) return;
+        if (!link_->write(d == minimumDate() ? QVariant() : QVariant(d))) showValue();
+    });
+}
+
+void DBDateEdit::bind(ib::Query* dataSet, const QString& field) { link_->bind(dataSet, field); }
+
+void DBDateEdit::showValue() {
+    ++showing_;
+    const QVariant v = link_->value();
+    QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+    setDate(d.isValid() ? d : minimumDate());
+    --showing_;
+}
+
+// ---- DBCheckBox -------------------------------------------------------------
+
+DBCheckBox::DBCheckBox(QWidget* parent) : DBCheckBox(QString(), parent) {}
+
+DBCheckBox::DBCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent), link_(new FieldLink(this)) {
+    link_->refresh = [this] { showValue(); };
+    connect(this, &QCheckBox::toggled, this, [this](bool on) {
+        if (showing_) return;
+        ib::Field* f = link_->field();
+        const QVariant v = f && f->type() == ib::DataType::Boolean ? QVariant(on) : QVariant(on ? checked_ : unchecked_);
+        if (!link_->write(v)) showValue();
+    });
+}
+
+void DBCheckBox::bind(ib::Query* dataSet, const QString& field) { link_->bind(dataSet, field); }
+
+void DBCheckBox::setValues(const QString& checked, const QString& unchecked) {
+    checked_ = checked;
+    unchecked_ = unchecked;
+    showValue();
+}
+
+void DBCheckBox::showValue() {
+    ++showing_;
+    const QVariant v = link_->value();
+    ib::Field* f = link_->field();
+    bool on = false;
+    if (f && f->type() == ib::DataType::Boolean)
+        on = v.toBool();
+    else
+        on = !v.isNull() && v.toString().trimmed().compare(checked_, Qt::CaseInsensitive) == 0;
+    setChecked(on);
+    --showing_;
+}
+
+// ---- DBMemo -----------------------------------------------------------------
+
+DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent), link_(new FieldLink(this)) {
+    link_->refresh = [this] { showValue(); };
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (showing_) return;
+        if (!link_->write(toPlainText())) showValue();
+    });
+}
+
+void DBMemo::bind(ib::Query* dataSet, const QString& field) { link_->bind(dataSet, field); }
+
+void DBMemo::showValue() {
+    const QString t = plainText(link_->value());
+    if (t == toPlainText()) return;
+    ++showing_;
+    setPlainText(t);
+    --showing_;
+}
+
+void DBMemo::focusOutEvent(QFocusEvent* e) {
+    QPlainTextEdit::focusOutEvent(e);
+    if (postOnExit_) link_->postIfEditing();
+}
+
+// ---- DBText -----------------------------------------------------------------
+
+DBText::DBText(QWidget* parent) : QLabel(parent), link_(new FieldLink(this)) {
+    link_->refresh = [this] { showValue(); };
+}
+
+void DBText::bind(ib::Query* dataSet, const QString& field) { link_->bind(dataSet, field); }
+
+void DBText::setDisplayFormat(const QString& f) {
+    displayFormat_ = f;
+    showValue();
+}
+
+void DBText::showValue() { setText(TrFormat::display(displayFormat_, link_->value())); }
+
+} // namespace data

@@ -1,0 +1,1024 @@
+// The buffered dataset: select, cursor, fields and the editable mode.
+#include "platform/ib/ib_internal.h"
+#include "platform/ib/sqlparams.h"
+
+#include <cmath>
+
+namespace ib {
+
+namespace {
+
+QString trUpper(const QString& s) {
+    QString r = s;
+    for (QChar& c : r) {
+        if (c == u'i')
+            c = QChar(0x0130);
+        else if (c == QChar(0x0131))
+            c = u'I';
+        else
+            c = c.toUpper();
+    }
+    return r;
+}
+
+// Plain digits, never an exponent: 1e8 reads "100000000".
+QString numberText(double v) {
+    return QString::number(v, 'f', QLocale::FloatingPointShortest);
+}
+
+bool isIntegral(DataType t) {
+    return t == DataType::SmallInt || t == DataType::Integer || t == DataType::BigInt;
+}
+bool isReal(DataType t) {
+    return t == DataType::Float || t == DataType::Double || t == DataType::Numeric;
+}
+
+bool isNumberVariant(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool parseDouble(QString s, double& out) {
+    s = s.trimmed();
+    bool ok = false;
+    out = s.toDouble(&ok);
+    if (!ok && s.contains(u',') && !s.contains(u'.')) out = QString(s).replace(u',', u'.').toDouble(&ok);
+    return ok;
+}
+
+QDate parseDate(const QString& s) {
+    const QString t = s.trimmed();
+    for (const char* f : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd"}) {
+        QDate d = QDate::fromString(t, QLatin1String(f));
+        if (d.isValid()) return d;
+    }
+    return {};
+}
+
+QTime parseTime(const QString& s) {
+    const QString t = s.trimmed();
+    for (const char* f : {"HH:mm:ss", "HH:mm", "HH:mm:ss.zzz", "H:mm"}) {
+        QTime d = QTime::fromString(t, QLatin1String(f));
+        if (d.isValid()) return d;
+    }
+    return {};
+}
+
+QDateTime parseDateTime(const QString& s) {
+    const QString t = s.trimmed();
+    for (const char* f : {"dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm", "yyyy-MM-dd HH:mm:ss",
+                          "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "dd.MM.yyyy HH:mm:ss.zzz"}) {
+        QDateTime d = QDateTime::fromString(t, QLatin1String(f));
+        if (d.isValid()) return d;
+    }
+    const QDate d = parseDate(t);
+    if (d.isValid()) return QDateTime(d, QTime(0, 0));
+    return {};
+}
+
+QString variantText(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return QString("");
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return numberText(v.toDouble());
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QDateTime: {
+        const QDateTime t = v.toDateTime();
+        if (t.time() == QTime(0, 0)) return t.date().toString(QStringLiteral("dd.MM.yyyy"));
+        return t.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    }
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+double variantFloat(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return 0;
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString s = v.toString();
+        if (s.trimmed().isEmpty()) return 0;
+        double d = 0;
+        if (!parseDouble(s, d))
+            throw Error(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+        return d;
+    }
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    case QMetaType::QDate:
+        return double(v.toDate().toJulianDay());
+    default:
+        return v.toDouble();
+    }
+}
+
+qint64 variantInt(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return 0;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return qRound64(v.toDouble());
+    case QMetaType::QString: {
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty()) return 0;
+        bool ok = false;
+        const qint64 n = s.toLongLong(&ok);
+        if (!ok) throw Error(QStringLiteral("'%1' is not a valid integer value").arg(s));
+        return n;
+    }
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    default:
+        return v.toLongLong();
+    }
+}
+
+} // namespace
+
+struct Query::Impl {
+    Query* q = nullptr;
+    QPointer<Database> db;
+    QPointer<Transaction> tr;
+    detail::ParamSet params;
+    std::unique_ptr<detail::Stmt> stmt;
+    QString preparedFor;
+    std::vector<std::unique_ptr<Field>> fields;
+    std::vector<std::unique_ptr<Field>> retired;
+    std::vector<QVariantList> rows;
+    int cur = -1;
+    bool bof = true;
+    bool eof = true;
+    DataSetState state = DataSetState::Inactive;
+    QVariantList buf;
+    QVariantList old;
+    bool modified = false;
+    int affected = 0;
+    int disableCount = 0;
+
+    struct EditSql {
+        QString text;
+        ParsedSql parsed;
+        std::unique_ptr<detail::Stmt> stmt;
+        QString preparedFor;
+    };
+    EditSql insertSql, modifySql, deleteSql, refreshSql;
+    QString genField, genName;
+    int genIncrement = 1;
+
+    Transaction* transaction() const {
+        if (tr) return tr.data();
+        if (db && db->defaultTransaction()) return db->defaultTransaction();
+        throw Error(QStringLiteral("Transaction not assigned"));
+    }
+
+    bool editing() const { return state == DataSetState::Edit || state == DataSetState::Insert; }
+    bool quiet() const { return disableCount > 0; }
+
+    void checkActive() const {
+        if (state == DataSetState::Inactive)
+            throw Error(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    }
+
+    void setState(DataSetState s) {
+        if (state == s) return;
+        state = s;
+        emit q->stateChanged(s);
+    }
+
+    void emitCurrent() {
+        if (!quiet()) emit q->currentChanged(cur);
+    }
+
+    void attach(Database* d) {
+        if (db) db->impl()->queries.erase(q);
+        db = d;
+        if (d) d->impl()->queries.insert(q);
+    }
+
+    QVariant value(int i) const {
+        if (editing()) return buf.value(i);
+        if (state == DataSetState::Inactive || cur < 0 || size_t(cur) >= rows.size()) return {};
+        return rows[size_t(cur)].value(i);
+    }
+
+    QVariant oldValue(int i) const {
+        if (editing()) return size_t(i) < size_t(old.size()) ? old[i] : QVariant();
+        return value(i);
+    }
+
+    Field* find(const QString& name) const {
+        for (const auto& f : fields)
+            if (f->name().compare(name, Qt::CaseInsensitive) == 0) return f.get();
+        return nullptr;
+    }
+
+    detail::Stmt& prepareMain() {
+        if (!db) throw Error(QStringLiteral("Database not assigned"));
+        if (params.parsedSql.trimmed().isEmpty()) throw Error(QStringLiteral("Empty SQL statement"));
+        Transaction* t = transaction();
+        if (!stmt || stmt->database() != db) stmt = std::make_unique<detail::Stmt>(db.data());
+        if (!stmt->isPrepared() || preparedFor != params.parsedSql) {
+            preparedFor.clear();
+            stmt->prepare(t, params.parsedSql);
+            preparedFor = params.parsedSql;
+        }
+        return *stmt;
+    }
+
+    // Runs the select and returns its rows; the dataset's state is untouched.
+    std::vector<QVariantList> runSelect() {
+        detail::Stmt& st = prepareMain();
+        if (!st.hasResultSet())
+            throw Error(QStringLiteral("The statement returns no result set; use execSQL"));
+        st.execute(transaction(), params.values());
+        std::vector<QVariantList> out;
+        detail::fetchAll(st, out);
+        return out;
+    }
+
+    void buildFields(const std::vector<detail::Column>& cols) {
+        QStringList names;
+        for (const auto& c : cols) {
+            QString n = c.name;
+            for (int k = 1; names.contains(n, Qt::CaseInsensitive); ++k)
+                n = c.name + '_' + QString::number(k);
+            names << n;
+        }
+        bool same = fields.size() == cols.size();
+        for (size_t i = 0; same && i < cols.size(); ++i)
+            same = fields[i]->name() == names[int(i)] && fields[i]->type() == cols[i].type &&
+                   fields[i]->scale() == cols[i].scale;
+        if (same) return;
+        // Fields of the old shape stay alive (a screen may still hold one)
+        // but belong to no column any more.
+        for (auto& f : fields) {
+            f->index_ = -1;
+            retired.push_back(std::move(f));
+        }
+        fields.clear();
+        for (size_t i = 0; i < cols.size(); ++i)
+            fields.push_back(
+                std::make_unique<Field>(q, int(i), names[int(i)], cols[i].type, cols[i].size, cols[i].scale));
+    }
+
+    void loadRows(std::vector<QVariantList>&& r) {
+        rows = std::move(r);
+        cur = rows.empty() ? -1 : 0;
+        bof = true;
+        eof = rows.empty();
+    }
+
+    void checkBrowseMode() {
+        if (!editing()) return;
+        if (modified)
+            q->post();
+        else
+            q->cancel();
+    }
+
+    QVariantList nulls() const { return QVariantList(qsizetype(fields.size())); }
+
+    // Values for an editing statement: :NAME is the record's value, :OLD_NAME
+    // its value as fetched; other names fall back to the dataset's own
+    // parameters, else NULL.
+    std::vector<QVariant> editValues(const ParsedSql& p, const QVariantList& now,
+                                     const QVariantList& was) const {
+        std::vector<QVariant> names;
+        for (const QString& n : p.names) {
+            QVariant v;
+            if (Field* f = find(n)) {
+                v = now.value(f->index());
+            } else if (n.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) && find(n.mid(4))) {
+                v = was.value(find(n.mid(4))->index());
+            } else if (n.startsWith(QLatin1String("NEW_"), Qt::CaseInsensitive) && find(n.mid(4))) {
+                v = now.value(find(n.mid(4))->index());
+            } else if (Param* prm = params.find(n)) {
+                v = prm->value();
+            }
+            names.push_back(v);
+        }
+        std::vector<QVariant> out;
+        for (int m : p.markers)
+            out.push_back(names[size_t(m)]);
+        return out;
+    }
+
+    int runEdit(EditSql& e, const QVariantList& now, const QVariantList& was,
+                std::vector<QVariantList>* result = nullptr) {
+        if (!db) throw Error(QStringLiteral("Database not assigned"));
+        Transaction* t = transaction();
+        if (!e.stmt || e.stmt->database() != db) e.stmt = std::make_unique<detail::Stmt>(db.data());
+        if (!e.stmt->isPrepared() || e.preparedFor != e.parsed.sql) {
+            e.preparedFor.clear();
+            e.stmt->prepare(t, e.parsed.sql);
+            e.preparedFor = e.parsed.sql;
+        }
+        e.stmt->execute(t, editValues(e.parsed, now, was));
+        if (result)
+            detail::fetchAll(*e.stmt, *result);
+        else
+            e.stmt->closeCursor();
+        return e.stmt->rowsAffected();
+    }
+
+    void setEditSql(EditSql& e, const QString& sql) {
+        e.text = sql;
+        e.parsed = parseSqlParams(sql);
+        e.preparedFor.clear();
+    }
+
+    QVariant coerce(const Field& f, const QVariant& v) const {
+        if (!v.isValid() || v.isNull()) return QVariant();
+        const DataType t = f.type();
+        const bool isStr = v.typeId() == QMetaType::QString;
+        if (t == DataType::String) {
+            if (v.typeId() == QMetaType::QByteArray) return v;
+            return variantText(v);
+        }
+        if (isIntegral(t)) {
+            if (isStr && v.toString().trimmed().isEmpty()) return QVariant();
+            const qint64 n = variantInt(v);
+            if (t == DataType::BigInt) return qlonglong(n);
+            return int(n);
+        }
+        if (isReal(t)) {
+            if (isStr && v.toString().trimmed().isEmpty()) return QVariant();
+            double d = variantFloat(v);
+            if (t == DataType::Numeric && f.scale() < 0) {
+                const double m = std::pow(10.0, -f.scale());
+                d = std::round(d * m) / m;
+            }
+            return d;
+        }
+        if (t == DataType::Date) {
+            if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+            if (isStr) {
+                if (v.toString().trimmed().isEmpty()) return QVariant();
+                const QDate d = parseDate(v.toString());
+                if (!d.isValid()) throw Error(QStringLiteral("'%1' is not a valid date").arg(v.toString()));
+                return d;
+            }
+            return v.toDate();
+        }
+        if (t == DataType::Timestamp) {
+            if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+            if (isStr) {
+                if (v.toString().trimmed().isEmpty()) return QVariant();
+                const QDateTime d = parseDateTime(v.toString());
+                if (!d.isValid())
+                    throw Error(QStringLiteral("'%1' is not a valid date and time").arg(v.toString()));
+                return d;
+            }
+            return v.toDateTime();
+        }
+        if (t == DataType::Time) {
+            if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().time();
+            if (isStr) {
+                if (v.toString().trimmed().isEmpty()) return QVariant();
+                const QTime d = parseTime(v.toString());
+                if (!d.isValid()) throw Error(QStringLiteral("'%1' is not a valid time").arg(v.toString()));
+                return d;
+            }
+            return v.toTime();
+        }
+        if (t == DataType::Boolean) {
+            if (isStr) {
+                const QString s = v.toString().trimmed().toUpper();
+                if (s.isEmpty()) return QVariant();
+                return s == "TRUE" || s == "T" || s == "1" || s == "E" || s == "Y";
+            }
+            return v.toBool();
+        }
+        return v;
+    }
+
+    void setFieldValue(Field& f, const QVariant& v) {
+        if (f.index() < 0) throw Error(QStringLiteral("Field '%1' is not in the dataset").arg(f.name()));
+        if (!editing()) throw Error(QStringLiteral("Dataset not in edit or insert mode"));
+        if (f.readOnly) throw Error(QStringLiteral("Field '%1' cannot be modified").arg(f.name()));
+        buf[f.index()] = coerce(f, v);
+        modified = true;
+        if (!quiet()) emit q->rowChanged(cur);
+        if (q->OnFieldChange) q->OnFieldChange(f);
+    }
+
+    void moveTo(int target, bool forward) {
+        // Caller has fired BeforeScroll.
+        cur = target;
+        (void)forward;
+        emitCurrent();
+    }
+
+    void beginInsert(bool atEnd);
+};
+
+// ------------------------------------------------------------------ Field
+
+bool Field::isNull() const {
+    const QVariant v = value();
+    return !v.isValid() || v.isNull();
+}
+QVariant Field::value() const {
+    return ds_->d->value(index_);
+}
+QVariant Field::oldValue() const {
+    return ds_->d->oldValue(index_);
+}
+QString Field::asString() const {
+    return variantText(value());
+}
+double Field::asFloat() const {
+    return variantFloat(value());
+}
+qint64 Field::asLargeInt() const {
+    return variantInt(value());
+}
+int Field::asInteger() const {
+    return int(variantInt(value()));
+}
+
+bool Field::asBoolean() const {
+    const QVariant v = value();
+    if (!v.isValid() || v.isNull()) return false;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toUpper();
+        return s.startsWith(u'T') || s.startsWith(u'Y') || s.startsWith(u'E') || s == "1";
+    }
+    return v.toBool();
+}
+
+QDate Field::asDate() const {
+    const QVariant v = value();
+    if (!v.isValid() || v.isNull()) return {};
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+    if (v.typeId() == QMetaType::QString) return parseDate(v.toString());
+    return v.toDate();
+}
+
+QTime Field::asTime() const {
+    const QVariant v = value();
+    if (!v.isValid() || v.isNull()) return {};
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().time();
+    if (v.typeId() == QMetaType::QString) return parseTime(v.toString());
+    return v.toTime();
+}
+
+QDateTime Field::asDateTime() const {
+    const QVariant v = value();
+    if (!v.isValid() || v.isNull()) return {};
+    if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+    if (v.typeId() == QMetaType::QString) return parseDateTime(v.toString());
+    return v.toDateTime();
+}
+
+void Field::setValue(const QVariant& v) {
+    ds_->d->setFieldValue(*this, v);
+}
+void Field::setAsString(const QString& s) {
+    ds_->d->setFieldValue(*this, s.isNull() ? QString("") : s);
+}
+void Field::setAsFloat(double v) {
+    ds_->d->setFieldValue(*this, v);
+}
+void Field::setAsInteger(qint64 v) {
+    ds_->d->setFieldValue(*this, qlonglong(v));
+}
+void Field::setAsDate(const QDate& v) {
+    ds_->d->setFieldValue(*this, v);
+}
+void Field::setAsDateTime(const QDateTime& v) {
+    ds_->d->setFieldValue(*this, v);
+}
+void Field::clear() {
+    ds_->d->setFieldValue(*this, QVariant());
+}
+
+// ------------------------------------------------------------------ Query
+
+Query::Query(Database* db, Transaction* tr, QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {
+    d->q = this;
+    d->attach(db);
+    d->tr = tr;
+}
+
+Query::~Query() {
+    d->stmt.reset();
+    d->insertSql.stmt.reset();
+    d->modifySql.stmt.reset();
+    d->deleteSql.stmt.reset();
+    d->refreshSql.stmt.reset();
+    if (d->db) d->db->impl()->queries.erase(this);
+}
+
+void Query::setDatabase(Database* db) {
+    if (db == d->db) return;
+    close();
+    d->stmt.reset();
+    d->insertSql.stmt.reset();
+    d->modifySql.stmt.reset();
+    d->deleteSql.stmt.reset();
+    d->refreshSql.stmt.reset();
+    d->attach(db);
+}
+Database* Query::database() const {
+    return d->db.data();
+}
+void Query::setTransaction(Transaction* tr) {
+    if (tr == d->tr) return;
+    close();
+    d->tr = tr;
+}
+Transaction* Query::transaction() const {
+    return d->tr ? d->tr.data() : (d->db ? d->db->defaultTransaction() : nullptr);
+}
+
+void Query::setSQL(const QString& sql) {
+    close();
+    d->params.setSQL(sql);
+    d->preparedFor.clear();
+}
+QString Query::sql() const {
+    return d->params.original;
+}
+
+Param& Query::paramByName(const QString& name) {
+    return d->params.byName(name);
+}
+Param* Query::findParam(const QString& name) {
+    return d->params.find(name);
+}
+int Query::paramCount() const {
+    return int(d->params.params.size());
+}
+Param& Query::param(int i) {
+    if (i < 0 || i >= paramCount()) throw Error(QStringLiteral("Parameter index %1 out of range").arg(i));
+    return *d->params.params[size_t(i)];
+}
+
+void Query::open() {
+    if (active()) return;
+    if (BeforeOpen) BeforeOpen(*this);
+    std::vector<QVariantList> rows = d->runSelect();
+    d->buildFields(d->stmt->columns());
+    d->loadRows(std::move(rows));
+    d->buf.clear();
+    d->old.clear();
+    d->modified = false;
+    d->setState(DataSetState::Browse);
+    if (!d->quiet()) {
+        emit reset();
+        emit currentChanged(d->cur);
+    }
+    if (AfterOpen) AfterOpen(*this);
+    if (AfterScroll) AfterScroll(*this);
+}
+
+void Query::close() {
+    if (!active()) return;
+    if (BeforeClose) BeforeClose(*this);
+    d->rows.clear();
+    d->buf.clear();
+    d->old.clear();
+    d->modified = false;
+    d->cur = -1;
+    d->bof = d->eof = true;
+    if (d->stmt) d->stmt->closeCursor();
+    d->setState(DataSetState::Inactive);
+    if (!d->quiet()) {
+        emit reset();
+        emit currentChanged(-1);
+    }
+    if (AfterClose) AfterClose(*this);
+}
+
+bool Query::active() const {
+    return d->state != DataSetState::Inactive;
+}
+
+void Query::execSQL() {
+    detail::Stmt& st = d->prepareMain();
+    st.execute(d->transaction(), d->params.values());
+    if (st.statementType() == isc_info_sql_stmt_exec_procedure && st.hasResultSet()) {
+        // A procedure's outputs are read as the fields of a one-row dataset.
+        std::vector<QVariantList> rows;
+        detail::fetchAll(st, rows);
+        d->affected = st.rowsAffected();
+        if (active()) close();
+        d->buildFields(st.columns());
+        d->loadRows(std::move(rows));
+        d->setState(DataSetState::Browse);
+        if (!d->quiet()) {
+            emit reset();
+            emit currentChanged(d->cur);
+        }
+        return;
+    }
+    st.closeCursor();
+    d->affected = st.rowsAffected();
+}
+
+int Query::rowsAffected() const {
+    return d->affected;
+}
+
+void Query::first() {
+    d->checkActive();
+    d->checkBrowseMode();
+    if (BeforeScroll) BeforeScroll(*this);
+    d->cur = d->rows.empty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->rows.empty();
+    d->emitCurrent();
+    if (AfterScroll) AfterScroll(*this);
+}
+
+void Query::last() {
+    d->checkActive();
+    d->checkBrowseMode();
+    if (BeforeScroll) BeforeScroll(*this);
+    d->cur = int(d->rows.size()) - 1;
+    d->eof = true;
+    d->bof = d->rows.empty();
+    d->emitCurrent();
+    if (AfterScroll) AfterScroll(*this);
+}
+
+void Query::next() {
+    moveBy(1);
+}
+void Query::prior() {
+    moveBy(-1);
+}
+
+void Query::moveBy(int n) {
+    d->checkActive();
+    d->checkBrowseMode();
+    if (n == 0) return;
+    if ((n > 0 && d->eof) || (n < 0 && d->bof)) return;
+    if (BeforeScroll) BeforeScroll(*this);
+    const int size = int(d->rows.size());
+    if (size == 0) {
+        d->bof = d->eof = true;
+    } else if (n > 0) {
+        const int moved = std::min(n, size - 1 - d->cur);
+        d->cur += moved;
+        d->eof = moved < n;
+        if (moved > 0) d->bof = false;
+    } else {
+        const int moved = std::min(-n, d->cur);
+        d->cur -= moved;
+        d->bof = moved < -n;
+        if (moved > 0) d->eof = false;
+    }
+    d->emitCurrent();
+    if (AfterScroll) AfterScroll(*this);
+}
+
+bool Query::eof() const {
+    return !active() || d->eof;
+}
+bool Query::bof() const {
+    return !active() || d->bof;
+}
+int Query::recNo() const {
+    return active() && d->cur >= 0 ? d->cur + 1 : 0;
+}
+
+void Query::setRecNo(int n) {
+    d->checkActive();
+    d->checkBrowseMode();
+    const int size = int(d->rows.size());
+    if (size == 0) return;
+    n = std::clamp(n, 1, size);
+    if (n == recNo()) return;
+    if (BeforeScroll) BeforeScroll(*this);
+    d->cur = n - 1;
+    d->bof = d->eof = false;
+    d->emitCurrent();
+    if (AfterScroll) AfterScroll(*this);
+}
+
+int Query::recordCount() const {
+    return active() ? int(d->rows.size()) : 0;
+}
+bool Query::isEmpty() const {
+    return recordCount() == 0;
+}
+
+bool Query::locate(const QString& fieldNames, const QVariantList& values, LocateOptions opt) {
+    d->checkActive();
+    d->checkBrowseMode();
+    const QStringList names = fieldNames.split(u';', Qt::SkipEmptyParts);
+    if (names.size() != values.size())
+        throw Error(QStringLiteral("Locate: %1 fields but %2 values").arg(names.size()).arg(values.size()));
+    std::vector<Field*> fs;
+    for (const QString& n : names)
+        fs.push_back(&fieldByName(n.trimmed()));
+
+    auto matches = [&](const QVariant& have, const QVariant& want, DataType t) {
+        const bool wantNull = !want.isValid() || want.isNull();
+        const bool haveNull = !have.isValid() || have.isNull();
+        if (wantNull || haveNull) return wantNull && haveNull;
+        if (t == DataType::String || want.typeId() == QMetaType::QString) {
+            QString a = variantText(have), b = variantText(want);
+            if (opt.caseInsensitive) {
+                a = trUpper(a);
+                b = trUpper(b);
+            }
+            return opt.partialKey ? a.startsWith(b) : a == b;
+        }
+        if (isNumberVariant(have) && isNumberVariant(want)) return have.toDouble() == want.toDouble();
+        if (have.typeId() == QMetaType::QDateTime && want.typeId() == QMetaType::QDate)
+            return have.toDateTime() == QDateTime(want.toDate(), QTime(0, 0));
+        return QVariant::compare(have, want) == QPartialOrdering::Equivalent;
+    };
+
+    for (size_t r = 0; r < d->rows.size(); ++r) {
+        bool ok = true;
+        for (size_t k = 0; ok && k < fs.size(); ++k)
+            ok = matches(d->rows[r][fs[k]->index()], values[qsizetype(k)], fs[k]->type());
+        if (!ok) continue;
+        if (BeforeScroll) BeforeScroll(*this);
+        d->cur = int(r);
+        d->bof = d->eof = false;
+        d->emitCurrent();
+        if (AfterScroll) AfterScroll(*this);
+        return true;
+    }
+    return false;
+}
+
+Field& Query::fieldByName(const QString& name) {
+    if (Field* f = d->find(name)) return *f;
+    throw Error(QStringLiteral("Field '%1' not found").arg(name));
+}
+Field* Query::findField(const QString& name) {
+    return d->find(name);
+}
+int Query::fieldCount() const {
+    return int(d->fields.size());
+}
+Field& Query::field(int i) {
+    if (i < 0 || i >= fieldCount()) throw Error(QStringLiteral("Field index %1 out of range").arg(i));
+    return *d->fields[size_t(i)];
+}
+QStringList Query::fieldNames() const {
+    QStringList r;
+    for (const auto& f : d->fields)
+        r << f->name();
+    return r;
+}
+
+QVariant Query::rowValue(int row0, int fieldIndex) const {
+    if (!active() || row0 < 0 || size_t(row0) >= d->rows.size() || fieldIndex < 0 ||
+        fieldIndex >= fieldCount())
+        return {};
+    if (row0 == d->cur && d->editing()) return d->buf.value(fieldIndex);
+    return d->rows[size_t(row0)][fieldIndex];
+}
+
+void Query::setInsertSQL(const QString& sql) {
+    d->setEditSql(d->insertSql, sql);
+}
+void Query::setModifySQL(const QString& sql) {
+    d->setEditSql(d->modifySql, sql);
+}
+void Query::setDeleteSQL(const QString& sql) {
+    d->setEditSql(d->deleteSql, sql);
+}
+void Query::setRefreshSQL(const QString& sql) {
+    d->setEditSql(d->refreshSql, sql);
+}
+
+void Query::setGeneratorField(const QString& field, const QString& generator, int increment) {
+    d->genField = field;
+    d->genName = generator;
+    d->genIncrement = increment;
+}
+
+bool Query::canModify() const {
+    return !d->insertSql.text.trimmed().isEmpty() || !d->modifySql.text.trimmed().isEmpty() ||
+           !d->deleteSql.text.trimmed().isEmpty();
+}
+
+DataSetState Query::state() const {
+    return d->state;
+}
+
+void Query::Impl::beginInsert(bool atEnd) {
+    checkActive();
+    checkBrowseMode();
+    if (insertSql.text.trimmed().isEmpty()) throw Error(QStringLiteral("Cannot modify a read-only dataset"));
+    if (q->BeforeInsert) q->BeforeInsert(*q);
+    if (q->BeforeScroll) q->BeforeScroll(*q);
+    const int prevCur = cur;
+    const bool prevBof = bof, prevEof = eof;
+    const int pos = atEnd || cur < 0 ? int(rows.size()) : cur;
+    buf = nulls();
+    old = nulls();
+    rows.insert(rows.begin() + pos, buf);
+    cur = pos;
+    bof = eof = false;
+    if (!quiet()) emit q->rowInserted(pos);
+    setState(DataSetState::Insert);
+    emitCurrent();
+    try {
+        if (!genField.isEmpty()) {
+            Field& f = q->fieldByName(genField);
+            buf[f.index()] = coerce(f, qlonglong(genId(*db, *transaction(), genName, genIncrement)));
+            if (!quiet()) emit q->rowChanged(cur);
+        }
+        if (q->OnNewRecord) q->OnNewRecord(*q);
+    } catch (...) {
+        rows.erase(rows.begin() + pos);
+        if (!quiet()) emit q->rowRemoved(pos);
+        cur = prevCur;
+        bof = prevBof;
+        eof = prevEof;
+        buf.clear();
+        old.clear();
+        setState(DataSetState::Browse);
+        emitCurrent();
+        throw;
+    }
+    modified = false;
+    if (q->AfterInsert) q->AfterInsert(*q);
+    if (q->AfterScroll) q->AfterScroll(*q);
+}
+
+void Query::insert() {
+    d->beginInsert(false);
+}
+void Query::append() {
+    d->beginInsert(true);
+}
+
+void Query::edit() {
+    d->checkActive();
+    if (d->editing()) return;
+    if (d->rows.empty()) {
+        insert();
+        return;
+    }
+    if (d->modifySql.text.trimmed().isEmpty())
+        throw Error(QStringLiteral("Cannot modify a read-only dataset"));
+    if (BeforeEdit) BeforeEdit(*this);
+    d->buf = d->rows[size_t(d->cur)];
+    d->old = d->buf;
+    d->modified = false;
+    d->setState(DataSetState::Edit);
+    if (AfterEdit) AfterEdit(*this);
+}
+
+void Query::post() {
+    d->checkActive();
+    if (!d->editing()) return;
+    if (BeforePost) BeforePost(*this);
+    if (d->state == DataSetState::Insert)
+        d->runEdit(d->insertSql, d->buf, d->old);
+    else
+        d->runEdit(d->modifySql, d->buf, d->old);
+    if (!d->refreshSql.text.trimmed().isEmpty()) {
+        std::vector<QVariantList> got;
+        d->runEdit(d->refreshSql, d->buf, d->old, &got);
+        if (!got.empty()) {
+            const auto& cols = d->refreshSql.stmt->columns();
+            for (size_t c = 0; c < cols.size(); ++c)
+                if (Field* f = d->find(cols[c].name)) d->buf[f->index()] = got.front()[qsizetype(c)];
+        }
+    }
+    d->rows[size_t(d->cur)] = d->buf;
+    d->buf.clear();
+    d->old.clear();
+    d->modified = false;
+    d->setState(DataSetState::Browse);
+    if (!d->quiet()) emit rowChanged(d->cur);
+    if (AfterPost) AfterPost(*this);
+}
+
+void Query::cancel() {
+    if (!d->editing()) return;
+    if (BeforeCancel) BeforeCancel(*this);
+    if (d->state == DataSetState::Insert) {
+        const int pos = d->cur;
+        d->rows.erase(d->rows.begin() + pos);
+        if (!d->quiet()) emit rowRemoved(pos);
+        const int size = int(d->rows.size());
+        if (d->cur >= size) d->cur = size - 1;
+        d->bof = d->cur <= 0;
+        d->eof = size == 0;
+    }
+    d->buf.clear();
+    d->old.clear();
+    d->modified = false;
+    d->setState(DataSetState::Browse);
+    if (!d->quiet()) emit rowChanged(d->cur);
+    d->emitCurrent();
+    if (AfterCancel) AfterCancel(*this);
+}
+
+void Query::deleteRecord() {
+    d->checkActive();
+    if (d->state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (d->rows.empty()) throw Error(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    if (d->deleteSql.text.trimmed().isEmpty())
+        throw Error(QStringLiteral("Cannot modify a read-only dataset"));
+    if (BeforeDelete) BeforeDelete(*this);
+    if (BeforeScroll) BeforeScroll(*this);
+    const QVariantList was = d->state == DataSetState::Edit ? d->old : d->rows[size_t(d->cur)];
+    d->runEdit(d->deleteSql, was, was);
+    const int pos = d->cur;
+    d->rows.erase(d->rows.begin() + pos);
+    d->buf.clear();
+    d->old.clear();
+    d->modified = false;
+    if (!d->quiet()) emit rowRemoved(pos);
+    const int size = int(d->rows.size());
+    if (pos >= size) {
+        d->cur = size - 1;
+        d->eof = true;
+    } else {
+        d->eof = false;
+    }
+    d->bof = size == 0;
+    d->setState(DataSetState::Browse);
+    d->emitCurrent();
+    if (AfterDelete) AfterDelete(*this);
+    if (AfterScroll) AfterScroll(*this);
+}
+
+void Query::refresh() {
+    d->checkActive();
+    d->checkBrowseMode();
+    const Field* key = d->genField.isEmpty() ? nullptr : d->find(d->genField);
+    const QVariant keyValue = key ? d->value(key->index()) : QVariant();
+    const int oldCur = d->cur;
+    std::vector<QVariantList> rows = d->runSelect();
+    d->buildFields(d->stmt->columns());
+    d->rows = std::move(rows);
+    const int size = int(d->rows.size());
+    int pos = -1;
+    if (key && keyValue.isValid()) {
+        const Field* k = d->find(d->genField);
+        for (int r = 0; k && r < size; ++r)
+            if (d->rows[size_t(r)][k->index()] == keyValue) {
+                pos = r;
+                break;
+            }
+    }
+    if (pos < 0) pos = size == 0 ? -1 : std::clamp(oldCur, 0, size - 1);
+    d->cur = pos;
+    d->bof = pos <= 0;
+    d->eof = size == 0;
+    if (!d->quiet()) {
+        emit reset();
+        emit currentChanged(d->cur);
+    }
+    if (AfterRefresh) AfterRefresh(*this);
+}
+
+bool Query::modified() const {
+    return d->modified;
+}
+
+void Query::disableControls() {
+    ++d->disableCount;
+}
+
+void Query::enableControls() {
+    if (d->disableCount == 0) return;
+    if (--d->disableCount == 0) {
+        emit reset();
+        emit currentChanged(d->cur);
+    }
+}
+
+bool Query::controlsDisabled() const {
+    return d->disableCount > 0;
+}
+
+} // namespace ib

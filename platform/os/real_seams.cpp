@@ -1,0 +1,220 @@
+#include "platform/os/real_seams.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUrl>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace os {
+
+// ---- Clock ---------------------------------------------------------------
+
+RealClock& RealClock::instance() {
+    static RealClock c;
+    return c;
+}
+
+QDateTime RealClock::now() const {
+    return QDateTime::currentDateTime();
+}
+
+void RealClock::sleepMs(int ms, bool processEvents) {
+    if (ms <= 0) {
+        if (processEvents && QCoreApplication::instance()) QCoreApplication::processEvents();
+        return;
+    }
+    if (!processEvents || !QCoreApplication::instance() ||
+        QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        QThread::msleep(static_cast<unsigned long>(ms));
+        return;
+    }
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const qint64 left = ms - t.elapsed();
+        if (left > 0) QThread::msleep(static_cast<unsigned long>(qMin<qint64>(left, 10)));
+    }
+}
+
+qint64 RealClock::monotonicMs() const {
+    static QElapsedTimer since = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return since.elapsed();
+}
+
+// ---- Processes -------------------------------------------------------------
+
+RealProcesses& RealProcesses::instance() {
+    static RealProcesses p;
+    return p;
+}
+
+QList<ProcessInfo> RealProcesses::list() const {
+    QList<ProcessInfo> out;
+    const QDir proc(QStringLiteral("/proc"));
+    const QStringList entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& e : entries) {
+        bool ok = false;
+        const qint64 pid = e.toLongLong(&ok);
+        if (!ok || pid <= 0) continue;
+        ProcessInfo info;
+        info.pid = pid;
+        QString exe = QFile::symLinkTarget(proc.filePath(e + QStringLiteral("/exe")));
+        if (exe.endsWith(QLatin1String(" (deleted)"))) exe.chop(10);
+        info.path = exe;
+        if (!exe.isEmpty()) {
+            info.name = QFileInfo(exe).fileName();
+        } else {
+            QFile comm(proc.filePath(e + QStringLiteral("/comm")));
+            if (comm.open(QIODevice::ReadOnly)) info.name = QString::fromUtf8(comm.readAll()).trimmed();
+        }
+        if (info.name.isEmpty()) continue; // the process ended while we looked
+        out.append(info);
+    }
+    return out;
+}
+
+bool RealProcesses::isRunning(const QString& exeName) const {
+    for (const ProcessInfo& p : list())
+        if (exeNameMatches(p, exeName)) return true;
+    return false;
+}
+
+int RealProcesses::kill(const QString& exeName) {
+    const qint64 self = static_cast<qint64>(::getpid());
+    bool killSelf = false;
+    int ended = 0;
+    for (const ProcessInfo& p : list()) {
+        if (!exeNameMatches(p, exeName)) continue;
+        if (p.pid == self) {
+            killSelf = true; // last, after every other one
+            continue;
+        }
+        if (::kill(static_cast<pid_t>(p.pid), SIGTERM) == 0) ++ended;
+    }
+    if (killSelf && ::kill(static_cast<pid_t>(self), SIGTERM) == 0) ++ended;
+    return ended;
+}
+
+namespace {
+
+// Auxiliary programs lie in the working folder, the current folder or the
+// program's folder; anything else is left to the PATH search.
+QString resolveProgram(const QString& program, const QString& workingDir) {
+    const QString p = mapWindowsPath(program);
+    if (QFileInfo(p).isAbsolute() || p.contains(QLatin1Char('/'))) return p;
+    QStringList folders;
+    if (!workingDir.isEmpty()) folders << workingDir;
+    folders << QDir::currentPath();
+    if (QCoreApplication::instance()) folders << QCoreApplication::applicationDirPath();
+    for (const QString& f : folders) {
+        const QFileInfo fi(QDir(f).filePath(p));
+        if (fi.isFile()) return fi.absoluteFilePath();
+    }
+    return p;
+}
+
+} // namespace
+
+bool RealProcesses::startDetached(const QString& program, const QStringList& args, const QString& workingDir,
+                                  bool /*hidden*/) {
+    const QString exe = resolveProgram(program, workingDir);
+    if (exe.isEmpty()) return false;
+    return QProcess::startDetached(exe, args, workingDir.isEmpty() ? QDir::currentPath() : workingDir);
+}
+
+bool RealProcesses::shellOpen(const QString& target) {
+    if (target.isEmpty()) return false;
+    if (target.contains(QLatin1String("://")) || target.startsWith(QLatin1String("mailto:")))
+        return QDesktopServices::openUrl(QUrl(target));
+    const QString path = mapWindowsPath(target);
+    const QFileInfo fi(path);
+    if (!fi.exists()) return false;
+    const bool program = fi.isFile() && (fi.isExecutable() ||
+                                         fi.suffix().compare(QLatin1String("exe"), Qt::CaseInsensitive) == 0);
+    if (program && fi.isExecutable()) return startDetached(fi.absoluteFilePath(), {}, fi.absolutePath());
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
+}
+
+// ---- Printers ---------------------------------------------------------------
+
+RealPrinters& RealPrinters::instance() {
+    static RealPrinters p;
+    return p;
+}
+
+QStringList RealPrinters::names() const {
+    return QPrinterInfo::availablePrinterNames();
+}
+
+QString RealPrinters::defaultPrinter() const {
+    return QPrinterInfo::defaultPrinterName();
+}
+
+bool RealPrinters::select(QPrinter& printer, const QString& name) {
+    const QString wanted = name.isEmpty() ? defaultPrinter() : name;
+    if (wanted.isEmpty() || !names().contains(wanted)) return false;
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    printer.setPrinterName(wanted);
+    return printer.isValid();
+}
+
+// ---- Sound ------------------------------------------------------------------
+
+RealSound& RealSound::instance() {
+    static RealSound s;
+    return s;
+}
+
+void RealSound::play(const QString& file) {
+    const QString path = mapWindowsPath(file);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+    for (const char* player : {"paplay", "aplay"}) {
+        const QString exe = QStandardPaths::findExecutable(QString::fromLatin1(player));
+        if (exe.isEmpty()) continue;
+        QStringList args;
+        if (QLatin1String(player) == QLatin1String("aplay")) args << QStringLiteral("-q");
+        args << path;
+        QProcess::startDetached(exe, args);
+        return;
+    }
+}
+
+// ---- Clipboard --------------------------------------------------------------
+
+RealClipboard& RealClipboard::instance() {
+    static RealClipboard c;
+    return c;
+}
+
+void RealClipboard::setText(const QString& text) {
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        app->clipboard()->setText(text);
+}
+
+QString RealClipboard::text() const {
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return app->clipboard()->text();
+    return {};
+}
+
+} // namespace os

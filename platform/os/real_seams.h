@@ -1,0 +1,50 @@
+// The real machine contacts: system clock, /proc process list, CUPS printers
+// through Qt, a WAV player when one is installed, the desktop clipboard.
+// Only seams.cpp hands them out; code uses os::clock() etc.
+#pragma once
+
+#include "platform/os/seams.h"
+
+namespace os {
+
+class RealClock : public Clock {
+public:
+    static RealClock& instance();
+    QDateTime now() const override;
+    void sleepMs(int ms, bool processEvents = false) override;
+    qint64 monotonicMs() const override;
+};
+
+class RealProcesses : public Processes {
+public:
+    static RealProcesses& instance();
+    QList<ProcessInfo> list() const override;
+    bool isRunning(const QString& exeName) const override;
+    int kill(const QString& exeName) override;
+    bool startDetached(const QString& program, const QStringList& args, const QString& workingDir = QString(),
+                       bool hidden = false) override;
+    bool shellOpen(const QString& target) override;
+};
+
+class RealPrinters : public Printers {
+public:
+    static RealPrinters& instance();
+    QStringList names() const override;
+    QString defaultPrinter() const override;
+    bool select(QPrinter& printer, const QString& name) override;
+};
+
+class RealSound : public Sound {
+public:
+    static RealSound& instance();
+    void play(const QString& file) override;
+};
+
+class RealClipboard : public Clipboard {
+public:
+    static RealClipboard& instance();
+    void setText(const QString& text) override;
+    QString text() const override;
+};
+
+} // namespace os

@@ -1,0 +1,25 @@
+// Painting prepared pages, and the text measuring that layout shares with it
+// so a stretched memo is as tall as the text the painter draws.
+#pragma once
+
+#include "platform/report/report.h"
+
+#include <QImage>
+
+class QPainter;
+
+namespace report {
+
+QFont qtFont(const Font& f);
+// Height in mm that the memo's (resolved) text needs at its width.
+double memoTextHeightMm(const MemoObject& memo);
+
+// Paints a page on a device whose origin is the paper's top left corner and
+// whose resolution is dotsPerMm (the device's logical DPI must match, so
+// point sizes come out right).
+void paintPage(QPainter& painter, const PreparedPage& page, double dotsPerMm);
+
+// The page as an image at the given scale (1.0 = 96 dots per inch).
+QImage renderPage(const PreparedPage& page, double zoom);
+
+} // namespace report

@@ -1,0 +1,71 @@
+#include "shell/app_setup.h"
+
+#include "common/trformat.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QStyleFactory>
+
+namespace shell {
+
+QPalette amethystPalette() {
+    const QColor window(0xEE, 0xE8, 0xF4);
+    const QColor base(0xFF, 0xFF, 0xFF);
+    const QColor alternate(0xF3, 0xEE, 0xF9);
+    const QColor button(0xD9, 0xCC, 0xE8);
+    const QColor text(0x2A, 0x1A, 0x3A);
+    const QColor highlight(0x6F, 0x3F, 0x9E);
+    const QColor mid(0xA8, 0x8C, 0xC4);
+    const QColor dark(0x4B, 0x2A, 0x6E);
+
+    QPalette p;
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, alternate);
+    p.setColor(QPalette::ToolTipBase, QColor(0xFB, 0xF8, 0xFF));
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, mid);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, button);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Light, QColor(0xF7, 0xF2, 0xFC));
+    p.setColor(QPalette::Midlight, QColor(0xE4, 0xD9, 0xEF));
+    p.setColor(QPalette::Mid, mid);
+    p.setColor(QPalette::Dark, dark);
+    p.setColor(QPalette::Shadow, QColor(0x2E, 0x18, 0x45));
+    p.setColor(QPalette::Highlight, highlight);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, highlight);
+    p.setColor(QPalette::LinkVisited, dark);
+    p.setColor(QPalette::Disabled, QPalette::Text, mid);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, mid);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, mid);
+    return p;
+}
+
+QString defaultFontFamily() {
+    if (QFontDatabase::hasFamily(QStringLiteral("Arial"))) return QStringLiteral("Arial");
+    return QStringLiteral("Liberation Sans");
+}
+
+void setupApplication(QApplication& app) {
+    // Qt does its own scaling per screen; there is no process-wide switch to turn off.
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    QApplication::setPalette(amethystPalette());
+    QApplication::setApplicationName(QStringLiteral("Kavrun"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kavrun"));
+
+    TrFormat::applyToApplication();
+
+    const QString family = defaultFontFamily();
+    if (family != QLatin1String("Arial")) QFont::insertSubstitution(QStringLiteral("Arial"), family);
+    QFont font(family);
+    font.setPointSize(app.font().pointSize() > 0 ? app.font().pointSize() : 9);
+    QApplication::setFont(font);
+}
+
+} // namespace shell

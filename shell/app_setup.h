@@ -1,0 +1,22 @@
+// What the program entry does to the application before the data module and
+// the main form exist: style and palette, title, the forced Turkish formats
+// and the default font.
+#pragma once
+
+#include <QString>
+
+class QApplication;
+class QPalette;
+
+namespace shell {
+
+// Fusion with the purple palette of the shop program.
+QPalette amethystPalette();
+
+// "Arial" when the machine has it, otherwise the metric-compatible
+// "Liberation Sans" (and "Arial" is substituted by it everywhere).
+QString defaultFontFamily();
+
+void setupApplication(QApplication& app);
+
+} // namespace shell

@@ -1,0 +1,75 @@
+#include "shell/code_signature.h"
+
+#include <QFile>
+
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <memory>
+
+namespace shell {
+
+namespace {
+// Publisher key of Kavrun downloads (Ed25519). Only the public half lives here.
+constexpr char kPublisherKey[] =
+    "-----BEGIN PUBLIC KEY-----\n"
+    "MCowBQYDK2VwAyEAaK0uu5LBryijIDvnKYmF8PPTsF+r7F6JRchK2M4IV34=\n"
+    "-----END PUBLIC KEY-----\n";
+
+QByteArray& replacedKey() {
+    static QByteArray key;
+    return key;
+}
+
+QByteArray readAll(const QString& path, bool* ok) {
+    QFile f(path);
+    *ok = f.open(QIODevice::ReadOnly);
+    return *ok ? f.readAll() : QByteArray();
+}
+
+// A signature file may hold the raw bytes or their base64 text.
+QByteArray decodeBase64(const QByteArray& raw) {
+    auto decoded = QByteArray::fromBase64Encoding(raw.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    return decoded ? decoded.decoded : QByteArray();
+}
+} // namespace
+
+QByteArray builtInPublicKey() { return QByteArray(kPublisherKey); }
+
+QByteArray trustedPublicKey() { return replacedKey().isEmpty() ? builtInPublicKey() : replacedKey(); }
+
+void setTrustedPublicKey(const QByteArray& pem) { replacedKey() = pem; }
+
+bool verifySignature(const QByteArray& data, const QByteArray& signature, const QByteArray& publicKeyPem) {
+    if (signature.isEmpty() || publicKeyPem.isEmpty()) return false;
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(publicKeyPem.constData(), publicKeyPem.size()),
+                                                  &BIO_free);
+    if (!bio) return false;
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr),
+                                                            &EVP_PKEY_free);
+    if (!key) return false;
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!ctx) return false;
+    const int type = EVP_PKEY_base_id(key.get());
+    const EVP_MD* md = (type == EVP_PKEY_ED25519 || type == EVP_PKEY_ED448) ? nullptr : EVP_sha256();
+    if (EVP_DigestVerifyInit(ctx.get(), nullptr, md, nullptr, key.get()) != 1) return false;
+    const int rc = EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+                                    static_cast<size_t>(signature.size()),
+                                    reinterpret_cast<const unsigned char*>(data.constData()),
+                                    static_cast<size_t>(data.size()));
+    return rc == 1;
+}
+
+bool verifyFileSignature(const QString& file, const QString& signatureFile, const QByteArray& publicKeyPem) {
+    bool ok = false;
+    const QByteArray data = readAll(file, &ok);
+    if (!ok) return false;
+    const QByteArray sig = readAll(signatureFile, &ok);
+    if (!ok) return false;
+    if (verifySignature(data, sig, publicKeyPem)) return true;
+    const QByteArray decoded = decodeBase64(sig);
+    return !decoded.isEmpty() && verifySignature(data, decoded, publicKeyPem);
+}
+
+} // namespace shell

@@ -1,0 +1,184 @@
+#include "shell/firm_panel.h"
+
+#include "common/prompts.h"
+#include "platform/data/db_edits.h"
+#include "platform/ib/ib.h"
+#include "platform/ui/dialogs.h"
+#include "shell/datamodule.h"
+#include "shell/mainform.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+TForm28* Form28 = nullptr;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Kavrun");
+
+const QStringList& rowColumns() {
+    static const QStringList cols = {"FIRMAADI",  "FIRMAYETKILI", "FIRMATEL",  "FIRMAADRES",     "FIRMAIL",
+                                     "FIRMAILCE", "FIRMAYETTEL",  "TARIH",     "SAAT",           "DEPOIP",
+                                     "ISLETMETURU", "YIL",        "VERSIYON",  "SONYEDEKTARIHI", "SILSIFRE",
+                                     "RAPORSIFRE", "OZELSIFRE",   "BOLGE"};
+    return cols;
+}
+
+bool onServer() { return dm1->ib1->databaseName().left(5) == QLatin1String("local"); }
+
+} // namespace
+
+TForm28::TForm28(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Form28"));
+    setWindowTitle(QStringLiteral("Ana Yönetim Paneli"));
+    if (parent) setWindowFlags(Qt::Window);
+
+    ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ib1->setObjectName(QStringLiteral("ib1"));
+    ib1->setSQL(QStringLiteral("select * from FIRMABILGI"));
+    {
+        QStringList sets;
+        for (const QString& c : rowColumns()) sets << c + " = :" + c;
+        ib1->setModifySQL("update FIRMABILGI set " + sets.join(", ") + " where FIRMAID = :OLD_FIRMAID");
+    }
+    ib1->setGeneratorField(QStringLiteral("FIRMAID"), QStringLiteral("GEN_FIRMABILGI_ID"));
+
+    auto* column = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    column->addLayout(form);
+
+    auto edit = [this, form](const char* name, const char* field, const QString& caption) {
+        auto* e = new data::DBEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->bind(ib1, QString::fromLatin1(field));
+        form->addRow(caption, e);
+        m_controls << e;
+        return e;
+    };
+    DBEdit1 = edit("DBEdit1", "FIRMAADI", QStringLiteral("Firma Adı:"));
+    DBEdit2 = edit("DBEdit2", "FIRMAYETKILI", QStringLiteral("Yetkili:"));
+    DBEdit3 = edit("DBEdit3", "FIRMATEL", QStringLiteral("Telefon:"));
+    DBEdit3->setInputMask(QStringLiteral("(999)000-0000;_"));
+    DBEdit4 = edit("DBEdit4", "FIRMAADRES", QStringLiteral("Adres:"));
+    DBEdit5 = edit("DBEdit5", "FIRMAIL", QStringLiteral("Firma İli:"));
+    DBEdit6 = edit("DBEdit6", "FIRMAILCE", QStringLiteral("Firma İlçesi:"));
+    DBEdit7 = edit("DBEdit7", "FIRMAYETTEL", QStringLiteral("Yetkili Cep Tel:"));
+    DBEdit7->setInputMask(QStringLiteral("(999)000-0000;_"));
+
+    auto list = [this, form](const char* name, const char* field, const QString& caption, const QStringList& items) {
+        auto* c = new data::DBComboBox(this);
+        c->setObjectName(QString::fromLatin1(name));
+        c->addItems(items);
+        c->bind(ib1, QString::fromLatin1(field));
+        form->addRow(caption, c);
+        m_controls << c;
+        return c;
+    };
+    DBComboBox1 = list("DBComboBox1", "ISLETMETURU", QStringLiteral("İşletme Türü:"),
+                       {QStringLiteral("DEPO"), QStringLiteral("MAĞAZA")});
+    DBComboBox2 = list("DBComboBox2", "BOLGE", QStringLiteral("Bölge:"),
+                       {QStringLiteral("IST AVRUPA"), QStringLiteral("IST ANADOLU"), QStringLiteral("IZMIT"),
+                        QStringLiteral("TRAKYA"), QStringLiteral("EGE"), QStringLiteral("DİĞER")});
+
+    // Digits without a leading zero: what the prompts compare, as the integer prints.
+    static const QRegularExpression passwordShape(QStringLiteral("[1-9][0-9]{0,8}"));
+    DBEdit8 = edit("DBEdit8", "RAPORSIFRE", QStringLiteral("Rapor Şifre:"));
+    DBEdit9 = edit("DBEdit9", "SILSIFRE", QStringLiteral("Silme Şifre:"));
+    DBEdit10 = edit("DBEdit10", "OZELSIFRE", QStringLiteral("Özel Şifre:"));
+    for (data::DBEdit* e : {DBEdit8, DBEdit9, DBEdit10}) {
+        e->setEchoMode(QLineEdit::Password);
+        e->setValidator(new QRegularExpressionValidator(passwordShape, e));
+        e->setProperty("kvKeepCase", true);
+    }
+
+    auto* row = new QHBoxLayout;
+    Button1 = new QPushButton(QStringLiteral("Düzenle"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(QStringLiteral("Kaydet "), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    row->addStretch(1);
+    row->addWidget(Button1);
+    row->addWidget(Button2);
+    column->addLayout(row);
+
+    connect(Button1, &QPushButton::clicked, this, [this]() { Duzenle(); });
+    connect(Button2, &QPushButton::clicked, this, [this]() { Kaydet(); });
+
+    setEditable(false);
+    if (!onServer()) {
+        Button1->setEnabled(false);
+        Button2->setEnabled(false);
+        return;
+    }
+    openRow();
+}
+
+TForm28::~TForm28() {
+    ib1->close();
+    if (Form28 == this) Form28 = nullptr;
+}
+
+void TForm28::openRow() {
+    try {
+        if (!ib1->active()) ib1->open();
+    } catch (const ib::Error& e) {
+        ui::dialogs().error(kTitle, e.message());
+    }
+}
+
+bool TForm28::editing() const {
+    return ib1->state() == ib::DataSetState::Edit || ib1->state() == ib::DataSetState::Insert;
+}
+
+void TForm28::setEditable(bool on) {
+    for (QWidget* w : m_controls) {
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->setReadOnly(!on);
+        else
+            w->setEnabled(on);
+    }
+    for (data::DBEdit* e : {DBEdit8, DBEdit9, DBEdit10}) e->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+bool TForm28::Duzenle() {
+    const QString typed =
+        PasswordPrompt(QStringLiteral("Silme Onayı"), QStringLiteral("Şifre Giriniz(E/H)"), QStringLiteral("şifre"));
+    if (!Form3 || typed != QString::number(Form3->ozelsifre)) return false;
+    try {
+        openRow();
+        if (!ib1->active() || ib1->isEmpty()) return false;
+        if (!editing()) ib1->edit();
+    } catch (const ib::Error& e) {
+        ui::dialogs().error(kTitle, e.message());
+        return false;
+    }
+    setEditable(true);
+    return true;
+}
+
+bool TForm28::Kaydet() {
+    if (!ib1->active() || !editing()) return false;
+    for (const char* f : {"RAPORSIFRE", "SILSIFRE", "OZELSIFRE"}) {
+        if (ib1->fieldByName(QString::fromLatin1(f)).isNull()) {
+            ui::dialogs().warning(kTitle, QStringLiteral("Şifreler boş bırakılamaz.."));
+            return false;
+        }
+    }
+    try {
+        ib1->post();
+        if (Form3) {
+            Form3->raporsifre = ib1->fieldByName(QStringLiteral("RAPORSIFRE")).asInteger();
+            Form3->silmesifre = ib1->fieldByName(QStringLiteral("SILSIFRE")).asInteger();
+            Form3->ozelsifre = ib1->fieldByName(QStringLiteral("OZELSIFRE")).asInteger();
+        }
+        setEditable(false);
+        dm1->ibt1->commitRetaining();
+    } catch (const ib::Error& e) {
+        ui::dialogs().error(kTitle, e.message());
+        return false;
+    }
+    return true;
+}

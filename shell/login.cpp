@@ -1,0 +1,306 @@
+#include "shell/login.h"
+
+#include "common/kvayarlar.h"
+#include "common/password_hash.h"
+#include "common/remote_support.h"
+#include "common/upper_tr.h"
+#include "platform/ib/ib.h"
+#include "platform/os/seams.h"
+#include "platform/ui/dialogs.h"
+#include "shell/capsfilter.h"
+#include "shell/connection_settings.h"
+#include "shell/datamodule.h"
+#include "shell/mainform.h"
+#include "shell/single_instance.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TForm1* Form1 = nullptr;
+
+int (*TForm1::execSettings)(QDialog&) = [](QDialog& d) { return d.exec(); };
+
+namespace {
+const QString kMakerPage = QStringLiteral("https://www.kavrun.com.tr");
+
+// The login's picture: the program's mark on the shop's colours.
+QPixmap loginPicture() {
+    QPixmap pm(220, 250);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, pm.height());
+    g.setColorAt(0, QColor(0x6F, 0x3F, 0x9E));
+    g.setColorAt(1, QColor(0x22, 0x91, 0xFF));
+    p.setBrush(g);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(pm.rect(), 14, 14);
+    p.setPen(Qt::white);
+    QFont big(QStringLiteral("Arial"));
+    big.setPixelSize(96);
+    big.setBold(true);
+    p.setFont(big);
+    p.drawText(QRect(0, 20, pm.width(), 130), Qt::AlignCenter, QStringLiteral("K"));
+    QFont name(QStringLiteral("Arial"));
+    name.setPixelSize(28);
+    name.setBold(true);
+    p.setFont(name);
+    p.drawText(QRect(0, 150, pm.width(), 40), Qt::AlignCenter, QStringLiteral("KAVRUN"));
+    QFont small(QStringLiteral("Arial"));
+    small.setPixelSize(12);
+    p.setFont(small);
+    p.drawText(QRect(0, 195, pm.width(), 40), Qt::AlignCenter, QStringLiteral("Uzak yardım için tıklayınız.."));
+    return pm;
+}
+
+// Keeps what is typed into the name box in Turkish capitals.
+void keepCapitals(QLineEdit* e) {
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+        const QString up = UpperCaseTr(t);
+        if (up == t) return;
+        const int pos = e->cursorPosition();
+        e->setText(up);
+        e->setCursorPosition(pos);
+    });
+}
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QDialog(parent) {
+    Form1 = this;
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Kavrun Kullanıcı Giriş"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setModal(true);
+    shell::forceCapitals();
+
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xF4, 0xEF, 0xFA));
+    setPalette(pal);
+    setStyleSheet(QStringLiteral("#Form1 { border: 2px solid #6F3F9E; }"));
+
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(18, 18, 18, 18);
+    outer->setSpacing(18);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(loginPicture());
+    Image1->setToolTip(QStringLiteral("Uzak yardım için tıklayınız.."));
+    Image1->setCursor(Qt::PointingHandCursor);
+    Image1->installEventFilter(this);
+    outer->addWidget(Image1);
+
+    auto* right = new QVBoxLayout;
+    right->setSpacing(8);
+    outer->addLayout(right);
+
+    auto* title = new QLabel(QStringLiteral("Kavrun Kullanıcı Giriş"), this);
+    QFont tf(QStringLiteral("Arial"));
+    tf.setPixelSize(20);
+    tf.setBold(true);
+    title->setFont(tf);
+    title->setStyleSheet(QStringLiteral("color: #4B2A6E;"));
+    right->addWidget(title);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+    auto* l1 = new QLabel(QStringLiteral("Kullanıcı:"), this);
+    l1->setObjectName(QStringLiteral("Label1"));
+    auto* l2 = new QLabel(QStringLiteral("Şifre:"), this);
+    l2->setObjectName(QStringLiteral("Label2"));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMaxLength(5);
+    Edit1->setPlaceholderText(QStringLiteral("KULLANICI"));
+    Edit1->setToolTip(QStringLiteral("KULLANICI"));
+    keepCapitals(Edit1);
+    Edit2 = new QLineEdit(this);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setMaxLength(5);
+    Edit2->setEchoMode(QLineEdit::Password);
+    Edit2->setPlaceholderText(QStringLiteral("Şifre"));
+    Edit2->setToolTip(QStringLiteral("Şifre"));
+    QFont ef(QStringLiteral("Arial"));
+    ef.setPixelSize(18);
+    for (QLineEdit* e : {Edit1, Edit2}) {
+        e->setFont(ef);
+        e->setMinimumWidth(180);
+        e->installEventFilter(this);
+    }
+    grid->addWidget(l1, 0, 0);
+    grid->addWidget(Edit1, 0, 1);
+    grid->addWidget(l2, 1, 0);
+    grid->addWidget(Edit2, 1, 1);
+    right->addLayout(grid);
+
+    Label3 = new QLabel(QStringLiteral("...."), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setStyleSheet(QStringLiteral("color: #B00020; font-weight: bold;"));
+    right->addWidget(Label3);
+
+    auto button = [this](const QString& name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        b->setMinimumHeight(32);
+        return b;
+    };
+    Button1 = button(QStringLiteral("Button1"), QStringLiteral("Giriş"));
+    Button1->setStyleSheet(QStringLiteral("QPushButton { background: #6F3F9E; color: white; font-weight: bold; }"));
+    Button2 = button(QStringLiteral("Button2"), QStringLiteral("Ayarlar"));
+    Button3 = button(QStringLiteral("Button3"), QStringLiteral("Yardım"));
+    Button4 = button(QStringLiteral("Button4"), QStringLiteral("Çıkış"));
+    right->addWidget(Button1);
+    auto* row = new QHBoxLayout;
+    row->addWidget(Button2);
+    row->addWidget(Button3);
+    row->addWidget(Button4);
+    right->addLayout(row);
+    right->addStretch(1);
+
+    Label4 = new QLabel(this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setAlignment(Qt::AlignRight);
+    Label4->setStyleSheet(QStringLiteral("color: #6F3F9E;"));
+    right->addWidget(Label4);
+
+    connect(Button1, &QPushButton::clicked, this, [this]() { Giris(); });
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Ayarlar);
+    connect(Button3, &QPushButton::clicked, this,
+            []() { Form3->runRemoteSupport(RemoteSupportEntry::LoginHelp); });
+    connect(Button4, &QPushButton::clicked, this, [this]() {
+        // The running copy, if any, is asked to close; this one ends with the login.
+        if (!Form3->singleInstance()->holds()) Form3->singleInstance()->askOtherToClose();
+        reject();
+    });
+
+    m_pictureClick = new QTimer(this);
+    m_pictureClick->setSingleShot(true);
+    m_pictureClick->setInterval(QApplication::doubleClickInterval());
+    connect(m_pictureClick, &QTimer::timeout, this,
+            []() { Form3->runRemoteSupport(RemoteSupportEntry::LoginPicture); });
+
+    // FormCreate
+    Edit1->setText(Form3->KULLANICI.trimmed());
+    Label4->setText("ver: " + QString::number(TForm3::VersionNumber));
+
+    adjustSize();
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+    if (!Edit1->text().isEmpty()) Edit2->setFocus();
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::done(int r) {
+    // Closed before the main window showed: no good login.
+    if (!Form3->isVisible()) Form3->giris = QStringLiteral("H");
+    QDialog::done(r);
+}
+
+bool TForm1::Giris() {
+    TForm3& f = *Form3;
+    try {
+        dm1->ib1->close();
+        f.giris = QStringLiteral("H");
+        dm1->ib1->setDatabaseName(f.SUNUCU_IP + ":" + f.DB_ADRES);
+
+        if (!f.CheckServer()) {
+            ui::dialogs().information(QStringLiteral("Kavrun"), "Sunucu erişimi Yok: " + f.SUNUCU_IP);
+            return false;
+        }
+        if (!dm1->TryConnectToDatabase(dm1->ib1, 3)) {
+            reject(); // the start-up then ends the program
+            return false;
+        }
+
+        const QString name = Edit1->text();
+        ib::Query q(dm1->ib1, dm1->ibt1);
+        q.setSQL(QStringLiteral("select KULAD, KULSIFRE from KUL where KULAD = :KULAD"));
+        q.paramByName("KULAD").setAsString(name);
+        q.open();
+        if (q.isEmpty()) {
+            ui::dialogs().information(QStringLiteral("Kavrun"), QStringLiteral("Bu isimle bir Kullanıcı Yok..!"));
+            return false;
+        }
+        const QString stored = q.fieldByName("KULSIFRE").asString();
+        q.close();
+        if (!verifyPassword(Edit2->text(), stored)) {
+            Label3->setText(QStringLiteral("Hatalı Şifre.."));
+            Edit2->clear();
+            return false;
+        }
+
+        if (name != f.KULLANICI.trimmed() && KvAyarlar::exists()) KvAyarlar::write("BAGLANTI", "KULLANICI", name);
+        f.KULLANICI = name;
+        f.StatusBar1->setPanelText(1, name);
+        f.StatusBar1->setPanelText(3, f.SUNUCU_IP + ":" + f.DB_ADRES);
+        f.giris = QStringLiteral("E");
+        f.Timer1->start();
+
+        dm1->log_yaz(f.StatusBar1->panelText(1), QStringLiteral("LOGIN"), QStringLiteral("GİRİŞ YAPILDI"), QString(),
+                     QString(), QStringLiteral("KUL"));
+    } catch (const ib::Error& e) {
+        ui::dialogs().error(QStringLiteral("Kavrun"), e.message());
+        return false;
+    }
+    f.showMaximized();
+    accept();
+    return true;
+}
+
+void TForm1::Ayarlar() {
+    TForm40 settings(this);
+    execSettings(settings);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Image1) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            m_pictureClick->start();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            m_pictureClick->stop();
+            os::processes().shellOpen(kMakerPage);
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (watched == Edit1) {
+                Edit2->setFocus();
+                return true;
+            }
+            if (watched == Edit2) {
+                Button1->click();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return; // no default button
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,218 @@
+// The main form TForm3 (global Form3): the maximised frame of every screen,
+// and the run-time configuration every screen reads (the settings file's
+// connection, printer, label and slip settings, the logged-in user, his
+// rights row and the shop-wide passwords).
+//
+// The constructor only builds the widgets and wires them. The start-up is
+// FormCreate(), made of named steps a test can also run one by one; the
+// login is shown through the replaceable execLogin so tests drive the real
+// login form without a modal loop.
+#pragma once
+
+#include "common/remote_support.h"
+#include "shell/screens.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QUrl>
+
+#include <functional>
+
+class QAction;
+class QLineEdit;
+class QMdiArea;
+class QMenu;
+class QMenuBar;
+class QNetworkAccessManager;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+class QToolButton;
+class QWidget;
+class TForm1;
+
+namespace ib {
+class Query;
+}
+
+namespace shell {
+class SingleInstance;
+}
+
+// The status bar with its ten numbered text panels.
+class TStatusBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit TStatusBar(QWidget* parent = nullptr);
+    static constexpr int PanelCount = 10;
+    QString panelText(int index) const;
+    void setPanelText(int index, const QString& text, const QColor& color = QColor());
+    QLabel* panel(int index) const { return m_panels.value(index); }
+
+signals:
+    void panelDoubleClicked(int index);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QList<QLabel*> m_panels;
+};
+
+class TForm3 : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int VersionNumber = 202608;
+
+    explicit TForm3(QWidget* parent = nullptr);
+    ~TForm3() override;
+
+    // ---- configuration read by every screen
+    QString giris;          // "" before, "H" during and after a failed login, "E" after a good one
+    int surum_yili = 0;     // FIRMABILGI.YIL
+    int raporsifre = 0;     // report password
+    int silmesifre = 0;     // delete password
+    int ozelsifre = 0;      // access code of the special functions
+    QString LOCAL_IP, SUNUCU_IP, PC_TIPI, UYGULAMA_ADRES, DB_ADRES, RAPOR_ADRES, UPDATE_ADRES, KULLANICI, DB_SIFRE;
+    QString BESLI, UCLU, RAF1, RAF2, RAF3, RAF4, POS_YAZICI, RAPOR_YAZICI;
+    QString FIS_DETAY_ONAY, BARKOD_FIYAT, BARKOD_TARIH, BARKOD_FIRMA_ADI, FIS_BASLIGI, INSTAGRAM_ADRES,
+        RAF_BARKODU_BASLIGI, OSF, EKRAN2;
+
+    // Addresses of the outside services (settings with defaults).
+    QString updateServer() const;   // base address of the maker's download server
+    QUrl exchangeRatesUrl() const;  // the central bank's daily rates
+    QString trainingVideosUrl() const;
+
+    // ---- shared components
+    ib::Query* ibk = nullptr;       // the logged-in user's KUL row (rights)
+    ib::Query* IBQuery1 = nullptr;  // the FIRMABILGI row
+    TStatusBar* StatusBar1 = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QWidget* Panel1 = nullptr;      // toolbar
+    QLineEdit* Edit1 = nullptr;     // price check
+    QLabel* Label5 = nullptr;       // product name of the price check
+    QLabel* Label11 = nullptr;      // price of the price check
+    QLabel* Label8 = nullptr;       // US dollar rate, "0" until loaded
+    QLabel* Label9 = nullptr;       // euro rate, "0" until loaded
+    QToolButton* SpeedButton1 = nullptr; // loads the rates
+    QTimer* Timer1 = nullptr;
+    QMdiArea* mdiArea() const { return m_mdi; }
+
+    // ---- the start-up, in order
+    // Runs every step; false when the program must end.
+    bool FormCreate();
+    // Step 3: false (after creating the file and the message) when the settings file was missing.
+    bool ensureSettingsFile();
+    // Reloads the configuration fields from the settings file.
+    void ayar_oku();
+    // Step 5: false when this instance is to end because the user chose to end the running one.
+    bool checkSingleInstance();
+    // Steps 6 to 8.
+    void prepareConnection();
+    // Step 9: shows the login; true after a good login.
+    bool runLogin();
+    // Steps 11 to 17, after a good login.
+    void afterLogin();
+    void writeVersionFile();
+    void loadFirmInfo();
+    void openRights();      // ibk on the logged-in user's row
+    void startStartThread();
+
+    // The login dialog is shown through this (tests drive the form instead).
+    static std::function<int(TForm1&)> execLogin;
+
+    // ---- the shell's own routines other screens use
+    void mesajgoster(const QString& baslik, const QString& aciklama);
+    int KillTask(const QString& exeFileName);
+    bool InputValor(const QString& aCaption, const QString& APrompt, QString& aValor);
+    QString UpperCaseTr(const QString& text) const;
+    bool CheckServer();
+    void LoadFileFromURL(const QString& fileName, const QString& url);
+
+    bool isServerPc() const; // the database name begins with "localhost"
+    QString userName() const;   // status panel 1
+
+    // ---- entries of the menus and the toolbar
+    QAction* entryAction(const QString& entry) const { return m_actions.value(entry); }
+    QStringList entryNames() const { return m_actions.keys(); }
+    // Runs an entry as its menu item or button would (the gate, then the opener).
+    void openEntry(const QString& entry);
+
+    // ---- the rates and the update check
+    // Starts loading the rates (the toolbar button); done(true) when both were read.
+    void loadExchangeRates(std::function<void(bool)> done = {});
+    // Loads and waits while events run (for the branch transfer).
+    bool loadExchangeRatesAndWait();
+    void startUpdateCheck();
+    void SurumKontrol(); // "Sürüm Kontrol": fetch and start the updater
+    void showUpdateResult(int serverVersion, bool failed);
+
+    // Remote support ("Destek", "ZELTOR", the login's "Yardım" and picture).
+    void runRemoteSupport(RemoteSupportEntry entry);
+
+    // Internet reachability as the system knows it (tests replace it).
+    static std::function<bool()> internetAvailable;
+
+    // Ends this program cleanly and asks another running copy to close.
+    void endAllInstances();
+    void endThisProgram();
+    shell::SingleInstance* singleInstance() const { return m_instance; }
+
+    // Price check of the toolbar box.
+    void priceCheck(const QString& barcode);
+    bool priceShown() const { return m_priceShown; }
+    void Timer1Timer();
+
+    // Toolbar visibility (the screens that hide it, the frame's click).
+    void setToolbarVisible(bool on);
+
+signals:
+    void exchangeRatesLoaded(bool ok);
+    void updateCheckFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct EntrySpec;
+    class Context;
+
+    void buildWindow();
+    void buildMenus();
+    void buildToolbar();
+    void buildStatusBar();
+    QAction* addEntry(QMenu* menu, const QString& name, const QString& caption, const QString& hint = {});
+    void defineGates();
+    void refreshEntry(const QString& entry);
+    bool rightGranted(const QString& column);
+    void refuse();
+    void reopenRights();
+    void runStartStep(int step);
+    void ensureAuxiliaryRunning(const QString& exe, bool hidden);
+    void startAuxiliary(const QString& exe, const QString& missingText);
+    void openControlPanel(const QStringList& candidates);
+    void FormClose();
+    bool downloadVerified(const QString& url, const QString& targetFile);
+
+    QMdiArea* m_mdi = nullptr;
+    QHash<QString, QAction*> m_actions;
+    QHash<QString, EntrySpec*> m_gates;
+    QNetworkAccessManager* m_http = nullptr;
+    QPointer<QThread> m_updateThread;
+    shell::SingleInstance* m_instance = nullptr;
+    bool m_priceShown = false;
+    QDateTime m_priceShownAt;
+    bool m_closing = false;
+    bool m_closed = false;
+    bool m_ratesBusy = false;
+};
+
+extern TForm3* Form3;

@@ -1,0 +1,85 @@
+#include "shell/waitform/waitform.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+TWaitForm* WaitForm = nullptr;
+TBeklemeThread* BeklemeThread = nullptr;
+
+// ---------------------------------------------------------------- TBeklemeThread
+
+TBeklemeThread::TBeklemeThread(QObject* parent) : QThread(parent) {
+    setObjectName(QStringLiteral("BeklemeThread")); // the thread's name as debuggers show it
+}
+
+TBeklemeThread::~TBeklemeThread() = default;
+
+void TBeklemeThread::run() {
+    while (sonlandir.load(std::memory_order_relaxed) == 0)
+        QThread::msleep(1000);
+}
+
+// ---------------------------------------------------------------- TWaitForm
+
+// A window of its own above the owner, non-modal; without buttons and without
+// an Escape key that could hide it behind the caller's back.
+TWaitForm::TWaitForm(QWidget* owner) : QWidget(owner, Qt::Dialog) {
+    setObjectName(QStringLiteral("WaitForm"));
+    setWindowTitle(QStringLiteral("Lütfen Bekleyiniz"));
+    resize(420, 260);
+
+    Label1 = new QLabel(QStringLiteral("İşlem yapılıyor, lütfen bekleyiniz..."), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setSelectionMode(QAbstractItemView::NoSelection);
+    ListBox1->setFocusPolicy(Qt::NoFocus);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(ListBox1);
+
+    FormCreate();
+}
+
+TWaitForm::~TWaitForm() {
+    FormDestroy();
+}
+
+void TWaitForm::FormCreate() {
+    auto* thread = new TBeklemeThread;
+    thread_ = thread;
+    BeklemeThread = thread;
+    thread->sonlandir = 0;
+    // Runs on the main thread when the companion thread has ended.
+    connect(thread, &QThread::finished, this, [thread] {
+        if (BeklemeThread == thread) BeklemeThread = nullptr;
+    });
+    thread->start();
+}
+
+void TWaitForm::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted()) FormClose();
+}
+
+void TWaitForm::FormClose() {
+    // The release takes effect once the close handling has finished.
+    deleteLater();
+    if (WaitForm == this) WaitForm = nullptr;
+}
+
+void TWaitForm::FormDestroy() {
+    // Also reached when the owner destroys the dialog without closing it:
+    // the global must not keep pointing at a destroyed window.
+    if (WaitForm == this) WaitForm = nullptr;
+    TBeklemeThread* thread = thread_;
+    thread_ = nullptr;
+    if (!thread) return;
+    thread->sonlandir = 1;
+    thread->wait(); // at most one of its one-second naps
+    if (BeklemeThread == thread) BeklemeThread = nullptr;
+    delete thread;
+}

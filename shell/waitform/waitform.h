@@ -1,0 +1,59 @@
+// The progress dialog of long main-thread steps: a list of lines that the
+// caller adds one by one, letting the window repaint between its steps.
+//
+//   WaitForm = new TWaitForm(this);
+//   WaitForm->show(); WaitForm->raise();
+//   QApplication::setOverrideCursor(Qt::WaitCursor);
+//   WaitForm->ListBox1->addItem("..."); QCoreApplication::processEvents();
+//   ...
+//   WaitForm->close();                  // releases the dialog, WaitForm becomes empty
+//   QApplication::restoreOverrideCursor();
+//
+// While the dialog exists, the companion thread TBeklemeThread idles beside it;
+// destroying the dialog stops that thread and waits for it.
+#pragma once
+
+#include <QThread>
+#include <QWidget>
+
+#include <atomic>
+
+class QLabel;
+class QListWidget;
+
+class TBeklemeThread : public QThread {
+    Q_OBJECT
+public:
+    explicit TBeklemeThread(QObject* parent = nullptr);
+    ~TBeklemeThread() override;
+
+    // Stop flag: 0 keeps idling, any other value ends the thread at its next look (once a second).
+    std::atomic<qint32> sonlandir{0};
+
+protected:
+    void run() override;
+};
+
+class TWaitForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TWaitForm(QWidget* owner = nullptr);
+    ~TWaitForm() override;
+
+    QLabel* Label1 = nullptr;
+    QListWidget* ListBox1 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void FormDestroy();
+
+    TBeklemeThread* thread_ = nullptr; // this dialog's companion
+};
+
+// The one dialog while it exists, and its running companion thread.
+extern TWaitForm* WaitForm;
+extern TBeklemeThread* BeklemeThread;

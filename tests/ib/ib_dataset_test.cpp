@@ -1,0 +1,315 @@
+#include "tests/ib/ib_test_support.h"
+
+#include <QSignalSpy>
+
+using namespace ib;
+using ibtest::TempDb;
+
+namespace {
+
+// A product-like table with a generator key and an editable dataset over it.
+struct Products : TempDb {
+    Products() {
+        exec("create table urun (uid integer not null primary key, ad varchar(40), fiyat numeric(15,2), "
+             "degisti integer default 0)");
+        exec("create generator gen_urun");
+        exec("insert into urun (uid, ad, fiyat) values (1, 'ELMA', 10)");
+        exec("insert into urun (uid, ad, fiyat) values (2, 'ARMUT', 20)");
+        exec("insert into urun (uid, ad, fiyat) values (3, 'KİRAZ', 30)");
+        exec("alter sequence gen_urun restart with 100");
+        q.setSQL("select uid, ad, fiyat, degisti from urun order by uid");
+        q.setInsertSQL("insert into urun (uid, ad, fiyat) values (:uid, :ad, :fiyat)");
+        q.setModifySQL("update urun set uid = :uid, ad = :ad, fiyat = :fiyat, degisti = degisti + 1 "
+                       "where uid = :old_uid");
+        q.setDeleteSQL("delete from urun where uid = :OLD_UID");
+        q.setGeneratorField("UID", "GEN_URUN");
+    }
+    // Rows as the database holds them now (through another dataset).
+    QStringList dbRows() {
+        Query r(&db);
+        r.setSQL("select uid, ad, fiyat, degisti from urun order by uid");
+        r.open();
+        QStringList out;
+        for (; !r.eof(); r.next())
+            out << QString("%1 %2 %3 %4")
+                       .arg(r.field(0).asInteger())
+                       .arg(r.field(1).asString())
+                       .arg(r.field(2).asString())
+                       .arg(r.field(3).asInteger());
+        return out;
+    }
+    Query q{&db};
+};
+
+} // namespace
+
+TEST(IbDataset, NavigationAndLocate) {
+    Products t;
+    Query& q = t.q;
+    EXPECT_EQ(q.recNo(), 0);
+    EXPECT_TRUE(q.eof());
+    q.open();
+    EXPECT_EQ(q.recordCount(), 3);
+    EXPECT_TRUE(q.bof());
+    EXPECT_FALSE(q.eof());
+    EXPECT_EQ(q.recNo(), 1);
+    int seen = 0;
+    for (q.first(); !q.eof(); q.next())
+        ++seen;
+    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(q.recNo(), 3);
+    q.prior();
+    EXPECT_EQ(q.recNo(), 2);
+    EXPECT_FALSE(q.eof());
+    q.moveBy(-5);
+    EXPECT_TRUE(q.bof());
+    EXPECT_EQ(q.recNo(), 1);
+    q.last();
+    EXPECT_TRUE(q.eof());
+    q.setRecNo(2);
+    EXPECT_EQ(q.fieldByName("ad").asString(), "ARMUT");
+    EXPECT_EQ(q.rowValue(2, 1).toString(), QString::fromUtf8("KİRAZ"));
+    EXPECT_FALSE(q.rowValue(9, 1).isValid());
+
+    EXPECT_TRUE(q.locate("AD", {QString::fromUtf8("KİRAZ")}));
+    EXPECT_EQ(q.recNo(), 3);
+    EXPECT_FALSE(q.locate("ad", {QString("elma")}));
+    EXPECT_TRUE(q.locate("ad", {QString("elma")}, {.caseInsensitive = true}));
+    EXPECT_EQ(q.recNo(), 1);
+    EXPECT_TRUE(q.locate("ad", {QString::fromUtf8("kir")}, {.caseInsensitive = true, .partialKey = true}));
+    EXPECT_EQ(q.recNo(), 3);
+    EXPECT_TRUE(q.locate("UID;fiyat", {2, 20.0}));
+    EXPECT_EQ(q.recNo(), 2);
+    EXPECT_TRUE(q.locate("uid", {QString("1")}));
+    EXPECT_EQ(q.recNo(), 1);
+    EXPECT_THROW(q.locate("yok", {1}), ib::Error);
+    try {
+        q.fieldByName("YOKALAN");
+        FAIL();
+    } catch (const ib::Error& e) {
+        EXPECT_EQ(e.message(), "Field 'YOKALAN' not found");
+    }
+}
+
+TEST(IbDataset, InsertEditDeleteReachTheDatabase) {
+    Products t;
+    Query& q = t.q;
+    q.open();
+    q.append();
+    // The key comes from the generator at once, before post.
+    EXPECT_EQ(q.fieldByName("uid").asInteger(), 101);
+    EXPECT_EQ(q.state(), DataSetState::Insert);
+    EXPECT_EQ(q.recNo(), 4);
+    q.fieldByName("ad").setAsString(QString::fromUtf8("ÇİLEK"));
+    q.fieldByName("fiyat").setAsString("12,5");
+    q.post();
+    EXPECT_EQ(q.state(), DataSetState::Browse);
+    EXPECT_EQ(q.recordCount(), 4);
+
+    q.setRecNo(2);
+    q.edit();
+    q.fieldByName("uid").setAsInteger(22); // key change: :OLD_UID finds the row
+    q.fieldByName("fiyat").setAsFloat(21.456);
+    EXPECT_EQ(q.fieldByName("uid").oldValue().toInt(), 2);
+    q.post();
+    EXPECT_DOUBLE_EQ(q.fieldByName("fiyat").asFloat(), 21.46);
+
+    q.first();
+    q.deleteRecord();
+    EXPECT_EQ(q.recordCount(), 3);
+    EXPECT_EQ(q.fieldByName("ad").asString(), "ARMUT");
+    t.tr.commitRetaining();
+    EXPECT_EQ(t.dbRows(), QStringList({"3 KİRAZ 30 0", "22 ARMUT 21.46 1", "101 ÇİLEK 12.5 0"}));
+}
+
+TEST(IbDataset, CancelAndImplicitPost) {
+    Products t;
+    Query& q = t.q;
+    q.open();
+    q.setRecNo(2);
+    q.insert(); // before the current record
+    EXPECT_EQ(q.recNo(), 2);
+    EXPECT_EQ(q.recordCount(), 4);
+    q.cancel();
+    EXPECT_EQ(q.recordCount(), 3);
+    EXPECT_EQ(q.fieldByName("ad").asString(), "ARMUT");
+
+    q.edit();
+    q.fieldByName("ad").setAsString("X");
+    q.cancel();
+    EXPECT_EQ(q.fieldByName("ad").asString(), "ARMUT");
+
+    // Moving the cursor posts a changed record; an unchanged new one goes.
+    q.edit();
+    q.fieldByName("ad").setAsString("ARMUT2");
+    q.next();
+    EXPECT_EQ(q.state(), DataSetState::Browse);
+    q.append();
+    q.first();
+    EXPECT_EQ(q.recordCount(), 3);
+    EXPECT_EQ(t.dbRows(), QStringList({"1 ELMA 10 0", "2 ARMUT2 20 1", "3 KİRAZ 30 0"}));
+
+    // Setting a field outside Edit/Insert is refused.
+    EXPECT_THROW(q.fieldByName("ad").setAsString("Y"), ib::Error);
+    // A failing post keeps the record in Insert with its values.
+    q.append();
+    q.fieldByName("uid").setAsInteger(1); // duplicate key
+    EXPECT_THROW(q.post(), ib::Error);
+    EXPECT_EQ(q.state(), DataSetState::Insert);
+    q.fieldByName("uid").setAsInteger(50);
+    q.post();
+    EXPECT_EQ(t.dbRows().size(), 4);
+}
+
+TEST(IbDataset, EditOnEmptyInsertsAndRefreshSqlRereads) {
+    Products t;
+    Query& q = t.q;
+    q.setSQL("select uid, ad, fiyat, degisti from urun where uid < 0");
+    q.setRefreshSQL("select degisti, ad from urun where uid = :uid");
+    q.open();
+    EXPECT_TRUE(q.isEmpty());
+    EXPECT_THROW(q.deleteRecord(), ib::Error);
+    q.edit();
+    EXPECT_EQ(q.state(), DataSetState::Insert);
+    q.fieldByName("ad").setAsString("YENİ");
+    q.post();
+    EXPECT_EQ(q.fieldByName("degisti").asInteger(), 0); // default filled by the database
+    EXPECT_FALSE(q.fieldByName("degisti").isNull());
+    q.edit();
+    q.fieldByName("ad").setAsString("YENİ2");
+    q.post();
+    EXPECT_EQ(q.fieldByName("degisti").asInteger(), 1);
+
+    Query ro(&t.db);
+    ro.setSQL("select * from urun");
+    ro.open();
+    EXPECT_FALSE(ro.canModify());
+    EXPECT_THROW(ro.edit(), ib::Error);
+    EXPECT_THROW(ro.append(), ib::Error);
+    EXPECT_EQ(ro.state(), DataSetState::Browse);
+}
+
+TEST(IbDataset, EventsFireInOrder) {
+    Products t;
+    Query& q = t.q;
+    QStringList log;
+    auto rec = [&](const char* n) { return [&log, n](Query&) { log << n; }; };
+    q.BeforeOpen = rec("BeforeOpen");
+    q.AfterOpen = rec("AfterOpen");
+    q.BeforeClose = rec("BeforeClose");
+    q.AfterClose = rec("AfterClose");
+    q.BeforeInsert = rec("BeforeInsert");
+    q.AfterInsert = rec("AfterInsert");
+    q.OnNewRecord = [&](Query& ds) { log << "OnNewRecord:" + ds.fieldByName("uid").asString(); };
+    q.BeforeEdit = rec("BeforeEdit");
+    q.AfterEdit = rec("AfterEdit");
+    q.BeforePost = rec("BeforePost");
+    q.AfterPost = rec("AfterPost");
+    q.BeforeCancel = rec("BeforeCancel");
+    q.AfterCancel = rec("AfterCancel");
+    q.BeforeDelete = rec("BeforeDelete");
+    q.AfterDelete = rec("AfterDelete");
+    q.BeforeScroll = rec("BeforeScroll");
+    q.AfterScroll = rec("AfterScroll");
+    q.AfterRefresh = rec("AfterRefresh");
+    q.OnFieldChange = [&](Field& f) { log << "Change:" + f.name(); };
+
+    auto step = [&](const std::function<void()>& f) {
+        log.clear();
+        f();
+        return log;
+    };
+    EXPECT_EQ(step([&] { q.open(); }), QStringList({"BeforeOpen", "AfterOpen", "AfterScroll"}));
+    EXPECT_EQ(step([&] { q.next(); }), QStringList({"BeforeScroll", "AfterScroll"}));
+    EXPECT_EQ(step([&] { q.append(); }),
+              QStringList({"BeforeInsert", "BeforeScroll", "OnNewRecord:101", "AfterInsert", "AfterScroll"}));
+    EXPECT_EQ(step([&] { q.fieldByName("ad").setAsString("A"); }), QStringList({"Change:AD"}));
+    EXPECT_EQ(step([&] { q.first(); }),
+              QStringList({"BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}));
+    EXPECT_EQ(step([&] { q.edit(); }), QStringList({"BeforeEdit", "AfterEdit"}));
+    EXPECT_EQ(step([&] { q.cancel(); }), QStringList({"BeforeCancel", "AfterCancel"}));
+    EXPECT_EQ(step([&] { q.deleteRecord(); }),
+              QStringList({"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}));
+    EXPECT_EQ(step([&] {
+                  q.last();
+                  q.next();
+              }),
+              QStringList({"BeforeScroll", "AfterScroll"}));
+    EXPECT_EQ(step([&] { q.refresh(); }), QStringList({"AfterRefresh"}));
+    EXPECT_EQ(step([&] { q.close(); }), QStringList({"BeforeClose", "AfterClose"}));
+
+    // A Before* handler that throws abandons the action and changes nothing.
+    q.open();
+    const int n = q.recordCount();
+    q.BeforeInsert = [](Query&) { throw ib::Error("no"); };
+    EXPECT_THROW(q.append(), ib::Error);
+    EXPECT_EQ(q.state(), DataSetState::Browse);
+    EXPECT_EQ(q.recordCount(), n);
+    q.BeforeDelete = [](Query&) { throw ib::Error("no"); };
+    EXPECT_THROW(q.deleteRecord(), ib::Error);
+    EXPECT_EQ(q.recordCount(), n);
+    q.BeforePost = [](Query&) { throw ib::Error("no"); };
+    q.edit();
+    q.fieldByName("ad").setAsString("B");
+    EXPECT_THROW(q.post(), ib::Error);
+    EXPECT_EQ(q.state(), DataSetState::Edit);
+    q.BeforeScroll = [](Query&) { throw ib::Error("no"); };
+    const int at = q.recNo();
+    EXPECT_THROW(q.moveBy(1), ib::Error);
+    EXPECT_EQ(q.recNo(), at);
+    q.BeforePost = {};
+    q.cancel();
+    q.BeforeOpen = [](Query&) { throw ib::Error("no"); };
+    q.close();
+    EXPECT_THROW(q.open(), ib::Error);
+    EXPECT_FALSE(q.active());
+    // A failing OnNewRecord takes the new record away again.
+    q.BeforeOpen = {};
+    q.BeforeScroll = {};
+    q.BeforeInsert = {};
+    q.open();
+    q.OnNewRecord = [](Query&) { throw ib::Error("no"); };
+    EXPECT_THROW(q.append(), ib::Error);
+    EXPECT_EQ(q.state(), DataSetState::Browse);
+    EXPECT_EQ(q.recordCount(), n);
+}
+
+TEST(IbDataset, SignalsForViews) {
+    Products t;
+    Query& q = t.q;
+    QSignalSpy reset(&q, &Query::reset);
+    QSignalSpy current(&q, &Query::currentChanged);
+    QSignalSpy inserted(&q, &Query::rowInserted);
+    QSignalSpy removed(&q, &Query::rowRemoved);
+    QSignalSpy changed(&q, &Query::rowChanged);
+    QSignalSpy state(&q, &Query::stateChanged);
+    q.open();
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(state.count(), 1);
+    q.next();
+    ASSERT_FALSE(current.isEmpty());
+    EXPECT_EQ(current.last().at(0).toInt(), 1);
+    q.append();
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.last().at(0).toInt(), 3);
+    EXPECT_EQ(q.rowValue(3, 0).toInt(), 101);
+    q.fieldByName("ad").setAsString("Z");
+    EXPECT_EQ(q.rowValue(3, 1).toString(), "Z"); // views see the edit buffer
+    q.cancel();
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.last().at(0).toInt(), 3);
+
+    q.disableControls();
+    const int resets = reset.count(), currents = current.count();
+    changed.clear();
+    for (q.first(); !q.eof(); q.next()) {
+        q.edit();
+        q.fieldByName("degisti").setAsInteger(5);
+        q.post();
+    }
+    EXPECT_EQ(current.count(), currents);
+    EXPECT_TRUE(changed.isEmpty());
+    q.enableControls();
+    EXPECT_EQ(reset.count(), resets + 1);
+    EXPECT_FALSE(q.controlsDisabled());
+}

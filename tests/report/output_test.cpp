@@ -1,0 +1,82 @@
+// Output: printers by name through the seam, copies, PDF export, preview.
+#include "platform/report/builtin.h"
+#include "platform/report/preview.h"
+#include "tests/report/report_fixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace report;
+
+namespace {
+
+using OutputTest = ReportTest;
+
+TEST_F(OutputTest, PrintsOnTheNamedPrinterWithCopies) {
+    Report r = builtinInvoiceSlip();
+    r.setDataSource(kReceiptSource, fixtureSale());
+    ASSERT_TRUE(r.printTo(QStringLiteral("RAPOR"), 3)) << r.errorText().toStdString();
+    ASSERT_EQ(printers.filesWritten().size(), 1);
+    EXPECT_EQ(printers.printerOf(printers.lastOutputFile()), QStringLiteral("RAPOR"));
+    EXPECT_EQ(pdfPageCount(printers.lastOutputFile()), 3); // a PDF repeats the pages per copy
+}
+
+TEST_F(OutputTest, UnknownPrinterIsAnErrorAndPrintsNothing) {
+    Report r = builtinInvoiceSlip();
+    r.setDataSource(kReceiptSource, fixtureSale());
+    EXPECT_FALSE(r.printTo(QStringLiteral("EPSON-YOK")));
+    EXPECT_EQ(r.errorText(), QStringLiteral("Yazıcı bulunamadı: EPSON-YOK"));
+    EXPECT_TRUE(printers.filesWritten().isEmpty());
+    // An empty name is the default printer.
+    EXPECT_TRUE(r.printTo(QString())) << r.errorText().toStdString();
+    EXPECT_EQ(printers.printerOf(printers.lastOutputFile()), QStringLiteral("POS"));
+}
+
+TEST_F(OutputTest, LabelPagesKeepTheirDesignedSize) {
+    Report r;
+    Page& p = r.addPage(102, 40);
+    p.addBand(BandType::MasterData, QStringLiteral("D"), 40).add<MemoObject>(QStringLiteral("urunad1"), QRectF(1, 1, 18, 5)).text =
+        QStringLiteral("ETİKET");
+    ASSERT_TRUE(r.exportPdf(path("label.pdf"))) << r.errorText().toStdString();
+    const QSizeF size = pdfPageSizeMm(path("label.pdf"));
+    EXPECT_NEAR(size.width(), 102, 0.5);
+    EXPECT_NEAR(size.height(), 40, 0.5);
+    EXPECT_TRUE(pdfText(path("label.pdf")).contains(QStringLiteral("ETİKET")));
+}
+
+TEST_F(OutputTest, PreviewNavigatesPagesAndPrintsOnItsPrinter) {
+    Report r = builtinStockLabels();
+    auto rows = std::make_shared<MemoryDataSource>(QStringList{"STDRUAD", "STDRTOPLAM", "STDRUBARKOD"});
+    for (int i = 0; i < 80; ++i) rows->addRow(QVariantList{QStringLiteral("Ü%1").arg(i), i, QStringLiteral("96385074")});
+    r.setDataSource(kReceiptSource, rows);
+    PreviewDialog preview(r, QStringLiteral("RAPOR"), false);
+    ASSERT_TRUE(preview.ready()) << r.errorText().toStdString();
+    auto* label = preview.findChild<QLabel*>(QStringLiteral("lblPage"));
+    EXPECT_EQ(label->text(), QStringLiteral("Sayfa 1 / 3"));
+    preview.findChild<QToolButton*>(QStringLiteral("btnNext"))->click();
+    preview.findChild<QToolButton*>(QStringLiteral("btnNext"))->click();
+    EXPECT_EQ(preview.currentPage(), 2);
+    EXPECT_FALSE(preview.findChild<QToolButton*>(QStringLiteral("btnNext"))->isEnabled());
+    EXPECT_EQ(label->text(), QStringLiteral("Sayfa 3 / 3"));
+    auto* zoom = preview.findChild<QComboBox*>(QStringLiteral("cmbZoom"));
+    const int before = preview.findChild<QLabel*>(QStringLiteral("pageView"))->pixmap().width();
+    zoom->setCurrentIndex(zoom->findData(2.0));
+    EXPECT_DOUBLE_EQ(preview.zoom(), 2.0);
+    EXPECT_NEAR(preview.findChild<QLabel*>(QStringLiteral("pageView"))->pixmap().width(), before * 2, 2);
+
+    preview.findChild<QPushButton*>(QStringLiteral("btnPrint"))->click();
+    ASSERT_EQ(printers.filesWritten().size(), 1);
+    EXPECT_EQ(printers.printerOf(printers.lastOutputFile()), QStringLiteral("RAPOR"));
+    EXPECT_EQ(pdfPageCount(printers.lastOutputFile()), 3);
+}
+
+TEST_F(OutputTest, PreviewOfABrokenReportIsNotReady) {
+    Report r = builtinInvoiceSlip(); // no data source bound
+    PreviewDialog preview(r, QStringLiteral("POS"), false);
+    EXPECT_FALSE(preview.ready());
+    EXPECT_TRUE(r.errorText().contains(QStringLiteral("frxDBDataset1")));
+}
+
+} // namespace

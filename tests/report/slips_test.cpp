@@ -1,0 +1,108 @@
+// The built-in slip designs over a fixture sale, printed to PDF through the
+// printer seam and read back as text.
+#include "platform/report/builtin.h"
+#include "tests/report/report_fixture.h"
+
+using namespace report;
+
+namespace {
+
+class SlipTest : public ReportTest {
+protected:
+    QString printed(Report& r) {
+        r.setDataSource(kReceiptSource, fixtureSale());
+        EXPECT_TRUE(r.printTo(QStringLiteral("POS"))) << r.errorText().toStdString();
+        EXPECT_EQ(printers.filesWritten().size(), 1);
+        return pdfText(printers.lastOutputFile()).simplified(); // -layout spreads columns apart
+    }
+};
+
+TEST_F(SlipTest, InformationSlipPrintsLinesTotalsAndFilledMemos) {
+    Report r = builtinInvoiceSlip();
+    r.setMemoText(QStringLiteral("memo2"), QStringLiteral("ŞUBE TİTLE"));
+    r.setMemoText(QStringLiteral("MEMO7"), QStringLiteral("NAKİT: 1.234,50₺"));
+    const QString text = printed(r);
+
+    for (const char* expected : {"1042", "/", "7", "09.03.2024", "14:35", "Ür. Adı", "Adet -  Ad.Fiy. - Toplam",
+                                 "ÇAY FİLİZ 1000 GR", "ŞEKER KÜP 750 GR", "DETERJAN MATİK 6 KG", "8690000000012",
+                                 "189,75", "379,50", "810,00", "Toplam:", "1.234,50₺", "PEŞİN", "NAKİT: 1.234,50₺"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected).simplified())) << expected << "\n" << text.toStdString();
+    // Hidden in this design: the title (even when filled) and the notice.
+    EXPECT_FALSE(text.contains(QStringLiteral("ŞUBE TİTLE")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Bilgilendirme")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Nakit İndirimi:")));
+}
+
+TEST_F(SlipTest, InvoiceLayoutShowsTitleAndNotice) {
+    Report r = builtinInvoice();
+    r.setMemoText(QStringLiteral("Memo8"), QStringLiteral("--1200--"));
+    const QString text = printed(r);
+    for (const char* expected : {"KAVRUN", "Bilgilendirme Fişidir, Mali Değeri Bulunmaz.",
+                                 "Değişim (3Gün) ve İade (Aynı Gün) içindir.", "Nakit İndirimi:", "--1200--"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected).simplified())) << expected << "\n" << text.toStdString();
+}
+
+TEST_F(SlipTest, ExchangeSlipReadsTheReceiptQuery) {
+    Report r = builtinExchangeSlip();
+    r.setMemoText(QStringLiteral("Memo2"), QStringLiteral("BAKKAL ALİ"));
+    const QString text = printed(r);
+    for (const char* expected : {"BAKKAL ALİ", "1042", "Provizyon:", "..: TEŞEKKÜRLER YİNE BEKLERİZ :..",
+                                 "..DEĞİŞİM FİŞİDİR..", "ÇAY FİLİZ 1000 GR", "DETERJAN MATİK 6 KG", "8690000000036"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected).simplified())) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("KAVRUN")));
+}
+
+TEST_F(SlipTest, RollPaperIsAsLongAsItsContent) {
+    Report r = builtinInvoice();
+    r.setDataSource(kReceiptSource, fixtureSale());
+    ASSERT_TRUE(r.prepare()) << r.errorText().toStdString();
+    ASSERT_EQ(r.pageCount(), 1);
+    const double oneLine = [&] {
+        Report small = builtinInvoice();
+        auto src = fixtureSale();
+        auto one = std::make_shared<MemoryDataSource>(src->fieldNames());
+        QVariantList row;
+        for (const QString& f : src->fieldNames()) row << src->value(0, f);
+        one->addRow(row);
+        small.setDataSource(kReceiptSource, one);
+        EXPECT_TRUE(small.prepare());
+        return small.preparedPages()[0].size.height();
+    }();
+    const QSizeF size = r.preparedPages()[0].size;
+    EXPECT_DOUBLE_EQ(size.width(), 80);
+    EXPECT_NEAR(size.height() - oneLine, 2 * 9, 0.01); // two more line bands of 9 mm
+
+    ASSERT_TRUE(r.exportPdf(path("roll.pdf")));
+    const QSizeF pdf = pdfPageSizeMm(path("roll.pdf"));
+    EXPECT_NEAR(pdf.width(), 80, 0.5);
+    EXPECT_NEAR(pdf.height(), size.height(), 0.5);
+}
+
+TEST_F(SlipTest, ResetDesignPutsTheDesignedTextBack) {
+    // The till puts the cashier in front of Memo5's designed text once per print.
+    Report r = builtinInvoice();
+    for (int i = 0; i < 2; ++i) {
+        r.resetDesign();
+        r.setMemoText(QStringLiteral("memo5"), QStringLiteral("AYSE : ") + r.memoText(QStringLiteral("memo5")));
+    }
+    EXPECT_TRUE(r.memoText(QStringLiteral("Memo5")).startsWith(QStringLiteral("AYSE : Bilgilendirme")));
+    EXPECT_EQ(r.memoText(QStringLiteral("Memo5")).count(QStringLiteral("AYSE")), 1);
+}
+
+TEST_F(SlipTest, ReturnSlipNoteGrowsItsMemoAndPushesWhatFollows) {
+    Report r = builtinInvoice();
+    r.setDataSource(kReceiptSource, fixtureSale());
+    ASSERT_TRUE(r.prepare());
+    const double before = r.preparedPages()[0].size.height();
+    r.setMemoText(QStringLiteral("memo7"), QStringLiteral(" AYSE :  İade/Değişim Nüshasıdır \n\r Müşteri Adı Soyadı: \n\r"
+                                                          " Tel & İmza: \n\r satır 4\n\r satır 5"));
+    ASSERT_TRUE(r.prepare());
+    const PreparedPage& page = r.preparedPages()[0];
+    EXPECT_GT(page.size.height(), before + 10);
+    const PreparedItem* memo7 = page.itemsNamed(QStringLiteral("Memo7")).at(0);
+    const PreparedItem* memo5 = page.itemsNamed(QStringLiteral("Memo5")).at(0);
+    EXPECT_GE(memo5->rect.top(), memo7->rect.bottom() - 0.01);
+    EXPECT_FALSE(static_cast<const MemoObject&>(*memo7->object).text.contains(QLatin1Char('\r')));
+}
+
+} // namespace

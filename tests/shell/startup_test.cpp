@@ -1,0 +1,308 @@
+// Start-up and login of the program: the settings file, the login form's
+// steps, the main form's state after a good login, and the close.
+#include "tests/shell/shell_env.h"
+
+#include "common/kvayarlar.h"
+#include "platform/ib/ib.h"
+#include "shell/datamodule.h"
+#include "shell/login.h"
+#include "shell/mainform.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(ShellStartup, MissingSettingsFileIsCreatedAndTheProgramEnds) {
+    ShellEnv env;
+    ASSERT_FALSE(QFile::exists(env.file("kvayarlar.ini")));
+    env.createMainForm();
+    bool loginShown = false;
+    env.loginWith([&](TForm1&) { loginShown = true; });
+
+    EXPECT_FALSE(Form3->FormCreate());
+
+    EXPECT_TRUE(QFile::exists(env.file("kvayarlar.ini")));
+    EXPECT_TRUE(env.dialogs.contains("AYARLAR okunamadı, Program kapatılacak"));
+    EXPECT_FALSE(loginShown);
+    EXPECT_FALSE(dm1->ib1->connected());
+    // Every key of the six sections is there, empty but this PC's address.
+    for (const KvAyarlar::Section& s : KvAyarlar::layout()) {
+        for (const QString& k : s.keys) {
+            EXPECT_TRUE(KvAyarlar::file().valueExists(s.name, k)) << qPrintable(s.name + "/" + k);
+            if (k != "LOCAL_IP") {
+                EXPECT_EQ(KvAyarlar::read(s.name, k), QString()) << qPrintable(k);
+            }
+        }
+    }
+    EXPECT_FALSE(KvAyarlar::read("BAGLANTI", "LOCAL_IP").isEmpty());
+    EXPECT_EQ(env.auditRows("LOGIN"), 0);
+}
+
+TEST(ShellStartup, AyarOkuLoadsTheFieldsAndRewritesTheLocalAddress) {
+    ShellEnv env;
+    env.writeSettings("KASA1");
+    env.setSetting("BAGLANTI", "LOCAL_IP", "1.2.3.4");
+    env.setSetting("GENEL", "5LI", "Etiket5");
+    env.setSetting("GENEL", "POS_YAZICI", "POS");
+    env.setSetting("GENEL", "EKRAN2", "AÇIK");
+    env.createMainForm();
+    Form3->ayar_oku();
+    EXPECT_EQ(Form3->SUNUCU_IP, "localhost");
+    EXPECT_EQ(Form3->DB_ADRES, env.db.path());
+    EXPECT_EQ(Form3->KULLANICI, "KASA1");
+    EXPECT_EQ(Form3->DB_SIFRE, TestDb::password());
+    EXPECT_EQ(Form3->BESLI, "Etiket5");
+    EXPECT_EQ(Form3->POS_YAZICI, "POS");
+    EXPECT_EQ(Form3->EKRAN2, "AÇIK");
+    EXPECT_EQ(Form3->UCLU, "");
+    EXPECT_NE(Form3->LOCAL_IP, "1.2.3.4");
+    EXPECT_EQ(KvAyarlar::read("BAGLANTI", "LOCAL_IP"), Form3->LOCAL_IP);
+
+    // Without a GENEL section every printer and option is empty.
+    KvAyarlar::file().eraseSection("GENEL");
+    Form3->ayar_oku();
+    EXPECT_EQ(Form3->BESLI, "");
+    EXPECT_EQ(Form3->POS_YAZICI, "");
+}
+
+TEST(ShellStartup, GoodLoginPreparesTheMainForm) {
+    ShellEnv env;
+    ASSERT_TRUE(env.startAs("ADMIN", "1"));
+
+    EXPECT_EQ(Form3->giris, "E");
+    EXPECT_EQ(Form3->KULLANICI, "ADMIN");
+    EXPECT_TRUE(dm1->ib1->connected());
+    EXPECT_TRUE(Form3->isVisible());
+    EXPECT_TRUE(Form3->Timer1->isActive());
+    EXPECT_EQ(env.auditRows("LOGIN", "GİRİŞ YAPILDI"), 1);
+    EXPECT_EQ(env.db.scalar("select TABLO from ISLEM_LOG where ISLEM = 'LOGIN'").toString(), "KUL");
+    EXPECT_EQ(env.db.scalar("select KULLANICI from ISLEM_LOG where ISLEM = 'LOGIN'").toString(), "ADMIN");
+
+    EXPECT_EQ(Form3->StatusBar1->panelText(0), "Kullanıcı:");
+    EXPECT_EQ(Form3->StatusBar1->panelText(1), "ADMIN");
+    EXPECT_EQ(Form3->StatusBar1->panelText(3), "localhost:" + env.db.path());
+    EXPECT_EQ(Form3->StatusBar1->panelText(5), "KAVRUN MAĞAZA");
+    EXPECT_TRUE(Form3->StatusBar1->panelText(6).startsWith("IP:"));
+    EXPECT_EQ(Form3->StatusBar1->panelText(7), "202608");
+    EXPECT_TRUE(Form3->StatusBar1->panelText(9).startsWith("Son Yedek: "));
+    EXPECT_EQ(Form3->windowTitle(), "KAVRUN MAĞAZA");
+
+    EXPECT_EQ(Form3->raporsifre, 1234);
+    EXPECT_EQ(Form3->silmesifre, 1234);
+    EXPECT_EQ(Form3->ozelsifre, 1234);
+    EXPECT_EQ(Form3->surum_yili, env.db.scalar("select YIL from FIRMABILGI").toInt());
+    EXPECT_EQ(readFile(env.file("verkv.txt")), QByteArray("202608"));
+
+    ASSERT_TRUE(Form3->ibk->active());
+    EXPECT_EQ(Form3->ibk->fieldByName("KULAD").asString(), "ADMIN");
+    EXPECT_EQ(Form3->ibk->fieldByName("KULEKRAN").asString(), "E");
+}
+
+TEST(ShellStartup, LoginAsAnotherUserIsRememberedInTheSettings) {
+    ShellEnv env;
+    env.addUser("KASA1", "42");
+    env.writeSettings("ADMIN");
+    env.createMainForm();
+    env.loginWith("KASA1", "42");
+    ASSERT_TRUE(Form3->FormCreate());
+    EXPECT_EQ(KvAyarlar::read("BAGLANTI", "KULLANICI"), "KASA1");
+    EXPECT_EQ(Form3->StatusBar1->panelText(1), "KASA1");
+}
+
+TEST(ShellStartup, TypedNameComesOutInCapitals) {
+    ShellEnv env;
+    env.writeSettings("");
+    env.createMainForm();
+    Form3->ayar_oku();
+    TForm1 login(Form3);
+    login.show();
+    login.Edit1->setFocus();
+    QTest::keyClicks(login.Edit1, "admin");
+    EXPECT_EQ(login.Edit1->text(), "ADMİN"); // the Turkish capital of i
+    login.Edit1->clear();
+    QTest::keyClicks(login.Edit1, "abcdefgh");
+    EXPECT_EQ(login.Edit1->text(), "ABCDE"); // at most five characters
+}
+
+struct RefusedLogin {
+    const char* name;
+    const char* user;
+    const char* password;
+    const char* message;   // dialog text, or empty
+    const char* label;     // Label3 afterwards
+};
+
+void PrintTo(const RefusedLogin& c, std::ostream* os) { *os << c.name; }
+
+class ShellRefusedLogin : public ::testing::TestWithParam<RefusedLogin> {};
+
+TEST_P(ShellRefusedLogin, StaysOnTheLoginForm) {
+    const RefusedLogin& c = GetParam();
+    ShellEnv env;
+    env.addUser("KASA1", "ab12");
+    env.writeSettings("ADMIN");
+    env.createMainForm();
+    Form3->ayar_oku();
+    Form3->prepareConnection();
+    TForm1 login(Form3);
+    login.show();
+    login.Edit1->setText(c.user);
+    login.Edit2->setText(c.password);
+    login.Button1->click();
+
+    EXPECT_TRUE(login.isVisible());
+    EXPECT_EQ(Form3->giris, "H");
+    EXPECT_EQ(login.Label3->text(), c.label);
+    if (*c.message) {
+        EXPECT_TRUE(env.dialogs.contains(c.message));
+    } else {
+        EXPECT_EQ(env.dialogs.log().size(), 0);
+        EXPECT_EQ(login.Edit2->text(), "");
+    }
+    EXPECT_EQ(env.auditRows("LOGIN"), 0);
+    EXPECT_FALSE(Form3->isVisible());
+
+    // The next attempt starts over and succeeds.
+    login.Edit1->setText("KASA1");
+    login.Edit2->setText("ab12");
+    login.Button1->click();
+    EXPECT_EQ(Form3->giris, "E");
+    EXPECT_EQ(env.auditRows("LOGIN"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShellRefusedLogin,
+    ::testing::Values(RefusedLogin{"WrongPassword", "KASA1", "ab13", "", "Hatalı Şifre.."},
+                      RefusedLogin{"PasswordInOtherCase", "KASA1", "AB12", "", "Hatalı Şifre.."},
+                      RefusedLogin{"EmptyPassword", "KASA1", "", "", "Hatalı Şifre.."},
+                      RefusedLogin{"UnknownUser", "YOK", "1", "Bu isimle bir Kullanıcı Yok..!", "...."},
+                      RefusedLogin{"NameInOtherLetters", "kasa1", "ab12", "Bu isimle bir Kullanıcı Yok..!", "...."}),
+    [](const ::testing::TestParamInfo<RefusedLogin>& i) { return std::string(i.param.name); });
+
+TEST(ShellStartup, ServerDownShowsTheConnectionMessage) {
+    ShellEnv env;
+    env.writeSettings("ADMIN");
+    env.setSetting("BAGLANTI", "SUNUCU_IP", unreachableBase().mid(7).replace(':', '/')); // 127.0.0.1/<port>
+    env.createMainForm();
+    Form3->ayar_oku();
+    TForm1 login(Form3);
+    login.show();
+    login.Edit1->setText("ADMIN");
+    login.Edit2->setText("1");
+    login.Button1->click();
+    EXPECT_TRUE(env.dialogs.contains("Sunucu erişimi Yok: " + Form3->SUNUCU_IP));
+    EXPECT_TRUE(login.isVisible());
+    EXPECT_EQ(Form3->giris, "H");
+    EXPECT_FALSE(dm1->ib1->connected());
+}
+
+TEST(ShellStartup, DatabaseThatDoesNotOpenEndsTheProgram) {
+    ShellEnv env;
+    env.writeSettings("ADMIN");
+    env.setSetting("BAGLANTI", "DB_ADRES", env.file("yok.fdb"));
+    env.createMainForm();
+    env.loginWith("ADMIN", "1");
+    EXPECT_FALSE(Form3->FormCreate());
+    EXPECT_EQ(env.dialogs.count(ScriptedDialogs::Kind::Error), 1);
+    EXPECT_TRUE(env.dialogs.contains("Veritabanına bağlanılamadı. Uygulama kapatılıyor."));
+    EXPECT_EQ(env.clock.sleptMs(), 2000); // three attempts, one second apart
+    EXPECT_EQ(Form3->giris, "H");
+    EXPECT_FALSE(Form3->isVisible());
+}
+
+TEST(ShellStartup, LoginClosedWithEscEndsWithoutLogout) {
+    ShellEnv env;
+    env.writeSettings("ADMIN");
+    env.createMainForm();
+    env.loginWith([](TForm1& f) { QTest::keyClick(f.Edit1, Qt::Key_Escape); });
+    EXPECT_FALSE(Form3->FormCreate());
+    EXPECT_EQ(Form3->giris, "H");
+    EXPECT_FALSE(Form3->isVisible());
+    EXPECT_EQ(env.auditRows("LOGIN"), 0);
+    EXPECT_EQ(env.auditRows("LOGOUT"), 0);
+}
+
+TEST(ShellStartup, EnterMovesToThePasswordAndLogsIn) {
+    ShellEnv env;
+    env.writeSettings("");
+    env.createMainForm();
+    env.loginWith([](TForm1& f) {
+        QApplication::setActiveWindow(&f);
+        f.Edit1->setFocus();
+        QTest::keyClicks(f.Edit1, "ADMIN");
+        QTest::keyClick(f.Edit1, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), f.Edit2);
+        QTest::keyClicks(f.Edit2, "1");
+        QTest::keyClick(f.Edit2, Qt::Key_Return);
+    });
+    EXPECT_TRUE(Form3->FormCreate());
+    EXPECT_EQ(env.auditRows("LOGIN"), 1);
+}
+
+TEST(ShellStartup, CloseWritesLogoutAndDisconnects) {
+    ShellEnv env;
+    ASSERT_TRUE(env.startAs());
+    // On the server PC the version is stored in FIRMABILGI with the next commit.
+    Form3->close();
+    EXPECT_EQ(env.auditRows("LOGOUT", "ÇIKIŞ YAPILDI"), 1);
+    EXPECT_EQ(env.db.scalar("select TABLO from ISLEM_LOG where ISLEM = 'LOGOUT'").toString(), "KUL");
+    EXPECT_FALSE(dm1->ib1->connected());
+    EXPECT_FALSE(dm1->ib3->connected());
+    EXPECT_EQ(env.db.scalar("select VERSIYON from FIRMABILGI").toInt(), TForm3::VersionNumber);
+}
+
+TEST(ShellStartup, ClientPcStartsOnlyThePrintingProgram) {
+    ShellEnv env;
+    for (const char* exe : {"mobil.exe", "kvbck.exe", "yazdir.exe"}) {
+        QFile f(env.file(exe));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    env.writeSettings("ADMIN");
+    env.setSetting("BAGLANTI", "SUNUCU_IP", "127.0.0.1");
+    env.createMainForm();
+    env.loginWith("ADMIN", "1");
+    ASSERT_TRUE(Form3->FormCreate());
+    QTest::qWait(50);
+    QStringList started;
+    for (const auto& s : env.processes.starts()) started << QFileInfo(s.program).fileName();
+    EXPECT_EQ(started, QStringList{"yazdir.exe"});
+    EXPECT_EQ(env.db.scalar("select VERSIYON from FIRMABILGI").toInt(), 0);
+    EXPECT_TRUE(env.processes.killed().contains("mobil.exe"));
+    EXPECT_TRUE(env.processes.killed().contains("vemtaupd.exe"));
+    EXPECT_TRUE(env.processes.killed().contains("kvbck.exe"));
+}
+
+TEST(ShellStartup, ServerPcStartsItsProgramsWhenNotRunning) {
+    ShellEnv env;
+    for (const char* exe : {"mobil.exe", "kvbck.exe", "yazdir.exe"}) {
+        QFile f(env.file(exe));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    env.processes.addFake("kvbck.exe");
+    ASSERT_TRUE(env.startAs());
+    QTest::qWait(50);
+    QStringList started;
+    bool mobilHidden = false;
+    for (const auto& s : env.processes.starts()) {
+        started << QFileInfo(s.program).fileName();
+        if (s.program.endsWith("mobil.exe")) mobilHidden = s.hidden;
+    }
+    // kvbck.exe was ended by the start-up and then started again.
+    EXPECT_EQ(started, (QStringList{"mobil.exe", "kvbck.exe", "yazdir.exe"}));
+    EXPECT_TRUE(mobilHidden);
+}
+
+} // namespace
