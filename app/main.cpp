@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     {
         auto* form = new TForm3;
         if (form->FormCreate()) {
-            if (!form->isVisible()) form->showMaximized();
+            if (!form->isVisible()) form->showFrame();
             rc = app.exec();
         }
         delete form;

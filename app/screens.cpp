@@ -16,11 +16,13 @@
 // Label11 (double-click: SQL console).
 #include "app/screens.h"
 
+#include "shell/admin_screens.h"
 #include "shell/screens.h"
 
 namespace app {
 
 void registerScreens() {
+    shell::registerAdminScreens(); // users, settings, audit log, about box, SQL console
 }
 
 } // namespace app

@@ -28,9 +28,17 @@ QDateTime fromUnixUtc(quint32 seconds) {
     return QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC);
 }
 
+// The UTF-8 bytes of text into a fixed field of `size` bytes: a text that
+// does not fit is cut at a character boundary, never inside a letter such as
+// "Ş" (two bytes). The field keeps its zeros after the text; a text that
+// fills it exactly has no terminating zero.
 void copyUtf8(char* field, size_t size, const QString& text) {
     const QByteArray bytes = text.toUtf8();
-    std::memcpy(field, bytes.constData(), std::min(size, size_t(bytes.size())));
+    size_t n = std::min(size, size_t(bytes.size()));
+    if (n < size_t(bytes.size()))
+        while (n > 0 && (uchar(bytes[qsizetype(n)]) & 0xC0) == 0x80) // bytes[n] continues a character
+            --n;
+    std::memcpy(field, bytes.constData(), n);
 }
 
 } // namespace
@@ -576,7 +584,8 @@ bool TInposGMP::EndSaleWithInvoice(const TInposGMPReceipt& Receipt) {
     std::memset(&data, 0, sizeof data);
     data.invoiceType = int32_t(inv.InvoiceType);
     data.noType = int32_t(inv.CustomerType);
-    copyUtf8(data.customerNo, sizeof data.customerNo, inv.CustomerNo);
+    // the number as CheckInvoiceDetails checked it: without surrounding blanks
+    copyUtf8(data.customerNo, sizeof data.customerNo, inv.CustomerNo.trimmed());
     copyUtf8(data.invoiceNo, 18, inv.InvoiceNo); // at most 18 bytes; the rest of the field stays zero
     data.slipCount = inv.SlipCount;
     data.printDeliveryNote = inv.DeliveryNote ? 1 : 0;

@@ -13,7 +13,11 @@
 //   if (!pos.Initialize(1, serial, ip, port)) show(pos.LastError());
 //   double limit; pos.SaleLimit(limit); ...
 //   TInposGMPReceiptData data{};
-//   if (!pos.PrintReceipt(receipt, data)) show(pos.LastError());
+//   if (!pos.PrintReceipt(receipt, data)) {
+//       if (data.Outcome == TInposReceiptOutcome::BookedUnread)
+//           keep(data.ReceiptNo, data.ZNo, data.Eku); // may be booked: never send it again
+//       show(pos.LastError());
+//   }
 //
 // Pauses and clock readings go through os::clock(), so tests run in virtual time.
 #pragma once
@@ -92,6 +96,16 @@ struct TInposGMPReceipt {
     QList<TInposGMPReceiptLine> Lines;
 };
 
+// How a PrintReceipt call left the sale on the device.
+enum class TInposReceiptOutcome : uint8_t {
+    NotBooked,    // nothing booked: refused before the start, or started and cancelled
+    Booked,       // printed and booked with the amounts sent (PrintReceipt returned true)
+    BookedUnread, // the end of the sale reached the device but its data could not be read
+                  // back: the receipt (ReceiptNo, ZNo, Eku) may be booked. PrintReceipt
+                  // returns false and has not cancelled it; the caller must not send the
+                  // sale again as a new receipt before the device has been checked.
+};
+
 // What PrintReceipt returns. DateTime is the device's receipt time read as UTC
 // (its wall-clock parts are the device's, not shifted to local time).
 struct TInposGMPReceiptData {
@@ -103,6 +117,7 @@ struct TInposGMPReceiptData {
     double TotalAmount = 0;
     double TotalCash = 0;
     double TotalCredit = 0;
+    TInposReceiptOutcome Outcome = TInposReceiptOutcome::NotBooked; // set by every PrintReceipt
 };
 
 // One department as read from the device; Multiplier carries its VAT rate × 100.
@@ -214,6 +229,11 @@ public:
                    TInposGMPSaleReceipt& SaleReceipt);
     bool CancelSale();
     bool EndSale(TInposGMPPaymentType PaymentType);
+    // Registers one sale as a fiscal receipt or invoice. True: booked with the
+    // amounts sent, ReceiptData holds the device's data (Outcome Booked).
+    // False: LastError holds the reason; a started sale has been cancelled
+    // (Outcome NotBooked) unless its end had already reached the device and
+    // its data could not be read back (Outcome BookedUnread, not cancelled).
     bool PrintReceipt(const TInposGMPReceipt& Receipt, TInposGMPReceiptData& ReceiptData,
                       bool Extended = false);
     bool ActiveAcquirers(QList<qint32>& IdList);
@@ -243,7 +263,15 @@ private:
     bool ConvertReceipt(const TInposGMPReceipt& Receipt, TInposGMPReceiptInternal& Internal);
     bool CheckDeviceReady();
     bool WaitForPrinterReady();
-    bool WaitReceiptData(bool Extended, TInposGMPReceiptData& ReceiptData, quint64 CardAmount, bool Payment);
+    // Waits until the device has booked the payments asked for (CardAmount,
+    // CashAmount; 0 = none) or, with Sent, until the receipt is closed with
+    // exactly the total and payments of Sent.
+    bool WaitReceiptData(bool Extended, TInposGMPReceiptData& ReceiptData, quint64 CardAmount, bool Payment,
+                         quint64 CashAmount = 0, const TInposGMPReceiptInternal* Sent = nullptr);
+    bool ReadReceiptTotals(bool Extended, const TInposSaleReceipt& Query, TInposGMPSaleTotals& Totals);
+    bool SettleEndedSale(bool Extended, TInposGMPReceiptData& ReceiptData,
+                         const TInposGMPReceiptInternal& Sent, bool& CancelNeeded);
+    void CancelStartedSale();
 
     // sale steps
     bool StartSale();

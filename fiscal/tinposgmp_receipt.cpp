@@ -21,18 +21,12 @@ QString num(double v) {
     return tr.toString(v, 'g', 15);
 }
 
-bool isZero(double v) {
-    return std::fabs(v) <= 1e-12;
-}
-
-bool sameValue(double a, double b) {
-    return std::fabs(a - b) <= std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
-}
-
 QString quoted(const QString& s) {
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
+// A customer number as the log may show it: all but its last two characters
+// hidden.
 QString maskedId(const QString& s) {
     if (s.size() <= 2) return QString(s.size(), QLatin1Char('*'));
     return QString(s.size() - 2, QLatin1Char('*')) + s.right(2);
@@ -66,10 +60,50 @@ bool toDevice(double value, double factor, quint64& out) {
     return true;
 }
 
+// One line in the units the device receives. False when a value cannot be
+// sent (negative, not a number, beyond its field).
+bool toDeviceLine(const TInposGMPReceiptLine& l, TInposGMPReceiptLineInternal& x) {
+    quint64 multiplier = 0, rate = 0, vat = 0;
+    const bool ok = toDevice(l.PiecePrice, 100, x.PiecePrice) &&
+                    toDevice(TInposGMP::RoundAmount(l.Multiplier, 3), 1000, multiplier) &&
+                    multiplier <= 0xFFFFFFFFull && toDevice(l.DiscountRate, 100, rate) &&
+                    toDevice(l.DiscountAmount, 100, x.DiscountAmount) && toDevice(l.VATRatio, 100, vat) &&
+                    vat <= 0x7FFFFFFFull;
+    if (!ok) return false;
+    x.ProductName = l.ProductName;
+    x.Multiplier = quint32(multiplier);
+    x.DiscountRate = qint32(quint32(rate & 0xFFFFFFFFull)); // low 32 bits
+    x.VATRatio = qint32(vat);
+    x.SaleUnit = TInposUnit(uint8_t(l.SaleUnit));
+    x.VatName = l.VatName;
+    return true;
+}
+
+// The net the device books for a line, in hundredths: unit price × quantity
+// in thousandths, rounded half up to hundredths, less the discount amount or
+// else the rate (gross × rate / 10000, half up).
+quint64 deviceLineNet(const TInposGMPReceiptLineInternal& x) {
+    using u128 = unsigned __int128;
+    const u128 gross = (u128(x.PiecePrice) * x.Multiplier + 500) / 1000;
+    u128 discount = 0;
+    if (x.DiscountAmount != 0)
+        discount = x.DiscountAmount;
+    else if (x.DiscountRate != 0)
+        discount = (gross * quint32(x.DiscountRate) + 5000) / 10000;
+    return discount >= gross ? 0 : quint64(gross - discount);
+}
+
+QString hundredths(quint64 v) {
+    return QString::number(v);
+}
+
 const QString kReceipt = QStringLiteral("TInposGMP.PrintReceipt(): ");
 
 } // namespace
 
+// The payments must add up to what the device will book for the lines. Both
+// sides are compared in the hundredths the device really receives, so a price
+// or rate with more decimals than the device takes cannot slip through.
 bool TInposGMP::CheckReceiptTotalAmountVsLineAmount(const TInposGMPReceipt& Receipt) {
     const QString p = QStringLiteral("TInposGMP.CheckReceiptTotalAmountVsLineAmount(): ");
     FLog->LogInfo(p + QStringLiteral("Receipt detail:"));
@@ -78,9 +112,16 @@ bool TInposGMP::CheckReceiptTotalAmountVsLineAmount(const TInposGMPReceipt& Rece
     FLog->LogInfo(p + QStringLiteral("Credit2: ") + num(Receipt.Credit2));
     FLog->LogInfo(p + QStringLiteral("Total lines: ") + QString::number(Receipt.Lines.size()));
     FLog->IncIndent();
-    const double payments =
-        RoundAmount(Receipt.Cash, 2) + RoundAmount(Receipt.Credit, 2) + RoundAmount(Receipt.Credit2, 2);
-    double linesTotal = 0;
+    quint64 cash = 0, credit = 0, credit2 = 0;
+    if (!toDevice(Receipt.Cash, 100, cash) || !toDevice(Receipt.Credit, 100, credit) ||
+        !toDevice(Receipt.Credit2, 100, credit2)) {
+        FLog->ResetIndent();
+        FLastError = QStringLiteral("Invalid payment amount");
+        FLog->LogError(p + FLastError);
+        return false;
+    }
+    const quint64 payments = cash + credit + credit2;
+    quint64 linesTotal = 0;
     for (qsizetype i = 0; i < Receipt.Lines.size(); ++i) {
         const TInposGMPReceiptLine& l = Receipt.Lines[i];
         FLog->LogInfo(
@@ -90,22 +131,28 @@ bool TInposGMP::CheckReceiptTotalAmountVsLineAmount(const TInposGMPReceipt& Rece
             QStringLiteral(", DiscountAmount: ") + num(l.DiscountAmount) + QStringLiteral(", SaleUnit: ") +
             QString::number(int(l.SaleUnit)) + QStringLiteral(", VATRatio: ") + num(l.VATRatio) +
             QStringLiteral(", VatName: ") + quoted(l.VatName));
-        double net = RoundAmount(l.PiecePrice * l.Multiplier, 2);
-        if (!isZero(l.DiscountAmount)) {
-            net = net - RoundAmount(l.DiscountAmount, 2);
-        } else if (!isZero(l.DiscountRate)) {
-            net = net - RoundAmount(net * l.DiscountRate / 100.0, 2);
+        TInposGMPReceiptLineInternal x;
+        if (!toDeviceLine(l, x)) {
+            // a negative or absurd value would reach the device as a huge unsigned number
+            FLog->ResetIndent();
+            FLastError = QStringLiteral("Invalid line amount. Item Index: ") + QString::number(i) +
+                         QStringLiteral(", ItemName: ") + quoted(l.ProductName);
+            FLog->LogError(p + FLastError);
+            return false;
         }
+        const quint64 net = deviceLineNet(x);
         FLog->IncIndent();
-        FLog->LogInfo(p + QStringLiteral("Calculated Line Net amount: ") + num(net));
+        FLog->LogInfo(p + QStringLiteral("Calculated Line Net amount: ") + num(double(net) / 100.0));
         FLog->DecIndent();
         linesTotal += net;
     }
     FLog->ResetIndent();
-    FLog->LogInfo(p + QStringLiteral("Calculated Receipt total Net amount: ") + num(linesTotal));
-    if (Receipt.Lines.isEmpty() || sameValue(linesTotal, payments)) return true;
+    FLog->LogInfo(p + QStringLiteral("Calculated Receipt total Net amount: ") +
+                  num(double(linesTotal) / 100.0));
+    if (Receipt.Lines.isEmpty() || linesTotal == payments) return true;
     FLastError = QStringLiteral("Rounded payment total <> rounded lines total.");
-    FLog->LogError(p + FLastError);
+    FLog->LogError(p + FLastError + QStringLiteral(" (lines ") + hundredths(linesTotal) +
+                   QStringLiteral(", payments ") + hundredths(payments) + QStringLiteral(" hundredths)"));
     return false;
 }
 
@@ -116,12 +163,16 @@ bool TInposGMP::CheckInvoiceDetails(const TInposGMPReceipt& Receipt) {
     const bool personal = inv.CustomerType == TInposCustomerNoType::Id;
     logInfo(op, QStringLiteral("InvoiceType: ") + QString::number(int(inv.InvoiceType)));
     logInfo(op, QStringLiteral("CustomerType: ") + QString::number(int(inv.CustomerType)));
-    logInfo(op, QStringLiteral("CustomerNo: ") + (personal ? maskedId(inv.CustomerNo) : inv.CustomerNo));
+    // A personal identity number never reaches the log in full; so neither does
+    // a number given as a tax number that is not one (most likely a mistyped
+    // identity number).
+    const QString customer = inv.CustomerNo.trimmed();
+    const bool taxNumber = !personal && customer.size() == 10;
+    logInfo(op, QStringLiteral("CustomerNo: ") + (taxNumber ? customer : maskedId(customer)));
     logInfo(op, QStringLiteral("InvoiceNo: ") + inv.InvoiceNo);
     logInfo(op, QStringLiteral("DeliveryNote: ") +
                     (inv.DeliveryNote ? QStringLiteral("True") : QStringLiteral("False")));
     logInfo(op, QStringLiteral("SlipCount: ") + QString::number(inv.SlipCount));
-    const QString customer = inv.CustomerNo.trimmed();
     QString error;
     if (customer.isEmpty())
         error = QStringLiteral("CustomerNo cannot be empty");
@@ -143,27 +194,13 @@ bool TInposGMP::ConvertReceipt(const TInposGMPReceipt& Receipt, TInposGMPReceipt
     Internal.DipNot = Receipt.DipNot;
     Internal.Lines.clear();
     for (qsizetype i = 0; i < Receipt.Lines.size(); ++i) {
-        const TInposGMPReceiptLine& l = Receipt.Lines[i];
         TInposGMPReceiptLineInternal x;
-        x.ProductName = l.ProductName;
-        quint64 multiplier = 0, rate = 0, vat = 0;
-        const bool ok = toDevice(l.PiecePrice, 100, x.PiecePrice) &&
-                        toDevice(RoundAmount(l.Multiplier, 3), 1000, multiplier) &&
-                        multiplier <= 0xFFFFFFFFull && toDevice(l.DiscountRate, 100, rate) &&
-                        toDevice(l.DiscountAmount, 100, x.DiscountAmount) && toDevice(l.VATRatio, 100, vat) &&
-                        vat <= 0x7FFFFFFFull;
-        if (!ok) {
-            // a negative or absurd value would reach the device as a huge unsigned number
+        if (!toDeviceLine(Receipt.Lines[i], x)) {
             FLastError = QStringLiteral("Invalid line amount. Item Index: ") + QString::number(i) +
-                         QStringLiteral(", ItemName: ") + quoted(l.ProductName);
+                         QStringLiteral(", ItemName: ") + quoted(Receipt.Lines[i].ProductName);
             FLog->LogError(kReceipt + FLastError);
             return false;
         }
-        x.Multiplier = quint32(multiplier);
-        x.DiscountRate = qint32(quint32(rate & 0xFFFFFFFFull)); // low 32 bits
-        x.VATRatio = qint32(vat);
-        x.SaleUnit = TInposUnit(uint8_t(l.SaleUnit));
-        x.VatName = l.VatName;
         Internal.Lines.append(x);
     }
     return true;
@@ -260,7 +297,67 @@ bool TInposGMP::WaitForPrinterReady() {
     return false;
 }
 
-bool TInposGMP::WaitReceiptData(bool Extended, TInposGMPReceiptData& Data, quint64 CardAmount, bool Payment) {
+bool TInposGMP::ReadReceiptTotals(bool Extended, const TInposSaleReceipt& Query,
+                                  TInposGMPSaleTotals& Totals) {
+    if (Extended) {
+        TInposEcrSaleTotalsExt t;
+        if (!ReceiptDataExt(Query, t)) return false;
+        Totals.TotalAmount = t.TotalAmount;
+        Totals.TotalVat = t.TotalVat;
+        Totals.AmountToPay = t.AmountToPay;
+        Totals.CashPaymentAmount = t.CashPaymentAmount;
+        Totals.CreditCardPaymentAmount = t.CreditCardPayment.TotalAmount;
+        Totals.ItemCount = t.ItemCount;
+        return true;
+    }
+    TInposEcrSaleTotals t;
+    if (!ReceiptData(Query, t)) return false;
+    Totals.TotalAmount = t.TotalAmount;
+    Totals.TotalVat = t.TotalVat;
+    Totals.AmountToPay = t.AmountToPay;
+    Totals.CashPaymentAmount = t.CashPaymentAmount;
+    Totals.CreditCardPaymentAmount = t.CreditCardPaymentAmount;
+    Totals.ItemCount = t.ItemCount;
+    return true;
+}
+
+namespace {
+
+TInposSaleReceipt queryOf(const TInposGMPReceiptData& Data) {
+    TInposSaleReceipt query;
+    std::memset(&query, 0, sizeof query);
+    query.ReceiptNo = quint32(Data.ReceiptNo);
+    query.ZNo = quint32(Data.ZNo);
+    return query;
+}
+
+void storeAmounts(TInposGMPReceiptData& Data, const TInposGMPSaleTotals& t) {
+    Data.VatAmount = double(t.TotalVat) / 100.0;
+    Data.TotalAmount = double(t.TotalAmount) / 100.0;
+    Data.TotalCash = double(t.CashPaymentAmount) / 100.0;
+    Data.TotalCredit = double(t.CreditCardPaymentAmount) / 100.0;
+}
+
+// The receipt is closed with exactly what was sent: a voided or abandoned
+// receipt, or one that booked other amounts, is not the sale.
+bool bookedAsSent(const TInposGMPSaleTotals& t, const TInposGMPReceiptInternal& sent) {
+    return t.AmountToPay == 0 && t.TotalAmount == sent.Cash + sent.Credit + sent.Credit2 &&
+           t.CashPaymentAmount == sent.Cash && t.CreditCardPaymentAmount == sent.Credit + sent.Credit2;
+}
+
+QString mismatchText(const TInposGMPSaleTotals& t, const TInposGMPReceiptInternal& sent) {
+    return QStringLiteral("Receipt data does not match the sale. Device total: ") +
+           hundredths(t.TotalAmount) + QStringLiteral(", cash: ") + hundredths(t.CashPaymentAmount) +
+           QStringLiteral(", credit: ") + hundredths(t.CreditCardPaymentAmount) +
+           QStringLiteral(", to pay: ") + hundredths(t.AmountToPay) + QStringLiteral("; sent total: ") +
+           hundredths(sent.Cash + sent.Credit + sent.Credit2) + QStringLiteral(", cash: ") +
+           hundredths(sent.Cash) + QStringLiteral(", credit: ") + hundredths(sent.Credit + sent.Credit2);
+}
+
+} // namespace
+
+bool TInposGMP::WaitReceiptData(bool Extended, TInposGMPReceiptData& Data, quint64 CardAmount, bool Payment,
+                                quint64 CashAmount, const TInposGMPReceiptInternal* Sent) {
     const char* op = "WaitReceiptData";
     {
         TInposEcrStateEnum s{};
@@ -271,10 +368,7 @@ bool TInposGMP::WaitReceiptData(bool Extended, TInposGMPReceiptData& Data, quint
     }
     const auto fn = E().FInposEcrSaleState;
     if (entryMissing(reinterpret_cast<const void*>(fn), op, "inposext_ecr_sale_state")) return false;
-    TInposSaleReceipt query;
-    std::memset(&query, 0, sizeof query);
-    query.ReceiptNo = quint32(Data.ReceiptNo);
-    query.ZNo = quint32(Data.ZNo);
+    const TInposSaleReceipt query = queryOf(Data);
     quint32 elapsed = 0;
     while (elapsed < FReceiptGeneralTimeout) {
         os::clock().sleepMs(1000);
@@ -304,27 +398,22 @@ bool TInposGMP::WaitReceiptData(bool Extended, TInposGMPReceiptData& Data, quint
             break;
         }
         if (!read) continue;
-        quint64 vat = 0, total = 0, cash = 0, card = 0;
-        if (Extended) {
-            TInposEcrSaleTotalsExt t;
-            if (!ReceiptDataExt(query, t)) return false;
-            vat = t.TotalVat;
-            total = t.TotalAmount;
-            cash = t.CashPaymentAmount;
-            card = t.CreditCardPayment.TotalAmount;
-        } else {
-            TInposEcrSaleTotals t;
-            if (!ReceiptData(query, t)) return false;
-            vat = t.TotalVat;
-            total = t.TotalAmount;
-            cash = t.CashPaymentAmount;
-            card = t.CreditCardPaymentAmount;
+        TInposGMPSaleTotals t;
+        if (!ReadReceiptTotals(Extended, query, t)) return false;
+        if (Sent) {
+            // The device is back in its menu: the receipt is closed, and it must
+            // be closed with what was sent.
+            if (!bookedAsSent(t, *Sent)) {
+                FLastError = mismatchText(t, *Sent);
+                logError(op, FLastError);
+                return false;
+            }
+            storeAmounts(Data, t);
+            return true;
         }
-        Data.VatAmount = double(vat) / 100.0;
-        Data.TotalAmount = double(total) / 100.0;
-        Data.TotalCash = double(cash) / 100.0;
-        Data.TotalCredit = double(card) / 100.0;
-        if (CardAmount > 0 && card < CardAmount) continue;
+        storeAmounts(Data, t);
+        if (CardAmount > 0 && t.CreditCardPaymentAmount < CardAmount) continue;
+        if (CashAmount > 0 && t.CashPaymentAmount < CashAmount) continue;
         return true;
     }
     FLastError = QStringLiteral("Receipt general timeout error");
@@ -332,11 +421,65 @@ bool TInposGMP::WaitReceiptData(bool Extended, TInposGMPReceiptData& Data, quint
     return false;
 }
 
+// The end of the sale has reached the device, but the wait for its receipt
+// data failed: the device may well have booked the receipt. Cancelling now
+// could void a receipt the customer has paid, and leaving it to the caller as
+// "not printed" would have the sale sent again as a second receipt. So the
+// receipt is looked up by its number once more:
+//   - found, closed with the amounts sent: it is booked (true);
+//   - found with other amounts or still unpaid: not booked, cancel it;
+//   - not readable: booked-but-unread, not cancelled (Outcome says so).
+bool TInposGMP::SettleEndedSale(bool Extended, TInposGMPReceiptData& Data,
+                                const TInposGMPReceiptInternal& Sent, bool& CancelNeeded) {
+    const char* op = "SettleEndedSale";
+    const QString reason = FLastError;
+    CancelNeeded = false;
+    logInfo(op, QStringLiteral("End of sale was sent; reading receipt ") + QString::number(Data.ReceiptNo) +
+                    QStringLiteral(" (Z ") + QString::number(Data.ZNo) + QStringLiteral(") again after: ") +
+                    reason);
+    os::clock().sleepMs(1000);
+    TInposGMPSaleTotals t;
+    if (!ReadReceiptTotals(Extended, queryOf(Data), t)) {
+        Data.Outcome = TInposReceiptOutcome::BookedUnread;
+        FLastError = reason + QStringLiteral(" (receipt ") + QString::number(Data.ReceiptNo) +
+                     QStringLiteral(" may be booked, its data could not be read: ") + FLastError +
+                     QLatin1Char(')');
+        logError(op, FLastError);
+        return false;
+    }
+    if (bookedAsSent(t, Sent)) {
+        storeAmounts(Data, t);
+        FLog->LogWarning(QStringLiteral("TInposGMP.SettleEndedSale(): Receipt ") +
+                         QString::number(Data.ReceiptNo) +
+                         QStringLiteral(" is booked with the amounts sent"));
+        return true;
+    }
+    FLastError = reason;
+    logError(op, mismatchText(t, Sent));
+    CancelNeeded = true;
+    return false;
+}
+
+// A started sale that failed is cancelled on the device. When the cancel
+// fails too, both reasons stay in LastError.
+void TInposGMP::CancelStartedSale() {
+    const QString reason = FLastError;
+    if (CancelSale()) {
+        FLastError = reason;
+        return;
+    }
+    FLastError = reason + QStringLiteral("; CancelSale failed: ") + FLastError;
+    FLog->LogError(kReceipt + FLastError);
+}
+
 bool TInposGMP::PrintReceipt(const TInposGMPReceipt& Receipt, TInposGMPReceiptData& ReceiptData,
                              bool Extended) {
     FLog->LogInfo(kReceipt + QStringLiteral("Starting..."));
+    ReceiptData.Outcome = TInposReceiptOutcome::NotBooked;
     bool result = false;
     bool started = false;
+    bool endSent = false; // every payment (receipt) or the invoice's end reached the device
+    TInposGMPReceiptInternal r;
     [&] {
         if (!FConnected) {
             FLastError = QStringLiteral("Not connected");
@@ -346,7 +489,6 @@ bool TInposGMP::PrintReceipt(const TInposGMPReceipt& Receipt, TInposGMPReceiptDa
         if (!CheckReceiptTotalAmountVsLineAmount(Receipt)) return;
         if (!CheckInvoiceDetails(Receipt)) return;
 
-        TInposGMPReceiptInternal r;
         r.SaleType = Receipt.SaleType;
         if (!toDevice(Receipt.Cash, 100, r.Cash) || !toDevice(Receipt.Credit, 100, r.Credit) ||
             !toDevice(Receipt.Credit2, 100, r.Credit2)) {
@@ -354,14 +496,14 @@ bool TInposGMP::PrintReceipt(const TInposGMPReceipt& Receipt, TInposGMPReceiptDa
             FLog->LogError(kReceipt + FLastError);
             return;
         }
-        FLog->LogInfo(kReceipt + QStringLiteral("Calculated Cash: ") + QString::number(r.Cash) +
-                      QStringLiteral(", Calculated Credit: ") + QString::number(r.Credit) +
-                      QStringLiteral(", Calculated Credit2: ") + QString::number(r.Credit2));
+        FLog->LogInfo(kReceipt + QStringLiteral("Calculated Cash: ") + hundredths(r.Cash) +
+                      QStringLiteral(", Calculated Credit: ") + hundredths(r.Credit) +
+                      QStringLiteral(", Calculated Credit2: ") + hundredths(r.Credit2));
         const bool invoice = r.SaleType == TInposSaleType::SaleWithInvoiceType;
         const quint64 total = r.Cash + r.Credit + r.Credit2;
         if (!invoice && total > FMaxReceiptAmount) {
-            FLastError = QStringLiteral("Total amount (") + QString::number(total) +
-                         QStringLiteral(") is higher than SaleLimit (") + QString::number(FMaxReceiptAmount) +
+            FLastError = QStringLiteral("Total amount (") + hundredths(total) +
+                         QStringLiteral(") is higher than SaleLimit (") + hundredths(FMaxReceiptAmount) +
                          QLatin1Char(')');
             FLog->LogError(kReceipt + FLastError);
             return;
@@ -380,7 +522,9 @@ bool TInposGMP::PrintReceipt(const TInposGMPReceipt& Receipt, TInposGMPReceiptDa
         }
         started = true;
 
-        // the new receipt's number
+        // The new receipt's number. A number the caller left in the record is
+        // not this receipt's.
+        bool numbered = false;
         const qint64 since = os::clock().monotonicMs();
         while (os::clock().monotonicMs() - since < 2000) {
             TInposEcrStateEnum s{};
@@ -391,11 +535,12 @@ bool TInposGMP::PrintReceipt(const TInposGMPReceipt& Receipt, TInposGMPReceiptDa
                 ReceiptData.ZNo = int32_t(sr.ZNo);
                 ReceiptData.ReceiptNo = int32_t(sr.ReceiptNo);
                 ReceiptData.DateTime = sr.DateTime;
+                numbered = true;
                 break;
             }
             os::clock().sleepMs(100);
         }
-        if (ReceiptData.ReceiptNo == 0) {
+        if (!numbered) {
             FLastError = QStringLiteral("Cannot read receipt data. SaleState error");
             FLog->LogError(kReceipt + FLastError);
             return;
@@ -406,16 +551,16 @@ bool TInposGMP::PrintReceipt(const TInposGMPReceipt& Receipt, TInposGMPReceiptDa
             if (!AddSaleItem(line)) return;
 
         using P = TInposGMPPaymentType;
-        const QString waitingPayment =
-            QStringLiteral("Invoice and cash payment. Waiting for actual payment...");
+        const QString waitingCash = QStringLiteral("Invoice and cash payment. Waiting for actual payment...");
         const QString waitingCard =
             QStringLiteral("Invoice and credit card payment. Waiting for actual payment...");
         if (r.Cash > 0) {
             FLog->LogInfo(kReceipt + QStringLiteral("Processing Cash..."));
             if (invoice) {
                 if (!AddPayment(P::CashPayment, r.Cash)) return;
-                FLog->LogInfo(kReceipt + waitingPayment);
-                if (!WaitReceiptData(Extended, ReceiptData, r.Credit, true)) return;
+                FLog->LogInfo(kReceipt + waitingCash);
+                // the card part is added after this wait: wait for the cash alone
+                if (!WaitReceiptData(Extended, ReceiptData, 0, true, r.Cash)) return;
             } else if (r.Credit > 0) {
                 if (!AddPayment(P::CashPayment, r.Cash)) return;
             } else {
@@ -439,34 +584,43 @@ bool TInposGMP::PrintReceipt(const TInposGMPReceipt& Receipt, TInposGMPReceiptDa
         if (r.Credit2 > 0) {
             FLog->LogInfo(kReceipt +
                           QStringLiteral("Double credit card payment. Waiting for receipt data..."));
-            if (WaitReceiptData(Extended, ReceiptData, r.Credit, true)) {
-                FLog->LogInfo(kReceipt + QStringLiteral("Processing Credit2..."));
-                if (invoice) {
-                    if (!AddPayment(P::CreditCardPayment, r.Credit2)) return;
-                    FLog->LogInfo(kReceipt + waitingCard);
-                    if (!WaitReceiptData(Extended, ReceiptData, r.Credit, true)) return;
-                } else if (r.Cash > 0) {
-                    if (!AddPayment(P::CreditCardPayment, r.Credit2)) return;
-                } else {
-                    SetSaleType(r.SaleType);
-                    if (!EndSale(P::CreditCardPayment)) return;
-                }
+            // Without the first card booked the second cannot be added and the
+            // sale can never be completed: stop here rather than wait again.
+            if (!WaitReceiptData(Extended, ReceiptData, r.Credit, true)) return;
+            FLog->LogInfo(kReceipt + QStringLiteral("Processing Credit2..."));
+            if (invoice) {
+                if (!AddPayment(P::CreditCardPayment, r.Credit2)) return;
+                FLog->LogInfo(kReceipt + waitingCard);
+                if (!WaitReceiptData(Extended, ReceiptData, r.Credit + r.Credit2, true)) return;
+            } else if (r.Cash > 0) {
+                if (!AddPayment(P::CreditCardPayment, r.Credit2)) return;
+            } else {
+                SetSaleType(r.SaleType);
+                if (!EndSale(P::CreditCardPayment)) return;
             }
         }
         if (invoice) {
             if (!EndSaleWithInvoice(Receipt)) return;
+            endSent = true;
             const quint32 pause = (r.Credit > 0 || r.Credit2 > 0) ? FInvoiceAfterPaymentWaitTime
                                                                   : FInvoiceAfterPaymentWaitTime / 3 * 2;
             os::clock().sleepMs(int(pause));
         } else if (r.SaleType != TInposSaleType::SaleWithReceiptType) {
             result = true;
             return;
+        } else {
+            endSent = true; // the last payment completes the receipt on the device
         }
         FLog->LogInfo(kReceipt + QStringLiteral("Waiting receipt data..."));
         if (!WaitForPrinterReady()) return;
-        result = WaitReceiptData(Extended, ReceiptData, 0, false);
+        result = WaitReceiptData(Extended, ReceiptData, 0, false, 0, &r);
     }();
-    if (!result && started) CancelSale();
+    if (!result && started) {
+        bool cancel = true;
+        if (endSent) result = SettleEndedSale(Extended, ReceiptData, r, cancel);
+        if (cancel) CancelStartedSale();
+    }
+    if (result) ReceiptData.Outcome = TInposReceiptOutcome::Booked;
     FLog->LogInfo(kReceipt + QStringLiteral("Finished."));
     return result;
 }

@@ -42,8 +42,12 @@ void forceCapitals() {
     QCoreApplication::instance()->installEventFilter(filter());
 }
 
-bool capitalsForced() { return !filter().isNull(); }
+bool capitalsForced() {
+    return !filter().isNull();
+}
 
-void releaseCapitals() { delete filter().data(); }
+void releaseCapitals() {
+    delete filter().data();
+}
 
 } // namespace shell

@@ -12,10 +12,9 @@ namespace shell {
 
 namespace {
 // Publisher key of Kavrun downloads (Ed25519). Only the public half lives here.
-constexpr char kPublisherKey[] =
-    "-----BEGIN PUBLIC KEY-----\n"
-    "MCowBQYDK2VwAyEAaK0uu5LBryijIDvnKYmF8PPTsF+r7F6JRchK2M4IV34=\n"
-    "-----END PUBLIC KEY-----\n";
+constexpr char kPublisherKey[] = "-----BEGIN PUBLIC KEY-----\n"
+                                 "MCowBQYDK2VwAyEAaK0uu5LBryijIDvnKYmF8PPTsF+r7F6JRchK2M4IV34=\n"
+                                 "-----END PUBLIC KEY-----\n";
 
 QByteArray& replacedKey() {
     static QByteArray key;
@@ -35,19 +34,25 @@ QByteArray decodeBase64(const QByteArray& raw) {
 }
 } // namespace
 
-QByteArray builtInPublicKey() { return QByteArray(kPublisherKey); }
+QByteArray builtInPublicKey() {
+    return QByteArray(kPublisherKey);
+}
 
-QByteArray trustedPublicKey() { return replacedKey().isEmpty() ? builtInPublicKey() : replacedKey(); }
+QByteArray trustedPublicKey() {
+    return replacedKey().isEmpty() ? builtInPublicKey() : replacedKey();
+}
 
-void setTrustedPublicKey(const QByteArray& pem) { replacedKey() = pem; }
+void setTrustedPublicKey(const QByteArray& pem) {
+    replacedKey() = pem;
+}
 
 bool verifySignature(const QByteArray& data, const QByteArray& signature, const QByteArray& publicKeyPem) {
     if (signature.isEmpty() || publicKeyPem.isEmpty()) return false;
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(publicKeyPem.constData(), publicKeyPem.size()),
-                                                  &BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(
+        BIO_new_mem_buf(publicKeyPem.constData(), publicKeyPem.size()), &BIO_free);
     if (!bio) return false;
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr),
-                                                            &EVP_PKEY_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
     if (!key) return false;
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     if (!ctx) return false;

@@ -127,7 +127,9 @@ void TForm40::Kaydet() {
     accept();
 }
 
-bool TForm40::pingRunning() const { return m_ping && m_ping->state() != QProcess::NotRunning; }
+bool TForm40::pingRunning() const {
+    return m_ping && m_ping->state() != QProcess::NotRunning;
+}
 
 QString TForm40::pingAnswerLine(const QString& pingOutput, bool* answered) {
     static const QRegularExpression re(QStringLiteral("(\\d+) bytes from"));
@@ -179,7 +181,8 @@ void TForm40::Ping() {
         emit pingFinished();
     });
     // The host is one argument of its own; no shell is involved.
-    m_ping->start(ping, {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("2"), host});
+    m_ping->start(
+        ping, {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("2"), host});
 }
 
 bool TForm40::eventFilter(QObject* watched, QEvent* event) {

@@ -17,9 +17,9 @@ public:
     explicit TForm40(QWidget* parent = nullptr);
     ~TForm40() override;
 
-    QLineEdit* Edit1 = nullptr; // server host
-    QLineEdit* Edit2 = nullptr; // database path
-    QLineEdit* Edit3 = nullptr; // user offered at login
+    QLineEdit* Edit1 = nullptr;          // server host
+    QLineEdit* Edit2 = nullptr;          // database path
+    QLineEdit* Edit3 = nullptr;          // user offered at login
     QToolButton* SpeedButton1 = nullptr; // "Kaydet"
     QToolButton* SpeedButton2 = nullptr; // "İptal"
     QToolButton* SpeedButton3 = nullptr; // "Server Ping & Pong"

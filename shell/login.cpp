@@ -60,7 +60,8 @@ QPixmap loginPicture() {
     QFont small(QStringLiteral("Arial"));
     small.setPixelSize(12);
     p.setFont(small);
-    p.drawText(QRect(0, 195, pm.width(), 40), Qt::AlignCenter, QStringLiteral("Uzak yardım için tıklayınız.."));
+    p.drawText(QRect(0, 195, pm.width(), 40), Qt::AlignCenter,
+               QStringLiteral("Uzak yardım için tıklayınız.."));
     return pm;
 }
 
@@ -159,7 +160,8 @@ TForm1::TForm1(QWidget* parent) : QDialog(parent) {
         return b;
     };
     Button1 = button(QStringLiteral("Button1"), QStringLiteral("Giriş"));
-    Button1->setStyleSheet(QStringLiteral("QPushButton { background: #6F3F9E; color: white; font-weight: bold; }"));
+    Button1->setStyleSheet(
+        QStringLiteral("QPushButton { background: #6F3F9E; color: white; font-weight: bold; }"));
     Button2 = button(QStringLiteral("Button2"), QStringLiteral("Ayarlar"));
     Button3 = button(QStringLiteral("Button3"), QStringLiteral("Yardım"));
     Button4 = button(QStringLiteral("Button4"), QStringLiteral("Çıkış"));
@@ -235,7 +237,8 @@ bool TForm1::Giris() {
         q.paramByName("KULAD").setAsString(name);
         q.open();
         if (q.isEmpty()) {
-            ui::dialogs().information(QStringLiteral("Kavrun"), QStringLiteral("Bu isimle bir Kullanıcı Yok..!"));
+            ui::dialogs().information(QStringLiteral("Kavrun"),
+                                      QStringLiteral("Bu isimle bir Kullanıcı Yok..!"));
             return false;
         }
         const QString stored = q.fieldByName("KULSIFRE").asString();
@@ -246,20 +249,21 @@ bool TForm1::Giris() {
             return false;
         }
 
-        if (name != f.KULLANICI.trimmed() && KvAyarlar::exists()) KvAyarlar::write("BAGLANTI", "KULLANICI", name);
+        if (name != f.KULLANICI.trimmed() && KvAyarlar::exists())
+            KvAyarlar::write("BAGLANTI", "KULLANICI", name);
         f.KULLANICI = name;
         f.StatusBar1->setPanelText(1, name);
         f.StatusBar1->setPanelText(3, f.SUNUCU_IP + ":" + f.DB_ADRES);
         f.giris = QStringLiteral("E");
         f.Timer1->start();
 
-        dm1->log_yaz(f.StatusBar1->panelText(1), QStringLiteral("LOGIN"), QStringLiteral("GİRİŞ YAPILDI"), QString(),
-                     QString(), QStringLiteral("KUL"));
+        dm1->log_yaz(f.StatusBar1->panelText(1), QStringLiteral("LOGIN"), QStringLiteral("GİRİŞ YAPILDI"),
+                     QString(), QString(), QStringLiteral("KUL"));
     } catch (const ib::Error& e) {
         ui::dialogs().error(QStringLiteral("Kavrun"), e.message());
         return false;
     }
-    f.showMaximized();
+    f.showFrame();
     accept();
     return true;
 }

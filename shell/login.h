@@ -18,15 +18,15 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    QLineEdit* Edit1 = nullptr;   // user name
-    QLineEdit* Edit2 = nullptr;   // password
+    QLineEdit* Edit1 = nullptr;     // user name
+    QLineEdit* Edit2 = nullptr;     // password
     QPushButton* Button1 = nullptr; // "Giriş"
     QPushButton* Button2 = nullptr; // "Ayarlar"
     QPushButton* Button3 = nullptr; // "Yardım"
     QPushButton* Button4 = nullptr; // "Çıkış"
-    QLabel* Label3 = nullptr;     // error line
-    QLabel* Label4 = nullptr;     // version
-    QLabel* Image1 = nullptr;     // picture: remote help
+    QLabel* Label3 = nullptr;       // error line
+    QLabel* Label4 = nullptr;       // version
+    QLabel* Image1 = nullptr;       // picture: remote help
 
     // "Giriş": true after a good login.
     bool Giris();

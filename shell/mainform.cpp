@@ -15,30 +15,33 @@
 #include "shell/code_signature.h"
 #include "shell/datamodule.h"
 #include "shell/login.h"
-#include "shell/single_instance.h"
 #include "shell/netfetch.h"
+#include "shell/single_instance.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkInformation>
 #include <QNetworkReply>
-#include <QSslConfiguration>
 #include <QPainter>
+#include <QPen>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
@@ -62,7 +65,9 @@ const QString kDefaultUpdateServer = QStringLiteral("https://guncelleme.kavrun.c
 const QString kDefaultRates = QStringLiteral("https://www.tcmb.gov.tr/kurlar/today.xml");
 const QString kDefaultVideos = QStringLiteral("https://www.kavrun.com.tr/egitim-videolari");
 
-QString cwdFile(const QString& name) { return QDir::current().absoluteFilePath(name); }
+QString cwdFile(const QString& name) {
+    return QDir::current().absoluteFilePath(name);
+}
 
 // The frame's client area: the shop's colour, the logo file centred on it.
 class LogoMdiArea : public QMdiArea {
@@ -82,12 +87,34 @@ protected:
     }
 };
 
+// The padlock of the screen-lock button.
+QIcon lockIcon() {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x4B, 0x2A, 0x6E), 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRect(9, 3, 14, 16), 0, 180 * 16);
+    p.drawLine(9, 11, 9, 15);
+    p.drawLine(23, 11, 23, 15);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x6F, 0x3F, 0x9E));
+    p.drawRoundedRect(QRect(5, 14, 22, 15), 3, 3);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPoint(16, 21), 2, 2);
+    return QIcon(pm);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- status bar
 
 TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("StatusBar1"));
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(11);
+    setFont(f);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 1, 2, 1);
     row->setSpacing(2);
@@ -98,7 +125,8 @@ TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) {
         l->setFrameShape(QFrame::StyledPanel);
         l->setFrameShadow(QFrame::Sunken);
         l->setMargin(2);
-        if (widths[i] > 0) l->setMinimumWidth(widths[i]);
+        if (widths[i] > 0) l->setFixedWidth(widths[i]);
+        l->setSizePolicy(widths[i] > 0 ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Preferred);
         l->installEventFilter(this);
         row->addWidget(l, i == 9 ? 1 : 0);
         m_panels << l;
@@ -114,6 +142,7 @@ void TStatusBar::setPanelText(int index, const QString& text, const QColor& colo
     QLabel* l = panel(index);
     if (!l) return;
     l->setText(text);
+    l->setToolTip(text);
     l->setStyleSheet(color.isValid() ? QStringLiteral("color: %1;").arg(color.name()) : QString());
 }
 
@@ -129,12 +158,12 @@ bool TStatusBar::eventFilter(QObject* watched, QEvent* event) {
 
 // The gate and placing rules of one entry of the menus or the toolbar.
 struct TForm3::EntrySpec {
-    QStringList rights;        // columns of ibk that must be "E", in order
+    QStringList rights; // columns of ibk that must be "E", in order
     bool reportPassword = false;
-    QString accessCaption;     // not empty: ask the access code with this caption
-    QString detail;            // ISLEM_DETAY of the "EKRAN GİRİŞ" row; empty: no row
+    QString accessCaption; // not empty: ask the access code with this caption
+    QString detail;        // ISLEM_DETAY of the "EKRAN GİRİŞ" row; empty: no row
     QString table = QStringLiteral("KUL");
-    bool closeRights = false;  // close ibk at the end, whatever the outcome
+    bool closeRights = false; // close ibk at the end, whatever the outcome
     bool hideToolbar = false;
     bool topLeft = false;
     bool maximise = false;
@@ -147,7 +176,8 @@ public:
 
     void writeEntryRow() override {
         if (spec.detail.isEmpty()) return;
-        dm1->log_yaz(form->KULLANICI, QStringLiteral("EKRAN GİRİŞ"), spec.detail, QString(), QString(), spec.table);
+        dm1->log_yaz(form->KULLANICI, QStringLiteral("EKRAN GİRİŞ"), spec.detail, QString(), QString(),
+                     spec.table);
     }
 
     void showCreated(QWidget* screen, shell::ScreenKind kind) override {
@@ -234,7 +264,8 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
     defineGates();
 
     shell::setRegistryListener([this](const QString& entry) { refreshEntry(entry); });
-    for (const QString& e : m_actions.keys()) refreshEntry(e);
+    for (const QString& e : m_actions.keys())
+        refreshEntry(e);
 }
 
 TForm3::~TForm3() {
@@ -290,6 +321,8 @@ void TForm3::buildMenus() {
     QFont mf(QStringLiteral("Arial"));
     mf.setPointSize(12);
     MainMenu1->setFont(mf);
+    MainMenu1->setPalette(QApplication::palette());
+    MainMenu1->setAutoFillBackground(true);
     setMenuBar(MainMenu1);
 
     QMenu* tan = MainMenu1->addMenu(QStringLiteral("Tanımlamalar"));
@@ -367,8 +400,8 @@ void TForm3::buildMenus() {
                           "lxqt-config-locale", "xfce4-settings-manager"});
     });
     shell::provideCommand("Yazicilar1", [this]() {
-        openControlPanel({"system-config-printer", "gnome-control-center printers",
-                          "systemsettings kcm_printer_manager"});
+        openControlPanel(
+            {"system-config-printer", "gnome-control-center printers", "systemsettings kcm_printer_manager"});
     });
     shell::provideCommand("SurumKontrol1", [this]() { SurumKontrol(); });
     shell::provideCommand("Destek1", [this]() { runRemoteSupport(RemoteSupportEntry::Destek); });
@@ -400,11 +433,15 @@ void TForm3::buildToolbar() {
         return b;
     };
 
-    QToolButton* lock = toolButton("Image1", QStringLiteral("🔒"));
+    QToolButton* lock = toolButton("Image1", QString());
+    lock->setIcon(lockIcon());
+    lock->setIconSize(QSize(26, 26));
+    lock->setToolButtonStyle(Qt::ToolButtonIconOnly);
     lock->setToolTip(QStringLiteral("Ekran Kilitlemek İçin Tıklayın.."));
     lock->setMinimumSize(40, 40);
-    for (auto [name, caption] : {std::pair{"btnUrunler", "Ürünler"}, std::pair{"btnPerakende", "Perakende Satış"},
-                                 std::pair{"btnToptan", "Toptan"}, std::pair{"btnFiyatGor", "Fiyat Gör"}}) {
+    for (auto [name, caption] :
+         {std::pair{"btnUrunler", "Ürünler"}, std::pair{"btnPerakende", "Perakende Satış"},
+          std::pair{"btnToptan", "Toptan"}, std::pair{"btnFiyatGor", "Fiyat Gör"}}) {
         QToolButton* b = toolButton(name, QString::fromUtf8(caption));
         QAction* a = addEntry(nullptr, name, QString::fromUtf8(caption));
         connect(b, &QToolButton::clicked, a, &QAction::trigger);
@@ -483,6 +520,8 @@ void TForm3::buildStatusBar() {
     statusBar()->setObjectName(QStringLiteral("StatusBarHost"));
     statusBar()->addWidget(StatusBar1, 1);
     statusBar()->setSizeGripEnabled(false);
+    statusBar()->setPalette(QApplication::palette());
+    statusBar()->setAutoFillBackground(true);
     StatusBar1->setPanelText(0, QStringLiteral("Kullanıcı:"));
     StatusBar1->setPanelText(4, QStringLiteral("Destek: destek@kavrun.com.tr"));
     StatusBar1->setPanelText(7, QString::number(VersionNumber));
@@ -528,7 +567,8 @@ void TForm3::defineGates() {
     gate("UrunSatisRaporu1", {"RAPOREKRAN"}, true, "ÜRÜN SATIŞ RAPORU", true);
     gate("IslemLog1", {"KULEKRAN"}, true, "İŞLEM LOG").table = QStringLiteral("ISLEM_LOG");
     gate("Ayarlar1", {}, false, "AYARLAR");
-    gate("POSBaglantiAyarlari1", {}, false, "POS BAĞLANTI AYARLARI").accessCaption = QStringLiteral("Kavrun Pass");
+    gate("POSBaglantiAyarlari1", {}, false, "POS BAĞLANTI AYARLARI").accessCaption =
+        QStringLiteral("Kavrun Pass");
     gate("Hakkinda1", {}, false, QString());
     gate("btnUrunler", {"URUNEKRAN"}, false, "ÜRÜNLER", true).topLeft = true;
     {
@@ -546,9 +586,9 @@ void TForm3::defineGates() {
     gate("Image1", {}, false, QString());
     gate("Label11", {}, false, QString()).accessCaption = QStringLiteral("Kavrun SQL Manage");
     // The report-design entries re-read the rights row but test no right.
-    for (const char* e : {"DizaynBar52", "DizaynUclu", "DizaynRaf1", "DizaynRaf2", "DizaynRaf3", "DizaynRaf4",
-                          "DizaynRafbrk6", "DizaynRafbrk", "DizaynRafbrkyan", "DizaynFatura", "DizaynFis",
-                          "DizaynYuzuk"})
+    for (const char* e :
+         {"DizaynBar52", "DizaynUclu", "DizaynRaf1", "DizaynRaf2", "DizaynRaf3", "DizaynRaf4",
+          "DizaynRafbrk6", "DizaynRafbrk", "DizaynRafbrkyan", "DizaynFatura", "DizaynFis", "DizaynYuzuk"})
         gate(e, {}, false, QString());
 }
 
@@ -614,7 +654,8 @@ void TForm3::ayar_oku() {
 QString TForm3::updateServer() const {
     QString s = KvAyarlar::read("BAGLANTI", kUpdateServerKey).trimmed();
     if (s.isEmpty()) s = kDefaultUpdateServer;
-    while (s.endsWith('/')) s.chop(1);
+    while (s.endsWith('/'))
+        s.chop(1);
     return s;
 }
 
@@ -686,13 +727,15 @@ void TForm3::loadFirmInfo() {
     silmesifre = IBQuery1->fieldByName("SILSIFRE").asInteger();
     ozelsifre = IBQuery1->fieldByName("OZELSIFRE").asInteger();
     surum_yili = IBQuery1->fieldByName("YIL").asInteger();
-    if (isServerPc() && !IBQuery1->isEmpty() && IBQuery1->fieldByName("VERSIYON").asInteger() != VersionNumber) {
+    if (isServerPc() && !IBQuery1->isEmpty() &&
+        IBQuery1->fieldByName("VERSIYON").asInteger() != VersionNumber) {
         IBQuery1->edit();
         IBQuery1->fieldByName("VERSIYON").setAsInteger(VersionNumber);
         IBQuery1->post(); // made durable by the next commit-retaining
     }
     const ib::Field& last = IBQuery1->fieldByName("SONYEDEKTARIHI");
-    StatusBar1->setPanelText(9, "Son Yedek: " + (last.isNull() ? QString() : TrFormat::dateTime(last.asDateTime())));
+    StatusBar1->setPanelText(9, "Son Yedek: " +
+                                    (last.isNull() ? QString() : TrFormat::dateTime(last.asDateTime())));
 }
 
 void TForm3::openRights() {
@@ -712,7 +755,9 @@ void TForm3::reopenRights() {
     ibk->open();
 }
 
-QString TForm3::userName() const { return StatusBar1->panelText(1); }
+QString TForm3::userName() const {
+    return StatusBar1->panelText(1);
+}
 
 bool TForm3::isServerPc() const {
     return dm1->ib1->databaseName().left(9).compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
@@ -721,8 +766,10 @@ bool TForm3::isServerPc() const {
 void TForm3::startStartThread() {
     QThread* a = QThread::create([this]() {
         for (int step = 1; step <= 3; ++step)
-            QMetaObject::invokeMethod(this, [this, step]() { runStartStep(step); }, Qt::QueuedConnection);
-        QMetaObject::invokeMethod(this, [this]() { startUpdateCheck(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, step]() { runStartStep(step); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this]() { startUpdateCheck(); }, Qt::QueuedConnection);
     });
     connect(a, &QThread::finished, a, &QObject::deleteLater);
     a->start();
@@ -778,7 +825,9 @@ bool TForm3::rightGranted(const QString& column) {
     return f && f->asString() == QLatin1String("E");
 }
 
-void TForm3::refuse() { mesajgoster(kRefusalTitle, kRefusalText); }
+void TForm3::refuse() {
+    mesajgoster(kRefusalTitle, kRefusalText);
+}
 
 void TForm3::openEntry(const QString& entry) {
     const EntrySpec* spec = m_gates.value(entry);
@@ -821,19 +870,33 @@ void TForm3::openEntry(const QString& entry) {
     }
 }
 
-void TForm3::setToolbarVisible(bool on) { Panel1->setVisible(on); }
+void TForm3::setToolbarVisible(bool on) {
+    Panel1->setVisible(on);
+}
+
+void TForm3::showFrame() {
+    // Without a window manager "maximised" means nothing: take the screen.
+    if (QScreen* s = screen()) setGeometry(s->availableGeometry());
+    showMaximized();
+}
 
 // ---------------------------------------------------------------- shared routines
 
-void TForm3::mesajgoster(const QString& baslik, const QString& aciklama) { ::mesajgoster(baslik, aciklama); }
+void TForm3::mesajgoster(const QString& baslik, const QString& aciklama) {
+    ::mesajgoster(baslik, aciklama);
+}
 
-int TForm3::KillTask(const QString& exeFileName) { return ::KillTask(exeFileName); }
+int TForm3::KillTask(const QString& exeFileName) {
+    return ::KillTask(exeFileName);
+}
 
 bool TForm3::InputValor(const QString& aCaption, const QString& APrompt, QString& aValor) {
     return ::InputValor(aCaption, APrompt, aValor);
 }
 
-QString TForm3::UpperCaseTr(const QString& text) const { return ::UpperCaseTr(text); }
+QString TForm3::UpperCaseTr(const QString& text) const {
+    return ::UpperCaseTr(text);
+}
 
 bool TForm3::CheckServer() {
     // "host/port" names another port, as in the database name itself.
@@ -846,7 +909,9 @@ bool TForm3::CheckServer() {
     return ::CheckServer(SUNUCU_IP);
 }
 
-void TForm3::LoadFileFromURL(const QString& fileName, const QString& url) { ::LoadFileFromURL(fileName, url); }
+void TForm3::LoadFileFromURL(const QString& fileName, const QString& url) {
+    ::LoadFileFromURL(fileName, url);
+}
 
 // ---------------------------------------------------------------- timer and price check
 
@@ -907,7 +972,8 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
             }
             if (k->key() == Qt::Key_Backspace) break;
             const QString t = k->text();
-            const bool digits = !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
+            const bool digits =
+                !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
             if (!digits && !t.isEmpty()) {
                 QApplication::beep();
                 return true;
@@ -992,9 +1058,8 @@ void TForm3::startUpdateCheck() {
         return;
     }
     const QUrl url(updateServer() + "/" + QString::number(surum_yili) + "/verkv.txt");
-    m_updateThread = shell::startVersionRequest(url, this, [this](int version, bool failed) {
-        showUpdateResult(version, failed);
-    });
+    m_updateThread = shell::startVersionRequest(
+        url, this, [this](int version, bool failed) { showUpdateResult(version, failed); });
 }
 
 void TForm3::showUpdateResult(int serverVersion, bool failed) {
@@ -1027,18 +1092,20 @@ bool TForm3::downloadVerified(const QString& url, const QString& targetFile) {
 void TForm3::SurumKontrol() {
     KillTask(QStringLiteral("vemtaupd.exe"));
     if (!internetAvailable()) {
-        ui::dialogs().information(kMessageTitle, QStringLiteral("Internet Bağlantısı Yok.. Yeni Sürüm indirilemedi"));
+        ui::dialogs().information(kMessageTitle,
+                                  QStringLiteral("Internet Bağlantısı Yok.. Yeni Sürüm indirilemedi"));
         return;
     }
     if (!QFile::exists(cwdFile(QStringLiteral("cxlocalization.ini"))))
-        LoadFileFromURL(cwdFile(QStringLiteral("cxlocalization.ini")), updateServer() + "/cxlocalization.ini");
+        LoadFileFromURL(cwdFile(QStringLiteral("cxlocalization.ini")),
+                        updateServer() + "/cxlocalization.ini");
     const QString updater = cwdFile(QStringLiteral("vemtaupd.exe"));
     QFile::remove(updater);
     const bool verified =
         downloadVerified(updateServer() + "/" + QString::number(surum_yili) + "/vemtaupd.exe", updater);
     try {
-        dm1->log_yaz(KULLANICI, QStringLiteral("EKRAN GİRİŞ"), QStringLiteral("SÜRÜM KONTROL"), QString(), QString(),
-                     QStringLiteral("KUL"));
+        dm1->log_yaz(KULLANICI, QStringLiteral("EKRAN GİRİŞ"), QStringLiteral("SÜRÜM KONTROL"), QString(),
+                     QString(), QStringLiteral("KUL"));
     } catch (const ib::Error& e) {
         ui::dialogs().error(kMessageTitle, e.message());
         return;
@@ -1048,7 +1115,9 @@ void TForm3::SurumKontrol() {
 
 // ---------------------------------------------------------------- remote support
 
-void TForm3::runRemoteSupport(RemoteSupportEntry entry) { ::runRemoteSupport(entry, updateServer()); }
+void TForm3::runRemoteSupport(RemoteSupportEntry entry) {
+    ::runRemoteSupport(entry, updateServer());
+}
 
 // ---------------------------------------------------------------- closing
 
@@ -1057,15 +1126,17 @@ void TForm3::endAllInstances() {
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
-void TForm3::endThisProgram() { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
+void TForm3::endThisProgram() {
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
 
 void TForm3::FormClose() {
     Timer1->stop();
     m_mdi->closeAllSubWindows();
     try {
         if (giris == QLatin1String("E"))
-            dm1->log_yaz(userName(), QStringLiteral("LOGOUT"), QStringLiteral("ÇIKIŞ YAPILDI"), QString(), QString(),
-                         QStringLiteral("KUL"));
+            dm1->log_yaz(userName(), QStringLiteral("LOGOUT"), QStringLiteral("ÇIKIŞ YAPILDI"), QString(),
+                         QString(), QStringLiteral("KUL"));
     } catch (const ib::Error&) {
         // the program ends all the same
     }

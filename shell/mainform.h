@@ -74,32 +74,33 @@ public:
     ~TForm3() override;
 
     // ---- configuration read by every screen
-    QString giris;          // "" before, "H" during and after a failed login, "E" after a good one
-    int surum_yili = 0;     // FIRMABILGI.YIL
-    int raporsifre = 0;     // report password
-    int silmesifre = 0;     // delete password
-    int ozelsifre = 0;      // access code of the special functions
-    QString LOCAL_IP, SUNUCU_IP, PC_TIPI, UYGULAMA_ADRES, DB_ADRES, RAPOR_ADRES, UPDATE_ADRES, KULLANICI, DB_SIFRE;
+    QString giris;      // "" before, "H" during and after a failed login, "E" after a good one
+    int surum_yili = 0; // FIRMABILGI.YIL
+    int raporsifre = 0; // report password
+    int silmesifre = 0; // delete password
+    int ozelsifre = 0;  // access code of the special functions
+    QString LOCAL_IP, SUNUCU_IP, PC_TIPI, UYGULAMA_ADRES, DB_ADRES, RAPOR_ADRES, UPDATE_ADRES, KULLANICI,
+        DB_SIFRE;
     QString BESLI, UCLU, RAF1, RAF2, RAF3, RAF4, POS_YAZICI, RAPOR_YAZICI;
     QString FIS_DETAY_ONAY, BARKOD_FIYAT, BARKOD_TARIH, BARKOD_FIRMA_ADI, FIS_BASLIGI, INSTAGRAM_ADRES,
         RAF_BARKODU_BASLIGI, OSF, EKRAN2;
 
     // Addresses of the outside services (settings with defaults).
-    QString updateServer() const;   // base address of the maker's download server
-    QUrl exchangeRatesUrl() const;  // the central bank's daily rates
+    QString updateServer() const;  // base address of the maker's download server
+    QUrl exchangeRatesUrl() const; // the central bank's daily rates
     QString trainingVideosUrl() const;
 
     // ---- shared components
-    ib::Query* ibk = nullptr;       // the logged-in user's KUL row (rights)
-    ib::Query* IBQuery1 = nullptr;  // the FIRMABILGI row
+    ib::Query* ibk = nullptr;      // the logged-in user's KUL row (rights)
+    ib::Query* IBQuery1 = nullptr; // the FIRMABILGI row
     TStatusBar* StatusBar1 = nullptr;
     QMenuBar* MainMenu1 = nullptr;
-    QWidget* Panel1 = nullptr;      // toolbar
-    QLineEdit* Edit1 = nullptr;     // price check
-    QLabel* Label5 = nullptr;       // product name of the price check
-    QLabel* Label11 = nullptr;      // price of the price check
-    QLabel* Label8 = nullptr;       // US dollar rate, "0" until loaded
-    QLabel* Label9 = nullptr;       // euro rate, "0" until loaded
+    QWidget* Panel1 = nullptr;           // toolbar
+    QLineEdit* Edit1 = nullptr;          // price check
+    QLabel* Label5 = nullptr;            // product name of the price check
+    QLabel* Label11 = nullptr;           // price of the price check
+    QLabel* Label8 = nullptr;            // US dollar rate, "0" until loaded
+    QLabel* Label9 = nullptr;            // euro rate, "0" until loaded
     QToolButton* SpeedButton1 = nullptr; // loads the rates
     QTimer* Timer1 = nullptr;
     QMdiArea* mdiArea() const { return m_mdi; }
@@ -121,7 +122,7 @@ public:
     void afterLogin();
     void writeVersionFile();
     void loadFirmInfo();
-    void openRights();      // ibk on the logged-in user's row
+    void openRights(); // ibk on the logged-in user's row
     void startStartThread();
 
     // The login dialog is shown through this (tests drive the form instead).
@@ -135,8 +136,8 @@ public:
     bool CheckServer();
     void LoadFileFromURL(const QString& fileName, const QString& url);
 
-    bool isServerPc() const; // the database name begins with "localhost"
-    QString userName() const;   // status panel 1
+    bool isServerPc() const;  // the database name begins with "localhost"
+    QString userName() const; // status panel 1
 
     // ---- entries of the menus and the toolbar
     QAction* entryAction(const QString& entry) const { return m_actions.value(entry); }
@@ -168,6 +169,9 @@ public:
     void priceCheck(const QString& barcode);
     bool priceShown() const { return m_priceShown; }
     void Timer1Timer();
+
+    // Shows the frame maximised.
+    void showFrame();
 
     // Toolbar visibility (the screens that hide it, the frame's click).
     void setToolbarVisible(bool on);

@@ -22,7 +22,8 @@ int parseVersion(const QByteArray& body);
 // GETs url on a new thread with an HTTP client of its own (5 s time-outs) and
 // hands the outcome to done on the thread of context: the version number
 // read (0 for a text that is no number), or failed = true on any error.
-QThread* startVersionRequest(const QUrl& url, QObject* context, std::function<void(int version, bool failed)> done);
+QThread* startVersionRequest(const QUrl& url, QObject* context,
+                             std::function<void(int version, bool failed)> done);
 
 struct ExchangeRates {
     QString dollar; // banknote buying rates as the labels show them: "34,123"

@@ -41,12 +41,17 @@ void clearProvided() {
     const QStringList names = registry().openers.keys() + registry().commands.keys();
     registry().openers.clear();
     registry().commands.clear();
-    for (const QString& n : names) notify(n);
+    for (const QString& n : names)
+        notify(n);
 }
 
-Opener providedOpener(const QString& entry) { return registry().openers.value(entry); }
+Opener providedOpener(const QString& entry) {
+    return registry().openers.value(entry);
+}
 
-std::function<void()> providedCommand(const QString& entry) { return registry().commands.value(entry); }
+std::function<void()> providedCommand(const QString& entry) {
+    return registry().commands.value(entry);
+}
 
 void setRegistryListener(std::function<void(const QString&)> listener) {
     registry().listener = std::move(listener);

@@ -72,8 +72,7 @@ void setRegistryListener(std::function<void(const QString& entry)> listener);
 // `after` runs for a created screen (created = true) and for one that was
 // already open (created = false).
 template <class T>
-Opener singleScreen(T*& global, std::function<T*()> factory,
-                    std::function<void(T&, bool created)> after = {},
+Opener singleScreen(T*& global, std::function<T*()> factory, std::function<void(T&, bool created)> after = {},
                     ScreenKind kind = ScreenKind::MdiChild) {
     T** slot = &global;
     return [slot, factory, after, kind](OpenContext& ctx) {

@@ -14,7 +14,9 @@ constexpr char kCloseAnswer[] = "OK\n";
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), m_name(name) {}
 
-SingleInstance::~SingleInstance() { release(); }
+SingleInstance::~SingleInstance() {
+    release();
+}
 
 namespace {
 QString& replacedName() {
@@ -28,7 +30,9 @@ QString SingleInstance::defaultName() {
     return QStringLiteral("kavrun.exe-%1").arg(static_cast<qulonglong>(::getuid()));
 }
 
-void SingleInstance::setDefaultName(const QString& name) { replacedName() = name; }
+void SingleInstance::setDefaultName(const QString& name) {
+    replacedName() = name;
+}
 
 bool SingleInstance::anotherRunning() const {
     if (holds()) return false;
@@ -55,7 +59,9 @@ bool SingleInstance::acquire() {
     return true;
 }
 
-bool SingleInstance::holds() const { return m_server && m_server->isListening(); }
+bool SingleInstance::holds() const {
+    return m_server && m_server->isListening();
+}
 
 void SingleInstance::release() {
     if (!m_server) return;

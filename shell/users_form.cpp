@@ -199,8 +199,13 @@ QWidget* TForm4::buildRights(QGroupBox* box) {
 }
 
 bool TForm4::eventFilter(QObject* watched, QEvent* event) {
-    // One keystroke per right: releasing a key moves on to the next control.
-    if (event->type() == QEvent::KeyRelease) {
+    // One keystroke per right: the key replaces what the edit held, and
+    // releasing it moves on to the next control.
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        auto* e = static_cast<data::DBEdit*>(watched);
+        if (rightEdits.contains(e) && !k->text().isEmpty() && k->text().at(0).isPrint()) e->selectAll();
+    } else if (event->type() == QEvent::KeyRelease) {
         auto* k = static_cast<QKeyEvent*>(event);
         const int key = k->key();
         const bool navigation = key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Shift ||

@@ -920,20 +920,23 @@ void Query::post() {
 void Query::cancel() {
     if (!d->editing()) return;
     if (BeforeCancel) BeforeCancel(*this);
-    if (d->state == DataSetState::Insert) {
-        const int pos = d->cur;
-        d->rows.erase(d->rows.begin() + pos);
-        if (!d->quiet()) emit rowRemoved(pos);
-        const int size = int(d->rows.size());
-        if (d->cur >= size) d->cur = size - 1;
-        d->bof = d->cur <= 0;
-        d->eof = size == 0;
-    }
+    // Leave the edit state before any view hears of the removed row: a view
+    // reacting to rowRemoved must never post the record being thrown away.
+    const bool wasInsert = d->state == DataSetState::Insert;
     d->buf.clear();
     d->old.clear();
     d->modified = false;
     d->setState(DataSetState::Browse);
-    if (!d->quiet()) emit rowChanged(d->cur);
+    if (wasInsert) {
+        const int pos = d->cur;
+        d->rows.erase(d->rows.begin() + pos);
+        const int size = int(d->rows.size());
+        if (d->cur >= size) d->cur = size - 1;
+        d->bof = d->cur <= 0;
+        d->eof = size == 0;
+        if (!d->quiet()) emit rowRemoved(pos);
+    }
+    if (!d->quiet() && d->cur >= 0) emit rowChanged(d->cur);
     d->emitCurrent();
     if (AfterCancel) AfterCancel(*this);
 }

@@ -313,3 +313,27 @@ TEST(IbDataset, SignalsForViews) {
     EXPECT_EQ(reset.count(), resets + 1);
     EXPECT_FALSE(q.controlsDisabled());
 }
+
+// A view that hears of the cancelled new row must find the dataset already
+// back in Browse, with the row gone: posting from that handler would write a
+// record that no longer exists.
+TEST(IbDataset, CancelledInsertIsGoneBeforeViewsHearOfIt) {
+    Products t;
+    Query& q = t.q;
+    q.open();
+    q.last();
+    q.append();
+    q.fieldByName("AD").setAsString("ERİK");
+    DataSetState stateSeen = DataSetState::Insert;
+    int rowsSeen = -1;
+    QObject::connect(&q, &Query::rowRemoved, [&](int) {
+        stateSeen = q.state();
+        rowsSeen = q.recordCount();
+        q.post(); // a careless view; must do nothing harmful
+    });
+    q.cancel();
+    EXPECT_EQ(stateSeen, DataSetState::Browse);
+    EXPECT_EQ(rowsSeen, 3);
+    EXPECT_EQ(q.recordCount(), 3);
+    EXPECT_EQ(t.dbRows().size(), 3);
+}

@@ -34,13 +34,15 @@ void provideTestScreen(const QString& entry) {
 
 struct Gate {
     const char* entry;
-    const char* deny;      // the right the refused user lacks
+    const char* deny; // the right the refused user lacks
     bool reportPassword;
     const char* detail;
     const char* table;
 };
 
-void PrintTo(const Gate& g, std::ostream* os) { *os << g.entry; }
+void PrintTo(const Gate& g, std::ostream* os) {
+    *os << g.entry;
+}
 
 const Gate kGates[] = {
     {"KullaniciTanimi1", "KULEKRAN", false, "KULLANICI TANIMI", "KUL"},
@@ -101,7 +103,8 @@ TEST_P(ShellGate, GrantedRightOpensOnceWithOneRow) {
     ASSERT_NE(testScreen, nullptr);
     EXPECT_EQ(env.auditRows("EKRAN GİRİŞ", g.detail), 1);
     EXPECT_EQ(env.db.scalar("select TABLO from ISLEM_LOG where ISLEM = 'EKRAN GİRİŞ'").toString(), g.table);
-    EXPECT_EQ(env.db.scalar("select KULLANICI from ISLEM_LOG where ISLEM = 'EKRAN GİRİŞ'").toString(), "ADMIN");
+    EXPECT_EQ(env.db.scalar("select KULLANICI from ISLEM_LOG where ISLEM = 'EKRAN GİRİŞ'").toString(),
+              "ADMIN");
     if (g.reportPassword) {
         ASSERT_EQ(env.dialogs.texts(ScriptedDialogs::Kind::Password).size(), 1);
         EXPECT_EQ(env.dialogs.log().first().title, "Yetkili Giriş Ekranı");
@@ -139,7 +142,9 @@ struct PasswordCase {
     bool opens;
 };
 
-void PrintTo(const PasswordCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PasswordCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ShellReportPassword : public ::testing::TestWithParam<PasswordCase> {};
 
@@ -164,7 +169,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShellReportPassword,
                                            PasswordCase{"Empty", QString(""), false},
                                            PasswordCase{"PresetTextTyped", QString("şifre"), false},
                                            PasswordCase{"Cancelled", std::nullopt, false}),
-                         [](const ::testing::TestParamInfo<PasswordCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<PasswordCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST(ShellMenus, AccessCodeGuardsTheDeviceSettingsSilently) {
     ShellEnv env;
@@ -227,7 +234,8 @@ TEST(ShellMenus, RightsAreReadAgainOnEveryEntry) {
 TEST(ShellMenus, EntriesWithoutTheirScreenAreDisabled) {
     ShellEnv env;
     env.createMainForm();
-    for (const char* e : {"KullaniciTanimi1", "StokRaporu1", "btnPerakende", "DizaynFis", "IkinciEkranKapat1", "Image1"})
+    for (const char* e :
+         {"KullaniciTanimi1", "StokRaporu1", "btnPerakende", "DizaynFis", "IkinciEkranKapat1", "Image1"})
         EXPECT_FALSE(Form3->entryAction(e)->isEnabled()) << e;
     for (const char* e : {"SurumKontrol1", "Destek1", "ZELTOR1", "MobilSunucuAc1", "k1"})
         EXPECT_TRUE(Form3->entryAction(e)->isEnabled()) << e;
@@ -242,9 +250,11 @@ TEST(ShellMenus, MenusCarryTheirCaptionsInOrder) {
     ShellEnv env;
     env.createMainForm();
     QStringList top;
-    for (QAction* a : Form3->MainMenu1->actions()) top << a->text();
+    for (QAction* a : Form3->MainMenu1->actions())
+        top << a->text();
     EXPECT_EQ(top, (QStringList{"Tanımlamalar", "Raporlar", "&Araçlar", "Yardım", "ZELTOR", "&Çıkış"}));
-    EXPECT_EQ(Form3->entryAction("HizliUrun1")->toolTip(), "Parekende SAtış ekranındaki Hızlı Satış Menü  Ürün tanımı");
+    EXPECT_EQ(Form3->entryAction("HizliUrun1")->toolTip(),
+              "Parekende SAtış ekranındaki Hızlı Satış Menü  Ürün tanımı");
     EXPECT_EQ(Form3->entryAction("k1")->objectName(), "k1");
 }
 
@@ -266,8 +276,9 @@ TEST(ShellMenus, PerakendeHidesTheToolbarAndPlacesTheTill) {
 TEST(ShellMenus, PriceCheckShowsThePriceUntilTheNextTick) {
     ShellEnv env;
     ASSERT_TRUE(env.startAs());
-    env.db.exec("insert into URUNLER (UID, UBARKOD, UAD, USONSATFIY, OBRK2) values (gen_id(GEN_URUNLER_ID, 1), "
-                "'8690001', 'ÇAY 1KG', 26.5, '123456')");
+    env.db.exec(
+        "insert into URUNLER (UID, UBARKOD, UAD, USONSATFIY, OBRK2) values (gen_id(GEN_URUNLER_ID, 1), "
+        "'8690001', 'ÇAY 1KG', 26.5, '123456')");
     QApplication::setActiveWindow(Form3);
     Form3->Edit1->setFocus();
     EXPECT_EQ(Form3->Edit1->text(), "");

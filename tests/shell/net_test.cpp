@@ -66,7 +66,8 @@ struct SigningKey {
         EVP_MD_CTX* ctx = EVP_MD_CTX_new();
         EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key);
         size_t len = 0;
-        EVP_DigestSign(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(data.constData()), data.size());
+        EVP_DigestSign(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(data.constData()),
+                       data.size());
         QByteArray sig(int(len), '\0');
         EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(sig.data()), &len,
                        reinterpret_cast<const unsigned char*>(data.constData()), data.size());
@@ -125,7 +126,9 @@ struct UpdateCase {
     bool asks;
 };
 
-void PrintTo(const UpdateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UpdateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ShellUpdateCheck : public ::testing::TestWithParam<UpdateCase> {};
 
@@ -179,7 +182,9 @@ struct UpdaterCase {
     bool started;
 };
 
-void PrintTo(const UpdaterCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UpdaterCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ShellUpdater : public ::testing::TestWithParam<UpdaterCase> {};
 
@@ -214,7 +219,9 @@ TEST_P(ShellUpdater, StartsOnlyAVerifiedDownload) {
 INSTANTIATE_TEST_SUITE_P(Cases, ShellUpdater,
                          ::testing::Values(UpdaterCase{"GoodSignature", true, true},
                                            UpdaterCase{"WrongSignature", false, false}),
-                         [](const ::testing::TestParamInfo<UpdaterCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<UpdaterCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST(ShellNet, UpdaterWithoutASignatureIsNotStarted) {
     ShellEnv env;
@@ -235,7 +242,9 @@ struct RatesCase {
     bool loaded;
 };
 
-void PrintTo(const RatesCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RatesCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ShellRates : public ::testing::TestWithParam<RatesCase> {};
 
@@ -245,7 +254,8 @@ TEST_P(ShellRates, RatesButtonFillsTheLabelsOrKeepsZero) {
     ASSERT_TRUE(env.startAs());
     LoopbackHttp server;
     if (c.body) server.route("/kurlar/today.xml", c.body, c.status);
-    env.setSetting("BAGLANTI", "KUR_ADRESI", (c.body ? server.base() : unreachableBase()) + "/kurlar/today.xml");
+    env.setSetting("BAGLANTI", "KUR_ADRESI",
+                   (c.body ? server.base() : unreachableBase()) + "/kurlar/today.xml");
     env.dialogs.clearLog();
     QSignalSpy done(Form3, &TForm3::exchangeRatesLoaded);
     Form3->SpeedButton1->click();
@@ -261,7 +271,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShellRates,
                                            RatesCase{"Unreadable", "<html>yok</html>", 200, false},
                                            RatesCase{"ServerError", "hata", 500, false},
                                            RatesCase{"Unreachable", nullptr, 0, false}),
-                         [](const ::testing::TestParamInfo<RatesCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<RatesCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST(ShellNet, RatesWithoutInternetSaySo) {
     ShellEnv env;
@@ -278,9 +290,10 @@ TEST(ShellNet, RatesRefuseACertificateNobodyVouchesFor) {
     ShellEnv env;
     // A self-signed certificate for 127.0.0.1, made for this test.
     QProcess openssl;
-    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                              "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
-                              "-keyout", env.file("key.pem"), "-out", env.file("cert.pem")});
+    openssl.start("openssl",
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                   "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                   "-keyout", env.file("key.pem"), "-out", env.file("cert.pem")});
     ASSERT_TRUE(openssl.waitForFinished(30000));
     ASSERT_EQ(openssl.exitCode(), 0);
     QFile cf(env.file("cert.pem")), kf(env.file("key.pem"));
@@ -296,7 +309,8 @@ TEST(ShellNet, RatesRefuseACertificateNobodyVouchesFor) {
     ASSERT_TRUE(tls.listen(QHostAddress::LocalHost, 0));
 
     ASSERT_TRUE(env.startAs());
-    env.setSetting("BAGLANTI", "KUR_ADRESI", QString("https://127.0.0.1:%1/kurlar/today.xml").arg(tls.serverPort()));
+    env.setSetting("BAGLANTI", "KUR_ADRESI",
+                   QString("https://127.0.0.1:%1/kurlar/today.xml").arg(tls.serverPort()));
     env.dialogs.clearLog();
     QSignalSpy done(Form3, &TForm3::exchangeRatesLoaded);
     Form3->SpeedButton1->click();

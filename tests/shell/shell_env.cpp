@@ -23,13 +23,17 @@ LoopbackHttp::LoopbackHttp() {
     QObject::connect(&m_server, &QTcpServer::newConnection, this, &LoopbackHttp::onConnection);
 }
 
-LoopbackHttp::~LoopbackHttp() { m_server.close(); }
+LoopbackHttp::~LoopbackHttp() {
+    m_server.close();
+}
 
 void LoopbackHttp::route(const QString& path, const QByteArray& body, int status) {
     m_routes.insert(path, {status, body});
 }
 
-QString LoopbackHttp::base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+QString LoopbackHttp::base() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+}
 
 void LoopbackHttp::onConnection() {
     while (QTcpSocket* s = m_server.nextPendingConnection()) {
@@ -65,7 +69,8 @@ QString unreachableBase() {
 ShellEnv::ShellEnv() : db(TestDb::fresh(TestDb::Server)) {
     m_oldCwd = QDir::currentPath();
     QDir::setCurrent(db.folder());
-    shell::SingleInstance::setDefaultName("kavrun-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    shell::SingleInstance::setDefaultName("kavrun-test-" +
+                                          QUuid::createUuid().toString(QUuid::WithoutBraces));
 }
 
 ShellEnv::~ShellEnv() {
@@ -78,7 +83,9 @@ ShellEnv::~ShellEnv() {
     QDir::setCurrent(m_oldCwd);
 }
 
-QString ShellEnv::file(const QString& name) const { return QDir(db.folder()).absoluteFilePath(name); }
+QString ShellEnv::file(const QString& name) const {
+    return QDir(db.folder()).absoluteFilePath(name);
+}
 
 void ShellEnv::writeSettings(const QString& user) {
     KvAyarlar::createDefault(QStringLiteral("10.0.0.5"), true);
@@ -125,11 +132,10 @@ bool ShellEnv::startAs(const QString& user, const QString& password) {
 }
 
 void ShellEnv::addUser(const QString& name, const QString& password, const QStringList& deniedRights) {
-    static const QStringList rights = {"KULEKRAN",      "KULEKRANYETKI",  "CARIEKRAN",      "CARIEKRANYETKI",
-                                       "URUNEKRAN",     "URUNEKRANYETKI", "STOKEKRAN",      "STOKEKRANYETKI",
-                                       "SATISEKRAN",    "SATISEKRANYETKI", "CEKSENETEKRAN", "CEKSENETEKRANYETKI",
-                                       "KASAEKRAN",     "KASAEKRANYETKI", "RAPOREKRAN",     "RAPOREKRANYETKI",
-                                       "PARSATEKRAN",   "PARSATEKRANYETKI"};
+    static const QStringList rights = {
+        "KULEKRAN",  "KULEKRANYETKI",  "CARIEKRAN",  "CARIEKRANYETKI",  "URUNEKRAN",     "URUNEKRANYETKI",
+        "STOKEKRAN", "STOKEKRANYETKI", "SATISEKRAN", "SATISEKRANYETKI", "CEKSENETEKRAN", "CEKSENETEKRANYETKI",
+        "KASAEKRAN", "KASAEKRANYETKI", "RAPOREKRAN", "RAPOREKRANYETKI", "PARSATEKRAN",   "PARSATEKRANYETKI"};
     QStringList cols{"KULID", "KULAD", "KULSIFRE"};
     QStringList marks{":ID", ":AD", ":SIFRE"};
     QVariantMap params{{"ID", db.scalar("select coalesce(max(KULID), 0) + 1 from KUL")},
@@ -146,7 +152,8 @@ void ShellEnv::addUser(const QString& name, const QString& password, const QStri
 int ShellEnv::auditRows(const QString& islem, const QString& detail) {
     if (detail.isNull())
         return db.scalar("select count(*) from ISLEM_LOG where ISLEM = :I", {{"I", islem}}).toInt();
-    return db.scalar("select count(*) from ISLEM_LOG where ISLEM = :I and ISLEM_DETAY = :D",
-                     {{"I", islem}, {"D", detail}})
+    return db
+        .scalar("select count(*) from ISLEM_LOG where ISLEM = :I and ISLEM_DETAY = :D",
+                {{"I", islem}, {"D", detail}})
         .toInt();
 }

@@ -4,6 +4,7 @@
 
 #include "common/kvayarlar.h"
 #include "platform/ib/ib.h"
+#include "shell/connection_settings.h"
 #include "shell/datamodule.h"
 #include "shell/login.h"
 #include "shell/mainform.h"
@@ -11,11 +12,13 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -141,11 +144,13 @@ struct RefusedLogin {
     const char* name;
     const char* user;
     const char* password;
-    const char* message;   // dialog text, or empty
-    const char* label;     // Label3 afterwards
+    const char* message; // dialog text, or empty
+    const char* label;   // Label3 afterwards
 };
 
-void PrintTo(const RefusedLogin& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusedLogin& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ShellRefusedLogin : public ::testing::TestWithParam<RefusedLogin> {};
 
@@ -189,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedLogin{"PasswordInOtherCase", "KASA1", "AB12", "", "Hatalı Şifre.."},
                       RefusedLogin{"EmptyPassword", "KASA1", "", "", "Hatalı Şifre.."},
                       RefusedLogin{"UnknownUser", "YOK", "1", "Bu isimle bir Kullanıcı Yok..!", "...."},
-                      RefusedLogin{"NameInOtherLetters", "kasa1", "ab12", "Bu isimle bir Kullanıcı Yok..!", "...."}),
+                      RefusedLogin{"NameInOtherLetters", "kasa1", "ab12", "Bu isimle bir Kullanıcı Yok..!",
+                                   "...."}),
     [](const ::testing::TestParamInfo<RefusedLogin>& i) { return std::string(i.param.name); });
 
 TEST(ShellStartup, ServerDownShowsTheConnectionMessage) {
@@ -277,7 +283,8 @@ TEST(ShellStartup, ClientPcStartsOnlyThePrintingProgram) {
     ASSERT_TRUE(Form3->FormCreate());
     QTest::qWait(50);
     QStringList started;
-    for (const auto& s : env.processes.starts()) started << QFileInfo(s.program).fileName();
+    for (const auto& s : env.processes.starts())
+        started << QFileInfo(s.program).fileName();
     EXPECT_EQ(started, QStringList{"yazdir.exe"});
     EXPECT_EQ(env.db.scalar("select VERSIYON from FIRMABILGI").toInt(), 0);
     EXPECT_TRUE(env.processes.killed().contains("mobil.exe"));
@@ -303,6 +310,69 @@ TEST(ShellStartup, ServerPcStartsItsProgramsWhenNotRunning) {
     // kvbck.exe was ended by the start-up and then started again.
     EXPECT_EQ(started, (QStringList{"mobil.exe", "kvbck.exe", "yazdir.exe"}));
     EXPECT_TRUE(mobilHidden);
+}
+
+TEST(ShellConnectionSettings, SaveChangesTheFileTheFieldsAndTheLogin) {
+    ShellEnv env;
+    env.writeSettings("ADMIN");
+    env.createMainForm();
+    Form3->ayar_oku();
+    TForm1 login(Form3);
+    TForm40 dlg(&login);
+    EXPECT_EQ(dlg.Edit1->text(), "localhost");
+    EXPECT_EQ(dlg.Edit2->text(), env.db.path());
+    EXPECT_EQ(dlg.Edit3->text(), "ADMIN");
+    dlg.show();
+    QTest::mouseClick(dlg.Label1, Qt::LeftButton);
+    EXPECT_EQ(dlg.Edit1->text(), "localhost");
+    dlg.Edit1->clear();
+    QTest::keyClicks(dlg.Edit1, "SUNUCU");
+    EXPECT_EQ(dlg.Edit1->text(), "sunucu");
+    dlg.Edit2->setText("/Veri/Dukkan.fdb");
+    dlg.Edit3->clear();
+    QTest::keyClicks(dlg.Edit3, "kasa1");
+    EXPECT_EQ(dlg.Edit3->text(), "KASA1");
+    dlg.SpeedButton1->click();
+
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(KvAyarlar::read("BAGLANTI", "SUNUCU_IP"), "sunucu");
+    EXPECT_EQ(KvAyarlar::read("BAGLANTI", "DB_ADRES"), "/Veri/Dukkan.fdb"); // a path keeps its letters
+    EXPECT_EQ(KvAyarlar::read("BAGLANTI", "KULLANICI"), "KASA1");
+    EXPECT_EQ(Form3->SUNUCU_IP, "sunucu");
+    EXPECT_EQ(Form3->DB_ADRES, "/Veri/Dukkan.fdb");
+    EXPECT_EQ(Form3->KULLANICI, "KASA1");
+    EXPECT_EQ(login.Edit1->text(), "KASA1");
+}
+
+TEST(ShellConnectionSettings, SaveWithoutASettingsFileDoesNothing) {
+    ShellEnv env;
+    env.createMainForm();
+    TForm40 dlg;
+    dlg.show();
+    dlg.Edit1->setText("sunucu");
+    dlg.SpeedButton1->click();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(QFile::exists(env.file("kvayarlar.ini")));
+    EXPECT_EQ(Form3->SUNUCU_IP, "");
+}
+
+TEST(ShellConnectionSettings, PingRefusesWhatIsNoHostName) {
+    ShellEnv env;
+    env.createMainForm();
+    TForm40 dlg;
+    for (const char* host : {"-f", "a b", "", "x;reboot"}) {
+        dlg.Edit1->setText(host);
+        dlg.SpeedButton3->click();
+        EXPECT_FALSE(dlg.pingRunning()) << host;
+        EXPECT_TRUE(dlg.Memo2->toPlainText().endsWith("Sunucuya ULAŞILAMIYOR")) << host;
+        EXPECT_TRUE(dlg.Memo2->toPlainText().contains(" error raised, with message : ")) << host;
+    }
+    bool answered = false;
+    EXPECT_EQ(TForm40::pingAnswerLine("64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 time=0.05 ms", &answered),
+              "Sunucu Bağlantısı Var.. Sinyal Kalitesi (Max 4) : 64");
+    EXPECT_TRUE(answered);
+    TForm40::pingAnswerLine("1 packets transmitted, 0 received", &answered);
+    EXPECT_FALSE(answered);
 }
 
 } // namespace

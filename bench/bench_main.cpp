@@ -1,0 +1,121 @@
+// Benchmarks on a large generated shop: the product list a till searches,
+// barcode look-ups, Turkish formatting of amounts and log writes.
+//
+//   cmake -B build -DKAVRUN_BENCH=ON && ninja -C build kavrun_bench
+//   build/bin/kavrun_bench
+//
+// The database is created once in a temporary folder with tools/createdb and
+// filled with KAVRUN_BENCH_PRODUCTS products (default 50000).
+#include "common/trformat.h"
+#include "platform/ib/ib.h"
+#include "shell/log/tlog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct BenchDb {
+    QTemporaryDir dir;
+    QString path;
+    ib::Database db;
+    ib::Transaction tr{&db};
+
+    BenchDb() {
+        path = dir.filePath("bench.fdb");
+        const int rc = QProcess::execute(QStringLiteral(KAVRUN_SOURCE_DIR "/tools/createdb"), {path});
+        if (rc != 0) qFatal("createdb failed");
+        db.setDatabaseName(path);
+        db.params() = {"user_name=sysdba", "lc_ctype=WIN1254"};
+        tr.params() = {"read_committed", "rec_version", "nowait"};
+        db.setDefaultTransaction(&tr);
+        db.open();
+        const int n = qEnvironmentVariableIntValue("KAVRUN_BENCH_PRODUCTS") > 0
+                          ? qEnvironmentVariableIntValue("KAVRUN_BENCH_PRODUCTS")
+                          : 50000;
+        ib::Query q(&db, &tr);
+        q.setSQL("execute block (n integer = :n, base bigint = :base) as declare i integer = 0; begin "
+                 "while (i < n) do begin "
+                 "insert into urunler (ubarkod, uad, usonsatfiy, usonalfiyat, upartino, ukdvmatrah, uakpas) "
+                 "values (lpad(:base + :i, 13, '0'), 'ÜRÜN ŞEKER ' || :i, 10 + mod(:i, 90), 5, 'TL', 20, 'A'); "
+                 "i = i + 1; end end");
+        q.paramByName("n").setAsInteger(n);
+        q.paramByName("base").setAsInteger(8690000000000LL);
+        q.execSQL();
+        tr.commitRetaining();
+    }
+    static BenchDb& get() {
+        static BenchDb b;
+        return b;
+    }
+};
+
+void BM_OpenProductList(benchmark::State& state) {
+    auto& b = BenchDb::get();
+    ib::Query q(&b.db, &b.tr);
+    q.setSQL("select * from urunler order by uad");
+    for (auto _ : state) {
+        q.open();
+        benchmark::DoNotOptimize(q.recordCount());
+        q.close();
+    }
+}
+BENCHMARK(BM_OpenProductList)->Unit(benchmark::kMillisecond);
+
+void BM_BarcodeLookup(benchmark::State& state) {
+    auto& b = BenchDb::get();
+    ib::Query q(&b.db, &b.tr);
+    q.setSQL("select * from urunler where ubarkod = :b");
+    qint64 i = 0;
+    for (auto _ : state) {
+        q.close();
+        q.paramByName("b").setAsString(QString::number(8690000000000LL + (i++ % 50000)).rightJustified(13, '0'));
+        q.open();
+        benchmark::DoNotOptimize(q.recordCount());
+    }
+}
+BENCHMARK(BM_BarcodeLookup)->Unit(benchmark::kMicrosecond);
+
+void BM_NameSearchContaining(benchmark::State& state) {
+    auto& b = BenchDb::get();
+    ib::Query q(&b.db, &b.tr);
+    q.setSQL("select uid, uad from urunler where uad containing :w");
+    for (auto _ : state) {
+        q.close();
+        q.paramByName("w").setAsString("şeker 123");
+        q.open();
+        benchmark::DoNotOptimize(q.recordCount());
+    }
+}
+BENCHMARK(BM_NameSearchContaining)->Unit(benchmark::kMillisecond);
+
+void BM_FormatMoney(benchmark::State& state) {
+    double v = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(TrFormat::display("#,##0.00", v));
+        v += 1.37;
+    }
+}
+BENCHMARK(BM_FormatMoney);
+
+void BM_LogWrite(benchmark::State& state) {
+    QTemporaryDir dir;
+    TLog log;
+    log.setBaseDir(dir.path());
+    for (auto _ : state) log.LogInfo("Satış satırı eklendi: 8690000000001 ŞEKER 1 x 10,00");
+}
+BENCHMARK(BM_LogWrite);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

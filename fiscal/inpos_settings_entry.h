@@ -1,0 +1,24 @@
+// The main window's "POS Bağlantı Ayarları" entry (POSBaglantiAyarlari1,
+// behind the access code) and the screen it opens, TInPosU. Included by the
+// program where it wires the screens into the menus:
+//
+//   fiscal::registerInPosSettings([] { if (Form12) Form12->close(); });
+//
+// Kept out of the fiscal library itself, which has no need of the shell.
+#pragma once
+
+#include "fiscal/inpos_settings_form.h"
+#include "shell/screens.h"
+
+#include <functional>
+
+namespace fiscal {
+
+// closeTill closes the retail till when it is open; saving the settings runs it.
+inline void registerInPosSettings(std::function<void()> closeTill) {
+    TInPosU::closeTill = std::move(closeTill);
+    shell::provideScreen(QStringLiteral("POSBaglantiAyarlari1"),
+                         shell::singleScreen<TInPosU>(InPosU, [] { return new TInPosU(); }));
+}
+
+} // namespace fiscal

@@ -1,0 +1,232 @@
+#include "sales/price_check.h"
+
+#include "common/trformat.h"
+#include "platform/ib/ib.h"
+#include "platform/ui/dialogs.h"
+#include "shell/datamodule.h"
+#include "shell/mainform.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+Tfgor* fgor = nullptr;
+
+namespace {
+
+QLabel* bigLabel(const QString& name, int pixels, const QColor& colour, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    QFont f = l->font();
+    f.setPixelSize(pixels);
+    f.setBold(true);
+    l->setFont(f);
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, colour);
+    l->setPalette(p);
+    return l;
+}
+
+} // namespace
+
+Tfgor::Tfgor(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("fgor"));
+    setWindowTitle(QStringLiteral("Fiyat Gör"));
+    setAutoFillBackground(true);
+    {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, Qt::white);
+        setPalette(p);
+    }
+
+    ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ib1->setObjectName(QStringLiteral("ib1"));
+    ib1->setSQL(QStringLiteral("select UID, UBARKOD, UAD, USONSATFIY, UAKPAS from URUNLER "
+                               "where USONSATFIY > 0 and (UBARKOD containing :kod or OBRK2 containing :kod) "
+                               "order by USONSATFIY"));
+    ibs2 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ibs2->setObjectName(QStringLiteral("ibs2"));
+    ibs2->setSQL(QStringLiteral("select STUID, sum(STADET) as TOPLAM from STOK where STUID = :uid group by STUID"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* top = new QHBoxLayout(Panel1);
+    top->setContentsMargins(12, 8, 12, 8);
+    top->addStretch(1);
+    Edit1 = new QLineEdit(Panel1);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setPlaceholderText(QStringLiteral("Barkod Okutun"));
+    Edit1->setAlignment(Qt::AlignCenter);
+    Edit1->setMaxLength(20);
+    {
+        QFont f = Edit1->font();
+        f.setPixelSize(30);
+        Edit1->setFont(f);
+    }
+    Edit1->setMinimumSize(420, 52);
+    Edit1->installEventFilter(this);
+    top->addWidget(Edit1);
+    SpeedButton1 = new QToolButton(Panel1);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setToolTip(QStringLiteral("Ürünü ARA"));
+    SpeedButton1->setText(QStringLiteral("ARA"));
+    SpeedButton1->setMinimumSize(80, 52);
+    top->addWidget(SpeedButton1);
+    top->addStretch(1);
+    SpeedButton2 = new QToolButton(Panel1);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setToolTip(QStringLiteral("Ekranı KAPAT"));
+    SpeedButton2->setText(QStringLiteral("KAPAT"));
+    SpeedButton2->setMinimumSize(80, 52);
+    top->addWidget(SpeedButton2);
+    layout->addWidget(Panel1);
+
+    Label1 = bigLabel(QStringLiteral("Label1"), 44, Qt::red, this);
+    layout->addWidget(Label1, 2);
+    Label2 = bigLabel(QStringLiteral("Label2"), 150, Qt::blue, this);
+    layout->addWidget(Label2, 3);
+    Label4 = bigLabel(QStringLiteral("Label4"), 40, Qt::magenta, this);
+    layout->addWidget(Label4, 1);
+
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setAutoFillBackground(true);
+    {
+        QPalette p = Panel2->palette();
+        p.setColor(QPalette::Window, Qt::black);
+        Panel2->setPalette(p);
+    }
+    Panel2->setFixedHeight(56);
+    Label3 = new QLabel(Panel2);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    {
+        QFont f = Label3->font();
+        f.setPixelSize(34);
+        f.setBold(true);
+        Label3->setFont(f);
+        QPalette p = Label3->palette();
+        p.setColor(QPalette::WindowText, Qt::green); // lime
+        Label3->setPalette(p);
+    }
+    Label3->move(0, 8);
+    layout->addWidget(Panel2);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &Tfgor::Timer1Timer);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(10);
+    connect(Timer2, &QTimer::timeout, this, &Tfgor::Timer2Timer);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, &Tfgor::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &QWidget::close);
+
+    // FormCreate
+    sonuc_zaman = 0;
+    Label3->setText(Form3 ? Form3->INSTAGRAM_ADRES : QString());
+    Label3->adjustSize();
+    showResting();
+    Timer2->start();
+    Edit1->setFocus();
+}
+
+Tfgor::~Tfgor() {
+    if (fgor == this) fgor = nullptr;
+}
+
+void Tfgor::showResting() {
+    Label1->setText(restingName());
+    Label2->setText(restingPrice());
+    Label4->setText(restingStock());
+}
+
+bool Tfgor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            SpeedButton1->click();
+            return true;
+        }
+        if (k->key() == Qt::Key_Backspace) return false;
+        const QString t = k->text();
+        // Only digits reach the box; letters, spaces and the rest are dropped.
+        if (t.size() == 1 && t.at(0) >= QLatin1Char('0') && t.at(0) <= QLatin1Char('9')) return false;
+        if (!t.isEmpty() || k->modifiers() & Qt::ControlModifier) return true;
+        return false; // cursor keys and the like
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Tfgor::SpeedButton1Click() {
+    const QString code = Edit1->text();
+    bool found = false;
+    try {
+        if (code.size() > 4) {
+            ib1->close();
+            ib1->paramByName(QStringLiteral("kod")).setAsString(code);
+            ib1->open();
+            ib1->last();
+            found = !ib1->isEmpty();
+        }
+        if (found) {
+            Label1->setText(ib1->fieldByName(QStringLiteral("UBARKOD")).asString() + QLatin1Char('\n') +
+                            ib1->fieldByName(QStringLiteral("UAD")).asString());
+            const double price =
+                TrFormat::roundHalfEven(ib1->fieldByName(QStringLiteral("USONSATFIY")).asFloat(), 4);
+            Label2->setText(TrFormat::floatToStr(price) + QStringLiteral(" ₺"));
+            if (ib1->fieldByName(QStringLiteral("UAKPAS")).asString() != QLatin1String("A")) {
+                Label4->setText(QStringLiteral("Stok adeti: Girilmemiş"));
+            } else {
+                ibs2->close();
+                ibs2->paramByName(QStringLiteral("uid")).setAsString(ib1->fieldByName(QStringLiteral("UID")).asString());
+                ibs2->open();
+                const qint64 stok =
+                    ibs2->isEmpty() ? 0 : qint64(std::llround(ibs2->fieldByName(QStringLiteral("TOPLAM")).asFloat()));
+                if (stok > 0) {
+                    Label4->setText(QStringLiteral("Stok adeti: ") + QString::number(stok));
+                } else {
+                    ibs2->close();
+                    Label4->setText(restingStock());
+                }
+            }
+        } else {
+            Label1->setText(QStringLiteral("ÜRÜN BULUNAMADI"));
+            Label2->setText(QStringLiteral("0.-TL"));
+            Label4->setText(QStringLiteral("Stok adeti: "));
+        }
+    } catch (const ib::Error& e) {
+        ui::dialogs().error(QStringLiteral("Kavrun"), e.message());
+    }
+    sonuc_zaman = 0;
+    Edit1->clear();
+    Edit1->setFocus();
+    ib1->close();
+    Timer1->start();
+}
+
+void Tfgor::Timer1Timer() {
+    if (sonuc_zaman == 3) {
+        Timer1->stop();
+        showResting();
+        return;
+    }
+    ++sonuc_zaman;
+}
+
+void Tfgor::Timer2Timer() {
+    Label3->move(Label3->x() - 5, Label3->y());
+    if (Label3->x() + Label3->width() < 0) Label3->move(width(), Label3->y());
+}

@@ -1,0 +1,424 @@
+#include "sales/product_finder.h"
+
+#include "common/trformat.h"
+#include "platform/data/data_grid.h"
+#include "platform/ib/ib.h"
+#include "platform/os/seams.h"
+#include "platform/ui/dialogs.h"
+#include "shell/datamodule.h"
+#include "shell/mainform.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TForm30* Form30 = nullptr;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Kavrun");
+
+struct Caller {
+    QPointer<QWidget> screen;
+    TForm30::PickHandler pick;
+};
+
+QHash<QString, Caller>& callers() {
+    static QHash<QString, Caller> c;
+    return c;
+}
+
+QString str(ib::Query& q, const char* field) {
+    const ib::Field* f = q.findField(QLatin1String(field));
+    return f ? f->asString() : QString();
+}
+
+double amount(ib::Query& q, const char* field) {
+    const ib::Field* f = q.findField(QLatin1String(field));
+    return f ? f->asFloat() : 0.0;
+}
+
+bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// The search words: runs of characters above the blank.
+QStringList wordsOf(const QString& text) {
+    QStringList out;
+    QString word;
+    for (QChar c : text) {
+        if (c.unicode() > u' ') {
+            word += c;
+        } else if (!word.isEmpty()) {
+            out << word;
+            word.clear();
+        }
+    }
+    if (!word.isEmpty()) out << word;
+    return out;
+}
+
+// The selection without its trailing ORDER BY.
+QString withoutOrder(const QString& sql) {
+    static const QRegularExpression order(QStringLiteral("\\border\\s+by\\b[^()']*$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QString s = sql.trimmed();
+    if (s.endsWith(QLatin1Char(';'))) s.chop(1);
+    return s.remove(order).trimmed();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the sale line
+
+bool addSaleLine(ib::Query& product, ib::Query& header, ib::Query& lines, bool beep) {
+    if (!product.active() || product.isEmpty() || !lines.active() || !header.active() || header.isEmpty())
+        return false;
+    try {
+        if (!lines.isEmpty()) lines.last();
+        lines.append();
+        if (beep) QApplication::beep();
+        auto set = [&](const char* f, const QVariant& v) { lines.fieldByName(QLatin1String(f)).setValue(v); };
+        const qint64 uid = product.fieldByName(QStringLiteral("UID")).asLargeInt();
+        set("SFATBASID", header.fieldByName(QStringLiteral("SATID")).asLargeInt());
+        set("SFATURUNAD", str(product, "UAD"));
+        set("SFATUID", QString::number(uid));
+        set("SFATURUNKOD", str(product, "UKOD"));
+        set("SFATURUNBARKOD", str(product, "UBARKOD"));
+        set("SFATMIKTAR", 1);
+        set("SFATAK", str(product, "UAKPAS"));
+        set("SFATUGR1", str(product, "UGRUP1"));
+        set("SFATUGR2", str(product, "UGRUP2"));
+        set("SFATTAR", os::clock().today());
+
+        double price = amount(product, "USONSATFIY");
+        double cost = amount(product, "USONALFIYAT");
+        const QString currency = str(product, "UPARTINO");
+        auto convert = [&](QLabel* rate, const QString& missing) {
+            if (!rate || rate->text() == QLatin1String("0")) {
+                ui::dialogs().information(kTitle, missing);
+                return;
+            }
+            const double r = TrFormat::parseNumber(rate->text());
+            price *= r;
+            cost *= r;
+        };
+        if (currency == QLatin1String("DOLAR"))
+            convert(Form3 ? Form3->Label8 : nullptr, QStringLiteral("DOLAR kuru Yüklenemedi.."));
+        else if (currency == QLatin1String("EURO"))
+            convert(Form3 ? Form3->Label9 : nullptr, QStringLiteral("EURO kuru Yüklenemedi.."));
+        set("SFATTUTAR", price);
+        set("SFATALMALIYET", cost);
+
+        const ib::Field* kdv = product.findField(QStringLiteral("UKDVMATRAH"));
+        set("SFATKDV", kdv ? kdv->value() : QVariant());
+        // The product's ÖTV, as a scanned line takes it.
+        QVariant otv;
+        if (const ib::Field* f = product.findField(QStringLiteral("UOTV"))) {
+            otv = f->value();
+        } else {
+            ib::Statement st(product.database(), product.transaction());
+            st.setSQL(QStringLiteral("select UOTV from URUNLER where UID = :UID"));
+            st.paramByName(QStringLiteral("UID")).setAsInteger(uid);
+            st.execQuery();
+            if (!st.eof()) otv = st.field(0);
+            st.close();
+        }
+        set("SFATOTV", otv);
+        const double total = price * 1;
+        set("SFATARATOPLAM", total);
+        set("SFATTOPLAM", total);
+        if (lines.findField(QStringLiteral("SFATANATUTAR")))
+            set("SFATANATUTAR", TrFormat::roundHalfEven(total, 4));
+        set("SFATBIRIM", str(product, "UBIRIM"));
+        lines.post();
+        return true;
+    } catch (const ib::Error& e) {
+        if (lines.state() == ib::DataSetState::Insert || lines.state() == ib::DataSetState::Edit) lines.cancel();
+        ui::dialogs().error(kTitle, e.message());
+        return false;
+    }
+}
+
+void registerTillAsFinderCaller(QWidget* till, ib::Query* ib1, ib::Query* ib2, QLineEdit* Edit3) {
+    QPointer<ib::Query> header(ib1), lines(ib2);
+    QPointer<QWidget> screen(till);
+    QPointer<QLineEdit> box(Edit3);
+    TForm30::registerCaller(QStringLiteral("par"), till, [=](TForm30& f, ib::Query& product) {
+        if (!header || !lines) return true;
+        addSaleLine(product, *header, *lines, true);
+        f.ib1->close();
+        if (screen) screen->setEnabled(true);
+        if (box) box->setFocus();
+        return true;
+    });
+}
+
+// ---------------------------------------------------------------- callers
+
+void TForm30::registerCaller(const QString& tag, QWidget* screen, PickHandler pick) {
+    callers().insert(tag, Caller{screen, std::move(pick)});
+}
+
+void TForm30::unregisterCaller(const QString& tag) { callers().remove(tag); }
+
+QWidget* TForm30::callerScreen(const QString& tag) {
+    auto it = callers().constFind(tag);
+    return it == callers().cend() ? nullptr : it->screen.data();
+}
+
+TForm30* TForm30::openFor(const QString& tag) {
+    if (QWidget* screen = callerScreen(tag)) screen->setEnabled(false);
+    TForm30* f = Form30;
+    if (f) {
+        f->raise();
+        f->activateWindow();
+    } else {
+        f = new TForm30;
+        f->show();
+    }
+    f->Edit2->setText(tag);
+    return f;
+}
+
+// ---------------------------------------------------------------- the window
+
+TForm30::TForm30(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("Form30"));
+    setWindowTitle(QStringLiteral("Ürün Bul"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(760, 460);
+
+    ib1 = new ib::Query(dm1 ? dm1->ib1 : nullptr, dm1 ? dm1->ibt1 : nullptr, this);
+    ib1->setObjectName(QStringLiteral("ib1"));
+    ib1->BeforeOpen = [this](ib::Query&) { Label3->hide(); };
+    ib1->AfterOpen = [this](ib::Query&) { afterOpen(); };
+    ib1->AfterScroll = [this](ib::Query&) { afterScroll(); };
+
+    auto* v = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    Label1 = new QLabel(QStringLiteral("Ürün Adı:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    Edit1 = new QLineEdit(QStringLiteral("Ürün Adını Girin"), this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Button2 = new QPushButton(QStringLiteral("Bul"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setAutoDefault(false);
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Button1 = new QPushButton(QStringLiteral("İptal"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAutoDefault(false);
+    top->addWidget(Label1);
+    top->addWidget(Edit1, 1);
+    top->addWidget(Button2);
+    top->addWidget(Label2);
+    top->addWidget(Button1);
+    v->addLayout(top);
+
+    Label3 = new QLabel(QStringLiteral("Bu kritere uygun kayıt yok.."), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setStyleSheet(QStringLiteral("color: red; font-weight: bold; background: white;"));
+    Label3->hide();
+    v->addWidget(Label3);
+
+    Edit2 = new QLineEdit(QStringLiteral("Edit2"), this);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->hide();
+    Edit3 = new QLineEdit(QStringLiteral("ed3"), this);
+    Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit3->hide();
+
+    DBGrid1 = new data::DataGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionColors(QColor(0, 0, 128), Qt::white);
+    DBGrid1->setDataSet(ib1);
+    DBGrid1->setColumns({data::Column::of(QStringLiteral("UBARKOD"), QStringLiteral("Barkod"), 130),
+                         data::Column::of(QStringLiteral("UAD"), QStringLiteral("Ürün Adı"), 330),
+                         data::Column::of(QStringLiteral("USONSATFIY"), QStringLiteral("Sat.Fiy."), 100,
+                                          QStringLiteral("#,##0.00₺")),
+                         data::Column::of(QStringLiteral("UAKPAS"), QStringLiteral("A/P"), 40),
+                         data::Column::of(QStringLiteral("UPARTINO"), QStringLiteral("Para Bir."), 70)});
+    v->addWidget(DBGrid1, 1);
+
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button1, &QPushButton::clicked, this, &TForm30::closeFinder);
+    connect(DBGrid1, &data::DataGrid::cellDoubleClicked, this, [this](int, int, const QString&) { pick(); });
+    connect(DBGrid1, &data::DataGrid::headerClicked, this,
+            [this](int, const QString& field) { resort(field); });
+    Edit1->installEventFilter(this);
+    DBGrid1->installEventFilter(this);
+
+    if (Form3) {
+        const QRect frame = Form3->frameGeometry();
+        move(frame.center() - rect().center());
+    } else if (QScreen* s = QGuiApplication::primaryScreen()) {
+        move(s->availableGeometry().center() - rect().center());
+    }
+    Form30 = this;
+}
+
+TForm30::~TForm30() {
+    if (Form30 == this) Form30 = nullptr;
+}
+
+void TForm30::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    DBGrid1->setFocus();
+}
+
+void TForm30::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        Button1->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// The form sees the keys of its controls first.
+bool TForm30::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Escape) {
+            Button1->click();
+            return true;
+        }
+        if (isEnterKey(k->key())) {
+            if (watched == Edit1) {
+                Button2->click();
+                return true;
+            }
+            if (watched == DBGrid1) {
+                if (ib1->active()) pick();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm30::afterOpen() {
+    if (!ib1->active()) return;
+    ib1->last(); // the row count is complete
+    if (ib1->recordCount() == 1) {
+        pick();
+        return;
+    }
+    ib1->first();
+}
+
+void TForm30::afterScroll() {
+    if (!ib1->active()) {
+        Label2->clear();
+        return;
+    }
+    Label2->setText(QString::number(ib1->recNo()) + QLatin1Char('/') + QString::number(ib1->recordCount()));
+}
+
+void TForm30::openList(const QString& sql, const QVariantMap& params) {
+    ib1->close();
+    ib1->setSQL(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        if (ib::Param* p = ib1->findParam(it.key())) p->setValue(it.value());
+    ib1->open();
+}
+
+void TForm30::openSelection(const QString& sql, const QVariantMap& params) {
+    Edit3->setText(sql);
+    try {
+        openList(sql, params);
+    } catch (const ib::Error& e) {
+        ui::dialogs().error(kTitle, e.message());
+    }
+}
+
+bool TForm30::search(const QString& words) {
+    Edit1->setText(words);
+    return Button2Click();
+}
+
+bool TForm30::Button2Click() {
+    if (Edit1->text().size() <= 3) return false;
+    const QStringList words = wordsOf(Edit1->text());
+    if (words.isEmpty()) return false;
+    QStringList conditions;
+    QVariantMap params;
+    for (int i = 0; i < words.size(); ++i) {
+        const QString name = QStringLiteral("W%1").arg(i + 1);
+        conditions << QStringLiteral("UAD containing :") + name;
+        params.insert(name, words[i]);
+    }
+    const QString sql = QStringLiteral("select * from URUNLER where ") + conditions.join(QStringLiteral(" and ")) +
+                        QStringLiteral(" and USONSATFIY > 0 order by USONSATFIY desc");
+    Edit3->setText(sql);
+    try {
+        openList(sql, params); // a single product is picked here
+    } catch (const ib::Error& e) {
+        ui::dialogs().error(kTitle, e.message());
+        return false;
+    }
+    if (!ib1->active()) return true; // picked
+    if (ib1->isEmpty()) {
+        Label3->show();
+        ib1->close();
+        return false;
+    }
+    DBGrid1->setFocus();
+    return true;
+}
+
+void TForm30::resort(const QString& field) {
+    if (!ib1->active() || field.isEmpty()) return;
+    QVariantMap params;
+    for (int i = 0; i < ib1->paramCount(); ++i)
+        params.insert(ib1->param(i).name(), ib1->param(i).value());
+    const QString base = withoutOrder(Edit3->text().isEmpty() || Edit3->text() == QLatin1String("ed3")
+                                          ? ib1->sql()
+                                          : Edit3->text());
+    try {
+        openList(base + QStringLiteral(" order by ") + field, params);
+    } catch (const ib::Error& e) {
+        ui::dialogs().error(kTitle, e.message());
+    }
+}
+
+void TForm30::pick() {
+    if (!ib1->active() || ib1->isEmpty()) return; // nothing to add
+    const QString tag = Edit2->text();
+    auto it = callers().find(tag);
+    if (it == callers().end()) return;
+    if (!it->screen) { // the caller is gone
+        callers().erase(it);
+        return;
+    }
+    const PickHandler handler = it->pick; // the handler may re-register
+    bool closeNow = false;
+    try {
+        closeNow = handler(*this, *ib1);
+    } catch (const ib::Error& e) {
+        ui::dialogs().error(kTitle, e.message());
+        return;
+    }
+    if (closeNow) close();
+}
+
+void TForm30::closeFinder() { close(); }
+
+void TForm30::closeEvent(QCloseEvent* event) {
+    if (!m_closing) {
+        m_closing = true;
+        if (QWidget* screen = callerScreen(Edit2->text())) screen->setEnabled(true);
+        ib1->close();
+        if (Form30 == this) Form30 = nullptr;
+    }
+    event->accept(); // WA_DeleteOnClose frees the form
+}

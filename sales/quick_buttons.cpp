@@ -1,0 +1,282 @@
+#include "sales/quick_buttons.h"
+
+#include "common/kvayarlar.h"
+#include "platform/ib/ib.h"
+#include "platform/ui/dialogs.h"
+#include "shell/datamodule.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace sales {
+
+namespace {
+
+const QString kButtonStyle = QStringLiteral(
+    "QPushButton { background: #f3eefa; color: #2b1650; border: 1px solid #8a6fb8; padding: 2px; }"
+    "QPushButton:hover { background: #e2d6f3; }"
+    "QPushButton:pressed { background: #5b3a91; color: white; }"
+    "QPushButton:disabled { background: #ececec; color: #9a9a9a; }");
+
+const QString kTabStyle = QStringLiteral(
+    "QTabBar::tab { background: #e2d6f3; color: #2b1650; border: 1px solid #8a6fb8; padding: 4px 8px; margin: 1px; }"
+    "QTabBar::tab:selected { background: #5b3a91; color: white; }");
+
+// A push button whose caption wraps onto several lines.
+class WrapButton : public QPushButton {
+public:
+    explicit WrapButton(QWidget* parent) : QPushButton(parent) {
+        label_ = new QLabel(this);
+        label_->setWordWrap(true);
+        label_->setAlignment(Qt::AlignCenter);
+        label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setCaption(const QString& text) {
+        setText(text);
+        label_->setText(text);
+    }
+    void applyFont(const QFont& f) {
+        setFont(f);
+        label_->setFont(f);
+    }
+
+protected:
+    // The bevel without the text: the label draws the caption wrapped.
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        opt.text.clear();
+        p.drawControl(QStyle::CE_PushButton, opt);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QPushButton::resizeEvent(e);
+        label_->setGeometry(rect().adjusted(3, 2, -3, -2));
+    }
+
+private:
+    QLabel* label_;
+};
+
+} // namespace
+
+QuickButtons::QuickButtons(QWidget* panel, QLineEdit* edit8, QuickLink link, QObject* parent)
+    : QObject(parent ? parent : panel), m_panel(panel), m_link(std::move(link)) {
+    Edit8 = edit8;
+    if (!Edit8) {
+        Edit8 = new QLineEdit(panel);
+        Edit8->setObjectName(QStringLiteral("Edit8"));
+        Edit8->hide();
+    }
+    build();
+    setPageTitles(readPageTitles());
+    if (m_link.till) m_link.till->installEventFilter(this);
+}
+
+void QuickButtons::build() {
+    auto* layout = new QVBoxLayout(m_panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    PageControl1 = new QTabWidget(m_panel);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->tabBar()->setExpanding(false);
+    PageControl1->setStyleSheet(kTabStyle);
+    layout->addWidget(PageControl1);
+    for (int p = 1; p <= Pages; ++p) {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("TabSheet%1").arg(p));
+        PageControl1->addTab(page, QStringLiteral("Sayfa%1").arg(p));
+        m_pages << page;
+        for (int j = 1; j <= ButtonsPerPage; ++j) {
+            auto* b = new WrapButton(page);
+            b->setObjectName(QStringLiteral("b%1%2").arg(p).arg(j, 2, 10, QLatin1Char('0')));
+            b->setStyleSheet(kButtonStyle);
+            b->setFocusPolicy(Qt::NoFocus);
+            connect(b, &QPushButton::clicked, this, [this, b]() { press(b); });
+            m_buttons << b;
+        }
+    }
+    m_pages.first()->installEventFilter(this);
+}
+
+QPushButton* QuickButtons::button(int page, int number) const {
+    if (page < 1 || page > Pages || number < 1 || number > ButtonsPerPage) return nullptr;
+    return m_buttons.value((page - 1) * ButtonsPerPage + number - 1);
+}
+
+QStringList QuickButtons::readPageTitles() {
+    QStringList titles;
+    const bool file = KvAyarlar::exists();
+    for (int i = 1; i <= Pages; ++i)
+        titles << (file ? KvAyarlar::read(QStringLiteral("MENU"), QStringLiteral("SAYFA%1").arg(i))
+                        : QStringLiteral("Sayfa%1").arg(i));
+    return titles;
+}
+
+void QuickButtons::setPageTitles(const QStringList& titles) {
+    for (int i = 0; i < Pages; ++i) PageControl1->setTabText(i, titles.value(i));
+}
+
+QStringList QuickButtons::pageTitles() const {
+    QStringList t;
+    for (int i = 0; i < Pages; ++i) t << PageControl1->tabText(i);
+    return t;
+}
+
+QWidget* QuickButtons::frameOfTill() const {
+    if (!m_link.till) return nullptr;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(m_link.till->parentWidget())) return sub;
+    return m_link.till;
+}
+
+// ---------------------------------------------------------------- toggle
+
+void QuickButtons::toggle() {
+    if (KvAyarlar::exists()) {
+        if (m_link.reloadDeviceSettings) m_link.reloadDeviceSettings();
+        setPageTitles(readPageTitles());
+    }
+    QWidget* till = m_link.till;
+    QWidget* frame = frameOfTill();
+    if (till && frame) {
+        if (till->width() <= NarrowWidth) {
+            frame->showMaximized();
+            m_shown = true;
+            placePanel();
+            m_panel->show();
+            PageControl1->setCurrentIndex(0);
+        } else {
+            m_shown = false;
+            frame->showNormal();
+            frame->resize(frame->width() - till->width() + NarrowWidth, frame->height());
+            placePanel();
+        }
+    }
+    load();
+}
+
+void QuickButtons::placePanel() {
+    if (!m_panel || !m_link.till) return;
+    if (m_shown) {
+        m_panel->setGeometry(NarrowWidth, 0, std::max(0, m_link.till->width() - NarrowWidth), m_link.till->height());
+        m_panel->raise();
+    } else {
+        m_panel->move(-10000, m_panel->y());
+    }
+}
+
+bool QuickButtons::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        if (watched == m_link.till && m_shown) placePanel();
+        if (!m_pages.isEmpty() && watched == m_pages.first()) menu_ayarla();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- loader
+
+void QuickButtons::load() {
+    const bool wide = m_link.till && m_link.till->width() > 1400;
+    QFont tabFont = PageControl1->tabBar()->font();
+    tabFont.setPointSize(wide ? 16 : 12);
+    PageControl1->tabBar()->setFont(tabFont);
+    for (QPushButton* b : m_buttons) {
+        auto* wb = static_cast<WrapButton*>(b);
+        QFont bf = QApplication::font();
+        bf.setPointSize(wide ? 14 : 12);
+        wb->applyFont(bf);
+        wb->setCaption(QString());
+        wb->setToolTip(QString());
+    }
+    try {
+        ib::Query q(dm1->ib1, dm1->ibt1);
+        q.setSQL(QStringLiteral("select HUBUTONNO, HUAD, HURID from HIZLI where HGRAD = :grad order by HIZLIID"));
+        for (int p = 1; p <= Pages; ++p) {
+            q.close();
+            q.paramByName(QStringLiteral("grad")).setAsString(PageControl1->tabText(p - 1));
+            q.open();
+            for (q.first(); !q.eof(); q.next()) {
+                bool ok = false;
+                const int no = q.fieldByName(QStringLiteral("HUBUTONNO")).asString().trimmed().toInt(&ok);
+                if (!ok || no < 1 || no > ButtonsPerPage) continue;
+                auto* b = static_cast<WrapButton*>(button(p, no));
+                b->setCaption(q.fieldByName(QStringLiteral("HUAD")).asString());
+                b->setToolTip(q.fieldByName(QStringLiteral("HURID")).asString());
+            }
+        }
+        q.close();
+    } catch (const ib::Error& e) {
+        ui::dialogs().error(QStringLiteral("Kavrun"), e.message());
+    }
+    menu_ayarla();
+    if (m_link.till) m_link.till->update();
+}
+
+void QuickButtons::menu_ayarla() {
+    QWidget* first = m_pages.value(0);
+    if (!first) return;
+    const int w = int(std::ceil(first->width() / 2.0));
+    const int h = int(std::ceil(first->height() / 12.0));
+    for (int p = 0; p < Pages; ++p) {
+        for (int j = 1; j <= ButtonsPerPage; ++j) {
+            QPushButton* b = m_buttons[p * ButtonsPerPage + j - 1];
+            const int left = (j % 2 == 1) ? 0 : w - 1;
+            const int top = (h - 1) * ((j - 1) / 2);
+            b->setGeometry(left, top, w, h);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- a press
+
+void QuickButtons::press(QPushButton* b) {
+    Edit8->setText(b ? b->toolTip() : QString());
+    add();
+}
+
+void QuickButtons::add() {
+    if (m_link.saleAreaEnabled && !m_link.saleAreaEnabled()) return;
+    const QString id = Edit8->text().trimmed();
+    ib::Query* h = m_link.header;
+    ib::Query* l = m_link.lines;
+    if (l && l->active() && !id.isEmpty() && h && h->active() && !h->isEmpty() &&
+        h->fieldByName(QStringLiteral("SATAK")).asString() == QLatin1String("A")) {
+        m_panel->setEnabled(false);
+        if (m_link.beep) m_link.beep();
+        try {
+            l->last();
+            bool ok = false;
+            const qint64 uid = id.toLongLong(&ok);
+            int found = 0;
+            if (ok) {
+                ib::Query q(dm1->ib1, dm1->ibt1);
+                q.setSQL(QStringLiteral("select count(*) as N from URUNLER where UID = :uid"));
+                q.paramByName(QStringLiteral("uid")).setAsInteger(uid);
+                q.open();
+                found = q.fieldByName(QStringLiteral("N")).asInteger();
+                q.close();
+            }
+            if (found == 1 && m_link.addProduct) m_link.addProduct(uid);
+            QCoreApplication::processEvents();
+        } catch (const ib::Error& e) {
+            ui::dialogs().error(QStringLiteral("Kavrun"), e.message());
+        }
+    }
+    m_panel->setEnabled(true);
+    if (Edit8->text().isEmpty())
+        ui::dialogs().information(QStringLiteral("Kavrun"), QStringLiteral("Düğmeye Atama Yapınız"));
+    if (m_link.focusBarcode) m_link.focusBarcode();
+}
+
+} // namespace sales

@@ -1,0 +1,88 @@
+// The quick-product panel of the retail till: eleven pages of 24 buttons,
+// each bound to one product through the rows of HIZLI, for goods without a
+// barcode. The till owns the panel widget (Panel3) and lends it here; the
+// panel fills it with the page control PageControl1, the pages TabSheet1 ..
+// TabSheet11 and the buttons b101 .. b1124 ("b" + page + two-digit number).
+//
+//   QuickButtons q(till->Panel3, till->Edit8, link);
+//   q.toggle();       SpeedButton1: show (till maximised) / hide, then load()
+//   q.load();         Button5 "Hızlı Güncelle": captions and hints from HIZLI
+//   q.menu_ayarla();  the layout: two columns, twelve rows
+//   q.press(button);  a button: Edit8 := its hint (the product id), then add()
+//   q.add();          Button6: adds the product of Edit8 to the open sale
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+namespace ib {
+class Query;
+}
+
+namespace sales {
+
+struct QuickLink {
+    QWidget* till = nullptr;     // the till's window (its width decides the layout)
+    ib::Query* header = nullptr; // ib1
+    ib::Query* lines = nullptr;  // ib2
+    std::function<bool()> saleAreaEnabled; // Panel7 enabled
+    // Adds the product as a line through the merge option (without SFATANATUTAR).
+    std::function<void(qint64 uid)> addProduct;
+    std::function<void()> focusBarcode;     // empties and focuses the barcode box
+    std::function<void()> reloadDeviceSettings; // re-reads INPOS (no reconnection)
+    std::function<void()> beep;             // the default beep
+};
+
+class QuickButtons : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int Pages = 11;
+    static constexpr int ButtonsPerPage = 24;
+    static constexpr int NarrowWidth = 912; // the till without the panel
+
+    // panel: the till's Panel3; edit8: the till's hidden Edit8 (made here when null).
+    QuickButtons(QWidget* panel, QLineEdit* edit8, QuickLink link, QObject* parent = nullptr);
+
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet(int page) const { return m_pages.value(page - 1); }
+    QPushButton* button(int page, int number) const;
+    QLineEdit* Edit8 = nullptr;
+
+    // Page titles: MENU/SAYFA1..11 of the settings file when it exists, else "Sayfa1".."Sayfa11".
+    static QStringList readPageTitles();
+    void setPageTitles(const QStringList& titles);
+    QStringList pageTitles() const;
+
+    void toggle();
+    bool shown() const { return m_shown; }
+    void load();
+    void menu_ayarla();
+    void press(QPushButton* b);
+    void add();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void placePanel();
+    QWidget* frameOfTill() const;
+
+    QPointer<QWidget> m_panel;
+    QuickLink m_link;
+    QVector<QWidget*> m_pages;
+    QVector<QPushButton*> m_buttons; // page-major, 24 per page
+    bool m_shown = false;
+};
+
+} // namespace sales

@@ -1,0 +1,1457 @@
+#include "sales/retail_till.h"
+
+#include "common/inifile.h"
+#include "common/kvayarlar.h"
+#include "common/prompts.h"
+#include "common/trformat.h"
+#include "fiscal/inpos_library.h"
+#include "fiscal/tinposgmp.h"
+#include "platform/data/data_grid.h"
+#include "platform/data/dataset_model.h"
+#include "platform/data/db_edits.h"
+#include "platform/ib/ib.h"
+#include "platform/os/seams.h"
+#include "platform/ui/dialogs.h"
+#include "shell/datamodule.h"
+#include "shell/log/tlog.h"
+#include "shell/mainform.h"
+#include "shell/screens.h"
+#include "shell/waitform/waitform.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDebug>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+TForm12* Form12 = nullptr;
+
+namespace {
+
+const QString kBaslik = QStringLiteral("Kavrun");
+const QString kTanimsiz = QStringLiteral("BARKODLU TANIMSIZ ÜRÜN");
+const QString kVarsayilanSes = QStringLiteral("C:\\windows\\media\\tada.wav");
+
+// Every column of the tables the till writes whole rows of.
+const QStringList kSbaslikKolonlari = {
+    "SATID",       "SATFATNO",    "SATTARIHI",   "SATVADETARIHI", "SATTIPI",     "SATFIRMAID",  "SATFIRMAADI",
+    "SATTOPLAM",   "SATISKTOPLAM", "SATARATOPLAM", "SATEKISKYUZDE", "SATEKISKONTO", "SATKDV1",   "SATKDV2",
+    "SATKDV3",     "SATOTVTOP",   "SATKDVTOP",   "SATGENELTOP",   "SATAK",       "SATKUL",      "SATTIP",
+    "SATKDVT1",    "SATKDVT2",    "SATKDVT3",    "SATSATAN",      "SATSATANAK",  "SATALAN1",    "SATFATNOGUN",
+    "SATBASSAAT",  "SATBITSAAT",  "SATVERILEN",  "SATPARAUSTU",   "SATFISEKUNO", "SATFISZNO",   "SATFISNO",
+    "SATFISZAMAN", "SATFISKDV",   "SATFISTOPLAM", "SATFISNAKIT",  "SATFISKKART", "SATTAHNAKIT", "SATTAHKART"};
+
+// SFATSAAT and SFATISK are the database's own (time added, discount amount).
+const QStringList kSfatdetayKolonlari = {
+    "SFATID",        "SFATBASID",     "SFATURUNKOD",  "SFATURUNBARKOD", "SFATURUNAD",   "SFATMIKTAR",
+    "SFATBIRIM",     "SFATKDV",       "SFATOTV",      "SFATTUTAR",      "SFATARATOPLAM", "SFATIST1",
+    "SFATISK2",      "SFATISK3",      "SFATISKTOPLAM", "SFATKDVTOPLAM", "SFATOTVTOPLAM", "SFATTOPLAM",
+    "SFATAK",        "SFATUID",       "SFATUGR1",     "SFATUGR2",       "SFATALMALIYET", "SFATTAR",
+    "SFATANATUTAR",  "SFATKUL"};
+
+// Makes q write whole rows of table through its key.
+void tabloyaBagla(ib::Query* q, const QString& table, const QStringList& cols, const QString& key,
+                  const QString& generator) {
+    QStringList marks, sets;
+    for (const QString& c : cols) {
+        marks << QLatin1Char(':') + c;
+        if (c != key) sets << c + QStringLiteral(" = :") + c;
+    }
+    q->setInsertSQL(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(", "), marks.join(", ")));
+    q->setModifySQL(
+        QStringLiteral("update %1 set %2 where %3 = :OLD_%3").arg(table, sets.join(", "), key));
+    q->setDeleteSQL(QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(table, key));
+    q->setGeneratorField(key, generator);
+}
+
+// A LIKE pattern that finds the text anywhere; the text's own wildcards stay literal.
+QString icerenKalip(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + t + QLatin1Char('%');
+}
+
+QColor renk(quint32 bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
+
+const QColor kOdakRengi(0, 255, 0);          // lime
+const QColor kBosRenk = renk(15397616);      // light grey of the entry boxes
+const QColor kTekSatir = renk(0xC0DCC0);     // money green
+const QColor kCiftSatir = renk(0xE5E5E5);
+const QColor kSeciliSatir = renk(14864434);
+
+void kutuRengi(QLineEdit* e, const QColor& c) {
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, c);
+    e->setPalette(p);
+}
+
+// Sends the application's F-keys to the till before any of its controls
+// (a grid editor included) sees them.
+class TillKeyFilter : public QObject {
+public:
+    explicit TillKeyFilter(TForm12* form) : QObject(form), form_(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || (w != form_ && !form_->isAncestorOf(w))) return false;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->key() < Qt::Key_F2 || ke->key() > Qt::Key_F12) return false;
+        if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) return false;
+        return form_->FormKeyDown(ke->key());
+    }
+
+private:
+    TForm12* form_;
+};
+
+QPushButton* dugme(QWidget* parent, const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QLineEdit* kutu(QWidget* parent, const char* name) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
+}
+
+} // namespace
+
+std::function<QString()> TForm12::logKlasoru = [] {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("log"));
+};
+
+// ====================================================================== construction
+
+TForm12::TForm12(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Form12"));
+    setWindowTitle(QStringLiteral("Parekende Satış"));
+    setAttribute(Qt::WA_DeleteOnClose, true);
+    Form12 = this;
+    buildDataSets();
+    buildWidgets();
+    wireHandlers();
+    qApp->installEventFilter(new TillKeyFilter(this));
+    FormCreate();
+}
+
+TForm12::~TForm12() {
+    // The datasets close before the widgets they drive go away.
+    ++m_quiet;
+    if (ib1) ib1->close();
+    if (ib2) ib2->close();
+    if (FInposGMP) {
+        try {
+            if (FInposGMP->Connected()) FInposGMP->Close();
+        } catch (const std::exception& e) {
+            qDebug().noquote() << QStringLiteral("POS Kapatma Hatası: ") + QString::fromUtf8(e.what());
+        }
+        delete FInposGMP;
+        FInposGMP = nullptr;
+    }
+    if (Form12 == this) Form12 = nullptr;
+}
+
+void TForm12::buildDataSets() {
+    auto sorgu = [this](const char* name) {
+        auto* q = new ib::Query(dm1->ib1, dm1->ibt1, this);
+        q->setObjectName(QString::fromLatin1(name));
+        return q;
+    };
+    ib1 = sorgu("ib1");
+    tabloyaBagla(ib1, QStringLiteral("SBASLIK"), kSbaslikKolonlari, QStringLiteral("SATID"),
+                 QStringLiteral("GEN_SBASLIK_ID"));
+    ib2 = sorgu("ib2");
+    tabloyaBagla(ib2, QStringLiteral("SFATDETAY"), kSfatdetayKolonlari, QStringLiteral("SFATID"),
+                 QStringLiteral("GEN_SFATDETAY_ID"));
+    ib2->setRefreshSQL(QStringLiteral("select * from SFATDETAY where SFATID = :SFATID"));
+    ib4 = sorgu("ib4");
+    ibc = sorgu("ibc");
+    ibh = sorgu("ibh");
+    ibgun = sorgu("ibgun");
+    ibgun->setSQL(QStringLiteral("select count(*) as GUN from SBASLIK where SATTARIHI = :BUGUN"));
+    ib22 = sorgu("ib22");
+    ibsorgu = sorgu("ibsorgu");
+    IBSQL1 = new ib::Statement(dm1->ib1, dm1->ibt1);
+    connect(this, &QObject::destroyed, [s = IBSQL1] { delete s; });
+}
+
+void TForm12::buildWidgets() {
+    using data::Column;
+    resize(912, 650);
+    auto* left = new QWidget(this);
+    left->setObjectName(QStringLiteral("Panel6"));
+    left->setGeometry(0, 0, 906, 650);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(3, 3, 3, 3);
+    leftLayout->setSpacing(3);
+
+    // ---- upper part: lists on the left, total and amounts on the right
+    auto* top = new QHBoxLayout;
+    leftLayout->addLayout(top);
+    Panel1 = new QWidget(left);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* p1 = new QVBoxLayout(Panel1);
+    p1->setContentsMargins(0, 0, 0, 0);
+    p1->setSpacing(2);
+    auto* row1 = new QHBoxLayout;
+    auto* row2 = new QHBoxLayout;
+    p1->addLayout(row1);
+    p1->addLayout(row2);
+    mc1 = new QDateEdit(Panel1);
+    mc1->setObjectName(QStringLiteral("mc1"));
+    mc1->setCalendarPopup(true);
+    mc1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    SpeedButton2 = dugme(Panel1, "SpeedButton2", QStringLiteral("Yeni - F2"));
+    SpeedButton3 = dugme(Panel1, "SpeedButton3", QStringLiteral("Kaydet - F4"));
+    SpeedButton5 = dugme(Panel1, "SpeedButton5", QStringLiteral("Fiş - F3"));
+    SpeedButton4 = dugme(Panel1, "SpeedButton4", QStringLiteral("Bugün"));
+    SpeedButton6 = dugme(Panel1, "SpeedButton6", QStringLiteral("Bekleyen"));
+    SpeedButton8 = dugme(Panel1, "SpeedButton8", QStringLiteral("Değ.Fişi"));
+    Label1 = new QLabel(QStringLiteral("Sat.No:"), Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Edit6 = kutu(Panel1, "Edit6");
+    Edit6->setFixedWidth(80);
+    DBComboBox1 = new data::DBComboBox(Panel1);
+    DBComboBox1->setObjectName(QStringLiteral("DBComboBox1"));
+    DBComboBox1->addItems({QStringLiteral("A"), QStringLiteral("K")});
+    DBComboBox1->setCharCase(data::DBEdit::CharCase::Upper);
+    DBComboBox1->setFixedWidth(50);
+    row1->addWidget(mc1);
+    row1->addWidget(SpeedButton2);
+    row1->addWidget(SpeedButton3);
+    row1->addWidget(SpeedButton5);
+    row2->addWidget(SpeedButton4);
+    row2->addWidget(SpeedButton6);
+    row2->addWidget(SpeedButton8);
+    row2->addWidget(Label1);
+    row2->addWidget(Edit6);
+    row2->addWidget(DBComboBox1);
+    DBGrid1 = new data::DataGrid(Panel1);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setFixedHeight(130);
+    p1->addWidget(DBGrid1);
+    top->addWidget(Panel1, 3);
+
+    Panel2 = new QWidget(left);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setAutoFillBackground(true);
+    {
+        QPalette p = Panel2->palette();
+        p.setColor(QPalette::Window, Qt::white);
+        Panel2->setPalette(p);
+    }
+    auto* p2 = new QGridLayout(Panel2);
+    p2->setContentsMargins(6, 4, 6, 4);
+    Label2 = new QLabel(QStringLiteral("Toplam:"), Panel2);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    QFont f = Label2->font();
+    f.setPointSize(16);
+    f.setBold(true);
+    Label2->setFont(f);
+    cxDBLabel1 = new data::DBText(Panel2);
+    cxDBLabel1->setObjectName(QStringLiteral("cxDBLabel1"));
+    cxDBLabel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont big = cxDBLabel1->font();
+    big.setPointSize(30);
+    big.setBold(true);
+    cxDBLabel1->setFont(big);
+    SpeedButton9 = dugme(Panel2, "SpeedButton9", QStringLiteral("InPOS Bağlan"));
+    auto* Label4 = new QLabel(QStringLiteral("Verilen:"), Panel2);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    cxDBLabel2 = new data::DBText(Panel2);
+    cxDBLabel2->setObjectName(QStringLiteral("cxDBLabel2"));
+    cxDBLabel2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* Label5 = new QLabel(QStringLiteral("Para Üstü:"), Panel2);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    cxDBLabel3 = new data::DBText(Panel2);
+    cxDBLabel3->setObjectName(QStringLiteral("cxDBLabel3"));
+    cxDBLabel3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont mid = cxDBLabel2->font();
+    mid.setPointSize(14);
+    mid.setBold(true);
+    for (QLabel* l : {static_cast<QLabel*>(cxDBLabel2), static_cast<QLabel*>(cxDBLabel3), Label4, Label5})
+        l->setFont(mid);
+    SpeedButton1 = dugme(Panel2, "SpeedButton1", QStringLiteral(">>"));
+    SpeedButton1->setToolTip(QStringLiteral("Hızlı Ürün Menüsünü Aç / Kapat"));
+    cb1 = new QCheckBox(QStringLiteral("Ürün Birleştir"), Panel2);
+    cb1->setObjectName(QStringLiteral("cb1"));
+    cb1->setFocusPolicy(Qt::NoFocus);
+    SpeedButton7 = dugme(Panel2, "SpeedButton7", QStringLiteral("Para Üstü (F8)"));
+    p2->addWidget(Label2, 0, 0);
+    p2->addWidget(cxDBLabel1, 0, 1, 1, 2);
+    p2->addWidget(SpeedButton9, 1, 0);
+    p2->addWidget(Label4, 1, 1);
+    p2->addWidget(cxDBLabel2, 1, 2);
+    p2->addWidget(SpeedButton1, 2, 0);
+    p2->addWidget(Label5, 2, 1);
+    p2->addWidget(cxDBLabel3, 2, 2);
+    p2->addWidget(cb1, 3, 0, 1, 2);
+    p2->addWidget(SpeedButton7, 3, 2);
+    top->addWidget(Panel2, 2);
+
+    // ---- sale area
+    Panel7 = new QWidget(left);
+    Panel7->setObjectName(QStringLiteral("Panel7"));
+    auto* p7 = new QVBoxLayout(Panel7);
+    p7->setContentsMargins(0, 0, 0, 0);
+    p7->setSpacing(3);
+    leftLayout->addWidget(Panel7, 1);
+    Panel4 = new QWidget(Panel7);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    auto* p4 = new QHBoxLayout(Panel4);
+    p4->setContentsMargins(0, 0, 0, 0);
+    Edit3 = kutu(Panel4, "Edit3");
+    Edit3->setPlaceholderText(QStringLiteral("Barkod Okutun"));
+    Edit3->setMaxLength(20); // UBARKOD's length: a longer code can match no product
+    Edit4 = kutu(Panel4, "Edit4");
+    Edit4->setPlaceholderText(QStringLiteral("Ürün Adı"));
+    Edit4->setToolTip(QStringLiteral("Ürün Adı girip ENTER a basın"));
+    cxButton11 = dugme(Panel4, "cxButton11", QStringLiteral("Adet (F7)"));
+    Edit5 = kutu(Panel4, "Edit5");
+    Edit5->setPlaceholderText(QStringLiteral("Ürün Çıkar"));
+    Edit5->setToolTip(QStringLiteral("Listeden Çıkarılan Ürünün Barkodunu Okutun"));
+    Edit5->setMaxLength(20);
+    cxButton12 = dugme(Panel4, "cxButton12", QStringLiteral("Sil - F5"));
+    cxButton13 = dugme(Panel4, "cxButton13", QStringLiteral("Temizle"));
+    QFont entry = Edit3->font();
+    entry.setPointSize(14);
+    for (QLineEdit* e : {Edit3, Edit4, Edit5}) {
+        e->setFont(entry);
+        kutuRengi(e, kBosRenk);
+    }
+    kutuRengi(Edit6, kBosRenk);
+    p4->addWidget(Edit3, 3);
+    p4->addWidget(Edit4, 3);
+    p4->addWidget(cxButton11);
+    p4->addWidget(Edit5, 2);
+    p4->addWidget(cxButton12);
+    p4->addWidget(cxButton13);
+    p7->addWidget(Panel4);
+
+    cxGrid1 = new QWidget(Panel7);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    auto* g = new QVBoxLayout(cxGrid1);
+    g->setContentsMargins(0, 0, 0, 0);
+    cxGrid1DBTableView1 = new data::DataGrid(cxGrid1);
+    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    g->addWidget(cxGrid1DBTableView1);
+    p7->addWidget(cxGrid1, 1);
+
+    Panel5 = new QWidget(Panel7);
+    Panel5->setObjectName(QStringLiteral("Panel5"));
+    auto* p5 = new QHBoxLayout(Panel5);
+    p5->setContentsMargins(0, 0, 0, 0);
+    cxButton2 = dugme(Panel5, "cxButton2", QStringLiteral("İade Nak."));
+    cxButton2->setToolTip(QStringLiteral("PEŞİN"));
+    cxButton4 = dugme(Panel5, "cxButton4", QStringLiteral("İade Pos"));
+    cxButton4->setToolTip(QStringLiteral("POS"));
+    cxButton10 = dugme(Panel5, "cxButton10", QStringLiteral("İndirim"));
+    cxButton7 = dugme(Panel5, "cxButton7", QStringLiteral("İade Düş"));
+    cxButton3 = dugme(Panel5, "cxButton3", QStringLiteral("Fatura"));
+    cxButton5 = dugme(Panel5, "cxButton5", QStringLiteral("Böl"));
+    cxButton6 = dugme(Panel5, "cxButton6", QStringLiteral("Kart (F11)"));
+    cxButton8 = dugme(Panel5, "cxButton8", QStringLiteral("F6"));
+    cxButton1 = dugme(Panel5, "cxButton1", QStringLiteral("Nakit (F12)"));
+    cxButton9 = dugme(Panel5, "cxButton9", QStringLiteral("F9"));
+    for (QPushButton* b : {cxButton6, cxButton8, cxButton1, cxButton9}) b->setMinimumHeight(40);
+    p5->addWidget(cxButton2);
+    p5->addWidget(cxButton4);
+    p5->addStretch(1);
+    for (QPushButton* b : {cxButton10, cxButton7, cxButton3, cxButton5, cxButton6, cxButton8, cxButton1, cxButton9})
+        p5->addWidget(b);
+    p7->addWidget(Panel5);
+
+    // ---- hidden carriers and command buttons
+    Edit1 = kutu(left, "Edit1");
+    Edit2 = kutu(left, "Edit2");
+    Edit7 = kutu(left, "Edit7");
+    Edit8 = kutu(left, "Edit8");
+    Button1 = dugme(left, "Button1", QStringLiteral("Button1"));
+    Button2 = dugme(left, "Button2", QStringLiteral("Satış (F10)"));
+    Button3 = dugme(left, "Button3", QStringLiteral("Button3"));
+    Button5 = dugme(left, "Button5", QStringLiteral("Hızlı Güncelle"));
+    Button6 = dugme(left, "Button6", QStringLiteral("Button6"));
+    for (QWidget* w : std::initializer_list<QWidget*>{Edit1, Edit2, Edit7, Edit8, Button1, Button2, Button3,
+                                                      Button5, Button6})
+        w->hide();
+
+    // ---- quick-product panel, out of view until the toggle shows it
+    Panel3 = new QWidget(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setGeometry(-2000, 0, 400, 650);
+
+    // ---- grids
+    DataSource1 = new data::DataSetModel(ib1, this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    {
+        Column no = Column::of("SATFATNO", QStringLiteral("Fat.No"), 60);
+        Column tar = Column::of("SATTARIHI", QStringLiteral("Sat.Tar."), 80, QStringLiteral("dd.mm.yyyy"));
+        Column mus = Column::of("SATFIRMAADI", QStringLiteral("Müşteri-Saat"), 150);
+        Column top = Column::of("SATGENELTOP", QStringLiteral("Fat.Top."), 80, QStringLiteral("#,##0.00"));
+        Column tip = Column::of("SATTIPI", QStringLiteral("S.Tipi"), 60);
+        Column ak = Column::of("SATAK", QStringLiteral("D"), 25);
+        QList<Column> cols{no, tar, mus, top, tip, ak};
+        for (Column& c : cols) c.readOnly = true;
+        DataSource1->setColumns(cols);
+    }
+    DBGrid1->setModel(DataSource1);
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setSelectionColors(kSeciliSatir, Qt::black);
+    DBGrid1->setRowStyler([](const data::DataGrid& grid, int row) -> std::optional<data::DataGrid::RowStyle> {
+        data::DataGrid::RowStyle s;
+        const int recNo = grid.viewRow(row) + 1;
+        s.background = recNo % 2 ? kTekSatir : kCiftSatir;
+        return s;
+    });
+
+    DataSource2 = new data::DataSetModel(ib2, this);
+    DataSource2->setObjectName(QStringLiteral("DataSource2"));
+    {
+        Column no = Column::rowNumber(QStringLiteral("No"), 40);
+        Column ad = Column::of("SFATURUNAD", QStringLiteral("Ürün Adı"), 380);
+        ad.readOnly = true;
+        Column adet = Column::of("SFATMIKTAR", QStringLiteral("Adet"), 70);
+        Column fiy = Column::of("SFATTUTAR", QStringLiteral("Ad.Fiy."), 100, QStringLiteral("#,##0.00"));
+        fiy.readOnly = true; // editable with the price right (yetkileriUygula)
+        Column birim = Column::of("SFATBIRIM", QStringLiteral("Birim"), 70);
+        birim.readOnly = true;
+        Column top = Column::of("SFATTOPLAM", QStringLiteral("Toplam"), 110, QStringLiteral("#,##0.00"));
+        top.readOnly = true;
+        DataSource2->setColumns({no, ad, adet, fiy, birim, top});
+    }
+    cxGrid1DBTableView1->setModel(DataSource2);
+    cxGrid1DBTableView1->setSortOnHeaderClick(false);
+    cxGrid1DBTableView1->horizontalHeader()->setSectionsMovable(false);
+    QFont lines = cxGrid1DBTableView1->font();
+    lines.setPointSize(12);
+    cxGrid1DBTableView1->setFont(lines);
+    cxGrid1DBTableView1->setRowStyler(
+        [this](const data::DataGrid& grid, int row) -> std::optional<data::DataGrid::RowStyle> {
+            const QVariant price = grid.value(row, QStringLiteral("SFATTUTAR"));
+            if (price.isValid() && !price.isNull() && price.toDouble() != 0) return std::nullopt;
+            // A line still without its price: red, with the warning sound, at
+            // most once a second however often the grid repaints.
+            const qint64 now = os::clock().monotonicMs();
+            if (m_lastSoundMs < 0 || now - m_lastSoundMs >= 1000) {
+                m_lastSoundMs = now;
+                uyariSesiCal();
+            }
+            data::DataGrid::RowStyle s;
+            s.background = Qt::red;
+            s.foreground = Qt::white;
+            s.evenWhenSelected = true;
+            return s;
+        });
+
+    cxDBLabel1->bind(ib1, QStringLiteral("SATGENELTOP"));
+    cxDBLabel1->setDisplayFormat(QStringLiteral("#,##0.00"));
+    cxDBLabel2->bind(ib1, QStringLiteral("SATVERILEN"));
+    cxDBLabel2->setDisplayFormat(QStringLiteral("#,##0.00"));
+    cxDBLabel3->bind(ib1, QStringLiteral("SATPARAUSTU"));
+    cxDBLabel3->setDisplayFormat(QStringLiteral("#,##0.00"));
+    DBComboBox1->bind(ib1, QStringLiteral("SATAK"));
+
+    Panel7->setEnabled(false);
+    for (QObject* o : std::initializer_list<QObject*>{Edit3, Edit4, Edit5, Edit6, DBGrid1, cxDBLabel1, Label2,
+                                                      Panel2, Panel4, Panel7})
+        o->installEventFilter(this);
+}
+
+void TForm12::wireHandlers() {
+    // Header list and lines.
+    ib1->AfterOpen = [this](ib::Query&) { ib1AfterOpen(); };
+    ib1->AfterScroll = [this](ib::Query&) { ib1AfterScroll(); };
+    ib1->AfterClose = [this](ib::Query&) { ib2->close(); };
+    ib1->AfterPost = [](ib::Query&) { dm1->commit(); };
+    ib2->AfterOpen = [this](ib::Query&) { ib2AfterOpen(); };
+    ib2->AfterClose = [this](ib::Query&) {
+        Panel7->setEnabled(false);
+        ib4->close();
+    };
+    ib2->BeforePost = [this](ib::Query&) { ib2BeforePost(); };
+    ib2->AfterPost = [this](ib::Query&) { ib2AfterPost(); };
+    ib2->AfterDelete = [this](ib::Query&) { ib2AfterDelete(); };
+
+    auto on = [this](QPushButton* b, auto fn) { connect(b, &QPushButton::clicked, this, fn); };
+    on(SpeedButton2, [this] { yeniSatis(); });
+    on(SpeedButton3, [this] { kaydet(); });
+    on(SpeedButton4, [this] { listeBugun(); });
+    on(SpeedButton6, [this] { listeBekleyen(); });
+    on(SpeedButton5, [this] { SpeedButton5Click(); });
+    on(SpeedButton8, [this] { SpeedButton8Click(); });
+    on(SpeedButton9, [this] { pos_baglan(); });
+    on(SpeedButton1, [this] { SpeedButton1Click(); });
+    on(SpeedButton7, [this] { paraUstu(); });
+    on(Button1, [this] { satirlariYukle(); });
+    on(Button2, [this] { Button2Click(); });
+    on(Button3, [this] { barkodEkle(Edit3->text()); });
+    on(Button5, [this] { Button5Click(); });
+    on(Button6, [this] { Button6Click(); });
+    on(cxButton11, [this] { adetF7(); });
+    on(cxButton12, [this] { satirSil(); });
+    on(cxButton13, [this] { temizle(); });
+    on(cxButton1, [this] { nakitOde(); });
+    on(cxButton9, [this] { nakitFisli(); });
+    on(cxButton6, [this] { kartOde(); });
+    on(cxButton8, [this] { kartFisli(); });
+    on(cxButton5, [this] { odemeBol(); });
+    on(cxButton3, [this] { faturaOde(); });
+    on(cxButton2, [this] { iadeYap(cxButton2->toolTip()); });
+    on(cxButton4, [this] { iadeYap(cxButton4->toolTip()); });
+    on(cxButton10, [this] { indirimYap(); });
+    on(cxButton7, [this] { iadeDus(); });
+    connect(cb1, &QCheckBox::clicked, this, [this] { barkodKutusunaOdaklan(); });
+    connect(mc1, &QDateEdit::dateChanged, this, [this](const QDate& d) { listeTarih(d); });
+
+    connect(DBGrid1, &data::DataGrid::cellClicked, this, [this](int, int, const QString&) {
+        satirlariYukle();
+        if (satak() == QLatin1String("A")) barkodKutusunaOdaklan();
+    });
+    connect(DBGrid1, &data::DataGrid::cellDoubleClicked, this, [this](int row, int, const QString&) {
+        os::clipboard().setText(DBGrid1->value(row, QStringLiteral("SATFATNO")).toString());
+    });
+
+    connect(cxGrid1DBTableView1, &data::DataGrid::cellClicked, this,
+            [this](int, int, const QString& field) {
+                if (field.isEmpty() || field == QLatin1String("SFATURUNAD") || field == QLatin1String("SFATBIRIM"))
+                    barkodKutusunaOdaklan();
+            });
+    connect(cxGrid1DBTableView1, &data::DataGrid::focusedColumnChanged, this,
+            [this](int, const QString& field) {
+                if (field != QLatin1String("SFATBIRIM") || !ib2->active()) return;
+                if (ib2->state() != ib::DataSetState::Browse || ib2->recNo() >= ib2->recordCount()) return;
+                ib2->next();
+                cxGrid1DBTableView1->focusColumn(0);
+            });
+    connect(cxGrid1DBTableView1, &data::DataGrid::cellDoubleClicked, this,
+            [this](int row, int, const QString& field) {
+                os::clipboard().setText(cxGrid1DBTableView1->value(row, QStringLiteral("SFATURUNBARKOD")).toString());
+                satirCiftTiklandi(field);
+            });
+    connect(cxGrid1DBTableView1, &data::DataGrid::editValueChanged, this,
+            [this](int, int, const QString& field) { satirDegeriDegisti(field); });
+}
+
+// ====================================================================== life cycle
+
+void TForm12::FormCreate() {
+    FInposGMP = new TInposGMP(nullptr);
+    FLog = new TLog(this);
+    sayfaBasliklari.clear();
+    for (int i = 1; i <= 11; ++i) sayfaBasliklari << QStringLiteral("Sayfa%1").arg(i);
+    ayarlariOku();
+    pos_baglan();
+
+    {
+        const QSignalBlocker block(mc1);
+        mc1->setDate(os::clock().today());
+    }
+    try {
+        listeAc(QStringLiteral("SATAK = 'A' and SATTARIHI = :TARIH"),
+                [this](ib::Query& q) { q.paramByName("TARIH").setAsDate(mc1->date()); });
+    } catch (const ib::Error& e) {
+        hata(e.message());
+    }
+    yetkileriUygula();
+    pareKendeHesabiniBul();
+}
+
+void TForm12::ayarlariOku() {
+    if (!KvAyarlar::exists()) return;
+    const IniFile ini = KvAyarlar::file();
+    const QString s = QStringLiteral("INPOS");
+    Serino = ini.readString(s, QStringLiteral("SERI_NO"));
+    PcIP = ini.readString(s, QStringLiteral("PC_IP"));
+    Port = ini.readString(s, QStringLiteral("PORTU"));
+    Durum_Kontrol = ini.readString(s, QStringLiteral("DURUM"));
+    for (int i = 1; i <= 11; ++i)
+        sayfaBasliklari[i - 1] = ini.readString(QStringLiteral("MENU"), QStringLiteral("SAYFA%1").arg(i));
+}
+
+QString TForm12::kullanici() const { return Form3 ? Form3->KULLANICI : QString(); }
+
+bool TForm12::adminMi() const { return kullanici() == QLatin1String("ADMIN"); }
+
+bool TForm12::yetkiVar(ib::Query* rights, const QString& column) const {
+    if (!rights || !rights->active() || rights->isEmpty()) return false;
+    const ib::Field* f = rights->findField(column);
+    return f && f->asString() == QLatin1String("E");
+}
+
+void TForm12::yetkileriUygula() {
+    // The main window's rights row; when it is closed (the till opened from
+    // another screen) the user's own row is read here.
+    ib::Query* rights = Form3 ? Form3->ibk : nullptr;
+    if (!rights || !rights->active() || rights->isEmpty()) {
+        rights = ib22;
+        try {
+            ib22->close();
+            ib22->setSQL(QStringLiteral("select * from KUL where KULAD = :KULAD"));
+            ib22->paramByName("KULAD").setAsString(kullanici());
+            ib22->open();
+        } catch (const ib::Error&) {
+            ib22->close();
+        }
+    }
+    const bool cekSenet = yetkiVar(rights, QStringLiteral("CEKSENETEKRAN"));
+    Label1->setVisible(cekSenet);
+    Edit6->setVisible(cekSenet);
+    DBComboBox1->setVisible(cekSenet);
+    SpeedButton5->setEnabled(cekSenet);
+    const bool iade = yetkiVar(rights, QStringLiteral("PARSATEKRANYETKI"));
+    cxButton4->setEnabled(iade);
+    cxButton2->setEnabled(iade);
+    const bool satis = yetkiVar(rights, QStringLiteral("SATISEKRANYETKI"));
+    for (QPushButton* b : {cxButton1, cxButton6, cxButton5, cxButton8, cxButton9}) b->setEnabled(satis);
+    const bool fiyat = yetkiVar(rights, QStringLiteral("CEKSENETEKRANYETKI"));
+    DataSource2->updateColumn(DataSource2->columnForField(QStringLiteral("SFATTUTAR")),
+                              [fiyat](data::Column& c) { c.readOnly = !fiyat; });
+    if (rights == ib22) ib22->close();
+}
+
+void TForm12::pareKendeHesabiniBul() {
+    Edit1->clear();
+    Edit2->clear();
+    Edit7->clear();
+    try {
+        ibc->close();
+        ibc->setSQL(QStringLiteral("select CID, CFIRMAADI, CISKONTO from CARI where CFIRMAADI = :AD"));
+        ibc->paramByName("AD").setAsString(QStringLiteral("PAREKENDE"));
+        ibc->open();
+        if (!ibc->isEmpty()) {
+            Edit1->setText(ibc->fieldByName("CID").asString());
+            Edit2->setText(ibc->fieldByName("CFIRMAADI").asString());
+            Edit7->setText(ibc->fieldByName("CISKONTO").asString());
+        }
+        ibc->close();
+    } catch (const ib::Error& e) {
+        hata(e.message());
+    }
+}
+
+void TForm12::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_shown) return;
+    m_shown = true;
+    FormShow();
+}
+
+void TForm12::FormShow() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->move(0, 0);
+    Panel3->move(-2000, Panel3->y());
+    {
+        const QSignalBlocker block(mc1);
+        mc1->setDate(os::clock().today());
+    }
+    yeniSatis();
+}
+
+bool TForm12::FormCloseQuery() {
+    if (FInposGmpActive && FInposGMP) FInposGMP->Logout(); // its answer changes nothing here
+    musteriEkraniKapat();
+    return true;
+}
+
+void TForm12::FormClose() {
+    try {
+        dm1->log_yaz(kullanici(), QStringLiteral("EKRAN ÇIKIŞ"), QStringLiteral("PAREKENDE SATIŞ"), QString(),
+                     QString(), QStringLiteral("KUL"));
+    } catch (const ib::Error& e) {
+        hata(e.message());
+    }
+    if (Form12 == this) Form12 = nullptr;
+}
+
+void TForm12::closeEvent(QCloseEvent* event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TForm12::hata(const QString& text) { ui::dialogs().error(kBaslik, text); }
+
+// ====================================================================== sale header
+
+void TForm12::yeniSatis() {
+    fiskes = 0;
+    mesajgoster(QStringLiteral("Parekende Satış"), QStringLiteral("Yeni Satış açılıyor.."));
+    iade_sat_no = QStringLiteral("1");
+    iade_firma_no = QStringLiteral("1");
+    dusulecek_tutar = 0;
+    const QDate today = os::clock().today();
+    {
+        const QSignalBlocker block(mc1);
+        mc1->setDate(today);
+    }
+    // Only an emptied open sale of the retail account is taken over; an
+    // emptied wholesale document of the same user stays what it is.
+    const QString retail = Edit1->text().trimmed().isEmpty() ? QStringLiteral("1") : Edit1->text().trimmed();
+    try {
+        ++m_quiet;
+        auto done = qScopeGuard([this] { --m_quiet; });
+        if (ib1->state() != ib::DataSetState::Browse && ib1->active()) ib1->cancel();
+        ib1->close();
+        ib1->setSQL(QStringLiteral("select * from SBASLIK where SATAK = :SATAK and SATTARIHI = :BUGUN and "
+                                   "SATKUL = :KUL and SATGENELTOP = 0 and SATFIRMAID = :FIRMA order by SATID"));
+        ib1->paramByName("SATAK").setAsString(QStringLiteral("A"));
+        ib1->paramByName("BUGUN").setAsDate(today);
+        ib1->paramByName("KUL").setAsString(kullanici());
+        ib1->paramByName("FIRMA").setAsString(retail);
+        ib1->open();
+        if (!ib1->isEmpty()) ib1->last();
+        Panel7->setEnabled(true);
+        if (ib1->isEmpty()) {
+            ibgun->close();
+            ibgun->paramByName("BUGUN").setAsDate(today);
+            ibgun->open();
+            const int gun = ibgun->fieldByName("GUN").asInteger();
+            ibgun->close();
+            ib1->append();
+            try {
+                ib1->fieldByName("SATFATNO").setAsString(ib1->fieldByName("SATID").asString());
+                ib1->fieldByName("SATTARIHI").setAsDate(today);
+                ib1->fieldByName("SATVADETARIHI").setAsDate(today);
+                ib1->fieldByName("SATTIPI").setAsString(QStringLiteral("PEŞİN"));
+                ib1->fieldByName("SATAK").setAsString(QStringLiteral("A"));
+                ib1->fieldByName("SATKUL").setAsString(kullanici());
+                ib1->fieldByName("SATSATAN").setAsString(kullanici());
+                ib1->fieldByName("SATFIRMAID").setAsString(Edit1->text());
+                ib1->fieldByName("SATFIRMAADI").setAsString(Edit2->text());
+                if (Edit7->text().trimmed().isEmpty())
+                    ib1->fieldByName("SATEKISKYUZDE").clear();
+                else
+                    ib1->fieldByName("SATEKISKYUZDE").setAsInteger(Edit7->text().trimmed().toInt());
+                ib1->fieldByName("SATGENELTOP").setAsFloat(0);
+                ib1->fieldByName("SATVERILEN").setAsFloat(0);
+                ib1->fieldByName("SATPARAUSTU").setAsFloat(0);
+                ib1->fieldByName("SATFATNOGUN").setAsInteger(gun);
+                ib1->post();
+            } catch (...) {
+                if (ib1->state() != ib::DataSetState::Browse) ib1->cancel();
+                throw;
+            }
+        }
+    } catch (const ib::Error& e) {
+        hata(e.message());
+        return;
+    }
+    satirlariYukle();
+    barkodKutusunaOdaklan();
+}
+
+void TForm12::listeAc(const QString& condition, const std::function<void(ib::Query&)>& bind) {
+    const bool admin = adminMi();
+    if (ib1->active() && ib1->state() != ib::DataSetState::Browse) ib1->cancel();
+    ib1->close();
+    ib1->setSQL(QStringLiteral("select * from SBASLIK where ") + condition +
+                (admin ? QString() : QStringLiteral(" and SATKUL = :KUL")) + QStringLiteral(" order by SATID"));
+    bind(*ib1);
+    if (!admin) ib1->paramByName("KUL").setAsString(kullanici());
+    ib1->open();
+}
+
+void TForm12::listeBugun() {
+    {
+        const QSignalBlocker block(mc1);
+        mc1->setDate(os::clock().today());
+    }
+    listeTarih(mc1->date());
+}
+
+void TForm12::listeBekleyen() {
+    try {
+        listeAc(QStringLiteral("SATAK = 'A' and SATTARIHI = :TARIH"),
+                [this](ib::Query& q) { q.paramByName("TARIH").setAsDate(mc1->date()); });
+    } catch (const ib::Error& e) {
+        hata(e.message());
+    }
+}
+
+void TForm12::listeTarih(const QDate& date) {
+    try {
+        listeAc(QStringLiteral("SATTARIHI = :TARIH"), [date](ib::Query& q) { q.paramByName("TARIH").setAsDate(date); });
+    } catch (const ib::Error& e) {
+        hata(e.message());
+    }
+}
+
+void TForm12::listeSatisNo(const QString& number) {
+    try {
+        listeAc(QStringLiteral("SATFATNO = :NO"), [number](ib::Query& q) { q.paramByName("NO").setAsString(number); });
+    } catch (const ib::Error& e) {
+        hata(e.message());
+    }
+    if (satisAlaniAcik()) barkodKutusunaOdaklan();
+    Edit6->clear();
+}
+
+void TForm12::ib1AfterOpen() {
+    if (ib1->isEmpty()) return;
+    if (!m_quiet) {
+        // The lines are read once here; the scroll that ends the opening skips them.
+        ++m_quiet;
+        ib1->last();
+        --m_quiet;
+        satirlariYukle();
+        m_acilisKaydirmasi = true;
+    } else {
+        ib1->last();
+    }
+    cxGrid1DBTableView1->focusColumn(0);
+    if (isVisible()) cxGrid1DBTableView1->setFocus();
+}
+
+void TForm12::ib1AfterScroll() {
+    if (m_acilisKaydirmasi) {
+        m_acilisKaydirmasi = false;
+        return;
+    }
+    if (m_quiet) return;
+    dusulecek_tutar = 0;
+    satirlariYukle();
+}
+
+void TForm12::satirlariYukle() {
+    if (!ib1->active() || ib1->state() == ib::DataSetState::Insert) return;
+    if (ib1->isEmpty()) {
+        ib2->close();
+        return;
+    }
+    try {
+        Panel7->setEnabled(true);
+        ib2->close();
+        ib2->setSQL(QStringLiteral("select * from SFATDETAY where SFATBASID = :ID order by SFATID"));
+        ib2->paramByName("ID").setAsInteger(ib1->fieldByName("SATID").asLargeInt());
+        ib2->open();
+    } catch (const ib::Error& e) {
+        ib2->close();
+        hata(e.message());
+    }
+}
+
+void TForm12::ib2AfterOpen() {
+    if (satak() != QLatin1String("K")) {
+        Panel7->setEnabled(true);
+        if (!ib2->isEmpty()) ib2->last();
+    } else {
+        Panel7->setEnabled(false);
+    }
+}
+
+QString TForm12::satak() const {
+    if (!ib1->active() || ib1->isEmpty()) return QString();
+    return ib1->fieldByName("SATAK").asString();
+}
+
+bool TForm12::satisAlaniAcik() const { return Panel7->isEnabled(); }
+
+void TForm12::kaydet() {
+    try {
+        if (ib1->active() && ib1->state() != ib::DataSetState::Browse) ib1->post();
+    } catch (const ib::Error& e) {
+        hata(e.message());
+    }
+    const QString ak = satak();
+    if (ak == QLatin1String("A") && ib2->active()) Panel7->setEnabled(true);
+    if (ak == QLatin1String("K")) Panel7->setEnabled(false); // a header closed by hand takes no more lines
+    barkodKutusunaOdaklan();
+}
+
+void TForm12::barkodKutusunaOdaklan() {
+    Edit3->clear();
+    if (ib2->active() && Panel7->isEnabled()) Edit3->setFocus();
+}
+
+// ====================================================================== product entry
+
+void TForm12::barkodEkle(const QString& code) {
+    const QString c = code.trimmed();
+    if (c.size() < 6 || !satisAlaniAcik() || !ib2->active()) {
+        Edit3->clear();
+        return;
+    }
+    try {
+        auto ara = [this, &c](bool onlyPriced) {
+            ib4->close();
+            ib4->setSQL(QStringLiteral("select * from URUNLER where (UBARKOD like :KOD escape '\\' or "
+                                       "OBRK2 like :KOD escape '\\')") +
+                        (onlyPriced ? QStringLiteral(" and USONSATFIY > 0") : QString()) +
+                        QStringLiteral(" order by USONSATFIY"));
+            ib4->paramByName("KOD").setAsString(icerenKalip(c));
+            ib4->open();
+        };
+        ara(true);
+        if (!ib4->isEmpty()) {
+            ib4->last();
+            if (ib4->fieldByName("UAD").asString().contains(kTanimsiz)) uyariSesiCal();
+            ib4->first();
+        } else {
+            ara(false);
+        }
+        const int hits = ib4->recordCount();
+        if (hits == 1) {
+            QApplication::beep();
+            urunSatiriEkle(*ib4, cb1->isChecked());
+        } else if (hits > 1) {
+            uyariSesiCal();
+            urunBulBarkod(c);
+        } else {
+            tanimsizUrunEkle(c);
+        }
+    } catch (const ib::Error& e) {
+        if (ib2->active() && ib2->state() != ib::DataSetState::Browse) ib2->cancel();
+        hata(e.message());
+    }
+    ib4->close();
+    barkodKutusunaOdaklan();
+}
+
+void TForm12::tanimsizUrunEkle(const QString& code) {
+    const qint64 uid = ib::genId(*dm1->ib1, *dm1->ibt1, QStringLiteral("GEN_URUNLER_ID"));
+    ibsorgu->close();
+    ibsorgu->setSQL(QStringLiteral(
+        "insert into URUNLER (UID, UBARKOD, UAD, UBIRIM, USONALFIYAT, USONSATFIY, UDEPOALTSINIR, UDEPOUSTSINIR, "
+        "UAKPAS, USTKGTAR, UKDVMATRAH) values (:UID, :UBARKOD, :UAD, :UBIRIM, 0, 0, 2, 50, :UAKPAS, :BUGUN, 20)"));
+    ibsorgu->paramByName("UID").setAsInteger(uid);
+    ibsorgu->paramByName("UBARKOD").setAsString(code);
+    ibsorgu->paramByName("UAD").setAsString(code + QStringLiteral(" - ") + kTanimsiz);
+    ibsorgu->paramByName("UBIRIM").setAsString(QStringLiteral("ADET"));
+    ibsorgu->paramByName("UAKPAS").setAsString(QStringLiteral("P"));
+    ibsorgu->paramByName("BUGUN").setAsDate(os::clock().today());
+    ibsorgu->execSQL();
+    dm1->commit();
+
+    ib4->close();
+    ib4->setSQL(QStringLiteral("select * from URUNLER where UID = :UID"));
+    ib4->paramByName("UID").setAsInteger(uid);
+    ib4->open();
+    if (ib4->isEmpty()) return;
+    uyariSesiCal();
+    ib2->append();
+    try {
+        auto set = [this](const char* f, const QVariant& v) { ib2->fieldByName(QString::fromLatin1(f)).setValue(v); };
+        set("SFATBASID", ib1->fieldByName("SATID").value());
+        set("SFATURUNAD", ib4->fieldByName("UAD").value());
+        set("SFATUID", QString::number(uid));
+        set("SFATURUNKOD", ib4->fieldByName("UKOD").value());
+        set("SFATURUNBARKOD", ib4->fieldByName("UBARKOD").value());
+        set("SFATAK", ib4->fieldByName("UAKPAS").value());
+        set("SFATMIKTAR", 1);
+        set("SFATUGR1", ib4->fieldByName("UGRUP1").value());
+        set("SFATUGR2", ib4->fieldByName("UGRUP2").value());
+        set("SFATTAR", os::clock().today());
+        set("SFATTUTAR", 0.0);
+        set("SFATKDV", 20);
+        set("SFATOTV", ib4->fieldByName("UOTV").value());
+        for (const char* f : {"SFATARATOPLAM", "SFATKDVTOPLAM", "SFATOTVTOPLAM", "SFATTOPLAM", "SFATANATUTAR"})
+            set(f, 0.0);
+        set("SFATBIRIM", ib4->fieldByName("UBIRIM").value());
+        ib2->post();
+    } catch (...) {
+        if (ib2->state() != ib::DataSetState::Browse) ib2->cancel();
+        throw;
+    }
+}
+
+std::optional<double> TForm12::liraFiyati(const QString& paraBirimi, double fiyat) {
+    const QString pb = paraBirimi.trimmed();
+    QLabel* label = nullptr;
+    if (pb == QLatin1String("DOLAR"))
+        label = Form3 ? Form3->Label8 : nullptr;
+    else if (pb == QLatin1String("EURO"))
+        label = Form3 ? Form3->Label9 : nullptr;
+    else
+        return fiyat;
+    const std::optional<double> rate = label ? TrFormat::tryParseNumber(label->text()) : std::nullopt;
+    if (!rate || *rate <= 0) {
+        // Selling at the foreign number as if it were lira would undercharge.
+        ui::dialogs().information(kBaslik, pb + QStringLiteral(" kuru Yüklenemedi.."));
+        return std::nullopt;
+    }
+    return TrFormat::roundHalfAwayFromZero(fiyat * *rate, 4);
+}
+
+bool TForm12::urunSatiriEkle(ib::Query& q, bool merge, bool anaTutar) {
+    if (!ib2->active() || !ib1->active() || ib1->isEmpty() || !satisAlaniAcik()) return false;
+    const std::optional<double> fiyat =
+        liraFiyati(q.fieldByName("UPARTINO").asString(), q.fieldByName("USONSATFIY").asFloat());
+    if (!fiyat) return false;
+    const QString uid = q.fieldByName("UID").asString();
+    qint64 adet = 1;
+    bool merged = false;
+    if (ib2->state() != ib::DataSetState::Browse) ib2->post();
+    if (merge) {
+        ib22->close();
+        ib22->setSQL(QStringLiteral("select count(*) as ADET from SFATDETAY where SFATBASID = :ID and SFATUID = :UID"));
+        ib22->paramByName("ID").setAsInteger(ib1->fieldByName("SATID").asLargeInt());
+        ib22->paramByName("UID").setAsString(uid);
+        ib22->open();
+        const int count = ib22->fieldByName("ADET").asInteger();
+        ib22->close();
+        if (count > 0 && ib2->locate(QStringLiteral("SFATUID"), {uid})) {
+            ib2->edit();
+            adet = ib2->fieldByName("SFATMIKTAR").asLargeInt() + 1;
+            merged = true;
+        }
+    }
+    if (!merged) {
+        if (!ib2->isEmpty()) ib2->last();
+        ib2->append();
+    }
+    try {
+        auto set = [this](const char* f, const QVariant& v) { ib2->fieldByName(QString::fromLatin1(f)).setValue(v); };
+        set("SFATBASID", ib1->fieldByName("SATID").value());
+        set("SFATURUNAD", q.fieldByName("UAD").value());
+        set("SFATUID", uid);
+        set("SFATURUNKOD", q.fieldByName("UKOD").value());
+        set("SFATURUNBARKOD", q.fieldByName("UBARKOD").value());
+        set("SFATAK", q.fieldByName("UAKPAS").value());
+        set("SFATMIKTAR", adet);
+        set("SFATUGR1", q.fieldByName("UGRUP1").value());
+        set("SFATUGR2", q.fieldByName("UGRUP2").value());
+        set("SFATTAR", os::clock().today());
+        set("SFATTUTAR", *fiyat);
+        set("SFATKDV", q.fieldByName("UKDVMATRAH").value());
+        set("SFATOTV", q.fieldByName("UOTV").value());
+        const double tutar = TrFormat::roundHalfAwayFromZero(*fiyat * double(adet), 4);
+        set("SFATARATOPLAM", tutar);
+        set("SFATTOPLAM", tutar);
+        if (anaTutar) set("SFATANATUTAR", tutar);
+        set("SFATALMALIYET", q.fieldByName("USONALFIYAT").value());
+        set("SFATBIRIM", q.fieldByName("UBIRIM").value());
+        ib2->post();
+    } catch (...) {
+        if (ib2->state() != ib::DataSetState::Browse) ib2->cancel();
+        throw;
+    }
+    return true;
+}
+
+void TForm12::adAra(const QString& text) {
+    if (text.size() < 4 || !satisAlaniAcik() || !ib2->active()) return;
+    const QString t = text.trimmed();
+    const QStringList words = t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty()) return;
+    try {
+        QStringList conds;
+        for (int i = 0; i < words.size(); ++i) conds << QStringLiteral("UAD containing :W%1").arg(i);
+        ib4->close();
+        ib4->setSQL(QStringLiteral("select * from URUNLER where ") + conds.join(QStringLiteral(" and ")) +
+                    QStringLiteral(" order by USONSATFIY"));
+        for (int i = 0; i < words.size(); ++i) ib4->paramByName(QStringLiteral("W%1").arg(i)).setAsString(words[i]);
+        ib4->open();
+        if (ib4->recordCount() == 1) {
+            urunSatiriEkle(*ib4, false);
+            Edit4->clear();
+        } else {
+            Edit4->clear();
+            urunBulAd(t);
+            barkodKutusunaOdaklan();
+        }
+    } catch (const ib::Error& e) {
+        if (ib2->active() && ib2->state() != ib::DataSetState::Browse) ib2->cancel();
+        hata(e.message());
+    }
+    ib4->close();
+}
+
+void TForm12::satirToplaminiHesapla(ib::Query& line) {
+    const double fiyat = line.fieldByName("SFATTUTAR").asFloat();
+    const double adet = line.fieldByName("SFATMIKTAR").asFloat();
+    auto yuzde = [&line](const char* f) { return std::nearbyint(line.fieldByName(QString::fromLatin1(f)).asFloat()); };
+    const double brut = fiyat * adet;
+    double x = brut;
+    x = x - x * yuzde("SFATIST1") / 100;
+    x = x - x * yuzde("SFATISK2") / 100;
+    const double iskonto = brut - (x - x * yuzde("SFATISK3") / 100);
+    line.fieldByName("SFATISKTOPLAM").setAsFloat(iskonto);
+    line.fieldByName("SFATARATOPLAM").setAsFloat(brut - iskonto);
+    line.fieldByName("SFATTOPLAM").setAsFloat(brut - iskonto);
+}
+
+void TForm12::adetF7() {
+    if (!satisAlaniAcik() || !ib2->active() || ib2->isEmpty()) return;
+    QString cevap;
+    do {
+        const std::optional<QString> a =
+            ui::dialogs().input(kBaslik, QStringLiteral("Adet Giriniz:"), QStringLiteral("1"));
+        cevap = a ? a->trimmed() : QStringLiteral("1");
+    } while (cevap.isEmpty());
+    bool ok = false;
+    qint64 adet = cevap.toLongLong(&ok);
+    if (!ok || adet < std::numeric_limits<qint32>::min()) {
+        // Not a whole number: the line stays as it was.
+        hata(TrFormat::numberError(cevap));
+        return;
+    }
+    if (adet > 10000) adet = 1; // a barcode scanned into the prompt
+    try {
+        if (ib2->state() != ib::DataSetState::Browse) ib2->post();
+        const double eskiAdet = ib2->fieldByName("SFATMIKTAR").asFloat();
+        const ib::Field& ana = ib2->fieldByName("SFATANATUTAR");
+        const double eskiAna = ana.asFloat();
+        const bool anaVar = !ana.isNull();
+        ib2->edit();
+        ib2->fieldByName("SFATMIKTAR").setAsInteger(adet);
+        ib2->post();
+        ib2->edit();
+        satirToplaminiHesapla(*ib2);
+        // The amount before discounts follows the quantity, so the line's
+        // discount stays what it was.
+        if (anaVar) {
+            const double yeni = eskiAdet != 0 ? eskiAna / eskiAdet * double(adet)
+                                              : ib2->fieldByName("SFATTUTAR").asFloat() * double(adet);
+            ib2->fieldByName("SFATANATUTAR").setAsFloat(TrFormat::roundHalfAwayFromZero(yeni, 4));
+        }
+        ib2->post();
+    } catch (const ib::Error& e) {
+        if (ib2->state() != ib::DataSetState::Browse) ib2->cancel();
+        hata(e.message());
+    }
+    barkodKutusunaOdaklan();
+}
+
+void TForm12::ib2BeforePost() {
+    ib2->fieldByName("SFATKUL").setAsString(kullanici());
+    ib2->fieldByName("SFATBASID").setValue(ib1->fieldByName("SATID").value());
+    if (ib2->fieldByName("SFATMIKTAR").asLargeInt() > 10000) {
+        // Typically a barcode that went into the quantity: one piece, and the
+        // line's amounts follow the quantity actually stored.
+        const double eskiAdet = ib2->fieldByName("SFATMIKTAR").asFloat();
+        ib2->fieldByName("SFATMIKTAR").setAsInteger(1);
+        satirToplaminiHesapla(*ib2);
+        ib::Field& ana = ib2->fieldByName("SFATANATUTAR");
+        if (!ana.isNull()) ana.setAsFloat(TrFormat::roundHalfAwayFromZero(ana.asFloat() / eskiAdet, 4));
+        Edit3->setFocus();
+    }
+}
+
+void TForm12::ib2AfterPost() {
+    dm1->commit();
+    dip_toplam_hesapla();
+    if (satisAlaniAcik()) Edit3->setFocus();
+}
+
+void TForm12::ib2AfterDelete() {
+    dm1->commit();
+    try {
+        if (!ib2->isEmpty()) {
+            dip_toplam_hesapla();
+        } else if (ib1->active() && !ib1->isEmpty()) {
+            ib1->edit();
+            ib1->fieldByName("SATGENELTOP").setAsFloat(0);
+            ib1->post();
+        }
+    } catch (const ib::Error& e) {
+        if (ib1->state() != ib::DataSetState::Browse) ib1->cancel();
+        hata(e.message());
+    }
+    if (satisAlaniAcik()) Edit3->setFocus();
+}
+
+void TForm12::dip_toplam_hesapla() {
+    if (!ib1->active() || ib1->isEmpty()) return;
+    ibsorgu->close();
+    ibsorgu->setSQL(
+        QStringLiteral("Select coalesce(sum(SFATTOPLAM),0) as toplam from sfatdetay where SFATBASID = :ID"));
+    ibsorgu->paramByName("ID").setAsInteger(ib1->fieldByName("SATID").asLargeInt());
+    ibsorgu->open();
+    const double toplam = TrFormat::roundHalfAwayFromZero(ibsorgu->fieldByName("TOPLAM").asFloat(), 4);
+    ibsorgu->close();
+    ib1->edit();
+    ib1->fieldByName("SATGENELTOP").setAsFloat(toplam);
+    ib1->fieldByName("SATVERILEN").setAsFloat(toplam);
+    ib1->fieldByName("SATPARAUSTU").setAsFloat(0);
+    ib1->post();
+}
+
+void TForm12::basligiSifirla() {
+    ib1->edit();
+    for (const char* f : {"SATKDVTOP", "SATOTVTOP", "SATEKISKONTO", "SATISKTOPLAM", "SATTOPLAM", "SATARATOPLAM",
+                          "SATGENELTOP", "SATVERILEN", "SATPARAUSTU"})
+        ib1->fieldByName(QString::fromLatin1(f)).setAsFloat(0);
+    ib1->fieldByName("SATALAN1").setAsString(QString());
+    ib1->post();
+}
+
+void TForm12::satirSil() {
+    if (!satisAlaniAcik() || !ib2->active() || ib2->isEmpty()) return;
+    try {
+        if (ib2->state() == ib::DataSetState::Edit) ib2->cancel();
+        ib2->deleteRecord();
+        if (ib2->isEmpty()) basligiSifirla();
+    } catch (const ib::Error& e) {
+        if (ib1->state() != ib::DataSetState::Browse) ib1->cancel();
+        hata(e.message());
+    }
+    barkodKutusunaOdaklan();
+}
+
+void TForm12::temizle() {
+    if (!satisAlaniAcik() || !ib2->active() || ib2->isEmpty()) return;
+    if (!ui::dialogs().question(kBaslik, QStringLiteral("Okutulan Tüm Ürünler Silinsin mi??"))) return;
+    try {
+        if (ib2->state() != ib::DataSetState::Browse) ib2->cancel();
+        ib2->first();
+        while (!ib2->isEmpty()) ib2->deleteRecord();
+        basligiSifirla();
+    } catch (const ib::Error& e) {
+        if (ib1->state() != ib::DataSetState::Browse) ib1->cancel();
+        hata(e.message());
+    }
+    barkodKutusunaOdaklan();
+}
+
+// ====================================================================== sounds
+
+QString TForm12::uyariSesi() {
+    const QString s = KvAyarlar::exists() ? KvAyarlar::read(QStringLiteral("GENEL"), QStringLiteral("UYARI_SESI"))
+                                          : QString();
+    return s.trimmed().isEmpty() ? kVarsayilanSes : s.trimmed();
+}
+
+void TForm12::uyariSesiCal() { os::sound().play(uyariSesi()); }
+
+// ====================================================================== device link
+
+void TForm12::beklemeSatiri(const QString& text) {
+    if (WaitForm) WaitForm->ListBox1->addItem(text);
+    QCoreApplication::processEvents();
+}
+
+void TForm12::beklemeBitir(bool closeDialog) {
+    if (closeDialog && WaitForm) WaitForm->close();
+    if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+void TForm12::pos_baglan() {
+    FInposGmpActive = Durum_Kontrol == QLatin1String("OPEN");
+    if (!FInposGmpActive) {
+        SpeedButton9->hide();
+        cxButton3->hide();
+        return;
+    }
+    SpeedButton9->show();
+    cxButton3->show();
+
+    if (WaitForm) WaitForm->close(); // the lines of an earlier try
+    WaitForm = new TWaitForm(this);
+    WaitForm->show();
+    WaitForm->raise();
+    beklemeSatiri(QStringLiteral("InPOS Bağlantısı aranıyor."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+
+    quint16 port = 0;
+    try {
+        const QString dir = logKlasoru();
+        FLog->setBaseDir(dir);
+        FLog->setLogFilename(QStringLiteral("yyyy-mm-dd\"-InposGMP3Demo.log\""));
+        FInposGMP->setLogDir(dir);
+        FInposGMP->setLogActive(true);
+        FInposGMP->setDLL(QStringLiteral("inposext.dll"));
+        FInposGMP->setVatRatioMatch(true);
+        FInposGMP->setVatNameMatch(true);
+        FInposGMP->setInvoiceAfterPaymentWaitTime(5000);
+        FLog->LogInfo(QStringLiteral("Cihaza Bağlanıldı."));
+        bool ok = false;
+        const uint p = Port.trimmed().toUInt(&ok);
+        if (!ok || p > 65535) throw std::runtime_error(TrFormat::numberError(Port).toStdString());
+        port = quint16(p);
+    } catch (const std::exception& e) {
+        QString why = QString::fromStdString(e.what());
+        if (const auto* dll = dynamic_cast<const InposDllError*>(&e)) why = dll->message();
+        if (const auto* log = dynamic_cast<const TLogException*>(&e)) why = log->message();
+        FInposGmpActive = false;
+        beklemeBitir(true);
+        hata(why);
+        return;
+    }
+
+    if (!FInposGMP->Initialize(1, Serino, PcIP, port)) {
+        beklemeSatiri(QStringLiteral("Inpos iletişimi sağlanamadı"));
+        FLog->LogError(QStringLiteral("Inpos iletişimi sağlanamadı ") + FInposGMP->LastError());
+        FInposGmpActive = false;
+    }
+    if (!FInposGMP->SaleLimit(FFisLimit)) {
+        beklemeSatiri(QStringLiteral("Satış limiti okunamadı.") + QLatin1Char('\n') + FInposGMP->LastError());
+        FLog->LogError(QStringLiteral("Satış limiti okunamadı.") + FInposGMP->LastError());
+        beklemeBitir(true);
+        return;
+    }
+    // A failed read leaves the dialog open with its reason for the cashier;
+    // the link itself stays as the connection left it.
+    auto okunamadi = [this](const QString& text) {
+        beklemeSatiri(text + QLatin1Char('\n') + FInposGMP->LastError());
+        FLog->LogError(text + FInposGMP->LastError());
+        beklemeBitir(false);
+    };
+    QString seri, ip;
+    if (!FInposGMP->LastZDateTime(FLastZDate)) return okunamadi(QStringLiteral("Cihaz son Z zamanı okunamadı. "));
+    if (!FInposGMP->EcrDateTime(FEcrDateTime)) return okunamadi(QStringLiteral("Cihaz zamanı okunamadı. "));
+    if (!FInposGMP->ActiveDevice(seri)) return okunamadi(QStringLiteral("Cihaz bilgisi okunamadı. "));
+    if (!FInposGMP->ActiveDeviceIP(ip)) return okunamadi(QStringLiteral("Cihaz IP adresi okunamadı. "));
+    if (!FInposGMP->EcrState(LState)) return okunamadi(QStringLiteral("Cihaz durumu okunamadı. "));
+    if (LState == TInposEcrStateEnum::InposEcrLogin) {
+        if (!FInposGMP->Login()) return okunamadi(QStringLiteral("Inpos otomatik kasiyer girişi yapılamadı. "));
+    } else if (LState == TInposEcrStateEnum::InposEcrZReportRequired) {
+        beklemeSatiri(QStringLiteral("Inpos zorunlu Z raporu alınması gerekiyor. Otomatik Z raporu alınıyor..."));
+        if (!FInposGMP->ZReport())
+            return okunamadi(QStringLiteral("Z raporu alınamadı. Lütfen cihaz üzerinden manuel Z raporu alın. "));
+    }
+    beklemeBitir(true);
+}
+
+// ====================================================================== keys and events
+
+bool TForm12::FormKeyDown(int key) {
+    const bool alan = satisAlaniAcik();
+    switch (key) {
+    case Qt::Key_F2:
+        yeniSatis();
+        return true;
+    case Qt::Key_F3:
+        if (!SpeedButton5->isEnabled()) return false;
+        SpeedButton5Click();
+        return true;
+    case Qt::Key_F4:
+        kaydet();
+        return true;
+    case Qt::Key_F5:
+        if (!alan) return false;
+        satirSil();
+        return true;
+    case Qt::Key_F6:
+        if (!alan || !cxButton8->isEnabled()) return false;
+        kartFisli();
+        return true;
+    case Qt::Key_F7:
+        if (!alan) return false;
+        adetF7();
+        return true;
+    case Qt::Key_F8:
+        if (!alan || satak() != QLatin1String("A")) return false;
+        paraUstu();
+        return true;
+    case Qt::Key_F9:
+        if (!alan || !cxButton9->isEnabled()) return false;
+        nakitFisli();
+        return true;
+    case Qt::Key_F11:
+        if (!alan || !cxButton6->isEnabled()) return false;
+        kartOde();
+        return true;
+    case Qt::Key_F12:
+        if (!alan || !cxButton1->isEnabled()) return false;
+        nakitOde();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Only the digits, Backspace and Enter reach a number box; other characters
+// are dropped with the default beep.
+bool TForm12::digitKey(QObject*, QEvent* event) {
+    auto* ke = static_cast<QKeyEvent*>(event);
+    const int k = ke->key();
+    if (k == Qt::Key_Backspace || k == Qt::Key_Return || k == Qt::Key_Enter) return false;
+    const QString t = ke->text();
+    if (t.isEmpty() || (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+    if (t.size() == 1 && t.at(0) >= QLatin1Char('0') && t.at(0) <= QLatin1Char('9')) return false;
+    QApplication::beep();
+    return true;
+}
+
+bool TForm12::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type t = event->type();
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box && (box == Edit3 || box == Edit4 || box == Edit5 || box == Edit6)) {
+        if (t == QEvent::KeyPress) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+            if (box != Edit4 && digitKey(watched, event)) return true;
+            if (enter) {
+                if (box == Edit3) {
+                    if (!Edit3->text().isEmpty()) Button3->click();
+                } else if (box == Edit4) {
+                    adAra(Edit4->text());
+                } else if (box == Edit5) {
+                    const QString code = Edit5->text();
+                    urunCikar(code);
+                    Edit5->clear();
+                    barkodKutusunaOdaklan();
+                } else {
+                    listeSatisNo(Edit6->text());
+                }
+                return true;
+            }
+        } else if (t == QEvent::FocusIn) {
+            kutuRengi(box, kOdakRengi);
+            // Entering the box empties it; the window coming back to the front does not.
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+            if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) {
+                box->clear();
+                if (box == Edit3) Edit4->clear();
+            }
+        } else if (t == QEvent::FocusOut) {
+            kutuRengi(box, kBosRenk);
+        } else if (t == QEvent::MouseButtonDblClick && box == Edit3) {
+            klavyeAc();
+            return true;
+        }
+        return false;
+    }
+    if (watched == DBGrid1 && t == QEvent::KeyRelease) {
+        satirlariYukle();
+        return false;
+    }
+    if (t == QEvent::MouseButtonPress &&
+        (watched == cxDBLabel1 || watched == Label2 || watched == Panel2 || watched == Panel4 || watched == Panel7)) {
+        if (ib2->active() && Panel7->isEnabled()) Edit3->setFocus();
+        return false;
+    }
+    if (t == QEvent::MouseButtonDblClick && watched == cxDBLabel1) {
+        update();
+        return false;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ====================================================================== the main window's entry
+
+namespace sales {
+
+void registerRetailTill() {
+    shell::provideScreen(QStringLiteral("btnPerakende"),
+                         shell::singleScreen<TForm12>(Form12, [] { return new TForm12(); }));
+}
+
+} // namespace sales

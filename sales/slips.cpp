@@ -1,0 +1,126 @@
+#include "sales/slips.h"
+
+#include "common/trformat.h"
+#include "platform/ib/ib.h"
+#include "platform/report/report.h"
+#include "platform/ui/dialogs.h"
+#include "shell/datamodule.h"
+#include "shell/mainform.h"
+
+#include <QLineEdit>
+#include <QWidget>
+
+namespace slips {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Kavrun");
+
+QString str(ib::Query& q, const char* field) {
+    const ib::Field* f = q.findField(QLatin1String(field));
+    return f ? f->asString() : QString();
+}
+
+double amount(ib::Query& q, const char* field) {
+    const ib::Field* f = q.findField(QLatin1String(field));
+    return f ? f->asFloat() : 0.0;
+}
+
+QString money(ib::Query& q, const char* field) { return TrFormat::currency(amount(q, field)); }
+
+// Text put into a memo as it is: a "[" of a name or a typed note would
+// otherwise read as a field reference and stop the print.
+QString literal(const QString& text) {
+    QString t = text;
+    return t.replace(QLatin1Char('['), QStringLiteral("[["));
+}
+
+// Steps shared by both slips: a sale with lines, the receipt query opened on
+// it, the template loaded over the report. Null when there is nothing to print.
+report::Report* prepareSlip(ib::Query& lines, report::Report* slip, const QString& templateFile) {
+    if (!lines.active() || lines.isEmpty()) {
+        ui::dialogs().information(kTitle, QStringLiteral("Satışda ürün yok.."));
+        return nullptr;
+    }
+    if (!dm1 || !slip) return nullptr;
+    try {
+        dm1->openReceipt(lines.fieldByName(QStringLiteral("SFATBASID")).asLargeInt());
+    } catch (const ib::Error& e) {
+        ui::dialogs().error(kTitle, e.message());
+        return nullptr;
+    }
+    if (dm1->QGlobal->isEmpty()) return nullptr;
+    dm1->QGlobal->first();
+    // Back to the design as built or loaded, so what is put in front of a
+    // designed text is put there once per print.
+    slip->resetDesign();
+    if (!slip->loadFromFileIfExists(templateFile)) {
+        ui::dialogs().error(kTitle, slip->errorText());
+        return nullptr;
+    }
+    const QString user = Form3 ? Form3->KULLANICI : QString();
+    slip->setMemoText(QStringLiteral("memo2"), literal(Form3 ? Form3->FIS_BASLIGI : QString()));
+    if (slip->hasObject(QStringLiteral("memo5")))
+        slip->setMemoText(QStringLiteral("memo5"),
+                          literal(user) + QStringLiteral(" : ") + slip->memoText(QStringLiteral("memo5")));
+    return slip;
+}
+
+bool print(report::Report& slip) {
+    if (slip.printTo(Form3 ? Form3->POS_YAZICI : QString())) return true;
+    ui::dialogs().error(kTitle, slip.errorText());
+    return false;
+}
+
+void backToBarcode(QWidget* saleArea, QLineEdit* barcodeBox, bool empty) {
+    if (saleArea && saleArea->isEnabled() && barcodeBox) {
+        if (empty) barcodeBox->clear();
+        barcodeBox->setFocus();
+    }
+}
+
+} // namespace
+
+QString paymentLine(ib::Query& r) {
+    QString line;
+    if (amount(r, "SATPARAUSTU") > 0)
+        line += QStringLiteral("Verilen: ") + money(r, "SATVERILEN") + QStringLiteral("  Para Üstü: ") +
+                money(r, "SATPARAUSTU");
+    const QString tipi = str(r, "SATTIPI");
+    if (tipi == QLatin1String("KARMA"))
+        line += QStringLiteral("NAKİT: ") + money(r, "SATTAHNAKIT") + QStringLiteral("  KART: ") +
+                money(r, "SATTAHKART");
+    else if (tipi == QStringLiteral("PEŞİN"))
+        line += QStringLiteral("NAKİT: ") + money(r, "SATTAHNAKIT");
+    else if (tipi == QLatin1String("POS"))
+        line += QStringLiteral("  KART: ") + money(r, "SATTAHKART");
+    const QString note = str(r, "SATALAN1");
+    if (!note.isEmpty()) line += note;
+    return line;
+}
+
+bool printInfoSlip(ib::Query& lines, QWidget* saleArea, QLineEdit* barcodeBox) {
+    report::Report* slip = prepareSlip(lines, dm1 ? dm1->frxReport2 : nullptr, QStringLiteral("report/fis.fr3"));
+    if (!slip) return false;
+    slip->setMemoText(QStringLiteral("memo7"), literal(paymentLine(*dm1->QGlobal)));
+    if (!print(*slip)) return false;
+    const QString fatno = str(*dm1->QGlobal, "SATFATNO");
+    try {
+        dm1->log_yaz(Form3 ? Form3->KULLANICI : QString(), QStringLiteral("SATIŞ YAZDIR"),
+                     fatno + QStringLiteral(" NOLU SATIŞ YAZDIRILDI"), fatno, QString(), QStringLiteral("SBASLIK"));
+    } catch (const ib::Error& e) {
+        ui::dialogs().error(kTitle, e.message());
+    }
+    backToBarcode(saleArea, barcodeBox, true);
+    return true;
+}
+
+bool printExchangeSlip(ib::Query& lines, QWidget* saleArea, QLineEdit* barcodeBox) {
+    report::Report* slip = prepareSlip(lines, dm1 ? dm1->frxReport3 : nullptr, QStringLiteral("report/degisim.fr3"));
+    if (!slip) return false;
+    const bool ok = print(*slip);
+    backToBarcode(saleArea, barcodeBox, false);
+    return ok;
+}
+
+} // namespace slips

@@ -1,0 +1,30 @@
+// The till's slips for the sale shown:
+//   "Fiş - F3"   the information slip (dm1->frxReport2, report/fis.fr3 when present)
+//   "Değ.Fişi"   the exchange slip (dm1->frxReport3, report/degisim.fr3 when present)
+// Both read the sale through the data module's receipt query and print on the
+// main form's POS_YAZICI without a dialog.
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+
+namespace ib {
+class Query;
+}
+
+namespace slips {
+
+// The payment line of the information slip (memo7) for the receipt query's
+// current row: received and change, the parts by sale type, the note.
+QString paymentLine(ib::Query& receipt);
+
+// "Fiş - F3". lines: the till's line dataset; saleArea and barcodeBox are
+// the till's Panel7 and Edit3 (may be null). False when nothing was printed.
+bool printInfoSlip(ib::Query& lines, QWidget* saleArea, QLineEdit* barcodeBox);
+
+// "Değ.Fişi".
+bool printExchangeSlip(ib::Query& lines, QWidget* saleArea, QLineEdit* barcodeBox);
+
+} // namespace slips

@@ -1,0 +1,216 @@
+// The four small windows of the retail till:
+//   TForm16  "Ekran Klavyesi"            on-screen keypad typing into the till's barcode box
+//   TForm11  "Para Üstü"                 amount received and change
+//   TForm48  "Ödeme Böl / Nakit Girin"   split of the amount due into cash and card
+//   TForm27  "Fatura Bilgileri"          invoice data for a sale registered as an invoice
+//
+// The change, split and invoice dialogs write straight into the till's sale
+// header (its query over SBASLIK) and are made for one use: open() creates
+// one, shows it modally and frees it. The keypad lives as long as the till:
+// closing only hides it.
+//
+// Modal windows are shown through showModal(), which tests replace to drive
+// the dialog without a modal loop.
+#pragma once
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QAbstractButton;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace ib {
+class Query;
+}
+
+namespace till {
+
+// Shows a dialog modally and returns its result (QDialog::Accepted or
+// Rejected). The default runs QDialog::exec(); a test installs its own.
+int showModal(QDialog& dialog);
+using ModalRunner = std::function<int(QDialog&)>;
+// Installs a runner (empty = exec() again); returns the previous one.
+ModalRunner setModalRunner(ModalRunner runner);
+
+// Amounts written into the sale header: currency precision, 4 decimals.
+double currencyRound(double v);
+
+} // namespace till
+
+// A number box in whole-number mode: typed input is a whole number (digits
+// only); a value set by the program keeps its decimals. The text is the
+// number in the general Turkish form ("26,55"); an empty box reads as 0.
+class NumberBox : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit NumberBox(QWidget* parent = nullptr);
+    double value() const;
+    // Setting the value the box already has changes nothing (no signal).
+    void setValue(double v);
+
+signals:
+    void valueChanged(double value);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// ---------------------------------------------------------------- keypad
+
+class TForm16 : public QDialog {
+    Q_OBJECT
+public:
+    // The till is the keypad's owner: the keypad types into its "Edit3",
+    // clicks its "Button3" and is destroyed with it. The keypad is a window
+    // of its own (no Qt parent), so disabling the till does not disable it.
+    explicit TForm16(QWidget* till);
+    ~TForm16() override;
+
+    QLabel* Label1 = nullptr;
+    // SpeedButton1..SpeedButton10 the digits "1".."9" and "0",
+    // SpeedButton11 "<" and SpeedButton12 "OK" (indexes 0..11).
+    QPushButton* SpeedButtons[12] = {};
+    QLineEdit* Edit2 = nullptr; // caller tag, "bar" for the till's barcode box
+
+    // The box typed into and the button clicked by "OK"; found on the till
+    // by their names ("Edit3", "Button3") unless set here.
+    void setTarget(QLineEdit* box, QAbstractButton* lookup);
+    QWidget* till() const { return m_till; }
+
+    // The till's double-click in its barcode box: disable the till, bring the
+    // keypad to the front or create it, write "bar" into Edit2, show it modally.
+    static TForm16* open(QWidget* till);
+
+    void digit(const QString& d);
+    void backspace();
+    void ok();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QLineEdit* box() const;
+    QAbstractButton* lookupButton() const;
+    QPointer<QWidget> m_till;
+    QPointer<QLineEdit> m_box;
+    QPointer<QAbstractButton> m_lookup;
+};
+
+extern TForm16* Form16;
+
+// ---------------------------------------------------------------- change
+
+// Banknote buttons of the change and split dialogs: each adds its value
+// (kept in its hint) to the cash box.
+QList<QPushButton*> addBanknoteButtons(QWidget* parent, class QGridLayout* grid, NumberBox* cash);
+
+class TForm11 : public QDialog {
+    Q_OBJECT
+public:
+    TForm11(QWidget* till, ib::Query* header);
+    ~TForm11() override;
+
+    QLabel* Label6 = nullptr;     // amount due
+    NumberBox* NumberBox1 = nullptr; // amount received
+    QLabel* Label2 = nullptr;     // change
+    QPushButton* Button8 = nullptr; // "Tamam"
+    QPushButton* Button9 = nullptr; // "Sil"
+    QList<QPushButton*> banknotes;
+
+    // "Para Üstü (F8)": due is the amount the customer owes.
+    static bool open(QWidget* till, ib::Query* header, double due);
+
+    void setDue(double due);
+    void Sil();
+    void Tamam();
+
+private:
+    void recalc();
+    QPointer<QWidget> m_till;
+    ib::Query* m_header;
+};
+
+extern TForm11* Form11;
+
+// ---------------------------------------------------------------- split payment
+
+class TForm48 : public QDialog {
+    Q_OBJECT
+public:
+    TForm48(QWidget* till, ib::Query* header);
+    ~TForm48() override;
+
+    QLabel* Label6 = nullptr;        // amount due
+    NumberBox* NumberBox1 = nullptr; // cash part
+    QLabel* Label2 = nullptr;        // card part
+    QPushButton* Button8 = nullptr;  // "Tamam"
+    QPushButton* Button9 = nullptr;  // "Sil"
+    QPushButton* Button10 = nullptr; // "İptal"
+    QList<QPushButton*> banknotes;
+
+    // "Böl": true when the parts were stored in the header.
+    static bool open(QWidget* till, ib::Query* header, double due);
+
+    void setDue(double due);
+    void Sil();
+    void Tamam();
+
+private:
+    void recalc();
+    QPointer<QWidget> m_till;
+    ib::Query* m_header;
+};
+
+extern TForm48* Form48;
+
+// ---------------------------------------------------------------- invoice data
+
+// What the invoice dialog hands the till besides the header columns.
+struct InvoiceFields {
+    QString vergi_no;     // customer's tax or identity number
+    QString seri_no;      // invoice number
+    QString fattipi;      // "Invoice", "EInvoice", "EArchiveInvoice"
+    QString mukellefturu; // "Bireysel", "Ticari"
+};
+
+class TForm27 : public QDialog {
+    Q_OBJECT
+public:
+    // Owned by the application (no parent); fields are written on "Tamam".
+    TForm27(ib::Query* header, InvoiceFields* fields);
+    ~TForm27() override;
+
+    QLabel* Label6 = nullptr;        // amount due
+    NumberBox* NumberBox1 = nullptr; // cash part
+    NumberBox* NumberBox2 = nullptr; // card part
+    QRadioButton* RadioButton4 = nullptr; // "TC Kimlik No:"
+    QRadioButton* RadioButton5 = nullptr; // "Vergi No:"
+    QLineEdit* Edit1 = nullptr;           // the number
+    QRadioButton* RadioButton1 = nullptr; // "Fatura"
+    QRadioButton* RadioButton2 = nullptr; // "E-Fatura"
+    QRadioButton* RadioButton3 = nullptr; // "E-Arşiv"
+    QLineEdit* Edit2 = nullptr;           // invoice number
+    QPushButton* Button1 = nullptr;       // "İptal"
+    QPushButton* Button2 = nullptr;       // "Tamam"
+
+    // "Fatura": the dialog opens with the whole amount on the card.
+    static bool open(ib::Query* header, double due, InvoiceFields* fields);
+
+    void setDue(double due);
+    void Tamam();
+
+private:
+    double due() const;
+    ib::Query* m_header;
+    InvoiceFields* m_fields;
+    bool m_syncing = false;
+};
+
+extern TForm27* Form27;

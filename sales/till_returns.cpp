@@ -1,0 +1,580 @@
+#include "sales/till_returns.h"
+
+#include "common/trformat.h"
+#include "platform/ib/ib.h"
+#include "platform/os/seams.h"
+#include "platform/report/report.h"
+#include "platform/ui/dialogs.h"
+#include "sales/retail_till.h"
+#include "shell/datamodule.h"
+#include "shell/mainform.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <optional>
+#include <utility>
+
+namespace sales {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Kavrun");
+const QString kOffsetPrefix = QStringLiteral("İADE S.NO: ");
+const QString kOffsetAmount = QStringLiteral(" İSK.TUT.: ");
+const QString kUsedPrefix = QStringLiteral("DÜŞÜLEN FATURA NO : ");
+
+using Params = std::initializer_list<std::pair<const char*, QVariant>>;
+
+void bindAll(ib::Query& q, Params params) {
+    for (const auto& [name, value] : params) q.paramByName(QString::fromLatin1(name)).setValue(value);
+}
+
+// Runs a statement on the shop connection.
+int exec(const QString& sql, Params params = {}) {
+    ib::Query q(dm1->ib1, dm1->ibt1);
+    q.setSQL(sql);
+    bindAll(q, params);
+    q.execSQL();
+    return q.rowsAffected();
+}
+
+// The rows of a select, as a list of rows of values by field name.
+struct Row {
+    QVariantMap v;
+    QVariant operator[](const char* f) const { return v.value(QString::fromLatin1(f)); }
+};
+
+QList<Row> select(const QString& sql, Params params = {}) {
+    ib::Query q(dm1->ib1, dm1->ibt1);
+    q.setSQL(sql);
+    bindAll(q, params);
+    q.open();
+    QList<Row> rows;
+    for (q.first(); !q.eof(); q.next()) {
+        Row r;
+        for (int i = 0; i < q.fieldCount(); ++i) r.v.insert(q.field(i).name().toUpper(), q.field(i).value());
+        rows << r;
+    }
+    q.close();
+    return rows;
+}
+
+void executeProcedure(const QString& sql, Params params) {
+    ib::Statement s(dm1->ib1, dm1->ibt1);
+    s.setSQL(sql);
+    for (const auto& [name, value] : params) s.paramByName(QString::fromLatin1(name)).setValue(value);
+    s.execQuery();
+    s.close();
+}
+
+double f(ib::Query& q, const char* field) { return q.fieldByName(QString::fromLatin1(field)).asFloat(); }
+QString s(ib::Query& q, const char* field) { return q.fieldByName(QString::fromLatin1(field)).asString(); }
+void set(ib::Query& q, const char* field, const QVariant& v) { q.fieldByName(QString::fromLatin1(field)).setValue(v); }
+
+// Amounts the way the till keeps them: 4 decimals (currency), 2 for prices.
+double money4(double v) { return TrFormat::roundHalfEven(v, 4); }
+double money2(double v) { return TrFormat::roundHalfEven(v, 2); }
+QString num(double v) { return TrFormat::floatToStr(v); }
+
+void focus(TillBinding& link) {
+    if (link.focusBarcode) link.focusBarcode();
+}
+
+void edit(ib::Query& q) {
+    if (q.state() == ib::DataSetState::Browse) q.edit();
+}
+
+void postIfEditing(ib::Query& q) {
+    if (q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert) q.post();
+}
+
+bool hasLines(TillBinding& link) { return link.lines && link.lines->active() && !link.lines->isEmpty(); }
+
+bool saleShown(TillBinding& link) {
+    if (!link.header || !link.header->active() || link.header->isEmpty()) return false;
+    return !link.saleAreaEnabled || link.saleAreaEnabled();
+}
+
+struct Account {
+    QString cid;
+    QString name;
+};
+
+std::optional<Account> returnsAccount() {
+    const auto rows =
+        select(QStringLiteral("select CID, CFIRMAADI from CARI where CFIRMAADI = :ad"), {{"ad", iadeHesabiAdi()}});
+    if (rows.isEmpty()) return std::nullopt;
+    return Account{rows.first()["CID"].toString(), rows.first()["CFIRMAADI"].toString()};
+}
+
+// The text of an offset note, up to the amount: every note naming return `no` begins with it.
+QString offsetNotePrefix(const QString& no) { return kOffsetPrefix + no + kOffsetAmount.chopped(1); }
+
+// The return number an offset note names (empty for any other note).
+QString returnNumberOf(const QString& note) {
+    if (!note.startsWith(kOffsetPrefix)) return {};
+    const int end = note.indexOf(kOffsetAmount, kOffsetPrefix.size());
+    if (end < 0) return {};
+    return note.mid(kOffsetPrefix.size(), end - kOffsetPrefix.size());
+}
+
+// The note of some sale header that already claims return `no` (empty when none).
+QString claimingNote(const QString& no) {
+    const auto rows = select(QStringLiteral("select first 1 SATALAN1 from SBASLIK where SATALAN1 starting with :p"),
+                             {{"p", offsetNotePrefix(no)}});
+    return rows.isEmpty() ? QString() : rows.first()["SATALAN1"].toString();
+}
+
+void printReturnSlip(qint64 satId, const QString& user) {
+    if (!Form3 || !dm1->frxReport2) return;
+    dm1->openReceipt(satId);
+    if (dm1->QGlobal->isEmpty()) return;
+    // A copy, so the information slip keeps its own texts.
+    report::Report r = *dm1->frxReport2;
+    r.resetDesign();
+    const QString tpl = QDir::current().absoluteFilePath(QStringLiteral("report/fis.fr3"));
+    if (QFile::exists(tpl) && !r.loadFromFile(tpl)) {
+        ui::dialogs().error(kTitle, r.errorText());
+        return;
+    }
+    r.setMemoText(QStringLiteral("memo2"), Form3->FIS_BASLIGI);
+    if (r.setMemoText(QStringLiteral("memo5"), QStringLiteral(" ") + user +
+                                                  QStringLiteral(" :  İade/Değişim Nüshasıdır \n"
+                                                                 " Müşteri Adı Soyadı: \n"
+                                                                 " Tel & İmza: ")))
+        r.setHeight(QStringLiteral("memo5"), report::pxToMm(90));
+    if (!r.printTo(Form3->POS_YAZICI)) ui::dialogs().error(kTitle, r.errorText());
+}
+
+template <class Fn> void guarded(Fn&& fn) {
+    try {
+        fn();
+    } catch (const ib::Error& e) {
+        ui::dialogs().error(kTitle, e.message());
+    }
+}
+
+} // namespace
+
+TillBinding tillBinding(TForm12* till) {
+    TillBinding b;
+    b.header = till->ib1;
+    b.lines = till->ib2;
+    b.user = Form3 ? Form3->KULLANICI : QString();
+    b.saleAreaEnabled = [till] { return till->satisAlaniAcik(); };
+    b.disableSaleArea = [till] { till->Panel7->setEnabled(false); };
+    b.focusBarcode = [till] { till->barkodKutusunaOdaklan(); };
+    b.reloadLines = [till] { till->satirlariYukle(); };
+    b.newSale = [till] { till->yeniSatis(); };
+    b.iadeSatNo = &till->iade_sat_no;
+    b.iadeFirmaNo = &till->iade_firma_no;
+    b.dusulecekTutar = &till->dusulecek_tutar;
+    return b;
+}
+
+QString iadeHesabiAdi() { return QStringLiteral("SATIŞ İADESİ"); }
+
+// ---------------------------------------------------------------- return
+
+void iadeYap(TillBinding& link, const QString& satisTipi) {
+    if (!saleShown(link) || !hasLines(link)) return;
+    guarded([&] {
+        ib::Query& h = *link.header;
+        ib::Query& l = *link.lines;
+        const qint64 satId = h.fieldByName("SATID").asLargeInt();
+        const int stored =
+            select(QStringLiteral("select count(*) as N from SFATDETAY where SFATBASID = :id"), {{"id", satId}})
+                .first()["N"]
+                .toInt();
+        if (stored == 0) {
+            focus(link);
+            return;
+        }
+        // Without the returns account the sale would become an open, nameless
+        // document with negated amounts: refuse before anything changes.
+        const std::optional<Account> acc = returnsAccount();
+        if (!acc) {
+            ui::dialogs().warning(kTitle, QStringLiteral("\"%1\" cari hesabı bulunamadı. İade yapılamaz.")
+                                              .arg(iadeHesabiAdi()));
+            return;
+        }
+
+        executeProcedure(QStringLiteral("execute procedure ck_SIL(:stid);"), {{"stid", satId}});
+        if (link.reloadLines) link.reloadLines();
+
+        edit(h);
+        set(h, "SATFIRMAID", acc->cid);
+        set(h, "SATFIRMAADI", acc->name);
+        h.post();
+
+        edit(h);
+        set(h, "SATAK", QStringLiteral("K"));
+        set(h, "SATTIPI", satisTipi);
+        // A discount or offset note of the sale would make the cash report
+        // count the return as an offset and keep a return reserved.
+        h.fieldByName("SATALAN1").clear();
+        h.post();
+        if (link.disableSaleArea) link.disableSaleArea();
+
+        exec(QStringLiteral("delete from STOK where STASID = :id and STGTUR in ('s', 'i')"), {{"id", satId}});
+
+        double a = 0, k = 0, o = 0;
+        for (l.first(); !l.eof(); l.next()) {
+            a += f(l, "SFATARATOPLAM");
+            k += f(l, "SFATKDVTOPLAM");
+            o += f(l, "SFATOTVTOPLAM");
+            l.edit();
+            for (const char* col : {"SFATTUTAR", "SFATTOPLAM", "SFATALMALIYET", "SFATANATUTAR"}) {
+                ib::Field& fld = l.fieldByName(QString::fromLatin1(col));
+                if (!fld.isNull()) fld.setAsFloat(-fld.asFloat());
+            }
+            l.post();
+        }
+        a = -a;
+        k = -k;
+        o = -o;
+
+        const double p = f(h, "SATEKISKYUZDE");
+        edit(h);
+        set(h, "SATTOPLAM", a);
+        const double iskonto = p * a / 100;
+        set(h, "SATEKISKONTO", iskonto);
+        set(h, "SATISKTOPLAM", iskonto);
+        set(h, "SATARATOPLAM", a - iskonto);
+        const double kdv = k - k * p / 100;
+        const double otv = o - o * p / 100;
+        set(h, "SATKDVTOP", kdv);
+        set(h, "SATOTVTOP", otv);
+        set(h, "SATGENELTOP", a + kdv + otv - iskonto);
+        h.post();
+
+        const QString fatNo = s(h, "SATFATNO");
+        executeProcedure(QStringLiteral("execute procedure ST_EKLE(:stid, :islem);"),
+                         {{"stid", fatNo}, {"islem", QStringLiteral("i")}});
+
+        edit(h);
+        set(h, "SATFIRMAADI", iadeHesabiAdi() + QLatin1Char(' ') + TrFormat::time(os::clock().now().time()));
+        h.post();
+        dm1->commit();
+
+        dm1->log_yaz(link.user, QStringLiteral("İADE"),
+                     fatNo + QStringLiteral(":nolu iade yapılmıştır. İADE Tutarı:") + num(f(h, "SATGENELTOP")),
+                     QString(), QString(), QStringLiteral("SBASLIK"));
+        os::clipboard().setText(fatNo);
+
+        const bool slip = (Form3 && Form3->FIS_DETAY_ONAY == QLatin1String("EVET")) ||
+                          ui::dialogs().question(kTitle, QStringLiteral("Bilgi Fişi Yazılsınmı"));
+        if (slip) printReturnSlip(satId, link.user);
+
+        if (link.newSale) link.newSale();
+    });
+}
+
+// ---------------------------------------------------------------- discount
+
+void indirimYap(TillBinding& link) {
+    if (!saleShown(link)) return;
+    guarded([&] {
+        ib::Query& h = *link.header;
+        ib::Query& l = *link.lines;
+        if (f(h, "SATGENELTOP") <= 0 || !hasLines(link)) {
+            ui::dialogs().information(
+                kTitle, QStringLiteral("İndirim kullanabilmeniz için Satış ekranında ürün eklemeniz gerekiyor."));
+            return;
+        }
+        const QString note = s(h, "SATALAN1");
+        if (!note.isEmpty()) {
+            ui::dialogs().information(
+                kTitle, QStringLiteral("Bu satışa daha önce İNDİRİM veya İADE DÜŞ uygulanmış. Bir daha yapamazsınız. "
+                                       "Açıklama: ") +
+                            note);
+            return;
+        }
+        const QString answer =
+            ui::dialogs()
+                .input(QStringLiteral("Kavrun İndirim"), QStringLiteral("İndirim Yüzde Kaç olacak:"), QStringLiteral("10"))
+                .value_or(QStringLiteral("10"))
+                .trimmed();
+        if (answer.isEmpty() || answer == QLatin1String("0")) return;
+        bool ok = false;
+        const int yuzde = answer.toInt(&ok);
+        // A negative percentage would raise the prices under a discount note.
+        if (!ok || yuzde < 0) {
+            ui::dialogs().warning(kTitle, QStringLiteral("Hatalı Değer girdiniz."));
+            return;
+        }
+        if (yuzde == 0) return;
+        if (yuzde > 100) {
+            ui::dialogs().warning(kTitle,
+                                  QStringLiteral("Hatalı Değer girdiniz. İndirim Yüzdesi 100 den daha büyük olamaz."));
+            return;
+        }
+        if (!ui::dialogs().question(kTitle, QStringLiteral("Ekranda ki satışa: %") + QString::number(yuzde) +
+                                                QStringLiteral(" oranında indirim uygulanacaktır.")))
+            return;
+
+        double indirim = 0;
+        for (l.first(); !l.eof(); l.next()) {
+            l.edit();
+            const double miktar = f(l, "SFATMIKTAR");
+            const double tutar = f(l, "SFATTUTAR");
+            const double ana = money4(miktar * tutar);
+            set(l, "SFATARATOPLAM", ana);
+            set(l, "SFATANATUTAR", ana);
+            const double yeni = money2(tutar - tutar / 100 * yuzde);
+            set(l, "SFATTUTAR", yeni);
+            const double ara = money4(miktar * yeni);
+            set(l, "SFATARATOPLAM", ara);
+            set(l, "SFATTOPLAM", ara);
+            l.post();
+            indirim = money4(indirim + ana - ara);
+        }
+
+        edit(h);
+        set(h, "SATALAN1", QStringLiteral("Satışa %") + QString::number(yuzde) +
+                               QStringLiteral(" indirim uygulanmıştır.:") + num(indirim));
+        h.post();
+
+        dm1->log_yaz(link.user, QStringLiteral("İNDİRİM"),
+                     s(h, "SATFATNO") + QStringLiteral(":SATIŞDAN  %") + QString::number(yuzde) +
+                         QStringLiteral(" İNDİRİM YAPILMIŞTIR. İNDİRİM TUTARI:") + num(indirim),
+                     QString(), QString(), QStringLiteral("SBASLIK"));
+    });
+}
+
+// ---------------------------------------------------------------- return offset
+
+void iadeDus(TillBinding& link) {
+    if (!saleShown(link)) return;
+    guarded([&] {
+        ib::Query& h = *link.header;
+        ib::Query& l = *link.lines;
+        const double satis = f(h, "SATGENELTOP");
+        if (satis <= 0 || !hasLines(link)) {
+            ui::dialogs().information(
+                kTitle, QStringLiteral("İade Düş kullanabilmeniz için Satış ekranında ürün eklemeniz gerekiyor."));
+            return;
+        }
+        const QString no =
+            ui::dialogs()
+                .input(QStringLiteral("Kavrun İskonto"), QStringLiteral("İade Satış No Giriniz:"), QStringLiteral("1"))
+                .value_or(QStringLiteral("1"))
+                .trimmed();
+        if (link.iadeSatNo) *link.iadeSatNo = no;
+        if (no.isEmpty() || no == QLatin1String("1")) return;
+
+        const std::optional<Account> acc = returnsAccount();
+        if (acc && link.iadeFirmaNo) *link.iadeFirmaNo = acc->cid;
+        const auto found =
+            acc ? select(QStringLiteral("select SATID, SATGENELTOP, SATALAN1 from SBASLIK "
+                                        "where SATFATNO = :no and SATFIRMAID = :cid"),
+                         {{"no", no}, {"cid", acc->cid}})
+                : QList<Row>{};
+        if (found.isEmpty()) {
+            ui::dialogs().information(kTitle, no + QStringLiteral(" numaralı Satış İadesi Satışı bulunamadı!"));
+            focus(link);
+            return;
+        }
+        const Row& iade = found.first();
+        const double d = money2(iade["SATGENELTOP"].toDouble());
+        if (link.dusulecekTutar) *link.dusulecekTutar = d;
+        if (d >= 0) {
+            ui::dialogs().information(kTitle, QStringLiteral("Düşülecek Tutar 0 dan küçük olmalı.!"));
+            return;
+        }
+        if (-d > satis) {
+            ui::dialogs().information(kTitle, QStringLiteral("Düşülecek Tutar, Satış tutarından yüksek olamaz."));
+            return;
+        }
+        // Used: its own note (written when the sale it was offset against
+        // closed), or a sale, open or closed, that names it in its note.
+        QString used = iade["SATALAN1"].toString();
+        if (used.isEmpty()) used = claimingNote(no);
+        if (!used.isEmpty()) {
+            ui::dialogs().information(
+                kTitle, QStringLiteral("Bu İade Daha önce kullanılmış Bir daha kullanılamaz. Açıklama: ") + used);
+            return;
+        }
+        // A second offset would replace the note of the first and set its return free.
+        const QString note = s(h, "SATALAN1");
+        if (!returnNumberOf(note).isEmpty()) {
+            ui::dialogs().information(
+                kTitle, QStringLiteral("Bu satışa daha önce İNDİRİM veya İADE DÜŞ uygulanmış. Bir daha yapamazsınız. "
+                                       "Açıklama: ") +
+                            note);
+            return;
+        }
+
+        const double e = money2(d * 100 / satis);
+        if (!ui::dialogs().question(kTitle, QStringLiteral("Ekranda ki satışa: ") + num(d) +
+                                                QStringLiteral(" TL indirim uygulanacaktır. Yüzde: ") + num(e))) {
+            ui::dialogs().information(kTitle, QStringLiteral("İADE İSKONTOSU işlemi İPTAL Edildi."));
+            return;
+        }
+
+        for (l.first(); !l.eof(); l.next()) {
+            l.edit();
+            const double tutar = f(l, "SFATTUTAR");
+            const double yeni = money2(tutar + tutar / 100 * e);
+            set(l, "SFATTUTAR", yeni);
+            const double ara = money4(f(l, "SFATMIKTAR") * yeni);
+            set(l, "SFATARATOPLAM", ara);
+            set(l, "SFATTOPLAM", ara);
+            set(l, "SFATANATUTAR", ara);
+            l.post();
+        }
+
+        edit(h);
+        set(h, "SATALAN1", kOffsetPrefix + no + kOffsetAmount + num(d));
+        h.post();
+
+        dm1->log_yaz(link.user, QStringLiteral("İADE İSKONTO"),
+                     s(h, "SATFATNO") + QStringLiteral(":SATIŞDAN ") + no +
+                         QStringLiteral(":NOLU İADE İSKONTOSU YAPILMIŞTIR. İSKONTO TUTARI:") + num(d),
+                     QString(), QString(), QStringLiteral("SBASLIK"));
+    });
+}
+
+void iadeDusTamamla(qint64 satId) {
+    const auto rows = select(QStringLiteral("select SATFATNO, SATALAN1, SATAK from SBASLIK where SATID = :id"),
+                             {{"id", satId}});
+    if (rows.isEmpty()) return;
+    const QString no = returnNumberOf(rows.first()["SATALAN1"].toString());
+    if (no.isEmpty()) return;
+    const std::optional<Account> acc = returnsAccount();
+    if (!acc) return;
+    exec(QStringLiteral("update SBASLIK set SATALAN1 = :note where SATFATNO = :no and SATFIRMAID = :cid "
+                        "and (SATALAN1 is null or SATALAN1 = '')"),
+         {{"note", kUsedPrefix + rows.first()["SATFATNO"].toString()}, {"no", no}, {"cid", acc->cid}});
+    dm1->commit();
+}
+
+bool negatifSatirYok(ib::Query& lines) {
+    if (!lines.active()) return true;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        if (f(lines, "SFATTOPLAM") < 0) {
+            ui::dialogs().warning(kTitle, QStringLiteral("Satış Tutarında NEGATİF (-) Tutar olamaz."));
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- grid edits
+
+void satirDegeriDegisti(TillBinding& link, const QString& field) {
+    if (!saleShown(link) || !link.lines || !link.lines->active() || link.lines->isEmpty()) return;
+    const QString fld = field.toUpper();
+    if (fld != QLatin1String("SFATMIKTAR") && fld != QLatin1String("SFATTUTAR")) return;
+    guarded([&] {
+        ib::Query& l = *link.lines;
+        ib::Field& price = l.fieldByName("SFATTUTAR");
+        const double before = price.oldValue().isNull() ? 0 : price.oldValue().toDouble();
+        QString remembered = num(before);
+
+        // A line at price 0 (a product made for an unknown barcode) that gets
+        // a price may keep it as the product's sale price.
+        if (before == 0 && price.asFloat() != 0 &&
+            ui::dialogs().question(kTitle, QStringLiteral("Ürünün Fiyatı Kalıcı olarak Güncellensin mi?"))) {
+            postIfEditing(l);
+            const double yeni = f(l, "SFATTUTAR");
+            const qint64 uid = s(l, "SFATUID").toLongLong();
+            exec(QStringLiteral("update URUNLER set USONSATFIY = :fiy where UID = :uid"), {{"fiy", yeni}, {"uid", uid}});
+            const QString firma =
+                (link.user + QStringLiteral(" - ") + TrFormat::time(os::clock().now().time())).left(30);
+            exec(QStringLiteral("insert into UFIYDEG (UID, UFIRMA, USATFIY, UTARIH, UFATID) "
+                                "values (:uid, :firma, :fiy, :tarih, :fatid)"),
+                 {{"uid", uid},
+                  {"firma", firma},
+                  {"fiy", yeni},
+                  {"tarih", os::clock().today()},
+                  {"fatid", QStringLiteral("Par.Satış")}});
+            dm1->commit();
+            remembered = num(yeni);
+        }
+
+        postIfEditing(l);
+        const auto product = select(QStringLiteral("select UAKPAS, USONALFIYAT from URUNLER where UID = :uid"),
+                                    {{"uid", s(l, "SFATUID").toLongLong()}});
+        const double tutar = f(l, "SFATTUTAR");
+        const double miktar = f(l, "SFATMIKTAR");
+        l.edit();
+        if (!product.isEmpty()) set(l, "SFATAK", product.first()["UAKPAS"]);
+        set(l, "SFATARATOPLAM", money4(tutar * miktar));
+        set(l, "SFATISKTOPLAM", 0.0);
+        set(l, "SFATTOPLAM", money4(tutar * miktar));
+        l.post();
+        // The post may have corrected the quantity (the 10000 rule).
+        const double m2 = f(l, "SFATMIKTAR");
+        const double t2 = f(l, "SFATTUTAR");
+        l.edit();
+        set(l, "SFATANATUTAR", money4(m2 * t2));
+        const double alis = product.isEmpty() ? 0 : product.first()["USONALFIYAT"].toDouble();
+        set(l, "SFATALMALIYET", money4(m2 * alis));
+        set(l, "SFATTAR", os::clock().today());
+        l.post();
+
+        dm1->log_yaz(link.user, QStringLiteral("DEĞİŞTİRME"),
+                     QStringLiteral("ÜRÜN FİYATI DEĞİŞTİ:") + remembered + QStringLiteral(" YENİ FİYAT:") +
+                         num(f(l, "SFATTUTAR")),
+                     s(l, "SFATUID"), s(l, "SFATURUNBARKOD"), QStringLiteral("ÜRÜNLER"));
+    });
+    focus(link);
+}
+
+void satirCiftTiklandi(TillBinding& link, const QString& field) {
+    if (!saleShown(link) || !hasLines(link)) return;
+    if (field.toUpper() != QLatin1String("SFATURUNAD")) return;
+    ib::Query& l = *link.lines;
+    const QString current = s(l, "SFATURUNAD");
+    if (!current.trimmed().endsWith(QStringLiteral("BARKODLU TANIMSIZ ÜRÜN"))) return;
+    const std::optional<QString> answer =
+        ui::dialogs().input(QStringLiteral("Ürün Adı girişi"), QStringLiteral("Tanımsız Ürün Adı Girin:"), current);
+    if (!answer) return;
+    const QString name = answer->trimmed();
+    if (name.size() < 8) {
+        ui::dialogs().information(kTitle, QStringLiteral("Ürün Adını Girin..(Min 8 karakter)"));
+        return;
+    }
+    guarded([&] {
+        const QString uid = s(l, "SFATUID");
+        edit(l);
+        set(l, "SFATURUNAD", name);
+        for (const char* sql : {"update urunler set uad= :uad where  uid= :uid;",
+                                "update stok set stuad= :uad where  stuid= :uid;",
+                                "update SFATDETAY set SFATURUNAD= :uad where  SFATUID= :uid;",
+                                "update ALFATDETAY set ALFURUNAD= :uad where  ALFATUID= :uid;",
+                                // The quick button of the product shows its name too.
+                                "update HIZLI set HUAD= :uad where  HURID= :uid;"})
+            exec(QString::fromLatin1(sql), {{"uad", name}, {"uid", uid}});
+        l.post();
+        dm1->commit();
+    });
+}
+
+bool urunCikar(TillBinding& link, const QString& code) {
+    bool removed = false;
+    const QString kod = code.trimmed();
+    if (!kod.isEmpty() && saleShown(link) && hasLines(link)) {
+        guarded([&] {
+            const auto products =
+                select(QStringLiteral("select UID from URUNLER where UBARKOD = :kod or OBRK2 containing :kod"),
+                       {{"kod", kod}});
+            if (products.size() != 1) return;
+            const QString uid = products.first()["UID"].toString();
+            ib::Query& l = *link.lines;
+            for (l.first(); !l.eof(); l.next()) {
+                if (s(l, "SFATUID").trimmed() == uid) {
+                    l.deleteRecord();
+                    removed = true;
+                    return;
+                }
+            }
+        });
+    }
+    focus(link);
+    return removed;
+}
+
+} // namespace sales

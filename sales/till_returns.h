@@ -1,0 +1,84 @@
+// Returns, discounts, return offsets and line corrections of the retail till.
+//
+// Each step works on the till's two datasets (the header over SBASLIK and the
+// lines over SFATDETAY) handed over in a TillBinding, so the till wires a key to
+// a step with one line and tests run the steps on datasets of their own:
+//
+//   iadeYap(link, "PEŞİN")      "İade Nak." / "İade Pos": the sale on screen becomes a return
+//   indirimYap(link)            "İndirim": a percentage off every line
+//   iadeDus(link)               "İade Düş": an earlier return's amount off the sale
+//   iadeDusTamamla(satId)       the completion calls it when a sale is closed:
+//                               the return offset against it is marked as used
+//   negatifSatirYok(lines)      the completion's check for negative lines
+//   satirDegeriDegisti(link, f) a grid edit of "Adet" / "Ad.Fiy."
+//   satirCiftTiklandi(link, f)  naming a product made for an unknown barcode
+//   urunCikar(link, code)       "Ürün Çıkar": the first line of the scanned product goes
+//
+// The datasets' own events do the rest, as the till wires them: a line's post
+// commits and recalculates the header total, a header's post commits.
+//
+// An offset reserves its return through the sale's note ("İADE S.NO: ..."):
+// while some sale names a return in its note, or the return carries its own
+// note, it cannot be offset again. The return's own note is written only when
+// the sale completes, so a sale that is cleared or abandoned gives the return
+// back.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class TForm12;
+
+namespace ib {
+class Query;
+}
+
+namespace sales {
+
+struct TillBinding {
+    ib::Query* header = nullptr; // the till's ib1 (SBASLIK)
+    ib::Query* lines = nullptr;  // the till's ib2 (SFATDETAY, lines of the current header)
+    QString user;                // the logged-in user
+
+    std::function<bool()> saleAreaEnabled; // Panel7 enabled: an open sale is shown
+    std::function<void()> disableSaleArea;
+    std::function<void()> focusBarcode; // empties and focuses the barcode box
+    std::function<void()> reloadLines;  // Button1: re-reads the lines of the header
+    std::function<void()> newSale;      // "Yeni - F2"
+
+    // The till's fields of the offset (may be null).
+    QString* iadeSatNo = nullptr;
+    QString* iadeFirmaNo = nullptr;
+    double* dusulecekTutar = nullptr;
+};
+
+// The binding of the till's own datasets, fields and steps.
+TillBinding tillBinding(TForm12* till);
+
+// Name of the built-in returns account (CARI.CFIRMAADI).
+QString iadeHesabiAdi();
+
+// "İade Nak." (satisTipi "PEŞİN") and "İade Pos" ("POS").
+void iadeYap(TillBinding& link, const QString& satisTipi);
+// "İndirim".
+void indirimYap(TillBinding& link);
+// "İade Düş".
+void iadeDus(TillBinding& link);
+// Marks the return that the closed sale satId was offset against as used
+// ("DÜŞÜLEN FATURA NO : " + the sale's number). Nothing for a sale without an
+// offset note. Commits.
+void iadeDusTamamla(qint64 satId);
+// False (after the message) when a line's total is negative; the sale's note
+// and prices are left as they are.
+bool negatifSatirYok(ib::Query& lines);
+
+// A grid edit of "Adet" (SFATMIKTAR) or "Ad.Fiy." (SFATTUTAR) of the current line,
+// while the new value is in the line's edit buffer.
+void satirDegeriDegisti(TillBinding& link, const QString& field);
+// A double-click on the current line with the column of `field` focused.
+void satirCiftTiklandi(TillBinding& link, const QString& field);
+// Enter in the remove box; true when a line was removed.
+bool urunCikar(TillBinding& link, const QString& code);
+
+} // namespace sales

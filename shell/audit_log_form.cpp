@@ -1,0 +1,93 @@
+#include "shell/audit_log_form.h"
+
+#include "common/prompts.h"
+#include "platform/data/data_grid.h"
+#include "platform/ib/ib.h"
+#include "platform/ui/dialogs.h"
+#include "shell/datamodule.h"
+#include "shell/mainform.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TIslemLog* IslemLog = nullptr;
+
+namespace {
+const QString kTitle = QStringLiteral("Kavrun");
+const QString kListSql = QStringLiteral("Select * from islem_log order by ISLEM_ID desc");
+} // namespace
+
+TIslemLog::TIslemLog(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("IslemLog"));
+    setWindowTitle(QStringLiteral("İşlem Log"));
+
+    ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ib1->setObjectName(QStringLiteral("ib1"));
+    ib1->setSQL(kListSql);
+
+    auto* column = new QVBoxLayout(this);
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* row = new QHBoxLayout(Panel1);
+    Button2 = new QPushButton(QStringLiteral("Log Temizle"), Panel1);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button3 = new QPushButton(QStringLiteral("Kapat"), Panel1);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    row->addWidget(Button2);
+    row->addStretch(1);
+    row->addWidget(Button3);
+    column->addWidget(Panel1);
+
+    cxGrid1 = new data::DataGrid(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setDataSet(ib1);
+    cxGrid1->setColumns({data::Column::of("TARIH", "Tarih", 85, "dd.mm.yyyy"),
+                         data::Column::of("SAAT", "Saat", 70, "hh:nn:ss"),
+                         data::Column::of("KULLANICI", "Kullanıcı", 90), data::Column::of("ISLEM", "İşlem", 140),
+                         data::Column::of("ISLEM_DETAY", "İşlem Detayı", 260),
+                         data::Column::of("URUNNO", "Ürün No", 70), data::Column::of("BARKOD", "Barkod", 110),
+                         data::Column::of("TABLO", "Tablo", 80)});
+    cxGrid1->setReadOnly(true);
+    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    column->addWidget(cxGrid1, 1);
+
+    connect(Button2, &QPushButton::clicked, this, [this]() { clearLog(); });
+    connect(Button3, &QPushButton::clicked, this, &QWidget::close);
+}
+
+TIslemLog::~TIslemLog() {
+    ib1->close();
+    if (IslemLog == this) IslemLog = nullptr;
+}
+
+void TIslemLog::openList() {
+    try {
+        ib1->close();
+        ib1->setSQL(kListSql);
+        ib1->open();
+    } catch (const ib::Error& e) {
+        ui::dialogs().error(kTitle, e.message());
+    }
+}
+
+bool TIslemLog::clearLog() {
+    const QString typed = PasswordPrompt(QStringLiteral("Yetkili Giriş Ekranı"), QStringLiteral("Şifre Giriniz(E/H)"),
+                                         QStringLiteral("şifre"));
+    if (!Form3 || typed != QString::number(Form3->raporsifre)) return false;
+    try {
+        ib::Statement st(dm1->ib1, dm1->ibt1);
+        st.setSQL(QStringLiteral("Delete from islem_log;"));
+        st.execQuery();
+        st.close();
+        // The next row gets key 1 again.
+        st.setSQL(QStringLiteral("ALTER SEQUENCE GEN_ISLEM_LOG_ID RESTART WITH 0;"));
+        st.execQuery();
+        st.close();
+    } catch (const ib::Error& e) {
+        ui::dialogs().error(kTitle, e.message());
+        return false;
+    }
+    openList();
+    return true;
+}

@@ -1,0 +1,149 @@
+#include "tests/sales/till_env.h"
+
+#include "common/kvayarlar.h"
+#include "platform/ib/ib.h"
+#include "sales/retail_till.h"
+#include "shell/datamodule.h"
+#include "shell/mainform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+const QStringList kRights = {"KULEKRAN",      "KULEKRANYETKI",   "CARIEKRAN",     "CARIEKRANYETKI",
+                             "URUNEKRAN",     "URUNEKRANYETKI",  "STOKEKRAN",     "STOKEKRANYETKI",
+                             "SATISEKRAN",    "SATISEKRANYETKI", "CEKSENETEKRAN", "CEKSENETEKRANYETKI",
+                             "KASAEKRAN",     "KASAEKRANYETKI",  "RAPOREKRAN",    "RAPOREKRANYETKI",
+                             "PARSATEKRAN",   "PARSATEKRANYETKI"};
+} // namespace
+
+TillEnv::TillEnv(const QString& user)
+    : db(TestDb::fresh()), clock(QDateTime(QDate::fromString(kToday, Qt::ISODate), QTime(10, 0))), m_user(user) {
+    m_oldCwd = QDir::currentPath();
+    QDir::setCurrent(db.folder());
+    KvAyarlar::createDefault(QStringLiteral("10.0.0.5"), true);
+    const QString logDir = QDir(db.folder()).filePath("log");
+    TForm12::logKlasoru = [logDir] { return logDir; };
+
+    dm1 = new Tdm1;
+    db.connect(*dm1->ib1, *dm1->ibt1);
+    new TForm3;
+    if (user != QLatin1String("ADMIN")) addUser(user);
+    loginAs(user);
+}
+
+TillEnv::~TillEnv() {
+    closeTill();
+    delete Form3;
+    delete dm1;
+    dm1 = nullptr;
+    TForm12::logKlasoru = [] { return QDir(QCoreApplication::applicationDirPath()).filePath("log"); };
+    QDir::setCurrent(m_oldCwd);
+}
+
+QDate TillEnv::today() const { return QDate::fromString(kToday, Qt::ISODate); }
+
+void TillEnv::setSetting(const QString& section, const QString& key, const QString& value) {
+    KvAyarlar::write(section, key, value);
+}
+
+void TillEnv::addUser(const QString& name, const QStringList& deniedRights) {
+    QStringList cols{"KULID", "KULAD", "KULSIFRE"};
+    QStringList marks{":ID", ":AD", ":SIFRE"};
+    QVariantMap params{{"ID", db.scalar("select coalesce(max(KULID), 0) + 1 from KUL")},
+                       {"AD", name},
+                       {"SIFRE", QStringLiteral("x")}};
+    for (const QString& r : kRights) {
+        cols << r;
+        marks << ":" + r;
+        params.insert(r, deniedRights.contains(r) ? "H" : "E");
+    }
+    db.exec("insert into KUL (" + cols.join(',') + ") values (" + marks.join(',') + ")", params);
+}
+
+void TillEnv::loginAs(const QString& name) {
+    m_user = name;
+    Form3->KULLANICI = name;
+    Form3->StatusBar1->setPanelText(1, name);
+    Form3->openRights();
+}
+
+qint64 TillEnv::addProduct(const QVariantMap& columns) {
+    QVariantMap p = columns;
+    if (!p.contains("UID")) p.insert("UID", db.scalar("select gen_id(GEN_URUNLER_ID, 1) from rdb$database"));
+    if (!p.contains("UAKPAS")) p.insert("UAKPAS", "A");
+    if (!p.contains("UPARTINO")) p.insert("UPARTINO", "TL");
+    if (!p.contains("UBIRIM")) p.insert("UBIRIM", "ADET");
+    if (!p.contains("UKDVMATRAH")) p.insert("UKDVMATRAH", 20);
+    QStringList cols, marks;
+    for (auto it = p.cbegin(); it != p.cend(); ++it) {
+        cols << it.key();
+        marks << ":" + it.key();
+    }
+    db.exec("insert into URUNLER (" + cols.join(',') + ") values (" + marks.join(',') + ")", p);
+    return p.value("UID").toLongLong();
+}
+
+void TillEnv::setRates(const QString& dollar, const QString& euro) {
+    Form3->Label8->setText(dollar);
+    Form3->Label9->setText(euro);
+}
+
+TForm12* TillEnv::openTill() {
+    auto* f = new TForm12;
+    f->show();
+    return f;
+}
+
+void TillEnv::closeTill() {
+    if (Form12) {
+        Form12->close();
+        delete Form12; // WA_DeleteOnClose would only delete it later
+    }
+}
+
+TForm12* TillEnv::till() const { return Form12; }
+
+void TillEnv::scan(const QString& code) {
+    Form12->Edit3->clear();
+    QTest::keyClicks(Form12->Edit3, code);
+    QTest::keyClick(Form12->Edit3, Qt::Key_Return);
+}
+
+void TillEnv::searchName(const QString& text) {
+    Form12->Edit4->setText(text);
+    QTest::keyClick(Form12->Edit4, Qt::Key_Return);
+}
+
+void TillEnv::key(int qtKey) { QTest::keyClick(Form12->Edit3, Qt::Key(qtKey)); }
+
+qint64 TillEnv::saleId() const {
+    if (!Form12->ib1->active() || Form12->ib1->isEmpty()) return 0;
+    return Form12->ib1->fieldByName("SATID").asLargeInt();
+}
+
+double TillEnv::headerTotal() { return header("SATGENELTOP").toDouble(); }
+
+QVariant TillEnv::header(const QString& column) {
+    return db.scalar("select " + column + " from SBASLIK where SATID = :ID", {{"ID", saleId()}});
+}
+
+int TillEnv::lineCount() {
+    return db.scalar("select count(*) from SFATDETAY where SFATBASID = :ID", {{"ID", saleId()}}).toInt();
+}
+
+QList<QVariantList> TillEnv::lines(const QString& columns) {
+    return db.rows("select " + columns + " from SFATDETAY where SFATBASID = :ID order by SFATID", {{"ID", saleId()}});
+}
+
+QStringList TillEnv::tillLog() const {
+    QFile f(QDir(db.folder()).filePath("log/" + QString(kToday) + "-InposGMP3Demo.log"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split(QRegularExpression("[\r\n]+"), Qt::SkipEmptyParts);
+}

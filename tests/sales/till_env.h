@@ -1,0 +1,77 @@
+// The till's test bench: a private copy of the shop database (embedded), a
+// working folder holding kvayarlar.ini, the data module connected to the
+// copy, a main form with a logged-in user (no start-up, no login window),
+// and the test seams: dialogs, clock, sound and clipboard.
+//
+//   TillEnv env;                       // ADMIN, every right
+//   env.addProduct({{"UBARKOD", "8690000000011"}, {"UAD", "ÇAY 1 KG"}, {"USONSATFIY", 57.5}});
+//   TForm12* till = env.openTill();    // created and shown: a new sale is open
+//   env.scan("8690000000011");
+//   EXPECT_EQ(env.headerTotal(), 57.5);
+#pragma once
+
+#include "tests/fixtures/scripted_dialogs.h"
+#include "tests/fixtures/test_seams.h"
+#include "tests/fixtures/testdb.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <ostream>
+
+class TForm12;
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+class TillEnv {
+public:
+    static constexpr const char* kToday = "2024-03-01";
+
+    explicit TillEnv(const QString& user = QStringLiteral("ADMIN"));
+    ~TillEnv();
+
+    TestDb db;
+    ScriptedDialogs dialogs;
+    TestClock clock;
+    TestSound sound;
+    TestClipboard clipboard;
+
+    QString folder() const { return db.folder(); }
+    QDate today() const;
+    QString user() const { return m_user; }
+
+    void setSetting(const QString& section, const QString& key, const QString& value);
+    // A KUL row whose right columns are all "E" but those named.
+    void addUser(const QString& name, const QStringList& deniedRights = {});
+    // Logs another user in on the main form (KULLANICI, status panel, rights row).
+    void loginAs(const QString& name);
+    // Inserts a product; UID from its generator unless given; returns the UID.
+    qint64 addProduct(const QVariantMap& columns);
+    // Sets the main window's rate labels.
+    void setRates(const QString& dollar, const QString& euro);
+
+    // Creates the till and shows it (which opens or reuses a sale).
+    TForm12* openTill();
+    void closeTill();
+    TForm12* till() const;
+
+    // Typing into the till as a cashier does.
+    void scan(const QString& code);      // barcode box + Enter
+    void searchName(const QString& text); // name box + Enter
+    void key(int qtKey);                 // a key pressed in the barcode box
+
+    // The till's current sale as stored.
+    qint64 saleId() const;
+    double headerTotal();
+    QVariant header(const QString& column);
+    int lineCount();
+    QList<QVariantList> lines(const QString& columns); // ordered by SFATID
+    // Lines of the till's log file of today.
+    QStringList tillLog() const;
+
+private:
+    QString m_user;
+    QString m_oldCwd;
+};
