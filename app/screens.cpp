@@ -17,12 +17,14 @@
 #include "app/screens.h"
 
 #include "shell/admin_screens.h"
+#include "shell/report_design_entries.h"
 #include "shell/screens.h"
 
 namespace app {
 
 void registerScreens() {
     shell::registerAdminScreens(); // users, settings, audit log, about box, SQL console
+    shell::registerReportDesignEntries();
 }
 
 } // namespace app

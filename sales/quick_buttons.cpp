@@ -3,9 +3,11 @@
 #include "common/kvayarlar.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
+#include "sales/retail_till.h"
 #include "shell/datamodule.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -277,6 +279,37 @@ void QuickButtons::add() {
     if (Edit8->text().isEmpty())
         ui::dialogs().information(QStringLiteral("Kavrun"), QStringLiteral("Düğmeye Atama Yapınız"));
     if (m_link.focusBarcode) m_link.focusBarcode();
+}
+
+// ---------------------------------------------------------------- the till's panel
+
+QuickButtons* quickButtonsOf(TForm12* till) {
+    if (auto* q = till->findChild<QuickButtons*>(QString(), Qt::FindDirectChildrenOnly)) return q;
+    QuickLink link;
+    link.till = till;
+    link.header = till->ib1;
+    link.lines = till->ib2;
+    link.saleAreaEnabled = [till] { return till->satisAlaniAcik(); };
+    link.addProduct = [till](qint64 uid) {
+        ib::Query q(dm1->ib1, dm1->ibt1);
+        q.setSQL(QStringLiteral("select * from URUNLER where UID = :uid"));
+        q.paramByName(QStringLiteral("uid")).setAsInteger(uid);
+        q.open();
+        if (q.recordCount() == 1) till->urunSatiriEkle(q, till->cb1 && till->cb1->isChecked(), false);
+        q.close();
+    };
+    link.focusBarcode = [till] { till->barkodKutusunaOdaklan(); };
+    link.beep = [] { QApplication::beep(); };
+    link.reloadDeviceSettings = [till] {
+        const QString s = QStringLiteral("INPOS");
+        till->Serino = KvAyarlar::read(s, QStringLiteral("SERI_NO"));
+        till->PcIP = KvAyarlar::read(s, QStringLiteral("PC_IP"));
+        till->Port = KvAyarlar::read(s, QStringLiteral("PORTU"));
+        till->Durum_Kontrol = KvAyarlar::read(s, QStringLiteral("DURUM"));
+    };
+    auto* q = new QuickButtons(till->Panel3, till->Edit8, link, till);
+    q->setPageTitles(till->sayfaBasliklari);
+    return q;
 }
 
 } // namespace sales

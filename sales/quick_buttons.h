@@ -21,6 +21,7 @@
 #include <functional>
 
 class QLineEdit;
+class TForm12;
 class QPushButton;
 class QTabWidget;
 class QWidget;
@@ -84,5 +85,9 @@ private:
     QVector<QPushButton*> m_buttons; // page-major, 24 per page
     bool m_shown = false;
 };
+
+// The till's quick panel, made on first use as a child of the till over its
+// Panel3 and Edit8; buttons add through the till's own line entry.
+QuickButtons* quickButtonsOf(TForm12* till);
 
 } // namespace sales

@@ -202,7 +202,7 @@ void TForm12::buildDataSets() {
 void TForm12::buildWidgets() {
     using data::Column;
     resize(912, 650);
-    auto* left = new QWidget(this);
+    auto* left = Panel6 = new QWidget(this);
     left->setObjectName(QStringLiteral("Panel6"));
     left->setGeometry(0, 0, 906, 650);
     auto* leftLayout = new QVBoxLayout(left);
@@ -693,6 +693,11 @@ void TForm12::closeEvent(QCloseEvent* event) {
     }
     FormClose();
     event->accept();
+}
+
+void TForm12::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Panel6->resize(Panel6->width(), height());
 }
 
 void TForm12::hata(const QString& text) { ui::dialogs().error(kBaslik, text); }

@@ -37,7 +37,7 @@
 //   cxButton9 "F9"
 //   Label1 "Sat.No:"  Label2 "Toplam:"  cxDBLabel1 the total  Label4 "Verilen:"  cxDBLabel2
 //   Label5 "Para Üstü:"  cxDBLabel3   DBGrid1 header list   cxGrid1 / cxGrid1DBTableView1 lines
-//   Panel1 upper left, Panel2 upper right, Panel7 sale area, Panel4 entry row, Panel5 key row,
+//   Panel6 the left part, Panel1 upper left, Panel2 upper right, Panel7 sale area, Panel4 entry row, Panel5 key row,
 //   Panel3 quick-product panel (filled by the quick buttons).
 #pragma once
 
@@ -118,7 +118,7 @@ public:
     data::DBComboBox* DBComboBox1 = nullptr;
     data::DataGrid* DBGrid1 = nullptr;
     QWidget *Panel1 = nullptr, *Panel2 = nullptr, *Panel3 = nullptr, *Panel4 = nullptr, *Panel5 = nullptr,
-            *Panel7 = nullptr;
+            *Panel6 = nullptr, *Panel7 = nullptr; // Panel6: the left part, 906 wide
     QLabel* Label2 = nullptr; // "Toplam:"
     data::DBText *cxDBLabel1 = nullptr, *cxDBLabel2 = nullptr, *cxDBLabel3 = nullptr;
     QCheckBox* cb1 = nullptr; // "Ürün Birleştir"
@@ -211,6 +211,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildWidgets();

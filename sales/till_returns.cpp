@@ -178,6 +178,7 @@ QString iadeHesabiAdi() { return QStringLiteral("SATIŞ İADESİ"); }
 // ---------------------------------------------------------------- return
 
 void iadeYap(TillBinding& link, const QString& satisTipi) {
+    fprintf(stderr, "IADE %d %d\n", int(saleShown(link)), int(hasLines(link)));
     if (!saleShown(link) || !hasLines(link)) return;
     guarded([&] {
         ib::Query& h = *link.header;

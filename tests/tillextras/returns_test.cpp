@@ -84,6 +84,7 @@ TEST(TillReturn, TwoItemsBecomeAClosedNegativeReturnWithItsStockRows) {
         env.dialogs.expectQuestion(false, "Bilgi Fişi Yazılsınmı");
         sales::TillBinding b = sales::tillBinding(till);
         sales::iadeYap(b, key);
+        for (const auto& e : env.dialogs.log()) qDebug() << "DLG" << e.title << e.text;
 
         const QList<QVariantList> lines = env.db.rows(
             "select SFATTUTAR, SFATMIKTAR, SFATTOPLAM, SFATALMALIYET, SFATARATOPLAM from SFATDETAY "

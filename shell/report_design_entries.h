@@ -1,0 +1,29 @@
+// The "Rapor Dizayn" entries of the main window: each opens the report
+// designer, modal, on the report that prints one template, with the template
+// of the folder `report` under the current directory loaded over the design
+// (no error when the file is missing).
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace report {
+class Report;
+}
+
+namespace shell {
+
+void registerReportDesignEntries();
+
+// The report each design entry works on, and its template file
+// ("report/<name>.fr3").
+struct DesignTarget {
+    report::Report* report = nullptr;
+    QString templatePath;
+};
+DesignTarget designTargetFor(const QString& entry);
+
+// Opens the designer (replaceable so tests need no modal window).
+extern std::function<void(report::Report&, const QString& templatePath)> runReportDesigner;
+
+} // namespace shell
