@@ -16,6 +16,8 @@
 // Label11 (double-click: SQL console).
 #include "app/screens.h"
 
+#include "fiscal/inpos_settings_entry.h"
+#include "sales/retail_till.h"
 #include "shell/admin_screens.h"
 #include "shell/report_design_entries.h"
 #include "shell/screens.h"
@@ -25,6 +27,11 @@ namespace app {
 void registerScreens() {
     shell::registerAdminScreens(); // users, settings, audit log, about box, SQL console
     shell::registerReportDesignEntries();
+    sales::registerRetailTill();
+    // Saving the device settings closes the till, which reconnects when it opens again.
+    fiscal::registerInPosSettings([] {
+        if (Form12) Form12->close();
+    });
 }
 
 } // namespace app

@@ -410,7 +410,7 @@ void TForm12::buildWidgets() {
     {
         Column no = Column::of("SATFATNO", QStringLiteral("Fat.No"), 60);
         Column tar = Column::of("SATTARIHI", QStringLiteral("Sat.Tar."), 80, QStringLiteral("dd.mm.yyyy"));
-        Column mus = Column::of("SATFIRMAADI", QStringLiteral("Müşteri-Saat"), 150);
+        Column mus = Column::of("SATFIRMAADI", QStringLiteral("Müşteri-Saat"), 210);
         Column top = Column::of("SATGENELTOP", QStringLiteral("Fat.Top."), 80, QStringLiteral("#,##0.00"));
         Column tip = Column::of("SATTIPI", QStringLiteral("S.Tipi"), 60);
         Column ak = Column::of("SATAK", QStringLiteral("D"), 25);
@@ -432,7 +432,7 @@ void TForm12::buildWidgets() {
     DataSource2->setObjectName(QStringLiteral("DataSource2"));
     {
         Column no = Column::rowNumber(QStringLiteral("No"), 40);
-        Column ad = Column::of("SFATURUNAD", QStringLiteral("Ürün Adı"), 380);
+        Column ad = Column::of("SFATURUNAD", QStringLiteral("Ürün Adı"), 500);
         ad.readOnly = true;
         Column adet = Column::of("SFATMIKTAR", QStringLiteral("Adet"), 70);
         Column fiy = Column::of("SFATTUTAR", QStringLiteral("Ad.Fiy."), 100, QStringLiteral("#,##0.00"));
@@ -815,6 +815,18 @@ void TForm12::listeSatisNo(const QString& number) {
     }
     if (satisAlaniAcik()) barkodKutusunaOdaklan();
     Edit6->clear();
+}
+
+void TForm12::satisYukle(qint64 satId) {
+    try {
+        if (ib1->active() && ib1->state() != ib::DataSetState::Browse) ib1->cancel();
+        ib1->close();
+        ib1->setSQL(QStringLiteral("select * from SBASLIK where SATID = :ID"));
+        ib1->paramByName("ID").setAsInteger(satId);
+        ib1->open();
+    } catch (const ib::Error& e) {
+        hata(e.message());
+    }
 }
 
 void TForm12::ib1AfterOpen() {
@@ -1456,7 +1468,9 @@ namespace sales {
 
 void registerRetailTill() {
     shell::provideScreen(QStringLiteral("btnPerakende"),
-                         shell::singleScreen<TForm12>(Form12, [] { return new TForm12(); }));
+                         shell::singleScreen<TForm12>(
+                             Form12, [] { return new TForm12(); },
+                             [](TForm12& till, bool created) { till.ekranAcildi(created); }));
 }
 
 } // namespace sales

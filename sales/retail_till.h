@@ -147,6 +147,8 @@ public:
     void listeBekleyen();
     void listeTarih(const QDate& date);
     void listeSatisNo(const QString& number);
+    // Shows one sale by its key whoever sold it (the product-sales report opens the till on it).
+    void satisYukle(qint64 satId);
     void satirlariYukle();
     void kaydet();
     bool satisAlaniAcik() const; // Panel7 enabled: an open sale is shown
@@ -206,6 +208,9 @@ public:
     void urunBulBarkod(const QString& code); // several products for a barcode
     void urunBulAd(const QString& text);     // no or several products for a name
     void musteriEkraniKapat(); // closes the customer display when open
+    // The main window created the till (created) or brought it to the front:
+    // the customer display and the quick panel follow the EKRAN2 setting.
+    void ekranAcildi(bool created);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -66,3 +66,4 @@ void TForm12::urunBulAd(const QString&) {
 
 // Customer display.
 void TForm12::musteriEkraniKapat() {}
+void TForm12::ekranAcildi(bool) {}

@@ -131,6 +131,22 @@ void SaleCompletion::settleReceived(ib::Query& h, double due) {
     }
 }
 
+InvoiceFields SaleCompletion::invoiceFields() const {
+    InvoiceFields f;
+    if (m_link.vergi_no) f.vergi_no = *m_link.vergi_no;
+    if (m_link.seri_no) f.seri_no = *m_link.seri_no;
+    if (m_link.fattipi) f.fattipi = *m_link.fattipi;
+    if (m_link.mukellefturu) f.mukellefturu = *m_link.mukellefturu;
+    return f;
+}
+
+void SaleCompletion::setInvoiceFields(const InvoiceFields& f) {
+    if (m_link.vergi_no) *m_link.vergi_no = f.vergi_no;
+    if (m_link.seri_no) *m_link.seri_no = f.seri_no;
+    if (m_link.fattipi) *m_link.fattipi = f.fattipi;
+    if (m_link.mukellefturu) *m_link.mukellefturu = f.mukellefturu;
+}
+
 // ---------------------------------------------------------------- the keys
 
 SaleCompletion::Result SaleCompletion::nakit() {
@@ -248,8 +264,9 @@ SaleCompletion::Result SaleCompletion::fatura() {
         ui::dialogs().error(kTitle, e.message());
         return Result::DbError;
     }
-    InvoiceFields scratch;
-    if (!TForm27::open(&h, due, m_link.invoice ? m_link.invoice : &scratch)) return Result::Refused;
+    InvoiceFields fields = invoiceFields();
+    if (!TForm27::open(&h, due, &fields)) return Result::Refused;
+    setInvoiceFields(fields);
     return complete();
 }
 
@@ -329,8 +346,7 @@ TInposGMPReceipt SaleCompletion::buildReceipt() {
     }
     r.Credit2 = 0;
     if (invoice) {
-        const InvoiceFields none;
-        const InvoiceFields& f = m_link.invoice ? *m_link.invoice : none;
+        const InvoiceFields f = invoiceFields();
         r.DipNot = f.seri_no + QStringLiteral(" nolu Faturalı Tahislat Bilgi Fişidir.");
         const QString t = f.fattipi;
         r.InvoiceData.InvoiceType = t == QLatin1String("EInvoice")          ? TInposInvoiceType::EInvoice
@@ -348,7 +364,7 @@ TInposGMPReceipt SaleCompletion::buildReceipt() {
     }
 
     const double pct = num(h, "SATEKISKYUZDE");
-    double linesTotal = 0;
+    double linesTotal = 0, pieces = 0;
     for (lines.first(); !lines.eof(); lines.next()) {
         const double qty = num(lines, "SFATMIKTAR");
         // A line of quantity 0 sells nothing and has no unit price: the device does not get it.
@@ -356,7 +372,9 @@ TInposGMPReceipt SaleCompletion::buildReceipt() {
         const double p = num(lines, "SFATTOPLAM") / qty;
         TInposGMPReceiptLine l;
         l.ProductName = text(lines, "SFATURUNAD");
-        l.PiecePrice = p - p / 100.0 * pct;
+        // The device takes the unit price in hundredths; rounded here so that
+        // the payments can be made to match what it books.
+        l.PiecePrice = TInposGMP::RoundAmount(p - p / 100.0 * pct, 2);
         l.Multiplier = qty;
         l.DiscountRate = 0;
         l.DiscountAmount = 0;
@@ -366,18 +384,19 @@ TInposGMPReceipt SaleCompletion::buildReceipt() {
         l.VATRatio = noRate ? 20 : kdv->asInteger();
         l.VatName = noRate ? QStringLiteral("20") : QString::number(kdv->asInteger());
         linesTotal += TInposGMP::RoundAmount(l.PiecePrice * l.Multiplier, 2);
+        pieces += std::fabs(qty);
         r.Lines.append(l);
     }
     if (!lines.isEmpty()) lines.last();
 
-    // With a header discount each line's price is reduced on its own, so the
-    // rounded lines may differ from the rounded total by a cent or so; the
-    // device refuses any difference. Such a rounding rest goes to the card
-    // part when there is one, else to cash.
-    if (pct != 0 && !r.Lines.isEmpty()) {
+    // Each unit price is rounded on its own (a header discount, a price
+    // converted from a foreign currency), so the lines may come to a cent or
+    // so more or less than the total, and the device refuses any difference.
+    // Such a rounding rest goes to the card part when there is one, else to cash.
+    if (!r.Lines.isEmpty()) {
         const double paid = TInposGMP::RoundAmount(r.Cash, 2) + TInposGMP::RoundAmount(r.Credit, 2);
         const double rest = TInposGMP::RoundAmount(linesTotal - paid, 2);
-        if (rest != 0 && std::fabs(rest) <= 0.01 * double(r.Lines.size()) + 1e-9) {
+        if (rest != 0 && std::fabs(rest) <= 0.005 * pieces + 0.01 + 1e-9) {
             if (r.Credit > 0)
                 r.Credit = TInposGMP::RoundAmount(r.Credit + rest, 2);
             else
@@ -495,6 +514,18 @@ SaleCompletion::Result SaleCompletion::complete() {
     ib::Query& h = *m_link.ib1;
     ib::Query& lines = *m_link.ib2;
     if (text(h, "SATAK") == QLatin1String("K")) return Result::Refused;
+    // Events run between the steps: the sale area takes no input meanwhile
+    // (no line removed between the receipt and the stock), and is given back
+    // when the sale stays open.
+    struct AreaLock {
+        QPointer<QWidget> area;
+        bool was = false;
+        bool giveBack = true;
+        ~AreaLock() {
+            if (area && giveBack) area->setEnabled(was);
+        }
+    } lock{m_link.Panel7, m_link.Panel7 && m_link.Panel7->isEnabled()};
+    if (lock.area) lock.area->setEnabled(false);
     try {
         if (m_link.Durum_Kontrol && *m_link.Durum_Kontrol == QLatin1String("OPEN") && !checkNegativeLines())
             return Result::Refused;
@@ -527,6 +558,7 @@ SaleCompletion::Result SaleCompletion::complete() {
         ui::dialogs().error(kTitle, e.message());
         return Result::DbError;
     }
+    lock.giveBack = false; // closed: the sale area stays disabled until the next sale
     letEventsRun();
 
     const bool slipAsked = (Form3 && Form3->FIS_DETAY_ONAY == QLatin1String("EVET")) ||

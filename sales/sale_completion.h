@@ -63,7 +63,11 @@ struct TillLink {
     bool* FInposGmpActive = nullptr;
     QString* Durum_Kontrol = nullptr; // device setting INPOS/DURUM ("OPEN" = on)
     int* fiskes = nullptr;            // 1 = print the information slip after this completion
-    InvoiceFields* invoice = nullptr; // vergi_no, seri_no, fattipi, mukellefturu
+    // The invoice data the invoice-data dialog hands the till.
+    QString* vergi_no = nullptr;
+    QString* seri_no = nullptr;
+    QString* fattipi = nullptr;
+    QString* mukellefturu = nullptr;
     // "Yeni - F2": opens the next sale (and sets fiskes back to 0).
     std::function<void()> yeniSatis;
     // The customer display step (its Label4, Label6, counter and timer), when one exists.
@@ -133,6 +137,8 @@ private:
     void closeBookAndName();
     // Received and change of a cash or split sale against the amount due.
     void settleReceived(ib::Query& h, double due);
+    InvoiceFields invoiceFields() const;
+    void setInvoiceFields(const InvoiceFields& f);
 
     TillLink m_link;
     bool m_busy = false;

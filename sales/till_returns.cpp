@@ -126,6 +126,9 @@ QString claimingNote(const QString& no) {
     return rows.isEmpty() ? QString() : rows.first()["SATALAN1"].toString();
 }
 
+// Text for a memo as it is, not read as [FIELD] references.
+QString literal(QString text) { return text.replace(QLatin1Char('['), QStringLiteral("[[")); }
+
 void printReturnSlip(qint64 satId, const QString& user) {
     if (!Form3 || !dm1->frxReport2) return;
     dm1->openReceipt(satId);
@@ -134,16 +137,26 @@ void printReturnSlip(qint64 satId, const QString& user) {
     report::Report r = *dm1->frxReport2;
     r.resetDesign();
     const QString tpl = QDir::current().absoluteFilePath(QStringLiteral("report/fis.fr3"));
-    if (QFile::exists(tpl) && !r.loadFromFile(tpl)) {
+    const bool fromFile = QFile::exists(tpl);
+    if (fromFile && !r.loadFromFile(tpl)) {
         ui::dialogs().error(kTitle, r.errorText());
         return;
     }
-    r.setMemoText(QStringLiteral("memo2"), Form3->FIS_BASLIGI);
-    if (r.setMemoText(QStringLiteral("memo5"), QStringLiteral(" ") + user +
+    r.setMemoText(QStringLiteral("memo2"), literal(Form3->FIS_BASLIGI));
+    if (r.setMemoText(QStringLiteral("memo5"), QStringLiteral(" ") + literal(user) +
                                                   QStringLiteral(" :  İade/Değişim Nüshasıdır \n"
                                                                  " Müşteri Adı Soyadı: \n"
-                                                                 " Tel & İmza: ")))
+                                                                 " Tel & İmza: "))) {
         r.setHeight(QStringLiteral("memo5"), report::pxToMm(90));
+        // The copy exists for this text: shown even where the slip's design
+        // keeps the object hidden, and the built-in slip's code and footer
+        // picture give it their place.
+        r.setVisible(QStringLiteral("memo5"), true);
+        if (!fromFile) {
+            r.setVisible(QStringLiteral("QRCode1"), false);
+            r.setVisible(QStringLiteral("Picture2"), false);
+        }
+    }
     if (!r.printTo(Form3->POS_YAZICI)) ui::dialogs().error(kTitle, r.errorText());
 }
 
@@ -178,7 +191,6 @@ QString iadeHesabiAdi() { return QStringLiteral("SATIŞ İADESİ"); }
 // ---------------------------------------------------------------- return
 
 void iadeYap(TillBinding& link, const QString& satisTipi) {
-    fprintf(stderr, "IADE %d %d\n", int(saleShown(link)), int(hasLines(link)));
     if (!saleShown(link) || !hasLines(link)) return;
     guarded([&] {
         ib::Query& h = *link.header;

@@ -158,7 +158,10 @@ TillLink TillStandIn::link() {
     l.FInposGmpActive = &FInposGmpActive;
     l.Durum_Kontrol = &Durum_Kontrol;
     l.fiskes = &fiskes;
-    l.invoice = &invoice;
+    l.vergi_no = &invoice.vergi_no;
+    l.seri_no = &invoice.seri_no;
+    l.fattipi = &invoice.fattipi;
+    l.mukellefturu = &invoice.mukellefturu;
     l.yeniSatis = [this] { yeniSatis(); };
     return l;
 }

@@ -228,16 +228,26 @@ TEST_F(CompletionDialogsTest, KeypadTypesIntoTheBarcodeBoxAndIsKeptBetweenUses) 
     EXPECT_TRUE(t->isEnabled());
     ASSERT_EQ(Form16, first);
 
+    // Without the tag "bar", "OK" looks nothing up; the close box only hides.
     env.onNextModal([t](QDialog& d) {
         auto* k = qobject_cast<TForm16*>(&d);
         k->Edit2->setText("x");
-        k->close(); // only hidden
+        k->SpeedButtons[0]->click();
+        k->SpeedButtons[11]->click();
         EXPECT_TRUE(t->isEnabled());
         return d.result();
     });
     EXPECT_EQ(TForm16::open(t), first);
-    EXPECT_EQ(first->Edit2->text(), "bar");
     EXPECT_EQ(t->lookups.size(), 1);
+    env.onNextModal([t](QDialog& d) {
+        auto* k = qobject_cast<TForm16*>(&d);
+        EXPECT_EQ(k->Edit2->text(), "bar"); // written again at every opening
+        k->close();
+        EXPECT_FALSE(k->isVisible());
+        EXPECT_TRUE(t->isEnabled());
+        return d.result();
+    });
+    EXPECT_EQ(TForm16::open(t), first);
 
     env.till.reset(); // destroyed with its owner
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

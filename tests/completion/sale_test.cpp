@@ -289,6 +289,7 @@ TEST_F(CompletionSaleTest, DeviceRefusalThenRetryGivesOneReceiptAndOneSetOfStock
     EXPECT_TRUE(env.header("SATFISNO", id).isNull());
     EXPECT_EQ(env.stockRows(id), 0);
     EXPECT_EQ(env.till->saleId(), id); // no new sale
+    EXPECT_TRUE(env.till->Panel7->isEnabled());
     EXPECT_EQ(env.fiscalReceipts(), 0);
 
     EXPECT_EQ(comp->nakit(), Result::Completed);
@@ -302,12 +303,12 @@ TEST_F(CompletionSaleTest, AFailureAfterTheDevicePrintedIsCompletedWithoutASecon
     // The stock ledger refuses rows while T_BOZUK holds one.
     env.db.exec("create table T_BOZUK (X integer)");
     env.db.exec("create trigger T_STOK_BOZUK for STOK before insert as begin "
-                "if (exists(select 1 from T_BOZUK)) then exception KV_HATA 'stok yazılamadı'; end");
+                "if (exists(select 1 from T_BOZUK)) then exception KV_HATA 'stok yazilamadi'; end");
     env.db.exec("insert into T_BOZUK values (1)");
     const qint64 id = saleOf({60, 40});
 
     EXPECT_EQ(comp->nakit(), Result::DbError);
-    EXPECT_TRUE(env.dialogs.contains("stok yazılamadı"));
+    EXPECT_TRUE(env.dialogs.contains("stok yazilamadi")) << env.dialogs.texts().join(" | ").toStdString();
     EXPECT_EQ(env.fiscalReceipts(), 1);
     const QString fisNo = env.header("SATFISNO", id).toString();
     EXPECT_FALSE(fisNo.isEmpty()); // committed right after the device
@@ -426,10 +427,15 @@ TEST_F(CompletionSaleTest, ASecondPaymentKeyWhileOneRunsDoesNothing) {
     env.connectDevice();
     const qint64 id = saleOf({60, 40});
     std::optional<Result> nested;
-    QTimer::singleShot(0, [&] { nested = comp->kart(); });
+    bool areaWasEnabled = true;
+    QTimer::singleShot(0, [&] {
+        areaWasEnabled = env.till->Panel7->isEnabled();
+        nested = comp->kart();
+    });
     EXPECT_EQ(comp->nakit(), Result::Completed);
     ASSERT_TRUE(nested.has_value());
     EXPECT_EQ(*nested, Result::Busy);
+    EXPECT_FALSE(areaWasEnabled); // no line changes while the completion runs
     EXPECT_EQ(env.fiscalReceipts(), 1);
     EXPECT_EQ(env.stockRows(id), 2);
     EXPECT_EQ(env.header("SATTIPI", id).toString(), "PEŞİN");

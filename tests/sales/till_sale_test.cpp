@@ -197,6 +197,12 @@ TEST(TillSale, ClosedHeaderShowsItsLinesWithTheSaleAreaDisabled) {
 
     ASSERT_TRUE(till->ib1->locate("SATID", {open}));
     EXPECT_TRUE(till->Panel7->isEnabled());
+
+    // Loaded by its key (as the product-sales report does).
+    till->satisYukle(closed);
+    EXPECT_EQ(till->ib1->recordCount(), 1);
+    EXPECT_FALSE(till->Panel7->isEnabled());
+    EXPECT_EQ(till->ib2->recordCount(), 1);
 }
 
 TEST(TillSale, RightsShapeTheScreen) {

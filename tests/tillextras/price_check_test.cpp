@@ -2,6 +2,7 @@
 // return to the resting texts, and its opening from the main window.
 #include "tests/sales/till_env.h"
 
+#include "platform/ib/ib.h"
 #include "sales/price_check.h"
 #include "sales/screen_lock.h"
 #include "shell/mainform.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -77,9 +79,9 @@ TEST(PriceCheck, OnlyDigitsReachTheBox) {
     Tfgor f;
     f.show();
     QTest::keyClicks(f.Edit1, "86a9 0-x1.");
-    EXPECT_EQ(f.Edit1->text(), "8691");
+    EXPECT_EQ(f.Edit1->text(), "86901");
     QTest::keyClick(f.Edit1, Qt::Key_Backspace);
-    EXPECT_EQ(f.Edit1->text(), "869");
+    EXPECT_EQ(f.Edit1->text(), "8690");
 }
 
 TEST(PriceCheck, RestingTextsComeBackOnTheFourthTick) {

@@ -133,6 +133,7 @@ TEST(QuickButtons, SaleByButton) {
     sales::QuickButtons* q = sales::quickButtonsOf(till);
     q->load();
     env.db.exec("delete from URUNLER where UID = :U", {{"U", gone}});
+    env.dialogs.clearLog();
 
     till->cb1->setChecked(true);
     QTest::mouseClick(q->button(1, 1), Qt::LeftButton);

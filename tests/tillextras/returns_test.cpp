@@ -25,6 +25,8 @@ struct Shop {
 };
 
 Shop addProducts(TillEnv& env) {
+    // Sale numbers from 101: "1" is the offset prompt's proposal, which stops it.
+    env.db.exec("ALTER SEQUENCE GEN_SBASLIK_ID RESTART WITH 100");
     Shop s;
     s.kalem = env.addProduct({{"UBARKOD", "8690000000011"}, {"UAD", "KALEM"}, {"USONSATFIY", 10.0},
                               {"USONALFIYAT", 6.0}});
@@ -72,9 +74,9 @@ TEST(TillReturn, TwoItemsBecomeAClosedNegativeReturnWithItsStockRows) {
         env.scan("8690000000011");
         const qint64 id = env.saleId();
         // A note the sale carried and rows of this key that are not the sale's own.
-        env.db.exec("update SBASLIK set SATALAN1 = 'Satışa %10 indirim uygulanmıştır.:2' where SATID = :ID",
-                    {{"ID", id}});
-        till->ib1->refresh();
+        till->ib1->edit();
+        till->ib1->fieldByName("SATALAN1").setAsString("Satışa %10 indirim uygulanmıştır.:2");
+        till->ib1->post();
         env.db.exec("insert into STOK (STUID, STADET, STASID, STGTUR, STTIP) values ('1', 7, :ID, 's', 'satış')",
                     {{"ID", id}});
         env.db.exec("insert into STOK (STUID, STADET, STASID, STGTUR, STTIP) values ('1', 5, :ID, 'a', 'alış')",
@@ -84,7 +86,6 @@ TEST(TillReturn, TwoItemsBecomeAClosedNegativeReturnWithItsStockRows) {
         env.dialogs.expectQuestion(false, "Bilgi Fişi Yazılsınmı");
         sales::TillBinding b = sales::tillBinding(till);
         sales::iadeYap(b, key);
-        for (const auto& e : env.dialogs.log()) qDebug() << "DLG" << e.title << e.text;
 
         const QList<QVariantList> lines = env.db.rows(
             "select SFATTUTAR, SFATMIKTAR, SFATTOPLAM, SFATALMALIYET, SFATARATOPLAM from SFATDETAY "

@@ -25,7 +25,7 @@ void typeCode(TKasa_Kapali* lock, const QString& code) {
 }
 
 struct LockedShell {
-    explicit LockedShell(TillEnv& env) {
+    explicit LockedShell(TillEnv&) {
         Form3->ozelsifre = 1234;
         Form3->FIS_BASLIGI = QStringLiteral("KAVRUN MAĞAZA");
         sales::registerTillExtras();
