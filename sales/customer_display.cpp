@@ -4,6 +4,7 @@
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
+#include "sales/retail_till.h"
 #include "shell/mainform.h"
 
 #include <QCloseEvent>
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -112,11 +114,14 @@ TForm44::TForm44(ib::Query* header, ib::Query* lines, QWidget* parent)
     Column no = Column::rowNumber(QStringLiteral("No"), 50);
     Column ad = Column::of(QStringLiteral("SFATURUNAD"), QStringLiteral("Ürün Adı"), 420);
     Column adet = Column::of(QStringLiteral("SFATMIKTAR"), QStringLiteral("Adet"), 80);
-    Column fiyat = Column::of(QStringLiteral("SFATTUTAR"), QStringLiteral("Ad.Fiy."), 120, QStringLiteral("#,##0.00"));
+    Column fiyat =
+        Column::of(QStringLiteral("SFATTUTAR"), QStringLiteral("Ad.Fiy."), 120, QStringLiteral("#,##0.00"));
     Column birim = Column::of(QStringLiteral("SFATBIRIM"), QStringLiteral("Birim"), 80);
-    Column toplam = Column::of(QStringLiteral("SFATTOPLAM"), QStringLiteral("Toplam"), 130, QStringLiteral("#,##0.00"));
+    Column toplam =
+        Column::of(QStringLiteral("SFATTOPLAM"), QStringLiteral("Toplam"), 130, QStringLiteral("#,##0.00"));
     QList<Column> cols{no, ad, adet, fiyat, birim, toplam};
-    for (Column& c : cols) c.readOnly = true;
+    for (Column& c : cols)
+        c.readOnly = true;
     cxGrid1->setColumns(cols);
     cxGrid1->setReadOnly(true);
     cxGrid1->setSortOnHeaderClick(false);
@@ -171,7 +176,8 @@ TForm44::TForm44(ib::Query* header, ib::Query* lines, QWidget* parent)
 
     // Bound to the till's datasets: it goes when they go.
     for (ib::Query* q : {header, lines})
-        if (q) connect(q, &QObject::destroyed, this, [this]() {
+        if (q)
+            connect(q, &QObject::destroyed, this, [this]() {
                 Timer1->stop();
                 Timer2->stop();
                 hide();
@@ -249,7 +255,9 @@ void TForm44::Label1Click() {
     resize(1024, 600);
 }
 
-void TForm44::Label2Click() { close(); }
+void TForm44::Label2Click() {
+    close();
+}
 
 // ---------------------------------------------------------------- the till's side
 
@@ -284,4 +292,15 @@ void musteriEkraniOdeme(double verilen, double paraUstu) {
 
 void musteriEkraniKapat() {
     if (Form44) Form44->close();
+}
+
+// ---------------------------------------------------------------- the till's steps
+
+void TForm12::musteriEkraniKapat() { ::musteriEkraniKapat(); }
+
+// The main window opened the till or brought it to the front: with the
+// display wanted and a second monitor there, the display is placed and the
+// quick panel toggled.
+void TForm12::ekranAcildi(bool) {
+    if (openCustomerDisplay(ib1, ib2, Form3)) SpeedButton1->click();
 }

@@ -54,7 +54,8 @@ Tfgor::Tfgor(QWidget* parent) : QWidget(parent) {
                                "order by USONSATFIY"));
     ibs2 = new ib::Query(dm1->ib1, dm1->ibt1, this);
     ibs2->setObjectName(QStringLiteral("ibs2"));
-    ibs2->setSQL(QStringLiteral("select STUID, sum(STADET) as TOPLAM from STOK where STUID = :uid group by STUID"));
+    ibs2->setSQL(
+        QStringLiteral("select STUID, sum(STADET) as TOPLAM from STOK where STUID = :uid group by STUID"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -191,10 +192,13 @@ void Tfgor::SpeedButton1Click() {
                 Label4->setText(QStringLiteral("Stok adeti: Girilmemiş"));
             } else {
                 ibs2->close();
-                ibs2->paramByName(QStringLiteral("uid")).setAsString(ib1->fieldByName(QStringLiteral("UID")).asString());
+                ibs2->paramByName(QStringLiteral("uid"))
+                    .setAsString(ib1->fieldByName(QStringLiteral("UID")).asString());
                 ibs2->open();
                 const qint64 stok =
-                    ibs2->isEmpty() ? 0 : qint64(std::llround(ibs2->fieldByName(QStringLiteral("TOPLAM")).asFloat()));
+                    ibs2->isEmpty()
+                        ? 0
+                        : qint64(std::llround(ibs2->fieldByName(QStringLiteral("TOPLAM")).asFloat()));
                 if (stok > 0) {
                     Label4->setText(QStringLiteral("Stok adeti: ") + QString::number(stok));
                 } else {

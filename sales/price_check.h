@@ -25,15 +25,15 @@ public:
     QLineEdit* Edit1 = nullptr;
     QToolButton* SpeedButton1 = nullptr; // "Ürünü ARA"
     QToolButton* SpeedButton2 = nullptr; // "Ekranı KAPAT"
-    QLabel* Label1 = nullptr; // barcode and name
-    QLabel* Label2 = nullptr; // price
-    QLabel* Label4 = nullptr; // stock
-    QWidget* Panel2 = nullptr; // the strip of the scrolling text
-    QLabel* Label3 = nullptr;  // the scrolling text
-    ib::Query* ib1 = nullptr;  // products
-    ib::Query* ibs2 = nullptr; // stock
-    QTimer* Timer1 = nullptr;  // back to the resting texts
-    QTimer* Timer2 = nullptr;  // the scrolling
+    QLabel* Label1 = nullptr;            // barcode and name
+    QLabel* Label2 = nullptr;            // price
+    QLabel* Label4 = nullptr;            // stock
+    QWidget* Panel2 = nullptr;           // the strip of the scrolling text
+    QLabel* Label3 = nullptr;            // the scrolling text
+    ib::Query* ib1 = nullptr;            // products
+    ib::Query* ibs2 = nullptr;           // stock
+    QTimer* Timer1 = nullptr;            // back to the resting texts
+    QTimer* Timer2 = nullptr;            // the scrolling
 
     int sonuc_zaman = 0; // ticks since the last lookup
 

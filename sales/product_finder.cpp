@@ -46,7 +46,9 @@ double amount(ib::Query& q, const char* field) {
     return f ? f->asFloat() : 0.0;
 }
 
-bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool isEnterKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 // The search words: runs of characters above the blank.
 QStringList wordsOf(const QString& text) {
@@ -140,7 +142,8 @@ bool addSaleLine(ib::Query& product, ib::Query& header, ib::Query& lines, bool b
         lines.post();
         return true;
     } catch (const ib::Error& e) {
-        if (lines.state() == ib::DataSetState::Insert || lines.state() == ib::DataSetState::Edit) lines.cancel();
+        if (lines.state() == ib::DataSetState::Insert || lines.state() == ib::DataSetState::Edit)
+            lines.cancel();
         ui::dialogs().error(kTitle, e.message());
         return false;
     }
@@ -166,7 +169,9 @@ void TForm30::registerCaller(const QString& tag, QWidget* screen, PickHandler pi
     callers().insert(tag, Caller{screen, std::move(pick)});
 }
 
-void TForm30::unregisterCaller(const QString& tag) { callers().remove(tag); }
+void TForm30::unregisterCaller(const QString& tag) {
+    callers().remove(tag);
+}
 
 QWidget* TForm30::callerScreen(const QString& tag) {
     auto it = callers().constFind(tag);
@@ -189,7 +194,8 @@ TForm30* TForm30::openFor(const QString& tag) {
 
 // ---------------------------------------------------------------- the window
 
-TForm30::TForm30(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TForm30::TForm30(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("Form30"));
     setWindowTitle(QStringLiteral("Ürün Bul"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -357,7 +363,8 @@ bool TForm30::Button2Click() {
         conditions << QStringLiteral("UAD containing :") + name;
         params.insert(name, words[i]);
     }
-    const QString sql = QStringLiteral("select * from URUNLER where ") + conditions.join(QStringLiteral(" and ")) +
+    const QString sql = QStringLiteral("select * from URUNLER where ") +
+                        conditions.join(QStringLiteral(" and ")) +
                         QStringLiteral(" and USONSATFIY > 0 order by USONSATFIY desc");
     Edit3->setText(sql);
     try {
@@ -381,9 +388,8 @@ void TForm30::resort(const QString& field) {
     QVariantMap params;
     for (int i = 0; i < ib1->paramCount(); ++i)
         params.insert(ib1->param(i).name(), ib1->param(i).value());
-    const QString base = withoutOrder(Edit3->text().isEmpty() || Edit3->text() == QLatin1String("ed3")
-                                          ? ib1->sql()
-                                          : Edit3->text());
+    const QString base = withoutOrder(
+        Edit3->text().isEmpty() || Edit3->text() == QLatin1String("ed3") ? ib1->sql() : Edit3->text());
     try {
         openList(base + QStringLiteral(" order by ") + field, params);
     } catch (const ib::Error& e) {
@@ -411,7 +417,9 @@ void TForm30::pick() {
     if (closeNow) close();
 }
 
-void TForm30::closeFinder() { close(); }
+void TForm30::closeFinder() {
+    close();
+}
 
 void TForm30::closeEvent(QCloseEvent* event) {
     if (!m_closing) {

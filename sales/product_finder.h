@@ -78,7 +78,7 @@ public:
     bool Button2Click(); // word search; false when nothing is listed
     void pick();         // the current row into the caller by the tag
     void resort(const QString& field);
-    void closeFinder();  // "İptal", Escape
+    void closeFinder(); // "İptal", Escape
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -31,9 +31,9 @@ const QString kButtonStyle = QStringLiteral(
     "QPushButton:pressed { background: #5b3a91; color: white; }"
     "QPushButton:disabled { background: #ececec; color: #9a9a9a; }");
 
-const QString kTabStyle = QStringLiteral(
-    "QTabBar::tab { background: #e2d6f3; color: #2b1650; border: 1px solid #8a6fb8; padding: 4px 8px; margin: 1px; }"
-    "QTabBar::tab:selected { background: #5b3a91; color: white; }");
+const QString kTabStyle = QStringLiteral("QTabBar::tab { background: #e2d6f3; color: #2b1650; border: 1px "
+                                         "solid #8a6fb8; padding: 4px 8px; margin: 1px; }"
+                                         "QTabBar::tab:selected { background: #5b3a91; color: white; }");
 
 // A push button whose caption wraps onto several lines.
 class WrapButton : public QPushButton {
@@ -127,12 +127,14 @@ QStringList QuickButtons::readPageTitles() {
 }
 
 void QuickButtons::setPageTitles(const QStringList& titles) {
-    for (int i = 0; i < Pages; ++i) PageControl1->setTabText(i, titles.value(i));
+    for (int i = 0; i < Pages; ++i)
+        PageControl1->setTabText(i, titles.value(i));
 }
 
 QStringList QuickButtons::pageTitles() const {
     QStringList t;
-    for (int i = 0; i < Pages; ++i) t << PageControl1->tabText(i);
+    for (int i = 0; i < Pages; ++i)
+        t << PageControl1->tabText(i);
     return t;
 }
 
@@ -171,7 +173,8 @@ void QuickButtons::toggle() {
 void QuickButtons::placePanel() {
     if (!m_panel || !m_link.till) return;
     if (m_shown) {
-        m_panel->setGeometry(NarrowWidth, 0, std::max(0, m_link.till->width() - NarrowWidth), m_link.till->height());
+        m_panel->setGeometry(NarrowWidth, 0, std::max(0, m_link.till->width() - NarrowWidth),
+                             m_link.till->height());
         m_panel->raise();
     } else {
         m_panel->move(-10000, m_panel->y());
@@ -203,7 +206,8 @@ void QuickButtons::load() {
     }
     try {
         ib::Query q(dm1->ib1, dm1->ibt1);
-        q.setSQL(QStringLiteral("select HUBUTONNO, HUAD, HURID from HIZLI where HGRAD = :grad order by HIZLIID"));
+        q.setSQL(
+            QStringLiteral("select HUBUTONNO, HUAD, HURID from HIZLI where HGRAD = :grad order by HIZLIID"));
         for (int p = 1; p <= Pages; ++p) {
             q.close();
             q.paramByName(QStringLiteral("grad")).setAsString(PageControl1->tabText(p - 1));
@@ -313,3 +317,10 @@ QuickButtons* quickButtonsOf(TForm12* till) {
 }
 
 } // namespace sales
+
+// ---------------------------------------------------------------- the till's keys
+
+void TForm12::SpeedButton1Click() { sales::quickButtonsOf(this)->toggle(); }
+void TForm12::Button5Click() { sales::quickButtonsOf(this)->load(); }
+void TForm12::Button6Click() { sales::quickButtonsOf(this)->add(); }
+void TForm12::menu_ayarla() { sales::quickButtonsOf(this)->menu_ayarla(); }

@@ -33,15 +33,15 @@ class Query;
 namespace sales {
 
 struct QuickLink {
-    QWidget* till = nullptr;     // the till's window (its width decides the layout)
-    ib::Query* header = nullptr; // ib1
-    ib::Query* lines = nullptr;  // ib2
+    QWidget* till = nullptr;               // the till's window (its width decides the layout)
+    ib::Query* header = nullptr;           // ib1
+    ib::Query* lines = nullptr;            // ib2
     std::function<bool()> saleAreaEnabled; // Panel7 enabled
     // Adds the product as a line through the merge option (without SFATANATUTAR).
     std::function<void(qint64 uid)> addProduct;
-    std::function<void()> focusBarcode;     // empties and focuses the barcode box
+    std::function<void()> focusBarcode;         // empties and focuses the barcode box
     std::function<void()> reloadDeviceSettings; // re-reads INPOS (no reconnection)
-    std::function<void()> beep;             // the default beep
+    std::function<void()> beep;                 // the default beep
 };
 
 class QuickButtons : public QObject {

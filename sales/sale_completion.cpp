@@ -5,6 +5,7 @@
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "sales/slips.h"
+#include "sales/till_returns.h"
 #include "shell/mainform.h"
 
 #include <QCoreApplication>
@@ -35,7 +36,9 @@ bool editing(const ib::Query& q) {
     return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
 }
 
-void letEventsRun() { QCoreApplication::processEvents(); }
+void letEventsRun() {
+    QCoreApplication::processEvents();
+}
 
 } // namespace
 
@@ -279,22 +282,6 @@ SaleCompletion::Result SaleCompletion::satis() {
 
 // ---------------------------------------------------------------- the completion
 
-bool SaleCompletion::checkNegativeLines() {
-    ib::Query& lines = *m_link.ib2;
-    for (lines.first(); !lines.eof(); lines.next()) {
-        if (num(lines, "SFATTOPLAM") < 0) {
-            ui::dialogs().information(kTitle, QStringLiteral("Satış Tutarında NEGATİF (-) Tutar olamaz."));
-            ib::Query& h = *m_link.ib1;
-            h.edit();
-            h.fieldByName(QStringLiteral("SATALAN1")).setAsString(QString());
-            h.post();
-            return false;
-        }
-    }
-    lines.last();
-    return true;
-}
-
 void SaleCompletion::execProcedure(const QString& sql, const QVariant& stid) {
     ib::Query& h = *m_link.ib1;
     ib::Statement st(h.database(), h.transaction());
@@ -349,11 +336,13 @@ TInposGMPReceipt SaleCompletion::buildReceipt() {
         const InvoiceFields f = invoiceFields();
         r.DipNot = f.seri_no + QStringLiteral(" nolu Faturalı Tahislat Bilgi Fişidir.");
         const QString t = f.fattipi;
-        r.InvoiceData.InvoiceType = t == QLatin1String("EInvoice")          ? TInposInvoiceType::EInvoice
-                                    : t == QLatin1String("EArchiveInvoice") ? TInposInvoiceType::EArchiveInvoice
-                                                                            : TInposInvoiceType::Invoice;
-        r.InvoiceData.CustomerType = f.mukellefturu == QLatin1String("Bireysel") ? TInposCustomerNoType::Id
-                                                                                 : TInposCustomerNoType::TaxNo;
+        r.InvoiceData.InvoiceType = t == QLatin1String("EInvoice") ? TInposInvoiceType::EInvoice
+                                    : t == QLatin1String("EArchiveInvoice")
+                                        ? TInposInvoiceType::EArchiveInvoice
+                                        : TInposInvoiceType::Invoice;
+        r.InvoiceData.CustomerType = f.mukellefturu == QLatin1String("Bireysel")
+                                         ? TInposCustomerNoType::Id
+                                         : TInposCustomerNoType::TaxNo;
         r.InvoiceData.CustomerNo = f.vergi_no;
         r.InvoiceData.InvoiceNo = f.seri_no;
         r.InvoiceData.DeliveryNote = false;
@@ -412,7 +401,8 @@ void SaleCompletion::storeReceiptIds(ib::Query& h, const TInposGMPReceiptData& d
     h.fieldByName(QStringLiteral("SATFISNO")).setAsString(QString::number(d.ReceiptNo));
     // The device's own wall-clock time, stored as it reads.
     if (d.DateTime.isValid())
-        h.fieldByName(QStringLiteral("SATFISZAMAN")).setAsDateTime(QDateTime(d.DateTime.date(), d.DateTime.time()));
+        h.fieldByName(QStringLiteral("SATFISZAMAN"))
+            .setAsDateTime(QDateTime(d.DateTime.date(), d.DateTime.time()));
 }
 
 void SaleCompletion::storeReceiptData(ib::Query& h, const TInposGMPReceiptData& d) {
@@ -431,7 +421,7 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
     letEventsRun();
     const TInposGMPReceipt receipt = buildReceipt();
     TInposGMPReceiptData data;
-    if (!m_link.FInposGMP->PrintReceipt(receipt, data, false)) {
+    if (!device()->PrintReceipt(receipt, data, false)) {
         if (data.Outcome == TInposReceiptOutcome::BookedUnread && data.ReceiptNo > 0) {
             // The device may have booked the receipt: keep its number so that
             // the sale is never sent again; the cashier checks the device and
@@ -455,11 +445,11 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
                                        "Cihazı kontrol edin; satış tekrar gönderilmeyecek, ödeme tuşu ile "
                                        "satışı kapatabilirsiniz.")
                                 .arg(data.ReceiptNo) +
-                            QLatin1Char('\n') + m_link.FInposGMP->LastError());
+                            QLatin1Char('\n') + device()->LastError());
             return Result::DeviceFailed;
         }
         ui::dialogs().error(kTitle, QStringLiteral("Satış İptal Edildi.. POS Hatası..:") + QLatin1Char('\n') +
-                                        m_link.FInposGMP->LastError());
+                                        device()->LastError());
         return Result::DeviceFailed;
     }
     try {
@@ -469,9 +459,10 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
         h.transaction()->commitRetaining();
     } catch (const ib::Error& e) {
         if (editing(h)) h.cancel();
-        ui::dialogs().error(kTitle, QStringLiteral("Mali fiş %1 yazıldı, fiş bilgileri kaydedilemedi:\n")
-                                            .arg(data.ReceiptNo) +
-                                        e.message());
+        ui::dialogs().error(
+            kTitle,
+            QStringLiteral("Mali fiş %1 yazıldı, fiş bilgileri kaydedilemedi:\n").arg(data.ReceiptNo) +
+                e.message());
         return Result::DbError;
     }
     return Result::Completed;
@@ -485,12 +476,13 @@ void SaleCompletion::closeBookAndName() {
 
     // One statement: closed, stock booked and named, or nothing of it.
     ib::Statement st(h.database(), h.transaction());
-    st.setSQL(QStringLiteral("EXECUTE BLOCK (ID INTEGER = :ID, FATNO VARCHAR(10) = :FATNO, AD VARCHAR(30) = :AD)\n"
-                             "AS\n"
-                             "BEGIN\n"
-                             "  UPDATE SBASLIK SET SATAK = 'K', SATFIRMAADI = :AD WHERE SATID = :ID;\n"
-                             "  EXECUTE PROCEDURE ST_EKLE(:FATNO, 's');\n"
-                             "END"));
+    st.setSQL(
+        QStringLiteral("EXECUTE BLOCK (ID INTEGER = :ID, FATNO VARCHAR(10) = :FATNO, AD VARCHAR(30) = :AD)\n"
+                       "AS\n"
+                       "BEGIN\n"
+                       "  UPDATE SBASLIK SET SATAK = 'K', SATFIRMAADI = :AD WHERE SATID = :ID;\n"
+                       "  EXECUTE PROCEDURE ST_EKLE(:FATNO, 's');\n"
+                       "END"));
     st.paramByName(QStringLiteral("ID")).setAsInteger(id);
     st.paramByName(QStringLiteral("FATNO")).setAsString(fatno);
     st.paramByName(QStringLiteral("AD")).setAsString(name);
@@ -527,8 +519,13 @@ SaleCompletion::Result SaleCompletion::complete() {
     } lock{m_link.Panel7, m_link.Panel7 && m_link.Panel7->isEnabled()};
     if (lock.area) lock.area->setEnabled(false);
     try {
-        if (m_link.Durum_Kontrol && *m_link.Durum_Kontrol == QLatin1String("OPEN") && !checkNegativeLines())
+        // A negative line refuses the sale. The note stays: it records a
+        // discount or a return offset already applied to the prices.
+        if (m_link.Durum_Kontrol && *m_link.Durum_Kontrol == QLatin1String("OPEN") &&
+            !sales::negatifSatirYok(lines)) {
+            if (!lines.isEmpty()) lines.last();
             return Result::Refused;
+        }
         const QVariant stid = h.fieldByName(QStringLiteral("SATID")).asLargeInt();
         execProcedure(QStringLiteral("execute procedure ck_SIL(:stid);"), stid);
         letEventsRun();
@@ -559,10 +556,16 @@ SaleCompletion::Result SaleCompletion::complete() {
         return Result::DbError;
     }
     lock.giveBack = false; // closed: the sale area stays disabled until the next sale
+    try {
+        sales::iadeDusTamamla(
+            h.fieldByName(QStringLiteral("SATID")).asLargeInt()); // the offset return is used
+    } catch (const ib::Error& e) {
+        ui::dialogs().error(kTitle, e.message());
+    }
     letEventsRun();
 
-    const bool slipAsked = (Form3 && Form3->FIS_DETAY_ONAY == QLatin1String("EVET")) ||
-                           (m_link.fiskes && *m_link.fiskes == 1);
+    const bool slipAsked =
+        (Form3 && Form3->FIS_DETAY_ONAY == QLatin1String("EVET")) || (m_link.fiskes && *m_link.fiskes == 1);
     if (slipAsked) slips::printInfoSlip(lines, m_link.Panel7, m_link.Edit3);
 
     if (m_link.yeniSatis)

@@ -2,7 +2,8 @@
 //
 // A payment key stores the sale type and the payment parts in the current
 // sale header and runs the completion:
-//   1  refuse a negative line while the device setting is "OPEN"
+//   1  refuse a negative line while the device setting is "OPEN" (the note
+//      of a discount or offset stays: it is what keeps them from being applied twice)
 //   2  ck_SIL (the document's account rows)
 //   3  refuse a return header
 //   4  satis_satir_hesapla, maliyet_hesapla, ARA_TOPLAM_HESAPLA
@@ -10,7 +11,8 @@
 //   6  with the device link active: the fiscal receipt (PrintReceipt), its
 //      data stored and committed at once
 //   7-9 close the sale, book its stock (ST_EKLE "s") and name it
-//      "PAREKENDE hh:mm": one statement, one commit
+//      "PAREKENDE hh:mm": one statement, one commit; then the return offset
+//      against the sale, if any, is marked as used
 //   10 the information slip when the settings or the key ask for it
 //   11 the next sale ("Yeni - F2")
 //
@@ -54,12 +56,12 @@ class Query;
 // What the completion uses of the till. The till fills it with its own
 // components and fields (pointers stay owned by the till).
 struct TillLink {
-    QPointer<QWidget> till;         // owner of the dialogs
-    ib::Query* ib1 = nullptr;       // current sale header (SBASLIK)
-    ib::Query* ib2 = nullptr;       // its lines (SFATDETAY)
-    QPointer<QWidget> Panel7;       // the sale area
-    QPointer<QLineEdit> Edit3;      // the barcode box
-    TInposGMP* FInposGMP = nullptr; // the device component
+    QPointer<QWidget> till;          // owner of the dialogs
+    ib::Query* ib1 = nullptr;        // current sale header (SBASLIK)
+    ib::Query* ib2 = nullptr;        // its lines (SFATDETAY)
+    QPointer<QWidget> Panel7;        // the sale area
+    QPointer<QLineEdit> Edit3;       // the barcode box
+    TInposGMP** FInposGMP = nullptr; // the device component (the till's field)
     bool* FInposGmpActive = nullptr;
     QString* Durum_Kontrol = nullptr; // device setting INPOS/DURUM ("OPEN" = on)
     int* fiskes = nullptr;            // 1 = print the information slip after this completion
@@ -94,12 +96,12 @@ public:
     bool running() const { return m_busy; }
 
     // ---- the payment keys
-    Result nakit();       // "Nakit (F12)"
-    Result nakitFisli();  // "F9": cash with the information slip
-    Result kart();        // "Kart (F11)"
-    Result kartFisli();   // "F6": card with the information slip
-    Result bol();         // "Böl": the split dialog
-    Result fatura();      // "Fatura": the invoice-data dialog
+    Result nakit();      // "Nakit (F12)"
+    Result nakitFisli(); // "F9": cash with the information slip
+    Result kart();       // "Kart (F11)"
+    Result kartFisli();  // "F6": card with the information slip
+    Result bol();        // "Böl": the split dialog
+    Result fatura();     // "Fatura": the invoice-data dialog
 
     // "Satış (F10)" (the hidden Button2).
     Result satis();
@@ -125,11 +127,10 @@ private:
     Result complete();
     bool prepareKey();
     QString userName() const;
-    bool deviceActive() const { return m_link.FInposGmpActive && *m_link.FInposGmpActive && m_link.FInposGMP; }
+    TInposGMP* device() const { return m_link.FInposGMP ? *m_link.FInposGMP : nullptr; }
+    bool deviceActive() const { return m_link.FInposGmpActive && *m_link.FInposGmpActive && device(); }
     void showCustomerDisplay();
     void focusBarcode();
-    // Step 1: false (and the note cleared) when a line is negative.
-    bool checkNegativeLines();
     void execProcedure(const QString& sql, const QVariant& stid);
     double subtotal(); // ARA_TOPLAM_HESAPLA's first value
     void storeTotals(double s);

@@ -228,7 +228,8 @@ void registerTillExtras() {
                              Kasa_Kapali, [] { return new TKasa_Kapali; },
                              [](TKasa_Kapali& lock, bool) { lock.kilitle(); }, shell::ScreenKind::Window));
     shell::provideScreen(QStringLiteral("btnFiyatGor"),
-                         shell::singleScreen<Tfgor>(fgor, [] { return new Tfgor; }, {}, shell::ScreenKind::MdiChild));
+                         shell::singleScreen<Tfgor>(
+                             fgor, [] { return new Tfgor; }, {}, shell::ScreenKind::MdiChild));
     shell::provideCommand(QStringLiteral("IkinciEkranKapat1"), [] { musteriEkraniKapat(); });
 }
 

@@ -26,9 +26,9 @@ public:
     ~TKasa_Kapali() override;
 
     QWidget* Panel1 = nullptr;
-    QLabel* Label1 = nullptr; // "KASA KAPALI"
-    QLabel* Label2 = nullptr; // the heading: FIS_BASLIGI
-    QLabel* Label3 = nullptr; // the clock
+    QLabel* Label1 = nullptr;   // "KASA KAPALI"
+    QLabel* Label2 = nullptr;   // the heading: FIS_BASLIGI
+    QLabel* Label3 = nullptr;   // the clock
     QLineEdit* Edit1 = nullptr; // the access code
     QTimer* Timer1 = nullptr;
 

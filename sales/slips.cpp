@@ -26,7 +26,9 @@ double amount(ib::Query& q, const char* field) {
     return f ? f->asFloat() : 0.0;
 }
 
-QString money(ib::Query& q, const char* field) { return TrFormat::currency(amount(q, field)); }
+QString money(ib::Query& q, const char* field) {
+    return TrFormat::currency(amount(q, field));
+}
 
 // Text put into a memo as it is: a "[" of a name or a typed note would
 // otherwise read as a field reference and stop the print.
@@ -100,14 +102,16 @@ QString paymentLine(ib::Query& r) {
 }
 
 bool printInfoSlip(ib::Query& lines, QWidget* saleArea, QLineEdit* barcodeBox) {
-    report::Report* slip = prepareSlip(lines, dm1 ? dm1->frxReport2 : nullptr, QStringLiteral("report/fis.fr3"));
+    report::Report* slip =
+        prepareSlip(lines, dm1 ? dm1->frxReport2 : nullptr, QStringLiteral("report/fis.fr3"));
     if (!slip) return false;
     slip->setMemoText(QStringLiteral("memo7"), literal(paymentLine(*dm1->QGlobal)));
     if (!print(*slip)) return false;
     const QString fatno = str(*dm1->QGlobal, "SATFATNO");
     try {
         dm1->log_yaz(Form3 ? Form3->KULLANICI : QString(), QStringLiteral("SATIŞ YAZDIR"),
-                     fatno + QStringLiteral(" NOLU SATIŞ YAZDIRILDI"), fatno, QString(), QStringLiteral("SBASLIK"));
+                     fatno + QStringLiteral(" NOLU SATIŞ YAZDIRILDI"), fatno, QString(),
+                     QStringLiteral("SBASLIK"));
     } catch (const ib::Error& e) {
         ui::dialogs().error(kTitle, e.message());
     }
@@ -116,7 +120,8 @@ bool printInfoSlip(ib::Query& lines, QWidget* saleArea, QLineEdit* barcodeBox) {
 }
 
 bool printExchangeSlip(ib::Query& lines, QWidget* saleArea, QLineEdit* barcodeBox) {
-    report::Report* slip = prepareSlip(lines, dm1 ? dm1->frxReport3 : nullptr, QStringLiteral("report/degisim.fr3"));
+    report::Report* slip =
+        prepareSlip(lines, dm1 ? dm1->frxReport3 : nullptr, QStringLiteral("report/degisim.fr3"));
     if (!slip) return false;
     const bool ok = print(*slip);
     backToBarcode(saleArea, barcodeBox, false);

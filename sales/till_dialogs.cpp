@@ -40,14 +40,20 @@ ModalRunner setModalRunner(ModalRunner r) {
     return previous;
 }
 
-double currencyRound(double v) { return TrFormat::roundHalfEven(v, 4); }
+double currencyRound(double v) {
+    return TrFormat::roundHalfEven(v, 4);
+}
 
 } // namespace till
 
 namespace {
 
-QString amountText(double v) { return TrFormat::floatToStr(v); }
-double amountOf(const QLabel* label) { return TrFormat::parseNumber(label->text()); }
+QString amountText(double v) {
+    return TrFormat::floatToStr(v);
+}
+double amountOf(const QLabel* label) {
+    return TrFormat::parseNumber(label->text());
+}
 
 QLabel* heading(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -109,7 +115,9 @@ NumberBox::NumberBox(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textChanged, this, [this] { emit valueChanged(value()); });
 }
 
-double NumberBox::value() const { return TrFormat::parseNumber(text().trimmed()); }
+double NumberBox::value() const {
+    return TrFormat::parseNumber(text().trimmed());
+}
 
 void NumberBox::setValue(double v) {
     const QString t = amountText(v);
@@ -230,13 +238,13 @@ QList<QPushButton*> addBanknoteButtons(QWidget* parent, QGridLayout* grid, Numbe
     static const int values[7] = {200, 100, 50, 20, 10, 5, 1};
     QList<QPushButton*> out;
     for (int i = 0; i < 7; ++i) {
-        auto* b = button(QStringLiteral("btn%1").arg(values[i]), QStringLiteral("%1₺").arg(values[i]), parent);
+        auto* b =
+            button(QStringLiteral("btn%1").arg(values[i]), QStringLiteral("%1₺").arg(values[i]), parent);
         b->setToolTip(QString::number(values[i]));
         b->setMinimumSize(72, 44);
         grid->addWidget(b, i / 4, i % 4);
-        QObject::connect(b, &QPushButton::clicked, cash, [b, cash] {
-            cash->setValue(cash->value() + TrFormat::parseNumber(b->toolTip()));
-        });
+        QObject::connect(b, &QPushButton::clicked, cash,
+                         [b, cash] { cash->setValue(cash->value() + TrFormat::parseNumber(b->toolTip())); });
         out << b;
     }
     return out;
@@ -266,7 +274,8 @@ QWidget* navyPanel(QWidget* parent) {
 }
 } // namespace
 
-TForm11::TForm11(QWidget* tillWidget, ib::Query* header) : QDialog(nullptr), m_till(tillWidget), m_header(header) {
+TForm11::TForm11(QWidget* tillWidget, ib::Query* header)
+    : QDialog(nullptr), m_till(tillWidget), m_header(header) {
     setObjectName(QStringLiteral("Form11"));
     setWindowTitle(QStringLiteral("Para Üstü"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -313,7 +322,9 @@ void TForm11::setDue(double due) {
     recalc();
 }
 
-void TForm11::recalc() { Label2->setText(amountText(NumberBox1->value() - amountOf(Label6))); }
+void TForm11::recalc() {
+    Label2->setText(amountText(NumberBox1->value() - amountOf(Label6)));
+}
 
 void TForm11::Sil() {
     NumberBox1->setValue(0);
@@ -333,7 +344,8 @@ void TForm11::Tamam() {
 
 // ---------------------------------------------------------------- split payment
 
-TForm48::TForm48(QWidget* tillWidget, ib::Query* header) : QDialog(nullptr), m_till(tillWidget), m_header(header) {
+TForm48::TForm48(QWidget* tillWidget, ib::Query* header)
+    : QDialog(nullptr), m_till(tillWidget), m_header(header) {
     setObjectName(QStringLiteral("Form48"));
     setWindowTitle(QStringLiteral("Ödeme Böl / Nakit Girin"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -383,7 +395,9 @@ void TForm48::setDue(double due) {
     recalc();
 }
 
-void TForm48::recalc() { Label2->setText(amountText(amountOf(Label6) - NumberBox1->value())); }
+void TForm48::recalc() {
+    Label2->setText(amountText(amountOf(Label6) - NumberBox1->value()));
+}
 
 void TForm48::Sil() {
     NumberBox1->setValue(0);
@@ -406,7 +420,8 @@ void TForm48::Tamam() {
 
 // ---------------------------------------------------------------- invoice data
 
-TForm27::TForm27(ib::Query* header, InvoiceFields* fields) : QDialog(nullptr), m_header(header), m_fields(fields) {
+TForm27::TForm27(ib::Query* header, InvoiceFields* fields)
+    : QDialog(nullptr), m_header(header), m_fields(fields) {
     setObjectName(QStringLiteral("Form27"));
     setWindowTitle(QStringLiteral("Fatura Bilgileri"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -496,9 +511,13 @@ bool TForm27::open(ib::Query* header, double dueAmount, InvoiceFields* fields) {
     return runOnce(d);
 }
 
-double TForm27::due() const { return amountOf(Label6); }
+double TForm27::due() const {
+    return amountOf(Label6);
+}
 
-void TForm27::setDue(double dueAmount) { Label6->setText(amountText(dueAmount)); }
+void TForm27::setDue(double dueAmount) {
+    Label6->setText(amountText(dueAmount));
+}
 
 void TForm27::Tamam() {
     // Neither part may be negative: a cash part above the amount due would
@@ -514,7 +533,8 @@ void TForm27::Tamam() {
     }
     const double card = NumberBox2->value();
     const double cash = NumberBox1->value();
-    const QString note = QStringLiteral("Vergi/Tc No: ") + Edit1->text() + QStringLiteral("   Fat.No:") + Edit2->text();
+    const QString note =
+        QStringLiteral("Vergi/Tc No: ") + Edit1->text() + QStringLiteral("   Fat.No:") + Edit2->text();
     const bool ok = writeHeader(m_header, [&](ib::Query& q) {
         q.fieldByName("SATTAHKART").setAsFloat(till::currencyRound(card));
         q.fieldByName("SATTAHNAKIT").setAsFloat(till::currencyRound(cash));
@@ -525,7 +545,8 @@ void TForm27::Tamam() {
         m_fields->fattipi = RadioButton1->isChecked()   ? QStringLiteral("Invoice")
                             : RadioButton3->isChecked() ? QStringLiteral("EArchiveInvoice")
                                                         : QStringLiteral("EInvoice");
-        m_fields->mukellefturu = RadioButton4->isChecked() ? QStringLiteral("Bireysel") : QStringLiteral("Ticari");
+        m_fields->mukellefturu =
+            RadioButton4->isChecked() ? QStringLiteral("Bireysel") : QStringLiteral("Ticari");
     }
     accept();
 }

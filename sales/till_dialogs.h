@@ -117,11 +117,11 @@ public:
     TForm11(QWidget* till, ib::Query* header);
     ~TForm11() override;
 
-    QLabel* Label6 = nullptr;     // amount due
+    QLabel* Label6 = nullptr;        // amount due
     NumberBox* NumberBox1 = nullptr; // amount received
-    QLabel* Label2 = nullptr;     // change
-    QPushButton* Button8 = nullptr; // "Tamam"
-    QPushButton* Button9 = nullptr; // "Sil"
+    QLabel* Label2 = nullptr;        // change
+    QPushButton* Button8 = nullptr;  // "Tamam"
+    QPushButton* Button9 = nullptr;  // "Sil"
     QList<QPushButton*> banknotes;
 
     // "Para Üstü (F8)": due is the amount the customer owes.
@@ -187,9 +187,9 @@ public:
     TForm27(ib::Query* header, InvoiceFields* fields);
     ~TForm27() override;
 
-    QLabel* Label6 = nullptr;        // amount due
-    NumberBox* NumberBox1 = nullptr; // cash part
-    NumberBox* NumberBox2 = nullptr; // card part
+    QLabel* Label6 = nullptr;             // amount due
+    NumberBox* NumberBox1 = nullptr;      // cash part
+    NumberBox* NumberBox2 = nullptr;      // card part
     QRadioButton* RadioButton4 = nullptr; // "TC Kimlik No:"
     QRadioButton* RadioButton5 = nullptr; // "Vergi No:"
     QLineEdit* Edit1 = nullptr;           // the number

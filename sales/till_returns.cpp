@@ -27,7 +27,8 @@ const QString kUsedPrefix = QStringLiteral("DÜŞÜLEN FATURA NO : ");
 using Params = std::initializer_list<std::pair<const char*, QVariant>>;
 
 void bindAll(ib::Query& q, Params params) {
-    for (const auto& [name, value] : params) q.paramByName(QString::fromLatin1(name)).setValue(value);
+    for (const auto& [name, value] : params)
+        q.paramByName(QString::fromLatin1(name)).setValue(value);
 }
 
 // Runs a statement on the shop connection.
@@ -53,7 +54,8 @@ QList<Row> select(const QString& sql, Params params = {}) {
     QList<Row> rows;
     for (q.first(); !q.eof(); q.next()) {
         Row r;
-        for (int i = 0; i < q.fieldCount(); ++i) r.v.insert(q.field(i).name().toUpper(), q.field(i).value());
+        for (int i = 0; i < q.fieldCount(); ++i)
+            r.v.insert(q.field(i).name().toUpper(), q.field(i).value());
         rows << r;
     }
     q.close();
@@ -63,19 +65,32 @@ QList<Row> select(const QString& sql, Params params = {}) {
 void executeProcedure(const QString& sql, Params params) {
     ib::Statement s(dm1->ib1, dm1->ibt1);
     s.setSQL(sql);
-    for (const auto& [name, value] : params) s.paramByName(QString::fromLatin1(name)).setValue(value);
+    for (const auto& [name, value] : params)
+        s.paramByName(QString::fromLatin1(name)).setValue(value);
     s.execQuery();
     s.close();
 }
 
-double f(ib::Query& q, const char* field) { return q.fieldByName(QString::fromLatin1(field)).asFloat(); }
-QString s(ib::Query& q, const char* field) { return q.fieldByName(QString::fromLatin1(field)).asString(); }
-void set(ib::Query& q, const char* field, const QVariant& v) { q.fieldByName(QString::fromLatin1(field)).setValue(v); }
+double f(ib::Query& q, const char* field) {
+    return q.fieldByName(QString::fromLatin1(field)).asFloat();
+}
+QString s(ib::Query& q, const char* field) {
+    return q.fieldByName(QString::fromLatin1(field)).asString();
+}
+void set(ib::Query& q, const char* field, const QVariant& v) {
+    q.fieldByName(QString::fromLatin1(field)).setValue(v);
+}
 
 // Amounts the way the till keeps them: 4 decimals (currency), 2 for prices.
-double money4(double v) { return TrFormat::roundHalfEven(v, 4); }
-double money2(double v) { return TrFormat::roundHalfEven(v, 2); }
-QString num(double v) { return TrFormat::floatToStr(v); }
+double money4(double v) {
+    return TrFormat::roundHalfEven(v, 4);
+}
+double money2(double v) {
+    return TrFormat::roundHalfEven(v, 2);
+}
+QString num(double v) {
+    return TrFormat::floatToStr(v);
+}
 
 void focus(TillBinding& link) {
     if (link.focusBarcode) link.focusBarcode();
@@ -89,7 +104,9 @@ void postIfEditing(ib::Query& q) {
     if (q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert) q.post();
 }
 
-bool hasLines(TillBinding& link) { return link.lines && link.lines->active() && !link.lines->isEmpty(); }
+bool hasLines(TillBinding& link) {
+    return link.lines && link.lines->active() && !link.lines->isEmpty();
+}
 
 bool saleShown(TillBinding& link) {
     if (!link.header || !link.header->active() || link.header->isEmpty()) return false;
@@ -102,14 +119,16 @@ struct Account {
 };
 
 std::optional<Account> returnsAccount() {
-    const auto rows =
-        select(QStringLiteral("select CID, CFIRMAADI from CARI where CFIRMAADI = :ad"), {{"ad", iadeHesabiAdi()}});
+    const auto rows = select(QStringLiteral("select CID, CFIRMAADI from CARI where CFIRMAADI = :ad"),
+                             {{"ad", iadeHesabiAdi()}});
     if (rows.isEmpty()) return std::nullopt;
     return Account{rows.first()["CID"].toString(), rows.first()["CFIRMAADI"].toString()};
 }
 
 // The text of an offset note, up to the amount: every note naming return `no` begins with it.
-QString offsetNotePrefix(const QString& no) { return kOffsetPrefix + no + kOffsetAmount.chopped(1); }
+QString offsetNotePrefix(const QString& no) {
+    return kOffsetPrefix + no + kOffsetAmount.chopped(1);
+}
 
 // The return number an offset note names (empty for any other note).
 QString returnNumberOf(const QString& note) {
@@ -121,13 +140,16 @@ QString returnNumberOf(const QString& note) {
 
 // The note of some sale header that already claims return `no` (empty when none).
 QString claimingNote(const QString& no) {
-    const auto rows = select(QStringLiteral("select first 1 SATALAN1 from SBASLIK where SATALAN1 starting with :p"),
-                             {{"p", offsetNotePrefix(no)}});
+    const auto rows =
+        select(QStringLiteral("select first 1 SATALAN1 from SBASLIK where SATALAN1 starting with :p"),
+               {{"p", offsetNotePrefix(no)}});
     return rows.isEmpty() ? QString() : rows.first()["SATALAN1"].toString();
 }
 
 // Text for a memo as it is, not read as [FIELD] references.
-QString literal(QString text) { return text.replace(QLatin1Char('['), QStringLiteral("[[")); }
+QString literal(QString text) {
+    return text.replace(QLatin1Char('['), QStringLiteral("[["));
+}
 
 void printReturnSlip(qint64 satId, const QString& user) {
     if (!Form3 || !dm1->frxReport2) return;
@@ -144,9 +166,9 @@ void printReturnSlip(qint64 satId, const QString& user) {
     }
     r.setMemoText(QStringLiteral("memo2"), literal(Form3->FIS_BASLIGI));
     if (r.setMemoText(QStringLiteral("memo5"), QStringLiteral(" ") + literal(user) +
-                                                  QStringLiteral(" :  İade/Değişim Nüshasıdır \n"
-                                                                 " Müşteri Adı Soyadı: \n"
-                                                                 " Tel & İmza: "))) {
+                                                   QStringLiteral(" :  İade/Değişim Nüshasıdır \n"
+                                                                  " Müşteri Adı Soyadı: \n"
+                                                                  " Tel & İmza: "))) {
         r.setHeight(QStringLiteral("memo5"), report::pxToMm(90));
         // The copy exists for this text: shown even where the slip's design
         // keeps the object hidden, and the built-in slip's code and footer
@@ -186,7 +208,9 @@ TillBinding tillBinding(TForm12* till) {
     return b;
 }
 
-QString iadeHesabiAdi() { return QStringLiteral("SATIŞ İADESİ"); }
+QString iadeHesabiAdi() {
+    return QStringLiteral("SATIŞ İADESİ");
+}
 
 // ---------------------------------------------------------------- return
 
@@ -196,10 +220,10 @@ void iadeYap(TillBinding& link, const QString& satisTipi) {
         ib::Query& h = *link.header;
         ib::Query& l = *link.lines;
         const qint64 satId = h.fieldByName("SATID").asLargeInt();
-        const int stored =
-            select(QStringLiteral("select count(*) as N from SFATDETAY where SFATBASID = :id"), {{"id", satId}})
-                .first()["N"]
-                .toInt();
+        const int stored = select(QStringLiteral("select count(*) as N from SFATDETAY where SFATBASID = :id"),
+                                  {{"id", satId}})
+                               .first()["N"]
+                               .toInt();
         if (stored == 0) {
             focus(link);
             return;
@@ -208,8 +232,9 @@ void iadeYap(TillBinding& link, const QString& satisTipi) {
         // document with negated amounts: refuse before anything changes.
         const std::optional<Account> acc = returnsAccount();
         if (!acc) {
-            ui::dialogs().warning(kTitle, QStringLiteral("\"%1\" cari hesabı bulunamadı. İade yapılamaz.")
-                                              .arg(iadeHesabiAdi()));
+            ui::dialogs().warning(
+                kTitle,
+                QStringLiteral("\"%1\" cari hesabı bulunamadı. İade yapılamaz.").arg(iadeHesabiAdi()));
             return;
         }
 
@@ -272,7 +297,8 @@ void iadeYap(TillBinding& link, const QString& satisTipi) {
         dm1->commit();
 
         dm1->log_yaz(link.user, QStringLiteral("İADE"),
-                     fatNo + QStringLiteral(":nolu iade yapılmıştır. İADE Tutarı:") + num(f(h, "SATGENELTOP")),
+                     fatNo + QStringLiteral(":nolu iade yapılmıştır. İADE Tutarı:") +
+                         num(f(h, "SATGENELTOP")),
                      QString(), QString(), QStringLiteral("SBASLIK"));
         os::clipboard().setText(fatNo);
 
@@ -293,22 +319,24 @@ void indirimYap(TillBinding& link) {
         ib::Query& l = *link.lines;
         if (f(h, "SATGENELTOP") <= 0 || !hasLines(link)) {
             ui::dialogs().information(
-                kTitle, QStringLiteral("İndirim kullanabilmeniz için Satış ekranında ürün eklemeniz gerekiyor."));
+                kTitle,
+                QStringLiteral("İndirim kullanabilmeniz için Satış ekranında ürün eklemeniz gerekiyor."));
             return;
         }
         const QString note = s(h, "SATALAN1");
         if (!note.isEmpty()) {
             ui::dialogs().information(
-                kTitle, QStringLiteral("Bu satışa daha önce İNDİRİM veya İADE DÜŞ uygulanmış. Bir daha yapamazsınız. "
-                                       "Açıklama: ") +
-                            note);
+                kTitle,
+                QStringLiteral("Bu satışa daha önce İNDİRİM veya İADE DÜŞ uygulanmış. Bir daha yapamazsınız. "
+                               "Açıklama: ") +
+                    note);
             return;
         }
-        const QString answer =
-            ui::dialogs()
-                .input(QStringLiteral("Kavrun İndirim"), QStringLiteral("İndirim Yüzde Kaç olacak:"), QStringLiteral("10"))
-                .value_or(QStringLiteral("10"))
-                .trimmed();
+        const QString answer = ui::dialogs()
+                                   .input(QStringLiteral("Kavrun İndirim"),
+                                          QStringLiteral("İndirim Yüzde Kaç olacak:"), QStringLiteral("10"))
+                                   .value_or(QStringLiteral("10"))
+                                   .trimmed();
         if (answer.isEmpty() || answer == QLatin1String("0")) return;
         bool ok = false;
         const int yuzde = answer.toInt(&ok);
@@ -319,8 +347,8 @@ void indirimYap(TillBinding& link) {
         }
         if (yuzde == 0) return;
         if (yuzde > 100) {
-            ui::dialogs().warning(kTitle,
-                                  QStringLiteral("Hatalı Değer girdiniz. İndirim Yüzdesi 100 den daha büyük olamaz."));
+            ui::dialogs().warning(
+                kTitle, QStringLiteral("Hatalı Değer girdiniz. İndirim Yüzdesi 100 den daha büyük olamaz."));
             return;
         }
         if (!ui::dialogs().question(kTitle, QStringLiteral("Ekranda ki satışa: %") + QString::number(yuzde) +
@@ -345,8 +373,9 @@ void indirimYap(TillBinding& link) {
         }
 
         edit(h);
-        set(h, "SATALAN1", QStringLiteral("Satışa %") + QString::number(yuzde) +
-                               QStringLiteral(" indirim uygulanmıştır.:") + num(indirim));
+        set(h, "SATALAN1",
+            QStringLiteral("Satışa %") + QString::number(yuzde) + QStringLiteral(" indirim uygulanmıştır.:") +
+                num(indirim));
         h.post();
 
         dm1->log_yaz(link.user, QStringLiteral("İNDİRİM"),
@@ -366,26 +395,27 @@ void iadeDus(TillBinding& link) {
         const double satis = f(h, "SATGENELTOP");
         if (satis <= 0 || !hasLines(link)) {
             ui::dialogs().information(
-                kTitle, QStringLiteral("İade Düş kullanabilmeniz için Satış ekranında ürün eklemeniz gerekiyor."));
+                kTitle,
+                QStringLiteral("İade Düş kullanabilmeniz için Satış ekranında ürün eklemeniz gerekiyor."));
             return;
         }
-        const QString no =
-            ui::dialogs()
-                .input(QStringLiteral("Kavrun İskonto"), QStringLiteral("İade Satış No Giriniz:"), QStringLiteral("1"))
-                .value_or(QStringLiteral("1"))
-                .trimmed();
+        const QString no = ui::dialogs()
+                               .input(QStringLiteral("Kavrun İskonto"),
+                                      QStringLiteral("İade Satış No Giriniz:"), QStringLiteral("1"))
+                               .value_or(QStringLiteral("1"))
+                               .trimmed();
         if (link.iadeSatNo) *link.iadeSatNo = no;
         if (no.isEmpty() || no == QLatin1String("1")) return;
 
         const std::optional<Account> acc = returnsAccount();
         if (acc && link.iadeFirmaNo) *link.iadeFirmaNo = acc->cid;
-        const auto found =
-            acc ? select(QStringLiteral("select SATID, SATGENELTOP, SATALAN1 from SBASLIK "
-                                        "where SATFATNO = :no and SATFIRMAID = :cid"),
-                         {{"no", no}, {"cid", acc->cid}})
-                : QList<Row>{};
+        const auto found = acc ? select(QStringLiteral("select SATID, SATGENELTOP, SATALAN1 from SBASLIK "
+                                                       "where SATFATNO = :no and SATFIRMAID = :cid"),
+                                        {{"no", no}, {"cid", acc->cid}})
+                               : QList<Row>{};
         if (found.isEmpty()) {
-            ui::dialogs().information(kTitle, no + QStringLiteral(" numaralı Satış İadesi Satışı bulunamadı!"));
+            ui::dialogs().information(kTitle,
+                                      no + QStringLiteral(" numaralı Satış İadesi Satışı bulunamadı!"));
             focus(link);
             return;
         }
@@ -397,7 +427,8 @@ void iadeDus(TillBinding& link) {
             return;
         }
         if (-d > satis) {
-            ui::dialogs().information(kTitle, QStringLiteral("Düşülecek Tutar, Satış tutarından yüksek olamaz."));
+            ui::dialogs().information(kTitle,
+                                      QStringLiteral("Düşülecek Tutar, Satış tutarından yüksek olamaz."));
             return;
         }
         // Used: its own note (written when the sale it was offset against
@@ -406,22 +437,25 @@ void iadeDus(TillBinding& link) {
         if (used.isEmpty()) used = claimingNote(no);
         if (!used.isEmpty()) {
             ui::dialogs().information(
-                kTitle, QStringLiteral("Bu İade Daha önce kullanılmış Bir daha kullanılamaz. Açıklama: ") + used);
+                kTitle,
+                QStringLiteral("Bu İade Daha önce kullanılmış Bir daha kullanılamaz. Açıklama: ") + used);
             return;
         }
         // A second offset would replace the note of the first and set its return free.
         const QString note = s(h, "SATALAN1");
         if (!returnNumberOf(note).isEmpty()) {
             ui::dialogs().information(
-                kTitle, QStringLiteral("Bu satışa daha önce İNDİRİM veya İADE DÜŞ uygulanmış. Bir daha yapamazsınız. "
-                                       "Açıklama: ") +
-                            note);
+                kTitle,
+                QStringLiteral("Bu satışa daha önce İNDİRİM veya İADE DÜŞ uygulanmış. Bir daha yapamazsınız. "
+                               "Açıklama: ") +
+                    note);
             return;
         }
 
         const double e = money2(d * 100 / satis);
         if (!ui::dialogs().question(kTitle, QStringLiteral("Ekranda ki satışa: ") + num(d) +
-                                                QStringLiteral(" TL indirim uygulanacaktır. Yüzde: ") + num(e))) {
+                                                QStringLiteral(" TL indirim uygulanacaktır. Yüzde: ") +
+                                                num(e))) {
             ui::dialogs().information(kTitle, QStringLiteral("İADE İSKONTOSU işlemi İPTAL Edildi."));
             return;
         }
@@ -450,8 +484,8 @@ void iadeDus(TillBinding& link) {
 }
 
 void iadeDusTamamla(qint64 satId) {
-    const auto rows = select(QStringLiteral("select SATFATNO, SATALAN1, SATAK from SBASLIK where SATID = :id"),
-                             {{"id", satId}});
+    const auto rows = select(
+        QStringLiteral("select SATFATNO, SATALAN1, SATAK from SBASLIK where SATID = :id"), {{"id", satId}});
     if (rows.isEmpty()) return;
     const QString no = returnNumberOf(rows.first()["SATALAN1"].toString());
     if (no.isEmpty()) return;
@@ -493,7 +527,8 @@ void satirDegeriDegisti(TillBinding& link, const QString& field) {
             postIfEditing(l);
             const double yeni = f(l, "SFATTUTAR");
             const qint64 uid = s(l, "SFATUID").toLongLong();
-            exec(QStringLiteral("update URUNLER set USONSATFIY = :fiy where UID = :uid"), {{"fiy", yeni}, {"uid", uid}});
+            exec(QStringLiteral("update URUNLER set USONSATFIY = :fiy where UID = :uid"),
+                 {{"fiy", yeni}, {"uid", uid}});
             const QString firma =
                 (link.user + QStringLiteral(" - ") + TrFormat::time(os::clock().now().time())).left(30);
             exec(QStringLiteral("insert into UFIYDEG (UID, UFIRMA, USATFIY, UTARIH, UFATID) "
@@ -508,8 +543,9 @@ void satirDegeriDegisti(TillBinding& link, const QString& field) {
         }
 
         postIfEditing(l);
-        const auto product = select(QStringLiteral("select UAKPAS, USONALFIYAT from URUNLER where UID = :uid"),
-                                    {{"uid", s(l, "SFATUID").toLongLong()}});
+        const auto product =
+            select(QStringLiteral("select UAKPAS, USONALFIYAT from URUNLER where UID = :uid"),
+                   {{"uid", s(l, "SFATUID").toLongLong()}});
         const double tutar = f(l, "SFATTUTAR");
         const double miktar = f(l, "SFATMIKTAR");
         l.edit();
@@ -542,8 +578,8 @@ void satirCiftTiklandi(TillBinding& link, const QString& field) {
     ib::Query& l = *link.lines;
     const QString current = s(l, "SFATURUNAD");
     if (!current.trimmed().endsWith(QStringLiteral("BARKODLU TANIMSIZ ÜRÜN"))) return;
-    const std::optional<QString> answer =
-        ui::dialogs().input(QStringLiteral("Ürün Adı girişi"), QStringLiteral("Tanımsız Ürün Adı Girin:"), current);
+    const std::optional<QString> answer = ui::dialogs().input(
+        QStringLiteral("Ürün Adı girişi"), QStringLiteral("Tanımsız Ürün Adı Girin:"), current);
     if (!answer) return;
     const QString name = answer->trimmed();
     if (name.size() < 8) {
@@ -571,9 +607,9 @@ bool urunCikar(TillBinding& link, const QString& code) {
     const QString kod = code.trimmed();
     if (!kod.isEmpty() && saleShown(link) && hasLines(link)) {
         guarded([&] {
-            const auto products =
-                select(QStringLiteral("select UID from URUNLER where UBARKOD = :kod or OBRK2 containing :kod"),
-                       {{"kod", kod}});
+            const auto products = select(
+                QStringLiteral("select UID from URUNLER where UBARKOD = :kod or OBRK2 containing :kod"),
+                {{"kod", kod}});
             if (products.size() != 1) return;
             const QString uid = products.first()["UID"].toString();
             ib::Query& l = *link.lines;
@@ -591,3 +627,35 @@ bool urunCikar(TillBinding& link, const QString& code) {
 }
 
 } // namespace sales
+
+// ---------------------------------------------------------------- the till's keys
+
+void TForm12::iadeYap(const QString& satisTipi) {
+    sales::TillBinding b = sales::tillBinding(this);
+    sales::iadeYap(b, satisTipi);
+}
+
+void TForm12::indirimYap() {
+    sales::TillBinding b = sales::tillBinding(this);
+    sales::indirimYap(b);
+}
+
+void TForm12::iadeDus() {
+    sales::TillBinding b = sales::tillBinding(this);
+    sales::iadeDus(b);
+}
+
+void TForm12::urunCikar(const QString& code) {
+    sales::TillBinding b = sales::tillBinding(this);
+    sales::urunCikar(b, code);
+}
+
+void TForm12::satirDegeriDegisti(const QString& field) {
+    sales::TillBinding b = sales::tillBinding(this);
+    sales::satirDegeriDegisti(b, field);
+}
+
+void TForm12::satirCiftTiklandi(const QString& field) {
+    sales::TillBinding b = sales::tillBinding(this);
+    sales::satirCiftTiklandi(b, field);
+}

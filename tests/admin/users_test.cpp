@@ -9,11 +9,13 @@
 #include "shell/admin_screens.h"
 #include "shell/capsfilter.h"
 #include "shell/datamodule.h"
+#include "shell/login.h"
 #include "shell/mainform.h"
 #include "shell/users_form.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -194,6 +196,37 @@ TEST(AdminUsers, RowsWithoutKeyGetOneWhenTheScreenOpens) {
     ASSERT_TRUE(env.db.scalar("select KULID from KUL where KULAD = 'ESKI'").isNull());
     openUsers(env);
     EXPECT_FALSE(env.db.scalar("select KULID from KUL where KULAD = 'ESKI'").isNull());
+}
+
+// A user saved on the screen is one the real login lets in, with his own
+// password only.
+TEST(AdminUsers, SavedUserLogsInThroughTheLoginForm) {
+    ShellEnv env;
+    ASSERT_TRUE(env.startAs());
+    TForm4* f = openUsers(env);
+    ASSERT_NE(f, nullptr);
+    f->show();
+    f->Button1->click(); // Ekle
+    typeText(f->DBEdit1, "kasa2");
+    typeText(f->DBEdit2, "5678");
+    f->Button3->click(); // Kaydet
+    ASSERT_EQ(env.db.scalar("select count(*) from KUL where KULAD = 'KASA2'").toInt(), 1);
+    delete Form4;
+
+    TForm1 login;
+    login.Edit1->setText("KASA2");
+    login.Edit2->setText("1"); // ADMIN's password is not his
+    EXPECT_FALSE(login.Giris());
+    EXPECT_EQ(login.Label3->text(), "Hatalı Şifre..");
+    EXPECT_EQ(env.db.scalar("select count(*) from ISLEM_LOG where ISLEM = 'LOGIN' and KULLANICI = 'KASA2'").toInt(),
+              0);
+
+    login.Edit2->setText("5678");
+    ASSERT_TRUE(login.Giris());
+    EXPECT_EQ(Form3->KULLANICI, "KASA2");
+    EXPECT_EQ(Form3->giris, "E");
+    EXPECT_EQ(env.db.scalar("select count(*) from ISLEM_LOG where ISLEM = 'LOGIN' and KULLANICI = 'KASA2'").toInt(),
+              1);
 }
 
 } // namespace

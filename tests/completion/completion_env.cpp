@@ -17,19 +17,20 @@
 namespace {
 
 const QStringList kHeaderColumns = {
-    "SATID",       "SATFATNO",    "SATTARIHI",   "SATVADETARIHI", "SATTIPI",     "SATFIRMAID",  "SATFIRMAADI",
-    "SATTOPLAM",   "SATISKTOPLAM", "SATARATOPLAM", "SATEKISKYUZDE", "SATEKISKONTO", "SATKDV1",   "SATKDV2",
-    "SATKDV3",     "SATOTVTOP",   "SATKDVTOP",   "SATGENELTOP",   "SATAK",       "SATKUL",      "SATTIP",
-    "SATKDVT1",    "SATKDVT2",    "SATKDVT3",    "SATSATAN",      "SATSATANAK",  "SATALAN1",    "SATFATNOGUN",
-    "SATBASSAAT",  "SATBITSAAT",  "SATVERILEN",  "SATPARAUSTU",   "SATFISEKUNO", "SATFISZNO",   "SATFISNO",
-    "SATFISZAMAN", "SATFISKDV",   "SATFISTOPLAM", "SATFISNAKIT",  "SATFISKKART", "SATTAHNAKIT", "SATTAHKART"};
+    "SATID",       "SATFATNO",     "SATTARIHI",    "SATVADETARIHI", "SATTIPI",       "SATFIRMAID",
+    "SATFIRMAADI", "SATTOPLAM",    "SATISKTOPLAM", "SATARATOPLAM",  "SATEKISKYUZDE", "SATEKISKONTO",
+    "SATKDV1",     "SATKDV2",      "SATKDV3",      "SATOTVTOP",     "SATKDVTOP",     "SATGENELTOP",
+    "SATAK",       "SATKUL",       "SATTIP",       "SATKDVT1",      "SATKDVT2",      "SATKDVT3",
+    "SATSATAN",    "SATSATANAK",   "SATALAN1",     "SATFATNOGUN",   "SATBASSAAT",    "SATBITSAAT",
+    "SATVERILEN",  "SATPARAUSTU",  "SATFISEKUNO",  "SATFISZNO",     "SATFISNO",      "SATFISZAMAN",
+    "SATFISKDV",   "SATFISTOPLAM", "SATFISNAKIT",  "SATFISKKART",   "SATTAHNAKIT",   "SATTAHKART"};
 
 const QStringList kLineColumns = {
-    "SFATID",        "SFATBASID",     "SFATURUNKOD",  "SFATURUNBARKOD", "SFATURUNAD",   "SFATMIKTAR",
-    "SFATBIRIM",     "SFATKDV",       "SFATOTV",      "SFATTUTAR",      "SFATARATOPLAM", "SFATIST1",
-    "SFATISK2",      "SFATISK3",      "SFATISKTOPLAM", "SFATKDVTOPLAM", "SFATOTVTOPLAM", "SFATTOPLAM",
-    "SFATAK",        "SFATUID",       "SFATUGR1",     "SFATUGR2",       "SFATALMALIYET", "SFATTAR",
-    "SFATANATUTAR",  "SFATKUL"};
+    "SFATID",       "SFATBASID", "SFATURUNKOD",   "SFATURUNBARKOD", "SFATURUNAD",    "SFATMIKTAR",
+    "SFATBIRIM",    "SFATKDV",   "SFATOTV",       "SFATTUTAR",      "SFATARATOPLAM", "SFATIST1",
+    "SFATISK2",     "SFATISK3",  "SFATISKTOPLAM", "SFATKDVTOPLAM",  "SFATOTVTOPLAM", "SFATTOPLAM",
+    "SFATAK",       "SFATUID",   "SFATUGR1",      "SFATUGR2",       "SFATALMALIYET", "SFATTAR",
+    "SFATANATUTAR", "SFATKUL"};
 
 // Whole rows through the key, as the till writes them.
 void wholeRows(ib::Query* q, const QString& table, const QStringList& cols, const QString& key,
@@ -39,7 +40,8 @@ void wholeRows(ib::Query* q, const QString& table, const QStringList& cols, cons
         marks << QLatin1Char(':') + c;
         if (c != key) sets << c + QStringLiteral(" = :") + c;
     }
-    q->setInsertSQL(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(", "), marks.join(", ")));
+    q->setInsertSQL(
+        QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(", "), marks.join(", ")));
     q->setModifySQL(QStringLiteral("update %1 set %2 where %3 = :OLD_%3").arg(table, sets.join(", "), key));
     q->setDeleteSQL(QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(table, key));
     q->setGeneratorField(key, generator);
@@ -154,7 +156,7 @@ TillLink TillStandIn::link() {
     l.ib2 = ib2;
     l.Panel7 = Panel7;
     l.Edit3 = Edit3;
-    l.FInposGMP = FInposGMP;
+    l.FInposGMP = &FInposGMP;
     l.FInposGmpActive = &FInposGmpActive;
     l.Durum_Kontrol = &Durum_Kontrol;
     l.fiskes = &fiskes;
@@ -202,7 +204,8 @@ CompletionEnv::CompletionEnv() : db(TestDb::fresh()), clock(sim) {
 
 CompletionEnv::~CompletionEnv() {
     EXPECT_TRUE(m_modals.empty()) << m_modals.size() << " scripted modal dialogs left";
-    while (Form30) delete Form30;
+    while (Form30)
+        delete Form30;
     till.reset();
     device.reset();
     till::setModalRunner(m_previousRunner);
@@ -269,7 +272,8 @@ QVariant CompletionEnv::header(const QString& column, qint64 satId) {
 }
 
 int CompletionEnv::stockRows(qint64 satId) {
-    return db.scalar("select count(*) from STOK where STASID = :ID and STGTUR = 's'", {{"ID", satId}}).toInt();
+    return db.scalar("select count(*) from STOK where STASID = :ID and STGTUR = 's'", {{"ID", satId}})
+        .toInt();
 }
 
 QJsonArray CompletionEnv::fiscalPaper() {
@@ -281,9 +285,13 @@ QJsonArray CompletionEnv::fiscalPaper() {
     return out;
 }
 
-int CompletionEnv::fiscalReceipts() { return int(fiscalPaper().size()); }
+int CompletionEnv::fiscalReceipts() {
+    return int(fiscalPaper().size());
+}
 
-void CompletionEnv::onNextModal(std::function<int(QDialog&)> step) { m_modals.push_back(std::move(step)); }
+void CompletionEnv::onNextModal(std::function<int(QDialog&)> step) {
+    m_modals.push_back(std::move(step));
+}
 
 QString CompletionEnv::pdfText(const QString& file) {
     QProcess p;

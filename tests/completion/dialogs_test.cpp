@@ -21,7 +21,8 @@ protected:
     CompletionEnv env;
     void SetUp() override {
         env.newSale();
-        const qint64 uid = env.addProduct({{"UBARKOD", "8690000000011"}, {"UAD", "ÇAY"}, {"USONSATFIY", 123.45}});
+        const qint64 uid =
+            env.addProduct({{"UBARKOD", "8690000000011"}, {"UAD", "ÇAY"}, {"USONSATFIY", 123.45}});
         env.addLine(uid);
     }
     QVariant header(const char* c) { return env.header(c); }
@@ -170,13 +171,18 @@ TEST_F(CompletionDialogsTest, InvoiceChoicesMapToTheDeviceWords) {
         int document; // 1 Fatura, 2 E-Fatura, 3 E-Arşiv
         const char* kind;
         const char* fattipi;
-    } cases[] = {{true, 1, "Bireysel", "Invoice"}, {true, 2, "Bireysel", "EInvoice"}, {false, 3, "Ticari", "EArchiveInvoice"}};
+    } cases[] = {{true, 1, "Bireysel", "Invoice"},
+                 {true, 2, "Bireysel", "EInvoice"},
+                 {false, 3, "Ticari", "EArchiveInvoice"}};
     for (const Case& c : cases) {
         InvoiceFields fields;
         env.onNextModal([c](QDialog& d) {
             auto* f = qobject_cast<TForm27*>(&d);
             (c.idNo ? f->RadioButton4 : f->RadioButton5)->click();
-            (c.document == 1 ? f->RadioButton1 : c.document == 2 ? f->RadioButton2 : f->RadioButton3)->click();
+            (c.document == 1   ? f->RadioButton1
+             : c.document == 2 ? f->RadioButton2
+                               : f->RadioButton3)
+                ->click();
             f->Button2->click();
             return d.result();
         });
@@ -215,7 +221,8 @@ TEST_F(CompletionDialogsTest, KeypadTypesIntoTheBarcodeBoxAndIsKeptBetweenUses) 
         EXPECT_TRUE(k->isEnabled());
         k->SpeedButtons[10]->click(); // "<" on an empty box
         EXPECT_EQ(t->Edit3->text(), "");
-        for (int i : {7, 9, 0, 0, 4}) k->SpeedButtons[i == 0 ? 9 : i - 1]->click();
+        for (int i : {7, 9, 0, 0, 4})
+            k->SpeedButtons[i == 0 ? 9 : i - 1]->click();
         EXPECT_EQ(t->Edit3->text(), "79004");
         k->SpeedButtons[10]->click();
         EXPECT_EQ(t->Edit3->text(), "7900");

@@ -23,17 +23,31 @@ protected:
     qint64 kalemMavi = 0, maviKalem = 0, kirmizi = 0, bedava = 0, euro = 0, dolar = 0;
 
     void SetUp() override {
-        kalemMavi = env.addProduct({{"UBARKOD", "8690000000011"}, {"UAD", "KALEM MAVİ TÜKENMEZ"},
-                                    {"USONSATFIY", 10.0}, {"USONALFIYAT", 4.0}, {"UOTV", 5}, {"UKOD", "K1"},
+        kalemMavi = env.addProduct({{"UBARKOD", "8690000000011"},
+                                    {"UAD", "KALEM MAVİ TÜKENMEZ"},
+                                    {"USONSATFIY", 10.0},
+                                    {"USONALFIYAT", 4.0},
+                                    {"UOTV", 5},
+                                    {"UKOD", "K1"},
                                     {"UGRUP1", "KIRTASIYE"}});
-        maviKalem = env.addProduct({{"UBARKOD", "8690000000028"}, {"UAD", "Mavi Kalem Kurşun"}, {"USONSATFIY", 20.0},
+        maviKalem = env.addProduct({{"UBARKOD", "8690000000028"},
+                                    {"UAD", "Mavi Kalem Kurşun"},
+                                    {"USONSATFIY", 20.0},
                                     {"OBRK2", "2000000000017"}});
-        kirmizi = env.addProduct({{"UBARKOD", "8690000000035"}, {"UAD", "KALEM KIRMIZI"}, {"USONSATFIY", 5.0}});
-        bedava = env.addProduct({{"UBARKOD", "8690000000042"}, {"UAD", "KALEM MAVİ NUMUNE"}, {"USONSATFIY", 0.0}});
-        euro = env.addProduct({{"UBARKOD", "4000000000017"}, {"UAD", "EURO ÇİKOLATA"}, {"USONSATFIY", 2.0},
-                               {"UPARTINO", "EURO"}, {"USONALFIYAT", 1.0}});
-        dolar = env.addProduct({{"UBARKOD", "5000000000014"}, {"UAD", "DOLAR KAHVE"}, {"USONSATFIY", 10.0},
-                                {"UPARTINO", "DOLAR"}, {"USONALFIYAT", 6.0}});
+        kirmizi =
+            env.addProduct({{"UBARKOD", "8690000000035"}, {"UAD", "KALEM KIRMIZI"}, {"USONSATFIY", 5.0}});
+        bedava =
+            env.addProduct({{"UBARKOD", "8690000000042"}, {"UAD", "KALEM MAVİ NUMUNE"}, {"USONSATFIY", 0.0}});
+        euro = env.addProduct({{"UBARKOD", "4000000000017"},
+                               {"UAD", "EURO ÇİKOLATA"},
+                               {"USONSATFIY", 2.0},
+                               {"UPARTINO", "EURO"},
+                               {"USONALFIYAT", 1.0}});
+        dolar = env.addProduct({{"UBARKOD", "5000000000014"},
+                                {"UAD", "DOLAR KAHVE"},
+                                {"USONSATFIY", 10.0},
+                                {"UPARTINO", "DOLAR"},
+                                {"USONALFIYAT", 6.0}});
         env.newSale();
         registerTillAsFinderCaller(env.till.get(), env.till->ib1, env.till->ib2, env.till->Edit3);
     }
@@ -47,9 +61,10 @@ protected:
     }
     // The caller's list of products whose barcodes contain the code.
     void listBarcode(TForm30* f, const QString& code) {
-        f->openSelection("select * from URUNLER where (UBARKOD like :KOD or OBRK2 like :KOD) and USONSATFIY > 0 "
-                         "order by USONSATFIY",
-                         {{"KOD", "%" + code + "%"}});
+        f->openSelection(
+            "select * from URUNLER where (UBARKOD like :KOD or OBRK2 like :KOD) and USONSATFIY > 0 "
+            "order by USONSATFIY",
+            {{"KOD", "%" + code + "%"}});
     }
     QList<QVariantList> lines(const QString& cols) {
         return env.db.rows("select " + cols + " from SFATDETAY where SFATBASID = :ID order by SFATID",
@@ -96,12 +111,14 @@ TEST_F(CompletionFinderTest, SeveralBarcodeHitsArePickedFromTheList) {
 
     EXPECT_EQ(Form30, nullptr);
     EXPECT_TRUE(env.till->isEnabled());
-    const auto rows = lines("SFATURUNAD, SFATUID, SFATMIKTAR, SFATTUTAR, SFATTOPLAM, SFATARATOPLAM, SFATANATUTAR");
+    const auto rows =
+        lines("SFATURUNAD, SFATUID, SFATMIKTAR, SFATTUTAR, SFATTOPLAM, SFATARATOPLAM, SFATANATUTAR");
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0].toString(), "Mavi Kalem Kurşun");
     EXPECT_EQ(rows[0][1].toString(), QString::number(maviKalem));
     EXPECT_EQ(rows[0][2].toInt(), 1);
-    for (int c = 3; c <= 6; ++c) EXPECT_DOUBLE_EQ(rows[0][c].toDouble(), 20) << c;
+    for (int c = 3; c <= 6; ++c)
+        EXPECT_DOUBLE_EQ(rows[0][c].toDouble(), 20) << c;
     EXPECT_DOUBLE_EQ(env.header("SATGENELTOP").toDouble(), 20); // the till's own line post
 }
 
@@ -110,8 +127,9 @@ TEST_F(CompletionFinderTest, ASingleHitIsPickedAtOnceWithTheProductsValues) {
     listBarcode(f, "8690000000011");
     EXPECT_EQ(Form30, nullptr);
     EXPECT_TRUE(env.till->isEnabled());
-    const auto rows = lines("SFATURUNAD, SFATURUNKOD, SFATURUNBARKOD, SFATKDV, SFATOTV, SFATALMALIYET, SFATAK, "
-                            "SFATUGR1, SFATTAR, SFATBIRIM, SFATKUL");
+    const auto rows =
+        lines("SFATURUNAD, SFATURUNKOD, SFATURUNBARKOD, SFATKDV, SFATOTV, SFATALMALIYET, SFATAK, "
+              "SFATUGR1, SFATTAR, SFATBIRIM, SFATKUL");
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0].toString(), "KALEM MAVİ TÜKENMEZ");
     EXPECT_EQ(rows[0][1].toString(), "K1");

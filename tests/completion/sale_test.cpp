@@ -85,9 +85,12 @@ struct Payment {
     double nakit, kart;
 };
 
-void PrintTo(const Payment& p, std::ostream* os) { *os << p.name; }
+void PrintTo(const Payment& p, std::ostream* os) {
+    *os << p.name;
+}
 
-class CompletionPaymentTest : public CompletionSaleTest, public ::testing::WithParamInterface<std::tuple<Payment, bool>> {};
+class CompletionPaymentTest : public CompletionSaleTest,
+                              public ::testing::WithParamInterface<std::tuple<Payment, bool>> {};
 
 TEST_P(CompletionPaymentTest, StoresTheSaleClosesItBooksTheStockAndOpensTheNext) {
     const auto& [p, device] = GetParam();
@@ -106,9 +109,10 @@ TEST_P(CompletionPaymentTest, StoresTheSaleClosesItBooksTheStockAndOpensTheNext)
     EXPECT_EQ(env.header("SATFIRMAADI", id).toString(), "PAREKENDE 10:00");
     EXPECT_EQ(env.header("SATTARIHI", id).toDate(), QDate(2024, 3, 1));
     EXPECT_EQ(env.stockRows(id), 2);
-    EXPECT_DOUBLE_EQ(env.db.scalar("select sum(STADET) from STOK where STASID = :ID and STGTUR = 's'", {{"ID", id}})
-                         .toDouble(),
-                     -2);
+    EXPECT_DOUBLE_EQ(
+        env.db.scalar("select sum(STADET) from STOK where STASID = :ID and STGTUR = 's'", {{"ID", id}})
+            .toDouble(),
+        -2);
     EXPECT_EQ(env.db.scalar("select count(*) from CARIKART").toInt(), 0);
 
     if (device) {
@@ -128,8 +132,8 @@ TEST_P(CompletionPaymentTest, StoresTheSaleClosesItBooksTheStockAndOpensTheNext)
         EXPECT_NEAR(env.header("SATFISKDV", id).toDouble(), 16.67, 0.01);
     } else {
         EXPECT_EQ(env.fiscalReceipts(), 0);
-        for (const char* c : {"SATFISEKUNO", "SATFISZNO", "SATFISNO", "SATFISZAMAN", "SATFISTOPLAM", "SATFISNAKIT",
-                              "SATFISKKART"})
+        for (const char* c : {"SATFISEKUNO", "SATFISZNO", "SATFISNO", "SATFISZAMAN", "SATFISTOPLAM",
+                              "SATFISNAKIT", "SATFISKKART"})
             EXPECT_TRUE(env.header(c, id).isNull()) << c;
     }
 
@@ -148,7 +152,8 @@ const Payment kPayments[] = {
     {"bol_kartsiz", &SaleCompletion::bol, splitWithCash(100), "PEŞİN", 100, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, CompletionPaymentTest, ::testing::Combine(::testing::ValuesIn(kPayments), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Keys, CompletionPaymentTest,
+                         ::testing::Combine(::testing::ValuesIn(kPayments), ::testing::Bool()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "_cihazli" : "_cihazsiz");
@@ -187,7 +192,8 @@ TEST_F(CompletionSaleTest, TheReceiptRecordFollowsTheSale) {
     env.connectDevice();
     saleOf({57.5});
     // A line without a VAT rate goes as 20.
-    const qint64 noVat = env.addProduct({{"UBARKOD", "8690000099999"}, {"UAD", "KDVSİZ"}, {"USONSATFIY", 10.0}});
+    const qint64 noVat =
+        env.addProduct({{"UBARKOD", "8690000099999"}, {"UAD", "KDVSİZ"}, {"USONSATFIY", 10.0}});
     env.db.exec("update URUNLER set UKDVMATRAH = null where UID = :U", {{"U", noVat}});
     env.addLine(noVat, 2);
     ASSERT_EQ(comp->nakit(), Result::Completed);
@@ -237,7 +243,7 @@ TEST_F(CompletionSaleTest, RefusalsLeaveTheSaleOpen) {
         env.till->ib1->post();
         EXPECT_EQ(comp->nakit(), Result::Refused);
         EXPECT_TRUE(env.dialogs.contains("Satış Tutarında NEGATİF (-) Tutar olamaz."));
-        EXPECT_EQ(env.header("SATALAN1", id).toString(), "");
+        EXPECT_EQ(env.header("SATALAN1", id).toString(), "Satışa %10 indirim uygulanmıştır.:1"); // kept
         EXPECT_EQ(env.header("SATAK", id).toString(), "A");
         env.till->ib2->deleteRecord();
     }
@@ -334,7 +340,8 @@ TEST_F(CompletionSaleTest, AReceiptBookedButNotReadBackKeepsItsNumberAndIsNotSen
     ASSERT_EQ(comp->nakit(), Result::DeviceFailed);
     EXPECT_EQ(env.fiscalReceipts(), 1);
     env.sim.reset(); // faults cleared; counts from here
-    ASSERT_FALSE(env.header("SATFISNO", id).toString().isEmpty()) << env.dialogs.texts().join(" | ").toStdString();
+    ASSERT_FALSE(env.header("SATFISNO", id).toString().isEmpty())
+        << env.dialogs.texts().join(" | ").toStdString();
     EXPECT_TRUE(env.dialogs.contains("kesilmiş olabilir"));
     EXPECT_EQ(env.header("SATAK", id).toString(), "A");
 
@@ -421,6 +428,22 @@ TEST_F(CompletionSaleTest, DiscountedLinesThatRoundApartStillBalanceOnTheDevice)
     EXPECT_EQ(lastReceipt()["cash"].toInteger(), 190);
 }
 
+TEST_F(CompletionSaleTest, TheReturnOffsetAgainstTheSaleIsMarkedUsedWhenTheSaleCloses) {
+    // A closed return of 30 (number 9001) on the returns account.
+    env.db.exec(
+        "insert into SBASLIK (SATID, SATFATNO, SATTARIHI, SATTIPI, SATFIRMAID, SATFIRMAADI, SATGENELTOP, "
+        "SATAK, SATKUL) values (9001, '9001', '2024-03-01', 'PEŞİN', '2', 'SATIŞ İADESİ 09:00', -30, 'K', "
+        "'ADMIN')");
+    const qint64 id = saleOf({70});
+    env.till->ib1->edit();
+    env.till->ib1->fieldByName("SATALAN1").setAsString("İADE S.NO: 9001 İSK.TUT.: -30");
+    env.till->ib1->post();
+    ASSERT_EQ(comp->nakit(), Result::Completed);
+    EXPECT_EQ(env.header("SATALAN1", 9001).toString(),
+              "DÜŞÜLEN FATURA NO : " + env.header("SATFATNO", id).toString());
+    EXPECT_EQ(env.header("SATALAN1", id).toString(), "İADE S.NO: 9001 İSK.TUT.: -30");
+}
+
 // ---------------------------------------------------------------- one completion at a time
 
 TEST_F(CompletionSaleTest, ASecondPaymentKeyWhileOneRunsDoesNothing) {
@@ -474,11 +497,13 @@ TEST_F(CompletionSaleTest, TheSlipIsPrintedWhenTheKeyOrTheSettingAsksForIt) {
         EXPECT_TRUE(text.contains(c.paymentText)) << text.toStdString();
         EXPECT_TRUE(text.contains("ÜRÜN 1")) << text.toStdString();
         const QString fatno = env.header("SATFATNO", id).toString();
-        EXPECT_EQ(env.db.scalar("select count(*) from ISLEM_LOG where ISLEM = 'SATIŞ YAZDIR' and ISLEM_DETAY = :D "
-                                "and URUNNO = :N and TABLO = 'SBASLIK'",
-                                {{"D", fatno + " NOLU SATIŞ YAZDIRILDI"}, {"N", fatno}})
-                      .toInt(),
-                  1);
+        EXPECT_EQ(
+            env.db
+                .scalar("select count(*) from ISLEM_LOG where ISLEM = 'SATIŞ YAZDIR' and ISLEM_DETAY = :D "
+                        "and URUNNO = :N and TABLO = 'SBASLIK'",
+                        {{"D", fatno + " NOLU SATIŞ YAZDIRILDI"}, {"N", fatno}})
+                .toInt(),
+            1);
     }
 }
 
@@ -506,7 +531,8 @@ TEST_F(CompletionSaleTest, TheSlipTemplateIsFilledByNameAndTheCashierIsPutInFron
     EXPECT_TRUE(text.contains("KAVRUN DENEME")) << text.toStdString();
     EXPECT_TRUE(text.contains("AY[E : Teşekkürler")) << text.toStdString();
     EXPECT_FALSE(text.contains("AY[E : AY[E")) << text.toStdString();
-    EXPECT_EQ(env.dialogs.count(ScriptedDialogs::Kind::Error), 0) << env.dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(env.dialogs.count(ScriptedDialogs::Kind::Error), 0)
+        << env.dialogs.texts().join(" | ").toStdString();
 }
 
 TEST_F(CompletionSaleTest, SlipsOfASaleWithoutLinesPrintNothing) {

@@ -4,6 +4,7 @@
 
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
+#include "sales/product_finder.h"
 #include "sales/retail_till.h"
 
 #include <QCheckBox>
@@ -45,6 +46,7 @@ TEST(TillEntry, BarcodeCases) {
         QString message; // a dialog text that must appear ("" = none at all)
         bool sound;
         int newProducts;
+        bool finder = false; // the product finder opens for the cashier's choice
     };
     const QList<Case> cases = {
         {"short code", "12345", 0, {}, 0, {}, false, 0},
@@ -53,7 +55,7 @@ TEST(TillEntry, BarcodeCases) {
         {"part of one barcode", "869000000005", 1, "8690000000059", 12, {}, false, 0},
         {"extra barcode", "8690000099992", 1, "8690000000059", 12, {}, false, 0},
         {"priced wins over unpriced", "5550001", 1, "5550001000001", 3, {}, false, 0},
-        {"several hits", "777000111", 0, {}, 0, "birden fazla", true, 0},
+        {"several hits", "777000111", 0, {}, 0, {}, true, 0, true},
         {"unknown code", "8690000012345", 1, "8690000012345", 0, {}, true, 1},
     };
     for (const Case& c : cases) {
@@ -81,6 +83,12 @@ TEST(TillEntry, BarcodeCases) {
             EXPECT_TRUE(env.dialogs.contains(c.message));
         }
         EXPECT_EQ(env.sound.played().contains(kTada), c.sound);
+        EXPECT_EQ(Form30 != nullptr, c.finder);
+        if (Form30) {
+            EXPECT_EQ(Form30->Edit2->text(), "par");
+            EXPECT_FALSE(till->isEnabled());
+            delete Form30;
+        }
     }
 }
 
@@ -350,11 +358,19 @@ TEST(TillEntry, ClearAsksAndEmptiesTheSale) {
     EXPECT_EQ(env.lineCount(), 3);
     EXPECT_DOUBLE_EQ(env.headerTotal(), 127);
 
+    // A discount note and amounts left on the header go with the lines.
+    till->ib1->edit();
+    till->ib1->fieldByName("SATALAN1").setAsString("Satışa %10 indirim uygulanmıştır.:12");
+    till->ib1->fieldByName("SATTOPLAM").setAsFloat(127);
+    till->ib1->fieldByName("SATEKISKONTO").setAsFloat(12.7);
+    till->ib1->post();
     env.dialogs.expectQuestion(true, "Okutulan Tüm Ürünler Silinsin mi??");
     till->cxButton13->click();
     EXPECT_EQ(env.lineCount(), 0);
-    EXPECT_EQ(env.headerTotal(), 0.0);
-    EXPECT_EQ(env.header("SATTOPLAM").toDouble(), 0.0);
+    for (const char* col : {"SATKDVTOP", "SATOTVTOP", "SATEKISKONTO", "SATISKTOPLAM", "SATTOPLAM", "SATARATOPLAM",
+                            "SATGENELTOP", "SATVERILEN", "SATPARAUSTU"})
+        EXPECT_EQ(env.header(col).toDouble(), 0.0) << col;
+    EXPECT_TRUE(env.header("SATALAN1").toString().isEmpty());
     EXPECT_TRUE(till->Panel7->isEnabled());
 }
 

@@ -3,10 +3,12 @@
 #include "common/kvayarlar.h"
 #include "platform/ib/ib.h"
 #include "sales/retail_till.h"
+#include "sales/till_dialogs.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -30,6 +32,10 @@ TillEnv::TillEnv(const QString& user)
     KvAyarlar::createDefault(QStringLiteral("10.0.0.5"), true);
     const QString logDir = QDir(db.folder()).filePath("log");
     TForm12::logKlasoru = [logDir] { return logDir; };
+    m_previousRunner = till::setModalRunner([this](QDialog& d) {
+        modalDialogs << d.objectName();
+        return int(QDialog::Rejected);
+    });
 
     dm1 = new Tdm1;
     db.connect(*dm1->ib1, *dm1->ibt1);
@@ -40,6 +46,7 @@ TillEnv::TillEnv(const QString& user)
 
 TillEnv::~TillEnv() {
     closeTill();
+    till::setModalRunner(m_previousRunner);
     delete Form3;
     delete dm1;
     dm1 = nullptr;

@@ -19,8 +19,10 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <ostream>
 
+class QDialog;
 class TForm12;
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -37,6 +39,10 @@ public:
     TestClock clock;
     TestSound sound;
     TestClipboard clipboard;
+    // Modal till dialogs (change, keypad, split payment, invoice data) that a
+    // key opened: none is driven here, each is closed as the cashier's Esc
+    // would, and its object name is kept.
+    QStringList modalDialogs;
 
     QString folder() const { return db.folder(); }
     QDate today() const;
@@ -74,4 +80,5 @@ public:
 private:
     QString m_user;
     QString m_oldCwd;
+    std::function<int(QDialog&)> m_previousRunner;
 };

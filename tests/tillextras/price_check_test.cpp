@@ -20,14 +20,21 @@
 namespace {
 
 void addShop(TillEnv& env) {
-    const qint64 cay = env.addProduct({{"UBARKOD", "8690000000011"}, {"UAD", "ÇAY 1 KG"}, {"USONSATFIY", 57.5}});
-    env.db.exec("insert into STOK (STUID, STADET, STGTUR) values (:U, 3, 'g')", {{"U", QString::number(cay)}});
-    env.db.exec("insert into STOK (STUID, STADET, STGTUR) values (:U, 2, 'g')", {{"U", QString::number(cay)}});
+    const qint64 cay =
+        env.addProduct({{"UBARKOD", "8690000000011"}, {"UAD", "ÇAY 1 KG"}, {"USONSATFIY", 57.5}});
+    env.db.exec("insert into STOK (STUID, STADET, STGTUR) values (:U, 3, 'g')",
+                {{"U", QString::number(cay)}});
+    env.db.exec("insert into STOK (STUID, STADET, STGTUR) values (:U, 2, 'g')",
+                {{"U", QString::number(cay)}});
     env.addProduct({{"UBARKOD", "8690000000028"}, {"UAD", "TUZ"}, {"USONSATFIY", 12.0}});
-    env.addProduct({{"UBARKOD", "5550000000011"}, {"UAD", "SU"}, {"USONSATFIY", 4.0}, {"OBRK2", "2000000000017"}});
-    env.addProduct({{"UBARKOD", "7770000000011"}, {"UAD", "PASİF KALEM"}, {"USONSATFIY", 6.0}, {"UAKPAS", "P"}});
-    const qint64 eksi = env.addProduct({{"UBARKOD", "3330000000011"}, {"UAD", "EKSİ STOK"}, {"USONSATFIY", 8.0}});
-    env.db.exec("insert into STOK (STUID, STADET, STGTUR) values (:U, -4, 's')", {{"U", QString::number(eksi)}});
+    env.addProduct(
+        {{"UBARKOD", "5550000000011"}, {"UAD", "SU"}, {"USONSATFIY", 4.0}, {"OBRK2", "2000000000017"}});
+    env.addProduct(
+        {{"UBARKOD", "7770000000011"}, {"UAD", "PASİF KALEM"}, {"USONSATFIY", 6.0}, {"UAKPAS", "P"}});
+    const qint64 eksi =
+        env.addProduct({{"UBARKOD", "3330000000011"}, {"UAD", "EKSİ STOK"}, {"USONSATFIY", 8.0}});
+    env.db.exec("insert into STOK (STUID, STADET, STGTUR) values (:U, -4, 's')",
+                {{"U", QString::number(eksi)}});
     env.addProduct({{"UBARKOD", "4440000000011"}, {"UAD", "FİYATSIZ"}, {"USONSATFIY", 0.0}});
 }
 
@@ -101,7 +108,8 @@ TEST(PriceCheck, RestingTextsComeBackOnTheFourthTick) {
     }
     // A new lookup starts the count again.
     scan(f, "8690000000028");
-    for (int tick = 1; tick <= 3; ++tick) f.Timer1Timer();
+    for (int tick = 1; tick <= 3; ++tick)
+        f.Timer1Timer();
     EXPECT_EQ(f.Label2->text(), "12 ₺");
     EXPECT_TRUE(f.Timer1->isActive());
     f.Timer1Timer();
@@ -134,14 +142,20 @@ TEST(PriceCheck, OpenedFromTheMainWindow) {
     QPointer<Tfgor> f = fgor;
     ASSERT_TRUE(f);
     EXPECT_TRUE(Form3->Panel1->isHidden());
-    EXPECT_EQ(env.db.scalar("select count(*) from ISLEM_LOG where ISLEM = 'EKRAN GİRİŞ' and ISLEM_DETAY = 'FİYAT GÖR'")
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        env.db
+            .scalar(
+                "select count(*) from ISLEM_LOG where ISLEM = 'EKRAN GİRİŞ' and ISLEM_DETAY = 'FİYAT GÖR'")
+            .toInt(),
+        1);
     Form3->openEntry("btnFiyatGor");
     EXPECT_EQ(fgor, f.data());
-    EXPECT_EQ(env.db.scalar("select count(*) from ISLEM_LOG where ISLEM = 'EKRAN GİRİŞ' and ISLEM_DETAY = 'FİYAT GÖR'")
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        env.db
+            .scalar(
+                "select count(*) from ISLEM_LOG where ISLEM = 'EKRAN GİRİŞ' and ISLEM_DETAY = 'FİYAT GÖR'")
+            .toInt(),
+        1);
     f->SpeedButton2->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(f);

@@ -21,8 +21,9 @@
 namespace {
 
 void addButton(TillEnv& env, const QString& page, const QString& number, const QString& name, qint64 uid) {
-    env.db.exec("insert into HIZLI (HGRAD, HUBUTONNO, HUAD, HURID) values (:G, :N, :A, :U)",
-                {{"G", page}, {"N", number}, {"A", name}, {"U", uid ? QVariant(QString::number(uid)) : QVariant()}});
+    env.db.exec(
+        "insert into HIZLI (HGRAD, HUBUTONNO, HUAD, HURID) values (:G, :N, :A, :U)",
+        {{"G", page}, {"N", number}, {"A", name}, {"U", uid ? QVariant(QString::number(uid)) : QVariant()}});
 }
 
 } // namespace
@@ -35,7 +36,8 @@ TEST(QuickButtons, PagesAndButtonsCarryTheirNames) {
     for (int p = 1; p <= 11; ++p) {
         EXPECT_EQ(q->TabSheet(p)->objectName(), QStringLiteral("TabSheet%1").arg(p));
         for (int j = 1; j <= 24; ++j) {
-            QPushButton* b = till->findChild<QPushButton*>(QStringLiteral("b%1%2").arg(p).arg(j, 2, 10, QChar('0')));
+            QPushButton* b =
+                till->findChild<QPushButton*>(QStringLiteral("b%1%2").arg(p).arg(j, 2, 10, QChar('0')));
             ASSERT_NE(b, nullptr) << p << " " << j;
             EXPECT_EQ(b, q->button(p, j));
             EXPECT_EQ(b->parentWidget(), q->TabSheet(p));

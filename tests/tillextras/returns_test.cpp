@@ -18,30 +18,34 @@
 namespace {
 
 struct Shop {
-    qint64 kalem = 0; // 10,00
+    qint64 kalem = 0;  // 10,00
     qint64 defter = 0; // 100,00
-    qint64 silgi = 0; // 9,99
-    qint64 kitap = 0; // 5,00
+    qint64 silgi = 0;  // 9,99
+    qint64 kitap = 0;  // 5,00
 };
 
 Shop addProducts(TillEnv& env) {
     // Sale numbers from 101: "1" is the offset prompt's proposal, which stops it.
     env.db.exec("ALTER SEQUENCE GEN_SBASLIK_ID RESTART WITH 100");
     Shop s;
-    s.kalem = env.addProduct({{"UBARKOD", "8690000000011"}, {"UAD", "KALEM"}, {"USONSATFIY", 10.0},
-                              {"USONALFIYAT", 6.0}});
-    s.defter = env.addProduct({{"UBARKOD", "8690000000028"}, {"UAD", "DEFTER"}, {"USONSATFIY", 100.0},
-                               {"USONALFIYAT", 70.0}});
-    s.silgi = env.addProduct({{"UBARKOD", "8690000000035"}, {"UAD", "SİLGİ"}, {"USONSATFIY", 9.99},
-                              {"USONALFIYAT", 4.0}, {"OBRK2", "2000000000017"}});
-    s.kitap = env.addProduct({{"UBARKOD", "8690000000042"}, {"UAD", "KİTAP"}, {"USONSATFIY", 5.0},
-                              {"USONALFIYAT", 3.0}});
+    s.kalem = env.addProduct(
+        {{"UBARKOD", "8690000000011"}, {"UAD", "KALEM"}, {"USONSATFIY", 10.0}, {"USONALFIYAT", 6.0}});
+    s.defter = env.addProduct(
+        {{"UBARKOD", "8690000000028"}, {"UAD", "DEFTER"}, {"USONSATFIY", 100.0}, {"USONALFIYAT", 70.0}});
+    s.silgi = env.addProduct({{"UBARKOD", "8690000000035"},
+                              {"UAD", "SİLGİ"},
+                              {"USONSATFIY", 9.99},
+                              {"USONALFIYAT", 4.0},
+                              {"OBRK2", "2000000000017"}});
+    s.kitap = env.addProduct(
+        {{"UBARKOD", "8690000000042"}, {"UAD", "KİTAP"}, {"USONSATFIY", 5.0}, {"USONALFIYAT", 3.0}});
     return s;
 }
 
 int auditRows(TillEnv& env, const QString& islem, const QString& detail) {
     return env.db
-        .scalar("select count(*) from ISLEM_LOG where ISLEM = :I and ISLEM_DETAY = :D", {{"I", islem}, {"D", detail}})
+        .scalar("select count(*) from ISLEM_LOG where ISLEM = :I and ISLEM_DETAY = :D",
+                {{"I", islem}, {"D", detail}})
         .toInt();
 }
 
@@ -77,10 +81,12 @@ TEST(TillReturn, TwoItemsBecomeAClosedNegativeReturnWithItsStockRows) {
         till->ib1->edit();
         till->ib1->fieldByName("SATALAN1").setAsString("Satışa %10 indirim uygulanmıştır.:2");
         till->ib1->post();
-        env.db.exec("insert into STOK (STUID, STADET, STASID, STGTUR, STTIP) values ('1', 7, :ID, 's', 'satış')",
-                    {{"ID", id}});
-        env.db.exec("insert into STOK (STUID, STADET, STASID, STGTUR, STTIP) values ('1', 5, :ID, 'a', 'alış')",
-                    {{"ID", id}});
+        env.db.exec(
+            "insert into STOK (STUID, STADET, STASID, STGTUR, STTIP) values ('1', 7, :ID, 's', 'satış')",
+            {{"ID", id}});
+        env.db.exec(
+            "insert into STOK (STUID, STADET, STASID, STGTUR, STTIP) values ('1', 5, :ID, 'a', 'alış')",
+            {{"ID", id}});
 
         Form3->FIS_DETAY_ONAY = QStringLiteral("HAYIR");
         env.dialogs.expectQuestion(false, "Bilgi Fişi Yazılsınmı");
@@ -109,12 +115,15 @@ TEST(TillReturn, TwoItemsBecomeAClosedNegativeReturnWithItsStockRows) {
         EXPECT_TRUE(headerOf(env, id, "SATALAN1").isNull());
 
         // The sale's own stock rows are replaced by the return's; the purchase row stays.
-        EXPECT_EQ(env.db.scalar("select count(*) from STOK where STASID = :ID and STGTUR = 's'", {{"ID", id}}).toInt(),
-                  0);
-        EXPECT_EQ(env.db.scalar("select sum(STADET) from STOK where STASID = :ID and STGTUR = 'i'", {{"ID", id}})
+        EXPECT_EQ(env.db.scalar("select count(*) from STOK where STASID = :ID and STGTUR = 's'", {{"ID", id}})
                       .toInt(),
-                  2);
-        EXPECT_EQ(env.db.scalar("select count(*) from STOK where STASID = :ID and STGTUR = 'a'", {{"ID", id}}).toInt(),
+                  0);
+        EXPECT_EQ(
+            env.db.scalar("select sum(STADET) from STOK where STASID = :ID and STGTUR = 'i'", {{"ID", id}})
+                .toInt(),
+            2);
+        EXPECT_EQ(env.db.scalar("select count(*) from STOK where STASID = :ID and STGTUR = 'a'", {{"ID", id}})
+                      .toInt(),
                   1);
 
         const QString no = QString::number(id);
@@ -200,7 +209,8 @@ TEST(TillOffset, ReturnIsOffsetAgainstASaleAndUsedOnlyOnce) {
     env.dialogs.clearLog();
     env.dialogs.expectInput(iadeNo);
     sales::iadeDus(b);
-    EXPECT_TRUE(env.dialogs.contains("Bu İade Daha önce kullanılmış Bir daha kullanılamaz. Açıklama: " + saleNote));
+    EXPECT_TRUE(
+        env.dialogs.contains("Bu İade Daha önce kullanılmış Bir daha kullanılamaz. Açıklama: " + saleNote));
     EXPECT_DOUBLE_EQ(env.headerTotal(), 80);
 
     // The sale completes: the return is marked as used.
@@ -213,8 +223,9 @@ TEST(TillOffset, ReturnIsOffsetAgainstASaleAndUsedOnlyOnce) {
     env.dialogs.clearLog();
     env.dialogs.expectInput(iadeNo);
     sales::iadeDus(b);
-    EXPECT_TRUE(env.dialogs.contains("Bu İade Daha önce kullanılmış Bir daha kullanılamaz. Açıklama: DÜŞÜLEN FATURA NO : " +
-                                     QString::number(sale)));
+    EXPECT_TRUE(env.dialogs.contains(
+        "Bu İade Daha önce kullanılmış Bir daha kullanılamaz. Açıklama: DÜŞÜLEN FATURA NO : " +
+        QString::number(sale)));
     EXPECT_DOUBLE_EQ(env.headerTotal(), 100);
 }
 
@@ -261,9 +272,10 @@ TEST(TillOffset, Refusals) {
         addProducts(env);
         TForm12* till = env.openTill();
         const qint64 iade = env.db.scalar("select gen_id(GEN_SBASLIK_ID, 1) from rdb$database").toLongLong();
-        env.db.exec("insert into SBASLIK (SATID, SATFATNO, SATFIRMAID, SATFIRMAADI, SATAK, SATGENELTOP, SATTARIHI) "
-                    "values (:ID, :NO, '2', 'SATIŞ İADESİ 09:00', 'K', :T, current_date)",
-                    {{"ID", iade}, {"NO", QString::number(iade)}, {"T", c.returnTotal}});
+        env.db.exec(
+            "insert into SBASLIK (SATID, SATFATNO, SATFIRMAID, SATFIRMAADI, SATAK, SATGENELTOP, SATTARIHI) "
+            "values (:ID, :NO, '2', 'SATIŞ İADESİ 09:00', 'K', :T, current_date)",
+            {{"ID", iade}, {"NO", QString::number(iade)}, {"T", c.returnTotal}});
         env.scan("8690000000028");
         sales::TillBinding b = sales::tillBinding(till);
         env.dialogs.clearLog();
@@ -338,15 +350,17 @@ TEST(TillDiscount, TenPercentOnTwoLines) {
     EXPECT_DOUBLE_EQ(l[1][3].toDouble(), 10);
     EXPECT_NEAR(env.headerTotal(), 17.99, 1e-9);
     EXPECT_EQ(env.header("SATALAN1").toString(), "Satışa %10 indirim uygulanmıştır.:2");
-    EXPECT_EQ(auditRows(env, "İNDİRİM",
-                        QString::number(env.saleId()) + ":SATIŞDAN  %10 İNDİRİM YAPILMIŞTIR. İNDİRİM TUTARI:2"),
-              1);
+    EXPECT_EQ(
+        auditRows(env, "İNDİRİM",
+                  QString::number(env.saleId()) + ":SATIŞDAN  %10 İNDİRİM YAPILMIŞTIR. İNDİRİM TUTARI:2"),
+        1);
 
     // A second discount names the first.
     env.dialogs.clearLog();
     sales::indirimYap(b);
-    EXPECT_TRUE(env.dialogs.contains("Bu satışa daha önce İNDİRİM veya İADE DÜŞ uygulanmış. Bir daha yapamazsınız. "
-                                     "Açıklama: Satışa %10 indirim uygulanmıştır.:2"));
+    EXPECT_TRUE(
+        env.dialogs.contains("Bu satışa daha önce İNDİRİM veya İADE DÜŞ uygulanmış. Bir daha yapamazsınız. "
+                             "Açıklama: Satışa %10 indirim uygulanmıştır.:2"));
     EXPECT_DOUBLE_EQ(env.lines("SFATTUTAR").first()[0].toDouble(), 8.99);
 
     // The completion's negative-line check leaves the note of the reduced prices alone.
@@ -370,7 +384,8 @@ TEST(TillDiscount, Answers) {
         {"letters", QStringLiteral("abc"), false, "Hatalı Değer girdiniz."},
         {"zero", QStringLiteral("0"), false, ""},
         {"empty", QStringLiteral(""), false, ""},
-        {"above 100", QStringLiteral("150"), false, "Hatalı Değer girdiniz. İndirim Yüzdesi 100 den daha büyük olamaz."},
+        {"above 100", QStringLiteral("150"), false,
+         "Hatalı Değer girdiniz. İndirim Yüzdesi 100 den daha büyük olamaz."},
         // A negative discount would raise the prices.
         {"negative", QStringLiteral("-5"), false, "Hatalı Değer girdiniz."},
         {"cancelled: the proposal, declined", std::nullopt, true, ""},
@@ -399,9 +414,11 @@ TEST(TillDiscount, NeedsASaleWithLines) {
     TForm12* till = env.openTill();
     sales::TillBinding b = sales::tillBinding(till);
     sales::indirimYap(b);
-    EXPECT_TRUE(env.dialogs.contains("İndirim kullanabilmeniz için Satış ekranında ürün eklemeniz gerekiyor."));
+    EXPECT_TRUE(
+        env.dialogs.contains("İndirim kullanabilmeniz için Satış ekranında ürün eklemeniz gerekiyor."));
     sales::iadeDus(b);
-    EXPECT_TRUE(env.dialogs.contains("İade Düş kullanabilmeniz için Satış ekranında ürün eklemeniz gerekiyor."));
+    EXPECT_TRUE(
+        env.dialogs.contains("İade Düş kullanabilmeniz için Satış ekranında ürün eklemeniz gerekiyor."));
 }
 
 // ---------------------------------------------------------------- grid edits
@@ -419,8 +436,8 @@ TEST(TillPriceEdit, PriceOfAnUndefinedProductWithAndWithoutThePermanentChange) {
         till->ib2->fieldByName("SFATTUTAR").setAsFloat(12.5);
         sales::satirDegeriDegisti(b, "SFATTUTAR");
 
-        const QVariantList l = env.lines("SFATTUTAR, SFATTOPLAM, SFATARATOPLAM, SFATANATUTAR, SFATISKTOPLAM, SFATAK")
-                                   .first();
+        const QVariantList l =
+            env.lines("SFATTUTAR, SFATTOPLAM, SFATARATOPLAM, SFATANATUTAR, SFATISKTOPLAM, SFATAK").first();
         EXPECT_DOUBLE_EQ(l[0].toDouble(), 12.5);
         EXPECT_DOUBLE_EQ(l[1].toDouble(), 12.5);
         EXPECT_DOUBLE_EQ(l[2].toDouble(), 12.5);
@@ -428,8 +445,9 @@ TEST(TillPriceEdit, PriceOfAnUndefinedProductWithAndWithoutThePermanentChange) {
         EXPECT_DOUBLE_EQ(l[4].toDouble(), 0);
         EXPECT_EQ(l[5].toString(), "P");
         EXPECT_DOUBLE_EQ(env.headerTotal(), 12.5);
-        EXPECT_DOUBLE_EQ(env.db.scalar("select USONSATFIY from URUNLER where UID = :U", {{"U", uid}}).toDouble(),
-                         permanent ? 12.5 : 0);
+        EXPECT_DOUBLE_EQ(
+            env.db.scalar("select USONSATFIY from URUNLER where UID = :U", {{"U", uid}}).toDouble(),
+            permanent ? 12.5 : 0);
         const QList<QVariantList> h =
             env.db.rows("select UFIRMA, USATFIY, UTARIH, UFATID from UFIYDEG where UID = :U", {{"U", uid}});
         if (permanent) {
@@ -472,7 +490,8 @@ TEST(TillRename, UndefinedProductIsNamedEverywhere) {
     env.scan("8691234567890");
     const QString uid = env.lines("SFATUID").first()[0].toString();
     env.db.exec("insert into STOK (STUID, STUAD, STADET, STGTUR) values (:U, 'ESKİ', 4, 'g')", {{"U", uid}});
-    env.db.exec("insert into ALFATDETAY (ALFBASID, ALFATUID, ALFURUNAD) values (1, :U, 'ESKİ')", {{"U", uid}});
+    env.db.exec("insert into ALFATDETAY (ALFBASID, ALFATUID, ALFURUNAD) values (1, :U, 'ESKİ')",
+                {{"U", uid}});
     sales::TillBinding b = sales::tillBinding(till);
 
     env.dialogs.expectInput(QStringLiteral("KALEM"), "Tanımsız Ürün Adı Girin:");
@@ -485,8 +504,10 @@ TEST(TillRename, UndefinedProductIsNamedEverywhere) {
 
     env.dialogs.expectInput(QStringLiteral("KIRMIZI KALEM"));
     sales::satirCiftTiklandi(b, "SFATURUNAD");
-    EXPECT_EQ(env.db.scalar("select UAD from URUNLER where UID = :U", {{"U", uid}}).toString(), "KIRMIZI KALEM");
-    EXPECT_EQ(env.db.scalar("select STUAD from STOK where STUID = :U", {{"U", uid}}).toString(), "KIRMIZI KALEM");
+    EXPECT_EQ(env.db.scalar("select UAD from URUNLER where UID = :U", {{"U", uid}}).toString(),
+              "KIRMIZI KALEM");
+    EXPECT_EQ(env.db.scalar("select STUAD from STOK where STUID = :U", {{"U", uid}}).toString(),
+              "KIRMIZI KALEM");
     EXPECT_EQ(env.lines("SFATURUNAD").first()[0].toString(), "KIRMIZI KALEM");
     EXPECT_EQ(env.db.scalar("select ALFURUNAD from ALFATDETAY where ALFATUID = :U", {{"U", uid}}).toString(),
               "KIRMIZI KALEM");

@@ -17,7 +17,9 @@
 
 namespace {
 
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 void typeCode(TKasa_Kapali* lock, const QString& code) {
     QTest::keyClicks(lock->Edit1, code);
@@ -101,7 +103,7 @@ TEST(ScreenLock, CodesOfOtherLengths) {
         QString typed;
         bool opens;
     };
-    const QList<Case> cases = {{42, "42", true},       {42, "4", false},      {987654, "987654", true},
+    const QList<Case> cases = {{42, "42", true},         {42, "4", false},  {987654, "987654", true},
                                {987654, "98765", false}, {1234, "", false}, {0, "0", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE((QString::number(c.code) + " / " + c.typed).toStdString());

@@ -1,0 +1,95 @@
+// The entries of the main window as the program wires them: the retail till
+// behind "Perakende Satış" and the device settings behind the access code,
+// opened through app::registerScreens() on a logged-in main form.
+#include "tests/shell/shell_env.h"
+
+#include "app/screens.h"
+#include "fiscal/inpos_settings_form.h"
+#include "sales/retail_till.h"
+#include "shell/mainform.h"
+#include "shell/screens.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+void processDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+struct AppEnv {
+    ShellEnv env;
+    bool started = false;
+    AppEnv() {
+        started = env.startAs();
+        app::registerScreens();
+    }
+    ~AppEnv() {
+        delete Form12;
+        delete InPosU;
+        processDeletes();
+        shell::clearProvided();
+    }
+};
+
+TEST(AppScreens, PerakendeSatisOpensTheTillOnceWithOneEntryRow) {
+    AppEnv a;
+    ASSERT_TRUE(a.started);
+    auto* button = Form3->findChild<QToolButton*>("btnPerakende");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->text(), "Perakende Satış");
+
+    button->click();
+    ASSERT_NE(Form12, nullptr);
+    TForm12* first = Form12;
+    EXPECT_EQ(a.env.auditRows("EKRAN GİRİŞ", "PAREKENDE SATIŞ"), 1);
+    EXPECT_EQ(a.env.db.scalar("select count(*) from SBASLIK").toInt(), 1); // the first sale is open
+
+    // A second press brings the open till forward: no second screen, row or sale.
+    button->click();
+    EXPECT_EQ(Form12, first);
+    EXPECT_EQ(a.env.auditRows("EKRAN GİRİŞ", "PAREKENDE SATIŞ"), 1);
+    EXPECT_EQ(a.env.db.scalar("select count(*) from SBASLIK").toInt(), 1);
+}
+
+TEST(AppScreens, DeviceSettingsOpenOnlyWithTheAccessCodeAndSavingClosesTheTill) {
+    AppEnv a;
+    ASSERT_TRUE(a.started);
+    QAction* entry = Form3->entryAction("POSBaglantiAyarlari1");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), "POS Bağlantı Ayarları");
+    EXPECT_TRUE(entry->isEnabled());
+
+    struct Case {
+        const char* name;
+        const char* typed;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"wrong code", "1", false},
+        {"empty", "", false},
+        {"right code", "1234", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        a.env.dialogs.expectPassword(QString(c.typed));
+        entry->trigger();
+        EXPECT_EQ(InPosU != nullptr, c.opens);
+        EXPECT_EQ(a.env.auditRows("EKRAN GİRİŞ", "POS BAĞLANTI AYARLARI"), c.opens ? 1 : 0);
+    }
+    ASSERT_NE(InPosU, nullptr);
+
+    // The till is open while the settings are saved: saving closes it.
+    Form3->openEntry("btnPerakende");
+    ASSERT_NE(Form12, nullptr);
+    ASSERT_TRUE(InPosU->Button1Click());
+    processDeletes();
+    EXPECT_EQ(Form12, nullptr);
+    EXPECT_EQ(InPosU, nullptr);
+}
+
+} // namespace
