@@ -18,6 +18,7 @@
 
 #include "fiscal/inpos_settings_entry.h"
 #include "sales/retail_till.h"
+#include "sales/screen_lock.h"
 #include "shell/admin_screens.h"
 #include "shell/report_design_entries.h"
 #include "shell/screens.h"
@@ -28,6 +29,7 @@ void registerScreens() {
     shell::registerAdminScreens(); // users, settings, audit log, about box, SQL console
     shell::registerReportDesignEntries();
     sales::registerRetailTill();
+    sales::registerTillExtras(); // screen lock, price check, second screen off
     // Saving the device settings closes the till, which reconnects when it opens again.
     fiscal::registerInPosSettings([] {
         if (Form12) Form12->close();

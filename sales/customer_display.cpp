@@ -296,7 +296,9 @@ void musteriEkraniKapat() {
 
 // ---------------------------------------------------------------- the till's steps
 
-void TForm12::musteriEkraniKapat() { ::musteriEkraniKapat(); }
+void TForm12::musteriEkraniKapat() {
+    ::musteriEkraniKapat();
+}
 
 // The main window opened the till or brought it to the front: with the
 // display wanted and a second monitor there, the display is placed and the

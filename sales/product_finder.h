@@ -18,6 +18,17 @@
 //
 // A list of exactly one product is picked while it opens. Closing the finder
 // enables the caller again; a caller that is gone meanwhile is skipped.
+//
+// What each caller's pick writes (the finder's ib1 on the picked row):
+//   "par"    the retail till: registerTillAsFinderCaller() below
+//   "sat"    the wholesale screen: addSaleLine(product, ib1, ib2, false), close
+//            the list, enable the screen, return true
+//   "al"     the purchase invoice: a purchase line (asking "Bu ürün eklenmiş Bir
+//            daha eklensin mi?" for a product already on it; No returns false and
+//            the finder stays open)
+//   "stksay" the stock count: a scan row, then its quantity box takes the focus
+//   "eksik"  the shortage list: urun_ekle(UID), then "Son Listeyi Aç"
+// Any other tag picks nothing.
 #pragma once
 
 #include <QPointer>

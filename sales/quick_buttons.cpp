@@ -320,7 +320,15 @@ QuickButtons* quickButtonsOf(TForm12* till) {
 
 // ---------------------------------------------------------------- the till's keys
 
-void TForm12::SpeedButton1Click() { sales::quickButtonsOf(this)->toggle(); }
-void TForm12::Button5Click() { sales::quickButtonsOf(this)->load(); }
-void TForm12::Button6Click() { sales::quickButtonsOf(this)->add(); }
-void TForm12::menu_ayarla() { sales::quickButtonsOf(this)->menu_ayarla(); }
+void TForm12::SpeedButton1Click() {
+    sales::quickButtonsOf(this)->toggle();
+}
+void TForm12::Button5Click() {
+    sales::quickButtonsOf(this)->load();
+}
+void TForm12::Button6Click() {
+    sales::quickButtonsOf(this)->add();
+}
+void TForm12::menu_ayarla() {
+    sales::quickButtonsOf(this)->menu_ayarla();
+}

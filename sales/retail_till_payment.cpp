@@ -84,7 +84,8 @@ void TForm12::faturaOde() {
     completionOf(this).fatura();
 }
 
-// Till dialogs.
+// Till dialogs. "Para Üstü (F8)": the change dialog on the amount the
+// customer owes (after a whole-sale discount).
 void TForm12::paraUstu() {
     TForm11::open(this, ib1, completionOf(this).amountDue());
 }

@@ -2,6 +2,7 @@
 
 #include "common/kvayarlar.h"
 #include "common/upper_tr.h"
+#include "platform/ui/dialogs.h"
 #include "shell/login.h"
 #include "shell/mainform.h"
 
@@ -117,9 +118,15 @@ TForm40::~TForm40() {
 
 void TForm40::Kaydet() {
     if (!KvAyarlar::exists()) return;
-    KvAyarlar::write("BAGLANTI", "SUNUCU_IP", Edit1->text());
-    KvAyarlar::write("BAGLANTI", "DB_ADRES", Edit2->text());
-    KvAyarlar::write("BAGLANTI", "KULLANICI", Edit3->text());
+    const bool written = KvAyarlar::write("BAGLANTI", "SUNUCU_IP", Edit1->text()) &&
+                         KvAyarlar::write("BAGLANTI", "DB_ADRES", Edit2->text()) &&
+                         KvAyarlar::write("BAGLANTI", "KULLANICI", Edit3->text());
+    if (!written) {
+        // The next start would read the old values: the dialog stays open.
+        ui::dialogs().error(QStringLiteral("Kavrun"),
+                            QStringLiteral("Bağlantı ayarları kaydedilemedi: ") + KvAyarlar::path());
+        return;
+    }
     Form3->SUNUCU_IP = Edit1->text();
     Form3->DB_ADRES = Edit2->text();
     Form3->KULLANICI = Edit3->text();

@@ -607,7 +607,14 @@ bool TForm3::FormCreate() {
     if (!checkSingleInstance()) return false;
     prepareConnection();
     if (!runLogin()) return false;
-    afterLogin();
+    try {
+        afterLogin();
+    } catch (const ib::Error& e) {
+        // Without the shop's row and the user's rights the program can not run.
+        ui::dialogs().error(kMessageTitle,
+                            QStringLiteral("Firma bilgileri okunamadı, Program kapatılacak.\n") + e.message());
+        return false;
+    }
     return true;
 }
 

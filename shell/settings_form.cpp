@@ -329,12 +329,19 @@ bool TForm26::renamePages() {
         return false;
     }
     // The till reads the titles from the file: keep it in step with the rows now.
+    bool written = true;
     for (int i = 0; i < PageCount; ++i) {
-        KvAyarlar::write(QStringLiteral("MENU"), pageKey(i), titles[i]);
+        written = KvAyarlar::write(QStringLiteral("MENU"), pageKey(i), titles[i]) && written;
         pageEdits[i]->setText(titles[i]);
     }
+    // The rows carry the new titles either way; "Kaydet" writes them again.
     m_titles = titles;
     m_renamePending = false;
+    if (!written) {
+        ui::dialogs().error(kTitle, QStringLiteral("Hızlı menü başlıkları ayarlar dosyasına yazılamadı. "
+                                                   "Kaydet ile tekrar deneyiniz."));
+        return false;
+    }
     return true;
 }
 

@@ -1,6 +1,8 @@
 // Error, text conversion, connection and transaction.
 #include "platform/ib/ib_internal.h"
 
+#include <QStringDecoder>
+
 #include <QRegularExpression>
 
 #include <cstring>
@@ -114,12 +116,23 @@ QString Codec::decode(const char* data, qsizetype len) const {
     return {};
 }
 
+// Firebird's own texts are ASCII; a user exception raised by a procedure
+// comes in the connection's character set. Take UTF-8 when the bytes are
+// valid UTF-8, else the shop's WIN1254.
+static QString messageText(const char* bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = utf8(QByteArrayView(bytes));
+    if (!utf8.hasError()) return s;
+    QStringDecoder win1254("windows-1254");
+    return win1254.isValid() ? QString(win1254(QByteArrayView(bytes))) : QString::fromLatin1(bytes);
+}
+
 void throwStatus(const ISC_STATUS* status, const char* what) {
     QStringList lines;
     const ISC_STATUS* p = status;
     char buf[1024];
     while (fb_interpret(buf, sizeof buf, &p) > 0)
-        lines << QString::fromUtf8(buf);
+        lines << messageText(buf);
     const int sqlCode = int(isc_sqlcode(status));
     const int gds = int(status[1]);
     QString msg = lines.join('\n');

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -150,6 +151,29 @@ TEST(AdminSettings, PageRenameMovesTheRowsBeforeTheSave) {
     EXPECT_EQ(buttonsOn(env.db, "SOĞUK İÇECEK"), 0);
     EXPECT_TRUE(f->save());
     EXPECT_EQ(KvAyarlar::read("MENU", "SAYFA3"), "SU");
+}
+
+TEST(AdminSettings, PageRenameThatTheFileRefusesIsReported) {
+    ShellEnv env;
+    ASSERT_TRUE(env.startAs());
+    env.setSetting("MENU", "SAYFA3", "İÇECEK");
+    addButtons(env.db, "İÇECEK", 3);
+    TForm26* f = openSettings();
+    ASSERT_NE(f, nullptr);
+
+    // From here on the settings file reads but refuses every write.
+    ASSERT_TRUE(QFile::remove(env.file("kvayarlar.ini")));
+    ASSERT_TRUE(QFile::link("/proc/version", env.file("kvayarlar.ini")));
+    ASSERT_FALSE(KvAyarlar::write("MENU", "SAYFA3", "deneme"));
+
+    retitle(f, 2, "SU");
+    EXPECT_FALSE(f->renamePages());
+    EXPECT_TRUE(env.dialogs.contains("Hızlı menü başlıkları ayarlar dosyasına yazılamadı."));
+    EXPECT_EQ(buttonsOn(env.db, "SU"), 3);
+    // The screen follows the rows; saving tries the file again and says it failed.
+    EXPECT_FALSE(f->renamePending());
+    EXPECT_FALSE(f->save());
+    EXPECT_TRUE(env.dialogs.contains("Ayarlar dosyası yazılamadı."));
 }
 
 TEST(AdminSettings, PageRenamesNeverMergeTwoPages) {

@@ -332,3 +332,22 @@ TEST(IbConnection, ThroughTheServerWithBackupAndRestore) {
     }
     QDir(dir).removeRecursively();
 }
+
+// A procedure's own exception text reaches the user in Turkish, whichever
+// form the client library hands it over in.
+TEST(IbConnection, ExceptionTextKeepsTurkishLetters) {
+    for (const char* lc : {"WIN1254", "UTF8"}) {
+        SCOPED_TRACE(lc);
+        ibtest::TempDb t("WIN1254", lc);
+        t.exec("create exception kv_hata 'Stok yetersiz: ŞEKER, ÇAY, İĞNE'");
+        t.exec("create procedure hata_ver as begin exception kv_hata; end");
+        ib::Query q(&t.db);
+        q.setSQL("execute procedure hata_ver");
+        try {
+            q.execSQL();
+            FAIL() << "no error";
+        } catch (const ib::Error& e) {
+            EXPECT_TRUE(e.message().contains("Stok yetersiz: ŞEKER, ÇAY, İĞNE")) << e.message().toStdString();
+        }
+    }
+}

@@ -114,6 +114,30 @@ TEST(ShellStartup, GoodLoginPreparesTheMainForm) {
     EXPECT_EQ(Form3->ibk->fieldByName("KULEKRAN").asString(), "E");
 }
 
+// The server PC writes its version into FIRMABILGI after the login; another
+// connection holding that row makes the write fail. The failure is shown and
+// the start-up ends instead of the exception running out of main.
+TEST(ShellStartup, ADatabaseErrorAfterTheLoginIsShownAndTheStartEnds) {
+    ShellEnv env;
+    env.db.exec("update FIRMABILGI set VERSIYON = 1");
+    ib::Database other;
+    ib::Transaction otherTr(&other);
+    env.db.connect(other, otherTr);
+    {
+        ib::Statement hold(&other, &otherTr);
+        hold.setSQL("update FIRMABILGI set FIRMATEL = FIRMATEL");
+        hold.execQuery(); // left uncommitted: the row stays taken
+    }
+
+    bool started = true;
+    EXPECT_NO_THROW(started = env.startAs("ADMIN", "1"));
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(env.dialogs.contains("Firma bilgileri okunamadı, Program kapatılacak."))
+        << env.dialogs.texts().join(" | ").toStdString();
+    otherTr.rollback();
+    other.close();
+}
+
 TEST(ShellStartup, LoginAsAnotherUserIsRememberedInTheSettings) {
     ShellEnv env;
     env.addUser("KASA1", "42");
@@ -354,6 +378,25 @@ TEST(ShellConnectionSettings, SaveWithoutASettingsFileDoesNothing) {
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_FALSE(QFile::exists(env.file("kvayarlar.ini")));
     EXPECT_EQ(Form3->SUNUCU_IP, "");
+}
+
+TEST(ShellConnectionSettings, ASettingsFileThatTakesNoWritesIsReportedAndTheDialogStays) {
+    ShellEnv env;
+    env.createMainForm();
+    // A file that reads but refuses every write, whoever runs the test.
+    ASSERT_TRUE(QFile::link("/proc/version", env.file("kvayarlar.ini")));
+    ASSERT_TRUE(KvAyarlar::exists());
+    ASSERT_FALSE(KvAyarlar::write("BAGLANTI", "SUNUCU_IP", "deneme"));
+    TForm40 dlg;
+    dlg.show();
+    dlg.Edit1->setText("sunucu");
+    dlg.Edit2->setText("/Veri/Dukkan.fdb");
+    dlg.SpeedButton1->click();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), 0);
+    EXPECT_TRUE(env.dialogs.contains("Bağlantı ayarları kaydedilemedi"));
+    EXPECT_EQ(Form3->SUNUCU_IP, "");
+    EXPECT_EQ(Form3->DB_ADRES, "");
 }
 
 TEST(ShellConnectionSettings, PingRefusesWhatIsNoHostName) {

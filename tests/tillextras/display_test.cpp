@@ -223,3 +223,21 @@ TEST(QuickButtons, ToggleShowsThePanelBesideTheMaximisedTill) {
     EXPECT_EQ(d.till->width(), 912);
     EXPECT_EQ(d.till->Panel3->x(), -10000);
 }
+
+TEST(CustomerDisplay, PlacedWhenTheMainWindowOpensTheTill) {
+    TillEnv env;
+    Form3->EKRAN2 = QStringLiteral("AÇIK");
+    Form3->showFrame();
+    sales::registerRetailTill();
+    Form3->openEntry("btnPerakende");
+    ASSERT_NE(Form12, nullptr);
+    QPointer<TForm44> f = Form44;
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->screen()->name(), "B");
+    EXPECT_TRUE(sales::quickButtonsOf(Form12)->shown());
+    // The till's close takes the display along.
+    Form12->close();
+    flushDeletes();
+    EXPECT_FALSE(f);
+    shell::clearProvided();
+}

@@ -1,6 +1,7 @@
 // Returns, discounts, return offsets and line corrections on the real till.
 #include "tests/sales/till_env.h"
 
+#include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
 #include "sales/customer_display.h"
 #include "sales/retail_till.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -542,4 +545,43 @@ TEST(TillExtras, NoCustomerDisplayWithOneMonitor) {
     Form3->EKRAN2 = QStringLiteral("AÇIK");
     EXPECT_EQ(openCustomerDisplay(till->ib1, till->ib2, Form3), nullptr);
     EXPECT_EQ(Form44, nullptr);
+}
+
+// ---------------------------------------------------------------- through the till's own keys
+
+TEST(TillExtras, KeysGridAndRemoveBoxRunTheSteps) {
+    TillEnv env;
+    addProducts(env);
+    TForm12* till = env.openTill();
+    env.scan("8690000000011");
+    env.scan("8691234567890"); // a line at price 0
+
+    // "Ad.Fiy." typed into the grid.
+    data::DataGrid* grid = till->cxGrid1DBTableView1;
+    env.dialogs.expectQuestion(false, "Ürünün Fiyatı Kalıcı olarak Güncellensin mi?");
+    ASSERT_TRUE(grid->dataSetModel()->editCell(1, grid->columnForField("SFATTUTAR"), QStringLiteral("2,50")));
+    EXPECT_DOUBLE_EQ(env.lines("SFATTOPLAM")[1][0].toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(env.headerTotal(), 12.5);
+
+    // "İndirim".
+    env.dialogs.expectInput(QStringLiteral("20")).expectQuestion(true);
+    till->cxButton10->click();
+    EXPECT_DOUBLE_EQ(env.lines("SFATTUTAR")[0][0].toDouble(), 8);
+    EXPECT_DOUBLE_EQ(env.headerTotal(), 10);
+
+    // "Ürün Çıkar".
+    QTest::keyClicks(till->Edit5, "8690000000011");
+    QTest::keyClick(till->Edit5, Qt::Key_Return);
+    EXPECT_EQ(env.lineCount(), 1);
+    EXPECT_TRUE(till->Edit5->text().isEmpty());
+
+    // "İade Pos".
+    const qint64 id = env.saleId();
+    Form3->FIS_DETAY_ONAY = QStringLiteral("HAYIR");
+    env.dialogs.expectQuestion(false, "Bilgi Fişi Yazılsınmı");
+    till->cxButton4->click();
+    EXPECT_EQ(headerOf(env, id, "SATTIPI").toString(), "POS");
+    EXPECT_EQ(headerOf(env, id, "SATAK").toString(), "K");
+    EXPECT_DOUBLE_EQ(headerOf(env, id, "SATGENELTOP").toDouble(), -2);
+    EXPECT_NE(env.saleId(), id);
 }
