@@ -1,4 +1,5 @@
 #include "platform/data/data_grid.h"
+#include "platform/data/value_kinds.h"
 
 #include "common/prompts.h"
 #include "common/trformat.h"
@@ -77,22 +78,6 @@ private:
     DataGrid* grid_;
 };
 
-bool isNumberVariant(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A display pattern Excel understands as it is ("#,##0.00", "#####0.00").
 QString excelNumberFormat(const QString& displayFormat) {
     static const QRegularExpression plain(QStringLiteral("^[#0.,]+(;[-#0.,]+){0,2}$"));
@@ -153,7 +138,7 @@ bool GridProxy::lessThan(const QModelIndex& left, const QModelIndex& right) cons
         const QVariant a = m->value(left.row(), column), b = m->value(right.row(), column);
         const bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
         if (an || bn) return an == bn ? 0 : (an ? -1 : 1); // nulls first
-        if (isNumberVariant(a) && isNumberVariant(b)) {
+        if (isNumericVariant(a) && isNumericVariant(b)) {
             const double x = a.toDouble(), y = b.toDouble();
             return x < y ? -1 : (x > y ? 1 : 0);
         }

@@ -1,4 +1,5 @@
 #include "platform/data/dataset_model.h"
+#include "platform/data/value_kinds.h"
 
 #include "common/trformat.h"
 #include "common/upper_tr.h"
@@ -6,36 +7,6 @@
 namespace data {
 
 namespace {
-
-bool isNumericType(ib::DataType t) {
-    switch (t) {
-    case ib::DataType::SmallInt:
-    case ib::DataType::Integer:
-    case ib::DataType::BigInt:
-    case ib::DataType::Float:
-    case ib::DataType::Double:
-    case ib::DataType::Numeric:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isNumericVariant(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Text a cell offers for editing: numbers and dates in Turkish notation
 // without thousands points.

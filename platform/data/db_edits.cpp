@@ -1,4 +1,5 @@
 #include "platform/data/db_edits.h"
+#include "platform/data/value_kinds.h"
 
 #include "common/trformat.h"
 #include "common/upper_tr.h"
@@ -10,20 +11,6 @@
 namespace data {
 
 namespace {
-
-bool isNumericType(ib::DataType t) {
-    switch (t) {
-    case ib::DataType::SmallInt:
-    case ib::DataType::Integer:
-    case ib::DataType::BigInt:
-    case ib::DataType::Float:
-    case ib::DataType::Double:
-    case ib::DataType::Numeric:
-        return true;
-    default:
-        return false;
-    }
-}
 
 QString plainText(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return QString();
