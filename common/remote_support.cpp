@@ -1,5 +1,6 @@
 #include "common/remote_support.h"
 
+#include "common/code_signature.h"
 #include "common/download.h"
 #include "common/netutil.h"
 #include "common/tasks.h"
@@ -11,9 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
-
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 
 RemoteSupportClient remoteSupportClient(RemoteSupportEntry entry) {
     const QString ammyNoNet = QStringLiteral("Internet Bağlantısı Yok.. AMMY Açılamadı.");
@@ -42,35 +40,7 @@ bool serverReachable(const QString& base) {
     return tcpPortOpen(u.host(), static_cast<quint16>(port), 3000);
 }
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
-
-bool verifyFileSignature(const QString& file, const QString& signatureFile, const QString& publicKeyPem) {
-    const QByteArray pem = readAll(publicKeyPem);
-    QByteArray sig = readAll(signatureFile);
-    const QByteArray data = readAll(file);
-    if (pem.isEmpty() || sig.isEmpty() || !QFileInfo(file).isFile()) return false;
-    const auto b64 = QByteArray::fromBase64Encoding(sig.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
-    if (b64 && !b64.decoded.isEmpty()) sig = b64.decoded;
-
-    BIO* bio = BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size()));
-    EVP_PKEY* key = bio ? PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr) : nullptr;
-    BIO_free(bio);
-    if (!key) return false;
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    bool ok = ctx && EVP_DigestVerifyInit(ctx, nullptr, EVP_sha256(), nullptr, key) == 1 &&
-              EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(sig.constData()),
-                               static_cast<size_t>(sig.size()),
-                               reinterpret_cast<const unsigned char*>(data.constData()),
-                               static_cast<size_t>(data.size())) == 1;
-    EVP_MD_CTX_free(ctx);
-    EVP_PKEY_free(key);
-    return ok;
-}
 
 bool runRemoteSupport(RemoteSupportEntry entry, const QString& updateServer) {
     const RemoteSupportClient c = remoteSupportClient(entry);
@@ -89,6 +59,7 @@ bool runRemoteSupport(RemoteSupportEntry entry, const QString& updateServer) {
         base.chop(1);
     const QString url = base + QLatin1Char('/') + c.client;
     const QString sigPath = path + QStringLiteral(".sig");
+    QFile::remove(sigPath); // a signature left from an earlier try says nothing about this download
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const DownloadResult r = downloadFileBlocking(url, path, 120000);
     if (r.ok) downloadFileBlocking(url + QStringLiteral(".sig"), sigPath, 30000);
@@ -97,12 +68,8 @@ bool runRemoteSupport(RemoteSupportEntry entry, const QString& updateServer) {
     if (c.waitAfterDownload) os::clock().sleepMs(2500, true);
 
     if (!QFileInfo(path).isFile()) return false;
-    if (!verifyFileSignature(path, sigPath, programFolderFile(QStringLiteral("kavrun-support.pem")))) {
-        // Never run what we could not verify; do not keep it either.
-        QFile::remove(path);
-        QFile::remove(sigPath);
-        return false;
-    }
+    // Never run what we could not verify; acceptDownload does not keep it either.
+    if (!codesign::acceptDownload(path, sigPath)) return false;
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
     return os::processes().shellOpen(path);
 }

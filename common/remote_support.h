@@ -4,9 +4,9 @@
 // program's folder, or offer to download it from the update server.
 //
 // A downloaded client is started only when its detached signature
-// (<client>.sig, fetched beside it) verifies against the support key
-// "kavrun-support.pem" in the program's folder; without the key nothing
-// downloaded is ever started.
+// (<client>.sig, fetched beside it) verifies against the publisher key built
+// into the program (common/code_signature.h); otherwise the download and its
+// signature are deleted.
 #pragma once
 
 #include <QString>
@@ -27,7 +27,3 @@ RemoteSupportClient remoteSupportClient(RemoteSupportEntry entry);
 // the client is fetched from updateServer + "/" + client.
 // Returns true when the client was started.
 bool runRemoteSupport(RemoteSupportEntry entry, const QString& updateServer);
-
-// Detached signature check (RSA or ECDSA over SHA-256, raw or base64 DER):
-// true when signatureFile signs file under the PEM public key.
-bool verifyFileSignature(const QString& file, const QString& signatureFile, const QString& publicKeyPem);

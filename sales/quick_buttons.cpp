@@ -13,11 +13,13 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
 
 #include <cmath>
 
@@ -83,7 +85,10 @@ QuickButtons::QuickButtons(QWidget* panel, QLineEdit* edit8, QuickLink link, QOb
     }
     build();
     setPageTitles(readPageTitles());
-    if (m_link.till) m_link.till->installEventFilter(this);
+    if (m_link.till) {
+        m_link.till->installEventFilter(this);
+        watchFrame();
+    }
 }
 
 void QuickButtons::build() {
@@ -146,20 +151,21 @@ QWidget* QuickButtons::frameOfTill() const {
 
 // ---------------------------------------------------------------- toggle
 
+void QuickButtons::rereadSettings() {
+    if (!KvAyarlar::exists()) return;
+    if (m_link.reloadDeviceSettings) m_link.reloadDeviceSettings();
+    setPageTitles(readPageTitles());
+}
+
 void QuickButtons::toggle() {
-    if (KvAyarlar::exists()) {
-        if (m_link.reloadDeviceSettings) m_link.reloadDeviceSettings();
-        setPageTitles(readPageTitles());
-    }
+    const QScopedValueRollback<bool> busy(m_toggling, true);
+    rereadSettings();
     QWidget* till = m_link.till;
     QWidget* frame = frameOfTill();
     if (till && frame) {
         if (till->width() <= NarrowWidth) {
             frame->showMaximized();
-            m_shown = true;
-            placePanel();
-            m_panel->show();
-            PageControl1->setCurrentIndex(0);
+            showPanel();
         } else {
             m_shown = false;
             frame->showNormal();
@@ -168,6 +174,41 @@ void QuickButtons::toggle() {
         }
     }
     load();
+}
+
+void QuickButtons::showPanel() {
+    m_shown = true;
+    placePanel();
+    m_panel->show();
+    PageControl1->setCurrentIndex(0);
+}
+
+void QuickButtons::windowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState) {
+    if (m_toggling || !m_link.till) return;
+    const bool wasMaximised = oldState & Qt::WindowMaximized;
+    const bool maximised = newState & Qt::WindowMaximized;
+    const int widthBefore = m_widthBeforeStateChange >= 0 ? m_widthBeforeStateChange : m_link.till->width();
+    m_widthBeforeStateChange = -1;
+    if (maximised && !wasMaximised) {
+        // A maximise request is a toggle first and a maximise after it. From
+        // the narrow till that is the panel beside the maximised till; from a
+        // till already dragged wider the toggle would narrow and restore it,
+        // and the maximise then leaves it maximised without the panel.
+        const QScopedValueRollback<bool> busy(m_toggling, true);
+        rereadSettings();
+        if (widthBefore <= NarrowWidth) {
+            showPanel();
+        } else {
+            m_shown = false;
+            placePanel();
+        }
+        load();
+    } else if (wasMaximised && !maximised && m_shown) {
+        // Restored (or minimised): the till is back to its narrow width, so
+        // the panel leaves the view and the next toggle brings it back.
+        m_shown = false;
+        placePanel();
+    }
 }
 
 void QuickButtons::placePanel() {
@@ -181,10 +222,54 @@ void QuickButtons::placePanel() {
     }
 }
 
+// A till inside the main frame changes state through its QMdiSubWindow: the
+// event reaches this filter before the subwindow takes its new geometry (the
+// width before the change decides, as for the toggle), and the subwindow's
+// signal follows once the till has its new size (the loader's font sizes
+// depend on it). A till of its own gets the state change on itself.
+void QuickButtons::watchFrame() {
+    auto* sub = m_link.till ? qobject_cast<QMdiSubWindow*>(m_link.till->parentWidget()) : nullptr;
+    if (sub == m_frame) return;
+    if (m_frame) {
+        m_frame->removeEventFilter(this);
+        disconnect(m_frame, nullptr, this, nullptr);
+    }
+    m_frame = sub;
+    if (!sub) return;
+    sub->installEventFilter(this);
+    connect(sub, &QMdiSubWindow::windowStateChanged, this,
+            [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
+                windowStateChanged(oldState & ~Qt::WindowActive, newState & ~Qt::WindowActive);
+            });
+}
+
 bool QuickButtons::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize) {
+    switch (event->type()) {
+    case QEvent::Resize:
         if (watched == m_link.till && m_shown) placePanel();
         if (!m_pages.isEmpty() && watched == m_pages.first()) menu_ayarla();
+        break;
+    case QEvent::ParentChange:
+        if (watched == m_link.till) watchFrame();
+        break;
+    case QEvent::WindowStateChange:
+        if (auto* w = qobject_cast<QWidget*>(watched); w && m_link.till && !m_toggling) {
+            // Activation sends this event too; only a change of the maximised flag counts.
+            const auto oldState = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+            const bool maximisedChanges =
+                bool(oldState & Qt::WindowMaximized) != bool(w->windowState() & Qt::WindowMaximized);
+            if (!maximisedChanges) break;
+            if (watched == m_frame && m_frame) {
+                m_widthBeforeStateChange = m_link.till->width();
+            } else if (watched == m_link.till && m_link.till->isWindow()) {
+                // The platform brings the new geometry later; the width is still the one before.
+                m_widthBeforeStateChange = m_link.till->width();
+                windowStateChanged(oldState, m_link.till->windowState());
+            }
+        }
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }

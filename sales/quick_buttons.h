@@ -66,6 +66,8 @@ public:
 
     void toggle();
     bool shown() const { return m_shown; }
+    // The till's window went from oldState to newState (not by the toggle).
+    void windowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
     void load();
     void menu_ayarla();
     void press(QPushButton* b);
@@ -76,14 +78,20 @@ protected:
 
 private:
     void build();
+    void rereadSettings();
+    void showPanel();
     void placePanel();
     QWidget* frameOfTill() const;
+    void watchFrame();
 
     QPointer<QWidget> m_panel;
     QuickLink m_link;
     QVector<QWidget*> m_pages;
     QVector<QPushButton*> m_buttons; // page-major, 24 per page
     bool m_shown = false;
+    bool m_toggling = false;            // the toggle itself changes the window state
+    QPointer<QWidget> m_frame;          // the till's QMdiSubWindow once watched
+    int m_widthBeforeStateChange = -1;  // the till's width when its frame began to change state
 };
 
 // The till's quick panel, made on first use as a child of the till over its

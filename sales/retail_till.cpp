@@ -12,6 +12,7 @@
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
+#include "sales/quick_buttons.h"
 #include "shell/datamodule.h"
 #include "shell/log/tlog.h"
 #include "shell/mainform.h"
@@ -663,6 +664,9 @@ void TForm12::showEvent(QShowEvent* event) {
 void TForm12::FormShow() {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->move(0, 0);
     Panel3->move(-2000, Panel3->y());
+    // The quick panel is made now rather than at the first toggle: it
+    // follows the window's maximise and restore from the start.
+    sales::quickButtonsOf(this);
     {
         const QSignalBlocker block(mc1);
         mc1->setDate(os::clock().today());

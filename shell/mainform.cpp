@@ -1090,9 +1090,9 @@ bool TForm3::downloadVerified(const QString& url, const QString& targetFile) {
     LoadFileFromURL(targetFile, url);
     if (!QFile::exists(targetFile)) return false;
     LoadFileFromURL(sigFile, url + ".sig");
-    const bool ok = shell::verifyFileSignature(targetFile, sigFile);
+    // A file that does not verify is deleted, never left behind to be started later.
+    const bool ok = shell::acceptDownload(targetFile, sigFile);
     QFile::remove(sigFile);
-    if (!ok) QFile::remove(targetFile); // never left behind to be started later
     return ok;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/data/data_grid.h"
+#include "platform/data/grid_groups.h"
 #include "platform/data/value_kinds.h"
 
 #include "common/prompts.h"
@@ -9,8 +10,10 @@
 #include <QApplication>
 #include <QCollator>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -168,7 +171,9 @@ bool GridProxy::lessThan(const QModelIndex& left, const QModelIndex& right) cons
 
 // ---- grid -----------------------------------------------------------------
 
-DataGrid::DataGrid(QWidget* parent) : QTableView(parent), proxy_(new GridProxy(this)), footer_(new GridFooter(this)) {
+DataGrid::DataGrid(QWidget* parent)
+    : QTableView(parent), proxy_(new GridProxy(this)), groups_(new GridGroupModel(this, proxy_)),
+      footer_(new GridFooter(this)) {
     QTableView::setModel(proxy_);
     setItemDelegate(new GridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -190,10 +195,18 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), proxy_(new GridProxy(t
         sortByColumn(c, order);
     });
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
-        if (i.isValid()) emit cellClicked(dataSetRow(i.row()), i.column(), fieldOfColumn(i.column()));
+        if (i.isValid() && !isGroupRow(i.row()))
+            emit cellClicked(dataSetRow(i.row()), i.column(), fieldOfColumn(i.column()));
     });
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
-        if (i.isValid()) emit cellDoubleClicked(dataSetRow(i.row()), i.column(), fieldOfColumn(i.column()));
+        if (i.isValid() && !isGroupRow(i.row()))
+            emit cellDoubleClicked(dataSetRow(i.row()), i.column(), fieldOfColumn(i.column()));
+    });
+    // A rebuild of the groups loses the spans and the current row.
+    connect(groups_, &QAbstractItemModel::modelReset, this, [this] {
+        if (!groupRowsShown()) return;
+        updateGroupSpans();
+        if (model_) followDataSet(model_->currentRow());
     });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, footer_, qOverload<>(&QWidget::update));
     connect(horizontalHeader(), &QHeaderView::sectionResized, footer_, qOverload<>(&QWidget::update));
@@ -286,18 +299,48 @@ QString DataGrid::fieldOfColumn(int column) const {
     return model_->column(column).field;
 }
 
-int DataGrid::dataSetRow(int viewRow) const {
-    const QModelIndex src = proxy_->mapToSource(proxy_->index(viewRow, 0));
+int DataGrid::proxyToDataSet(int proxyRow) const {
+    const QModelIndex src = proxy_->mapToSource(proxy_->index(proxyRow, 0));
     return src.isValid() ? src.row() : -1;
+}
+
+bool DataGrid::groupRowsShown() const { return model() == groups_; }
+
+int DataGrid::viewToProxy(int viewRow) const { return groupRowsShown() ? groups_->sourceRow(viewRow) : viewRow; }
+
+int DataGrid::proxyToView(int proxyRow) const { return groupRowsShown() ? groups_->rowOfSource(proxyRow) : proxyRow; }
+
+int DataGrid::dataSetRow(int viewRow) const {
+    const int p = viewToProxy(viewRow);
+    return p < 0 ? -1 : proxyToDataSet(p);
 }
 
 int DataGrid::viewRow(int dataSetRow) const {
     if (!model_ || dataSetRow < 0 || dataSetRow >= model_->rowCount()) return -1;
     const QModelIndex v = proxy_->mapFromSource(model_->index(dataSetRow, 0));
-    return v.isValid() ? v.row() : -1;
+    return v.isValid() ? proxyToView(v.row()) : -1;
 }
 
-int DataGrid::visibleRowCount() const { return proxy_->rowCount(); }
+int DataGrid::visibleRowCount() const { return model()->rowCount(); }
+
+DataGrid::RowKind DataGrid::rowKind(int viewRow) const {
+    if (!groupRowsShown()) return RowKind::Data;
+    switch (groups_->kind(viewRow)) {
+    case GridGroupModel::Kind::Header:
+        return RowKind::GroupHeader;
+    case GridGroupModel::Kind::Footer:
+        return RowKind::GroupFooter;
+    case GridGroupModel::Kind::Data:
+        break;
+    }
+    return RowKind::Data;
+}
+
+int DataGrid::dataRowFrom(int viewRow, int step) const {
+    for (int r = viewRow; r >= 0 && r < model()->rowCount(); r += step)
+        if (!isGroupRow(r)) return r;
+    return -1;
+}
 
 int DataGrid::currentDataSetRow() const { return currentIndex().isValid() ? dataSetRow(currentIndex().row()) : -1; }
 
@@ -332,7 +375,15 @@ void DataGrid::setRowStyler(RowStyler styler) {
 
 DataGrid::RowStyle DataGrid::rowStyle(int viewRow, bool selected) const {
     RowStyle s;
-    const bool odd = (viewRow + 1) % 2 == 1;
+    const RowKind kind = rowKind(viewRow);
+    if (kind != RowKind::Data) {
+        s.background = groupRowColor();
+        s.foreground = QColor(Qt::black);
+        s.bold = kind == RowKind::GroupHeader;
+        return s;
+    }
+    // Stripes go by the record number: the data rows count, group rows not.
+    const bool odd = (viewToProxy(viewRow) + 1) % 2 == 1;
     s.background = striped_ && odd ? stripeColor() : QColor(Qt::white);
     s.foreground = QColor(Qt::black);
     std::optional<RowStyle> own;
@@ -396,16 +447,17 @@ int DataGrid::firstVisibleColumn() const {
 }
 
 void DataGrid::focusFirstRow() {
-    if (proxy_->rowCount() == 0) return;
+    const int row = dataRowFrom(0, 1);
+    if (row < 0) return;
     const int col = currentIndex().isValid() ? currentIndex().column() : firstVisibleColumn();
-    setCurrentIndex(proxy_->index(0, qMax(col, 0)));
+    setCurrentIndex(model()->index(row, qMax(col, 0)));
 }
 
 void DataGrid::focusColumn(int column) {
-    if (column < 0 || column >= proxy_->columnCount()) return;
-    const int row = currentIndex().isValid() ? currentIndex().row() : 0;
-    if (proxy_->rowCount() == 0) return;
-    setCurrentIndex(proxy_->index(row, column));
+    if (column < 0 || column >= model()->columnCount()) return;
+    const int row = currentIndex().isValid() && !isGroupRow(currentIndex().row()) ? currentIndex().row() : dataRowFrom(0, 1);
+    if (row < 0) return;
+    setCurrentIndex(model()->index(row, column));
 }
 
 bool DataGrid::moveToNextCell() {
@@ -415,12 +467,13 @@ bool DataGrid::moveToNextCell() {
     for (int v = h->visualIndex(cur.column()) + 1; v < h->count(); ++v) {
         const int c = h->logicalIndex(v);
         if (!isColumnHidden(c)) {
-            setCurrentIndex(proxy_->index(cur.row(), c));
+            setCurrentIndex(model()->index(cur.row(), c));
             return true;
         }
     }
-    if (cur.row() + 1 >= proxy_->rowCount()) return false;
-    setCurrentIndex(proxy_->index(cur.row() + 1, qMax(firstVisibleColumn(), 0)));
+    const int next = dataRowFrom(cur.row() + 1, 1);
+    if (next < 0) return false;
+    setCurrentIndex(model()->index(next, qMax(firstVisibleColumn(), 0)));
     return true;
 }
 
@@ -514,7 +567,7 @@ void DataGrid::recomputeFooter() {
                 double sum = 0;
                 bool any = false;
                 for (int r = 0; r < rows; ++r) {
-                    const QVariant v = model_->value(dataSetRow(r), it.key());
+                    const QVariant v = model_->value(proxyToDataSet(r), it.key());
                     if (!v.isValid() || v.isNull()) continue;
                     sum += v.toDouble();
                     any = true;
@@ -525,6 +578,7 @@ void DataGrid::recomputeFooter() {
     }
     updateGeometries();
     footer_->update();
+    groups_->refresh();
     emit footerChanged();
 }
 
@@ -532,11 +586,42 @@ void DataGrid::recomputeFooter() {
 
 void DataGrid::setGroupColumn(int column) {
     groupColumn_ = column;
-    if (sortColumn_ >= 0)
-        proxy_->sort(sortColumn_, sortOrder_);
+    const int sortColumn = sortColumn_ >= 0 ? sortColumn_ : column;
+    const Qt::SortOrder order = sortColumn_ >= 0 ? sortOrder_ : Qt::AscendingOrder;
+    // The same sort again is no re-sort in the proxy; the groups still have to
+    // come together.
+    if (proxy_->sortColumn() == sortColumn && proxy_->sortOrder() == order && sortColumn >= 0)
+        proxy_->invalidate();
     else
-        proxy_->sort(column, Qt::AscendingOrder);
+        proxy_->sort(sortColumn, order);
+    showGroupRows(column >= 0);
     if (model_) followDataSet(model_->currentRow());
+}
+
+void DataGrid::showGroupRows(bool on) {
+    QAbstractItemModel* want = on ? static_cast<QAbstractItemModel*>(groups_) : proxy_;
+    if (on) groups_->setActive(true);
+    if (model() != want) {
+        // The header keeps its sections (same columns), so widths and hidden
+        // columns stay as they are.
+        QItemSelectionModel* old = selectionModel();
+        QTableView::setModel(want);
+        delete old;
+    }
+    if (on) {
+        updateGroupSpans();
+    } else {
+        clearSpans();
+        groups_->setActive(false);
+    }
+    viewport()->update();
+}
+
+void DataGrid::updateGroupSpans() {
+    clearSpans();
+    const int cols = model()->columnCount();
+    if (cols < 2) return;
+    for (int r : groups_->headerRows()) setSpan(r, 0, 1, cols);
 }
 
 QString DataGrid::groupKey(int dataSetRow) const {
@@ -585,7 +670,7 @@ QList<QVariantList> DataGrid::visibleRows() const {
         groupSums.clear();
     };
     for (int r = 0; r < rows; ++r) {
-        const int src = dataSetRow(r);
+        const int src = proxyToDataSet(r);
         if (groupColumn_ >= 0) {
             const QString key = groupKey(src);
             if (r > 0 && key != currentGroup) flushGroup();
@@ -631,8 +716,8 @@ void DataGrid::followDataSet(int row) {
         if (selectionModel()) selectionModel()->clearSelection();
     } else {
         int col = currentIndex().isValid() ? currentIndex().column() : (lastColumn_ >= 0 ? lastColumn_ : firstVisibleColumn());
-        if (col < 0 || col >= proxy_->columnCount()) col = qMax(firstVisibleColumn(), 0);
-        const QModelIndex idx = proxy_->index(v, col);
+        if (col < 0 || col >= model()->columnCount()) col = qMax(firstVisibleColumn(), 0);
+        const QModelIndex idx = model()->index(v, col);
         if (currentIndex() != idx || !selectionModel()->isRowSelected(v, {}))
             selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         scrollTo(idx);
@@ -643,6 +728,11 @@ void DataGrid::followDataSet(int row) {
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
     footer_->update();
+    if (current.isValid() && isGroupRow(current.row())) {
+        // Group rows are no records: back to the dataset's row.
+        if (!syncing_ && model_) followDataSet(model_->currentRow());
+        return;
+    }
     if (current.isValid() && current.column() != lastColumn_) {
         lastColumn_ = current.column();
         emit focusedColumnChanged(current.column(), fieldOfColumn(current.column()));
@@ -657,7 +747,44 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
 }
 
 QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
-    return QTableView::moveCursor(cursorAction, modifiers);
+    const QModelIndex next = QTableView::moveCursor(cursorAction, modifiers);
+    if (!next.isValid() || !isGroupRow(next.row())) return next;
+    // Pass over group rows in the direction of the move; at the end of the
+    // list stay on the nearest data row before them.
+    const QModelIndex cur = currentIndex();
+    const int step = cur.isValid() && next.row() < cur.row() ? -1 : 1;
+    int row = dataRowFrom(next.row(), step);
+    if (row < 0) row = dataRowFrom(next.row(), -step);
+    if (row < 0) return cur;
+    return model()->index(row, cur.isValid() ? cur.column() : next.column());
+}
+
+void DataGrid::mousePressEvent(QMouseEvent* event) {
+    // A click on a group row leaves the current row and the dataset alone.
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid() && isGroupRow(at.row())) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void DataGrid::mouseReleaseEvent(QMouseEvent* event) {
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid() && isGroupRow(at.row())) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid() && isGroupRow(at.row())) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* event) {
@@ -686,10 +813,11 @@ void DataGrid::wheelEvent(QWheelEvent* event) {
         const bool back = wheelAccum_ > 0;
         wheelAccum_ += back ? -120 : 120;
         const int lines = qMax(1, WheelScrollLines());
-        const int from = currentIndex().isValid() ? currentIndex().row() : 0;
+        // Moves go by records; group rows are not counted.
+        const int from = currentIndex().isValid() ? qMax(viewToProxy(currentIndex().row()), 0) : 0;
         const int to = qBound(0, from + (back ? -lines : lines), proxy_->rowCount() - 1);
         const int col = currentIndex().isValid() ? currentIndex().column() : qMax(firstVisibleColumn(), 0);
-        setCurrentIndex(proxy_->index(to, col));
+        setCurrentIndex(model()->index(proxyToView(to), col));
     }
     viewport()->update();
     event->accept();

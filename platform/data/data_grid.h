@@ -11,6 +11,12 @@
 // Rows are the dataset's records; a row's "record number" for the stripes is
 // its position in the grid counting from 1, which is the dataset's RecNo
 // while the grid is neither sorted nor filtered.
+//
+// Grouped (setGroupColumn), the grid also shows a header row before each
+// group (its text, bold on light grey) and, when it has a footer, a footer row
+// after it with the group's sums. Group rows are not records: they take no
+// edits, no selection and no dataset moves, Enter and the arrow keys pass over
+// them, and record numbers (stripes, row numbers) count the data rows only.
 #pragma once
 
 #include "platform/data/dataset_model.h"
@@ -27,6 +33,7 @@ namespace data {
 
 class DataGrid;
 class GridFooter;
+class GridGroupModel;
 
 // Filters and sorts the dataset's rows for one grid; the dataset keeps them all.
 class GridProxy : public QSortFilterProxyModel {
@@ -49,6 +56,8 @@ class DataGrid : public QTableView {
 public:
     // 16311990 as a Windows colour value (BGR): red 182, green 230, blue 248.
     static QColor stripeColor() { return QColor(182, 230, 248); }
+    // Background of the group header and footer rows.
+    static QColor groupRowColor() { return QColor(224, 224, 224); }
 
     struct RowStyle {
         QColor background; // invalid: keep the stripe
@@ -75,10 +84,14 @@ public:
     // Re-applies the columns' widths and visibility (after changing them in the model).
     void applyColumnLayout();
 
-    // Row of the dataset shown at a grid row, and back (-1 when none).
+    // Row of the dataset shown at a grid row, and back (-1 when none, and
+    // for group rows).
     int dataSetRow(int viewRow) const;
     int viewRow(int dataSetRow) const;
+    // Rows on screen, group rows included.
     int visibleRowCount() const;
+    enum class RowKind { Data, GroupHeader, GroupFooter };
+    RowKind rowKind(int viewRow) const;
     // The dataset row of the grid's current row (-1 when none).
     int currentDataSetRow() const;
     // Value of a field in a dataset row (for stylers, filters and handlers).
@@ -131,7 +144,7 @@ public:
     QString footerText(int column) const;
 
     // ---- grouping (report screens): rows ordered by the group column, each
-    // group followed by a footer row with its sums.
+    // group under a header row and followed by a footer row with its sums.
     void setGroupColumn(int column); // -1 ends grouping
     int groupColumn() const { return groupColumn_; }
 
@@ -157,6 +170,9 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void updateGeometries() override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -166,6 +182,7 @@ protected:
 private:
     friend class GridProxy;
     friend class GridFooter;
+    friend class GridGroupModel;
     struct FooterItem {
         enum class Kind { None, Sum, Count, Text } kind = Kind::None;
         QString format, label, text;
@@ -176,10 +193,23 @@ private:
     void recomputeFooter();
     QString groupKey(int dataSetRow) const;
     int firstVisibleColumn() const;
+    // Rows of the sorted and filtered rows model ("proxy rows": the data rows
+    // in grid order) against the dataset's rows and the rows on screen.
+    int proxyToDataSet(int proxyRow) const;
+    int viewToProxy(int viewRow) const;
+    int proxyToView(int proxyRow) const;
+    bool groupRowsShown() const;
+    bool isGroupRow(int viewRow) const { return rowKind(viewRow) != RowKind::Data; }
+    // Swaps between the plain rows and the grouped rows on screen.
+    void showGroupRows(bool on);
+    void updateGroupSpans();
+    // The nearest data row from `viewRow` on in direction `step` (-1 when none).
+    int dataRowFrom(int viewRow, int step) const;
 
     QPointer<DataSetModel> model_;
     DataSetModel* ownModel_ = nullptr;
     GridProxy* proxy_;
+    GridGroupModel* groups_;
     GridFooter* footer_;
     QList<QMetaObject::Connection> modelLinks_;
 

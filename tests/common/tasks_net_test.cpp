@@ -1,9 +1,11 @@
+#include "common/code_signature.h"
 #include "common/download.h"
 #include "common/netutil.h"
 #include "common/remote_support.h"
 #include "common/tasks.h"
 #include "platform/os/seams.h"
 #include "tests/fixtures/scripted_dialogs.h"
+#include "tests/fixtures/signing_key.h"
 #include "tests/fixtures/test_seams.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -102,7 +105,7 @@ TEST(Tasks, DeleteFilesByMask) {
 }
 
 // A tiny HTTP server on 127.0.0.1: path -> (status, body); "/cut" promises
-// more than it sends and hangs up.
+// more than it sends and hangs up; paths given to route() answer their body.
 class HttpServer {
 public:
     HttpServer() {
@@ -117,23 +120,30 @@ public:
     QString url(const QString& path) const {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path);
     }
+    void route(const QByteArray& path, const QByteArray& body) { routes[path] = body; }
     QTcpServer server;
     int requests = 0;
+    QList<QByteArray> paths;
 
 private:
+    QMap<QByteArray, QByteArray> routes;
     void answer(QTcpSocket* s) {
         const QByteArray req = s->readAll();
         if (!req.contains("\r\n\r\n")) return;
         ++requests;
         const QByteArray path = req.split(' ').value(1);
+        paths << path;
         if (path == "/cut") {
             s->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nonly ten b");
             s->flush();
             s->disconnectFromHost();
             return;
         }
-        const bool found = path == "/ok" || path == "/ammyy.exe";
-        const QByteArray body = found ? QByteArray("MZ binary body") : QByteArray("<html>404</html>");
+        const bool routed = routes.contains(path);
+        const bool found = routed || path == "/ok" || path == "/ammyy.exe";
+        const QByteArray body = routed  ? routes.value(path)
+                                : found ? QByteArray("MZ binary body")
+                                        : QByteArray("<html>404</html>");
         s->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
                  QByteArray("Content-Length: ") + QByteArray::number(body.size()) +
                  "\r\nConnection: close\r\n\r\n" + body);
@@ -254,13 +264,170 @@ TEST_F(RemoteSupport, MissingClientIsOfferedAndAnUnsignedDownloadIsNeverStarted)
         EXPECT_FALSE(runRemoteSupport(RemoteSupportEntry::LoginPicture, base));
         EXPECT_GE(http.requests, 1);
         EXPECT_EQ(clock.sleptMs(), 2500);
+        EXPECT_TRUE(http.paths.contains("/ammyy.exe.sig")) << "the signature was looked for";
         EXPECT_FALSE(QFile::exists(client)) << "what could not be verified is not kept";
+        EXPECT_FALSE(QFile::exists(client + ".sig"));
         EXPECT_TRUE(procs.opened().isEmpty());
     }
     // An installed client is opened at once.
     QFile(client).open(QIODevice::WriteOnly);
     EXPECT_TRUE(runRemoteSupport(RemoteSupportEntry::Destek, base));
     EXPECT_EQ(procs.opened(), QStringList{client});
+}
+
+// Restores the built-in key however the test ends.
+struct TrustKey {
+    explicit TrustKey(const QByteArray& pem) { codesign::setTrustedPublicKey(pem); }
+    ~TrustKey() { codesign::setTrustedPublicKey({}); }
+};
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(data);
+}
+
+TEST(CodeSignature, BuiltInKeyIsAnEd25519PublicKeyAndTheHookReplacesIt) {
+    const QByteArray builtIn = codesign::builtInPublicKey();
+    BIO* bio = BIO_new_mem_buf(builtIn.constData(), int(builtIn.size()));
+    EVP_PKEY* key = PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    ASSERT_NE(key, nullptr) << "the built-in key must parse";
+    EXPECT_EQ(EVP_PKEY_base_id(key), EVP_PKEY_ED25519);
+    EVP_PKEY_free(key);
+    EXPECT_FALSE(builtIn.contains("PRIVATE"));
+
+    EXPECT_EQ(codesign::trustedPublicKey(), builtIn);
+    SigningKey k;
+    ASSERT_TRUE(k.valid());
+    {
+        TrustKey trust(k.publicPem());
+        EXPECT_EQ(codesign::trustedPublicKey(), k.publicPem());
+        EXPECT_EQ(codesign::builtInPublicKey(), builtIn) << "the built-in key itself never changes";
+    }
+    EXPECT_EQ(codesign::trustedPublicKey(), builtIn);
+}
+
+TEST(CodeSignature, VerifiesBytesUnderEd25519AndEcKeys) {
+    const QByteArray data = "program bytes";
+    for (const auto kind : {SigningKey::Kind::Ed25519, SigningKey::Kind::EcP256}) {
+        SigningKey k(kind), other(kind);
+        ASSERT_TRUE(k.valid() && other.valid());
+        const QByteArray sig = k.sign(data);
+        EXPECT_TRUE(codesign::verifySignature(data, sig, k.publicPem()));
+        EXPECT_FALSE(codesign::verifySignature(data + "x", sig, k.publicPem()));
+        EXPECT_FALSE(codesign::verifySignature(data, sig, other.publicPem()));
+        EXPECT_FALSE(codesign::verifySignature(data, sig, codesign::builtInPublicKey()));
+        EXPECT_FALSE(codesign::verifySignature(data, QByteArray(), k.publicPem()));
+        EXPECT_FALSE(codesign::verifySignature(data, sig, QByteArray()));
+        EXPECT_FALSE(codesign::verifySignature(data, sig, "not a key"));
+    }
+}
+
+TEST(CodeSignature, FileChecksUseTheTrustedKeyAndReadRawOrBase64) {
+    QTemporaryDir dir;
+    SigningKey k;
+    const QByteArray data = "MZ program";
+    const QString exe = dir.filePath("a.exe");
+    writeFile(exe, data);
+    writeFile(dir.filePath("raw.sig"), k.sign(data));
+    writeFile(dir.filePath("b64.sig"), k.sign(data).toBase64() + "\r\n");
+    writeFile(dir.filePath("other.sig"), k.sign("başka"));
+
+    EXPECT_TRUE(codesign::verifyFileSignature(exe, dir.filePath("raw.sig"), k.publicPem()));
+    EXPECT_TRUE(codesign::verifyFileSignature(exe, dir.filePath("b64.sig"), k.publicPem()));
+    EXPECT_FALSE(codesign::verifyFileSignature(exe, dir.filePath("other.sig"), k.publicPem()));
+    EXPECT_FALSE(codesign::verifyFileSignature(exe, dir.filePath("yok.sig"), k.publicPem()));
+    EXPECT_FALSE(codesign::verifyFileSignature(dir.filePath("yok.exe"), dir.filePath("raw.sig"), k.publicPem()));
+
+    // Without a key argument the trusted key decides.
+    EXPECT_FALSE(codesign::verifyFileSignature(exe, dir.filePath("raw.sig")));
+    TrustKey trust(k.publicPem());
+    EXPECT_TRUE(codesign::verifyFileSignature(exe, dir.filePath("raw.sig")));
+}
+
+TEST(CodeSignature, AcceptDownloadDeletesWhatDoesNotVerify) {
+    QTemporaryDir dir;
+    SigningKey k;
+    TrustKey trust(k.publicPem());
+    const QByteArray data = "MZ program";
+    const QString exe = dir.filePath("a.exe"), sig = dir.filePath("a.exe.sig");
+
+    writeFile(exe, data);
+    writeFile(sig, k.sign(data));
+    EXPECT_TRUE(codesign::acceptDownload(exe, sig));
+    EXPECT_TRUE(QFile::exists(exe));
+
+    writeFile(sig, k.sign("başka"));
+    EXPECT_FALSE(codesign::acceptDownload(exe, sig));
+    EXPECT_FALSE(QFile::exists(exe));
+    EXPECT_FALSE(QFile::exists(sig));
+
+    writeFile(exe, data); // no signature at all
+    EXPECT_FALSE(codesign::acceptDownload(exe, sig));
+    EXPECT_FALSE(QFile::exists(exe));
+
+    SigningKey stranger; // signed, but not by the trusted key
+    writeFile(exe, data);
+    writeFile(sig, stranger.sign(data));
+    EXPECT_FALSE(codesign::acceptDownload(exe, sig));
+    EXPECT_FALSE(QFile::exists(exe));
+}
+
+TEST_F(RemoteSupport, ADownloadSignedWithTheTrustedKeyIsStartedOthersAreDeleted) {
+    const QString cmx = QDir(QCoreApplication::applicationDirPath()).filePath("kavrunCMX.exe");
+    const QString pem = QDir(QCoreApplication::applicationDirPath()).filePath("kavrun-support.pem");
+    struct Cleanup {
+        QStringList files;
+        ~Cleanup() {
+            for (const QString& f : files)
+                QFile::remove(f);
+        }
+    } cleanup{{cmx, cmx + ".sig", pem}};
+    for (const QString& f : cleanup.files)
+        QFile::remove(f);
+
+    HttpServer http;
+    const QString base = http.url("");
+    const QByteArray program = "#!/bin/sh\necho destek\n";
+    http.route("/kavrunCMX.exe", program);
+
+    // A key file beside the program is no longer what decides: signed with it,
+    // the download is still refused under the built-in key.
+    SigningKey local;
+    writeFile(pem, local.publicPem());
+    http.route("/kavrunCMX.exe.sig", local.sign(program));
+    {
+        ScriptedDialogs dlg;
+        dlg.expectQuestion(true, "Zeltor mevcut değil");
+        EXPECT_FALSE(runRemoteSupport(RemoteSupportEntry::Zeltor, base));
+        EXPECT_FALSE(QFile::exists(cmx));
+        EXPECT_FALSE(QFile::exists(cmx + ".sig"));
+        EXPECT_TRUE(procs.opened().isEmpty());
+    }
+    QFile::remove(pem);
+
+    SigningKey key;
+    TrustKey trust(key.publicPem());
+    http.route("/kavrunCMX.exe.sig", key.sign("başka bir program"));
+    {
+        ScriptedDialogs dlg;
+        dlg.expectQuestion(true, "Zeltor mevcut değil");
+        EXPECT_FALSE(runRemoteSupport(RemoteSupportEntry::Zeltor, base));
+        EXPECT_FALSE(QFile::exists(cmx)) << "a wrong signature: the download is deleted";
+        EXPECT_FALSE(QFile::exists(cmx + ".sig"));
+        EXPECT_TRUE(procs.opened().isEmpty());
+    }
+
+    http.route("/kavrunCMX.exe.sig", key.sign(program).toBase64());
+    {
+        ScriptedDialogs dlg;
+        dlg.expectQuestion(true, "Zeltor mevcut değil");
+        EXPECT_TRUE(runRemoteSupport(RemoteSupportEntry::Zeltor, base));
+        EXPECT_EQ(procs.opened(), QStringList{cmx});
+        EXPECT_EQ(contents(cmx), program);
+        EXPECT_TRUE(QFile::permissions(cmx) & QFileDevice::ExeOwner);
+    }
 }
 
 } // namespace

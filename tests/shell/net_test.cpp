@@ -9,6 +9,7 @@
 #include "shell/mainform.h"
 #include "shell/netfetch.h"
 #include "shell/single_instance.h"
+#include "tests/fixtures/signing_key.h"
 
 #include <QFile>
 #include <QLabel>
@@ -22,9 +23,6 @@
 #include <QToolButton>
 #include <QUuid>
 #include <gtest/gtest.h>
-
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 
 #include <thread>
 
@@ -47,34 +45,6 @@ const QByteArray kRatesXml = R"(<?xml version="1.0" encoding="UTF-8"?>
   </Currency>
 </Tarih_Date>
 )";
-
-// An Ed25519 key pair of the test's own; its public half replaces the built-in key.
-struct SigningKey {
-    EVP_PKEY* key = nullptr;
-    SigningKey() { key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"); }
-    ~SigningKey() { EVP_PKEY_free(key); }
-    QByteArray publicPem() const {
-        BIO* b = BIO_new(BIO_s_mem());
-        PEM_write_bio_PUBKEY(b, key);
-        char* data = nullptr;
-        const long n = BIO_get_mem_data(b, &data);
-        QByteArray pem(data, int(n));
-        BIO_free(b);
-        return pem;
-    }
-    QByteArray sign(const QByteArray& data) const {
-        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-        EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key);
-        size_t len = 0;
-        EVP_DigestSign(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(data.constData()),
-                       data.size());
-        QByteArray sig(int(len), '\0');
-        EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(sig.data()), &len,
-                       reinterpret_cast<const unsigned char*>(data.constData()), data.size());
-        EVP_MD_CTX_free(ctx);
-        return sig;
-    }
-};
 
 TEST(ShellNet, ParsesTheRatesOfTheCentralBank) {
     const auto r = shell::parseExchangeRates(kRatesXml);

@@ -1,4 +1,4 @@
-#include "shell/code_signature.h"
+#include "common/code_signature.h"
 
 #include <QFile>
 
@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace shell {
+namespace codesign {
 
 namespace {
 // Publisher key of Kavrun downloads (Ed25519). Only the public half lives here.
@@ -49,7 +49,7 @@ void setTrustedPublicKey(const QByteArray& pem) {
 bool verifySignature(const QByteArray& data, const QByteArray& signature, const QByteArray& publicKeyPem) {
     if (signature.isEmpty() || publicKeyPem.isEmpty()) return false;
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(
-        BIO_new_mem_buf(publicKeyPem.constData(), publicKeyPem.size()), &BIO_free);
+        BIO_new_mem_buf(publicKeyPem.constData(), static_cast<int>(publicKeyPem.size())), &BIO_free);
     if (!bio) return false;
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
         PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
@@ -77,4 +77,11 @@ bool verifyFileSignature(const QString& file, const QString& signatureFile, cons
     return !decoded.isEmpty() && verifySignature(data, decoded, publicKeyPem);
 }
 
-} // namespace shell
+bool acceptDownload(const QString& file, const QString& signatureFile) {
+    if (verifyFileSignature(file, signatureFile, trustedPublicKey())) return true;
+    QFile::remove(file);
+    QFile::remove(signatureFile);
+    return false;
+}
+
+} // namespace codesign
