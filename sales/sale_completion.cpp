@@ -176,24 +176,32 @@ SaleCompletion::Result SaleCompletion::kartFisli() {
     return cardKey(true);
 }
 
-SaleCompletion::Result SaleCompletion::cashKey(bool withSlip) {
-    if (withSlip && m_link.fiskes) *m_link.fiskes = 1;
-    if (!prepareKey()) return Result::NoLines;
+bool SaleCompletion::editHeader(const std::function<void(ib::Query&)>& set) {
     ib::Query& h = *m_link.ib1;
-    const double due = amountDue();
     try {
         h.edit();
-        h.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("PEŞİN"));
-        h.fieldByName(QStringLiteral("SATKUL")).setAsString(userName());
-        setAmount(h, "SATTAHNAKIT", due);
-        setAmount(h, "SATTAHKART", 0); // a card part left by an earlier split does not belong to a cash sale
-        settleReceived(h, due);
+        set(h);
         h.post();
+        return true;
     } catch (const ib::Error& e) {
         if (editing(h)) h.cancel();
         ui::dialogs().error(kTitle, e.message());
-        return Result::DbError;
+        return false;
     }
+}
+
+SaleCompletion::Result SaleCompletion::cashKey(bool withSlip) {
+    if (withSlip && m_link.fiskes) *m_link.fiskes = 1;
+    if (!prepareKey()) return Result::NoLines;
+    const double due = amountDue();
+    const bool stored = editHeader([&](ib::Query& q) {
+        q.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("PEŞİN"));
+        q.fieldByName(QStringLiteral("SATKUL")).setAsString(userName());
+        setAmount(q, "SATTAHNAKIT", due);
+        setAmount(q, "SATTAHKART", 0); // a card part left by an earlier split does not belong to a cash sale
+        settleReceived(q, due);
+    });
+    if (!stored) return Result::DbError;
     showCustomerDisplay();
     return complete();
 }
@@ -201,22 +209,16 @@ SaleCompletion::Result SaleCompletion::cashKey(bool withSlip) {
 SaleCompletion::Result SaleCompletion::cardKey(bool withSlip) {
     if (withSlip && m_link.fiskes) *m_link.fiskes = 1;
     if (!prepareKey()) return Result::NoLines;
-    ib::Query& h = *m_link.ib1;
     const double due = amountDue();
-    try {
-        h.edit();
-        h.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("POS"));
-        setAmount(h, "SATVERILEN", due);
-        setAmount(h, "SATTAHKART", due);
-        setAmount(h, "SATTAHNAKIT", 0);
-        setAmount(h, "SATPARAUSTU", 0);
-        h.fieldByName(QStringLiteral("SATKUL")).setAsString(userName());
-        h.post();
-    } catch (const ib::Error& e) {
-        if (editing(h)) h.cancel();
-        ui::dialogs().error(kTitle, e.message());
-        return Result::DbError;
-    }
+    const bool stored = editHeader([&](ib::Query& q) {
+        q.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("POS"));
+        setAmount(q, "SATVERILEN", due);
+        setAmount(q, "SATTAHKART", due);
+        setAmount(q, "SATTAHNAKIT", 0);
+        setAmount(q, "SATPARAUSTU", 0);
+        q.fieldByName(QStringLiteral("SATKUL")).setAsString(userName());
+    });
+    if (!stored) return Result::DbError;
     showCustomerDisplay();
     return complete();
 }
@@ -228,17 +230,12 @@ SaleCompletion::Result SaleCompletion::bol() {
     ib::Query& h = *m_link.ib1;
     const double due = amountDue();
     if (!TForm48::open(m_link.till, &h, due)) return Result::Refused;
-    try {
-        h.edit();
-        h.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("KARMA"));
-        h.fieldByName(QStringLiteral("SATKUL")).setAsString(userName());
-        settleReceived(h, due);
-        h.post();
-    } catch (const ib::Error& e) {
-        if (editing(h)) h.cancel();
-        ui::dialogs().error(kTitle, e.message());
-        return Result::DbError;
-    }
+    const bool stored = editHeader([&](ib::Query& q) {
+        q.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("KARMA"));
+        q.fieldByName(QStringLiteral("SATKUL")).setAsString(userName());
+        settleReceived(q, due);
+    });
+    if (!stored) return Result::DbError;
     if (std::fabs(num(h, "SATTAHKART")) >= 0.00005) return complete();
     return cashKey(false); // nothing on the card: a cash sale
 }
@@ -254,19 +251,14 @@ SaleCompletion::Result SaleCompletion::fatura() {
     }
     ib::Query& h = *m_link.ib1;
     const double due = amountDue();
-    try {
-        h.edit();
-        h.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("FATURA"));
-        setAmount(h, "SATVERILEN", due);
-        setAmount(h, "SATTAHKART", due);
-        setAmount(h, "SATPARAUSTU", 0);
-        h.fieldByName(QStringLiteral("SATKUL")).setAsString(userName());
-        h.post();
-    } catch (const ib::Error& e) {
-        if (editing(h)) h.cancel();
-        ui::dialogs().error(kTitle, e.message());
-        return Result::DbError;
-    }
+    const bool stored = editHeader([&](ib::Query& q) {
+        q.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("FATURA"));
+        setAmount(q, "SATVERILEN", due);
+        setAmount(q, "SATTAHKART", due);
+        setAmount(q, "SATPARAUSTU", 0);
+        q.fieldByName(QStringLiteral("SATKUL")).setAsString(userName());
+    });
+    if (!stored) return Result::DbError;
     InvoiceFields fields = invoiceFields();
     if (!TForm27::open(&h, due, &fields)) return Result::Refused;
     setInvoiceFields(fields);

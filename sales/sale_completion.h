@@ -138,6 +138,9 @@ private:
     void closeBookAndName();
     // Received and change of a cash or split sale against the amount due.
     void settleReceived(ib::Query& h, double due);
+    // One edit/post of the sale header; a database error is shown, the edit
+    // abandoned and false returned.
+    bool editHeader(const std::function<void(ib::Query&)>& set);
     InvoiceFields invoiceFields() const;
     void setInvoiceFields(const InvoiceFields& f);
 

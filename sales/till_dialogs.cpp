@@ -274,14 +274,17 @@ QWidget* navyPanel(QWidget* parent) {
 }
 } // namespace
 
-TForm11::TForm11(QWidget* tillWidget, ib::Query* header)
-    : QDialog(nullptr), m_till(tillWidget), m_header(header) {
-    setObjectName(QStringLiteral("Form11"));
-    setWindowTitle(QStringLiteral("Para Üstü"));
+CashPadDialog::CashPadDialog(QWidget* tillWidget, ib::Query* header)
+    : QDialog(nullptr), m_till(tillWidget), m_header(header) {}
+
+QGridLayout* CashPadDialog::buildPad(const QString& name, const QString& title, const QString& cashTitle,
+                                     const QString& resultTitle, QVBoxLayout*& v) {
+    setObjectName(name);
+    setWindowTitle(title);
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
-    auto* v = new QVBoxLayout(this);
+    v = new QVBoxLayout(this);
     auto* panel = navyPanel(this);
     auto* h = new QHBoxLayout(panel);
     Label6 = bigAmount(QStringLiteral("Label6"), panel);
@@ -289,8 +292,8 @@ TForm11::TForm11(QWidget* tillWidget, ib::Query* header)
     NumberBox1->setObjectName(QStringLiteral("NumberBox1"));
     Label2 = bigAmount(QStringLiteral("Label2"), panel);
     h->addWidget(amountPart(QStringLiteral("Toplam Borç"), Label6, panel));
-    h->addWidget(amountPart(QStringLiteral("Müşteriden Alınan"), NumberBox1, panel));
-    h->addWidget(amountPart(QStringLiteral("Para Üstü"), Label2, panel));
+    h->addWidget(amountPart(cashTitle, NumberBox1, panel));
+    h->addWidget(amountPart(resultTitle, Label2, panel));
     v->addWidget(panel);
 
     auto* grid = new QGridLayout;
@@ -298,6 +301,23 @@ TForm11::TForm11(QWidget* tillWidget, ib::Query* header)
     Button9 = button(QStringLiteral("Button9"), QStringLiteral("Sil"), this);
     Button8 = button(QStringLiteral("Button8"), QStringLiteral("Tamam"), this);
     grid->addWidget(Button9, 1, 3);
+    return grid;
+}
+
+void CashPadDialog::setDue(double due) {
+    Label6->setText(amountText(due));
+    recalc();
+}
+
+void CashPadDialog::Sil() {
+    NumberBox1->setValue(0);
+    Label2->setText(QStringLiteral("0"));
+}
+
+TForm11::TForm11(QWidget* tillWidget, ib::Query* header) : CashPadDialog(tillWidget, header) {
+    QVBoxLayout* v = nullptr;
+    QGridLayout* grid = buildPad(QStringLiteral("Form11"), QStringLiteral("Para Üstü"),
+                                 QStringLiteral("Müşteriden Alınan"), QStringLiteral("Para Üstü"), v);
     grid->addWidget(Button8, 2, 0, 1, 4);
     v->addLayout(grid);
 
@@ -317,18 +337,8 @@ bool TForm11::open(QWidget* tillWidget, ib::Query* header, double due) {
     return runOnce(d);
 }
 
-void TForm11::setDue(double due) {
-    Label6->setText(amountText(due));
-    recalc();
-}
-
 void TForm11::recalc() {
     Label2->setText(amountText(NumberBox1->value() - amountOf(Label6)));
-}
-
-void TForm11::Sil() {
-    NumberBox1->setValue(0);
-    Label2->setText(QStringLiteral("0"));
 }
 
 void TForm11::Tamam() {
@@ -344,31 +354,11 @@ void TForm11::Tamam() {
 
 // ---------------------------------------------------------------- split payment
 
-TForm48::TForm48(QWidget* tillWidget, ib::Query* header)
-    : QDialog(nullptr), m_till(tillWidget), m_header(header) {
-    setObjectName(QStringLiteral("Form48"));
-    setWindowTitle(QStringLiteral("Ödeme Böl / Nakit Girin"));
-    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setModal(true);
-
-    auto* v = new QVBoxLayout(this);
-    auto* panel = navyPanel(this);
-    auto* h = new QHBoxLayout(panel);
-    Label6 = bigAmount(QStringLiteral("Label6"), panel);
-    NumberBox1 = new NumberBox(panel);
-    NumberBox1->setObjectName(QStringLiteral("NumberBox1"));
-    Label2 = bigAmount(QStringLiteral("Label2"), panel);
-    h->addWidget(amountPart(QStringLiteral("Toplam Borç"), Label6, panel));
-    h->addWidget(amountPart(QStringLiteral("Nakit Tutar"), NumberBox1, panel));
-    h->addWidget(amountPart(QStringLiteral("K.Kartı"), Label2, panel));
-    v->addWidget(panel);
-
-    auto* grid = new QGridLayout;
-    banknotes = addBanknoteButtons(this, grid, NumberBox1);
-    Button9 = button(QStringLiteral("Button9"), QStringLiteral("Sil"), this);
-    Button8 = button(QStringLiteral("Button8"), QStringLiteral("Tamam"), this);
+TForm48::TForm48(QWidget* tillWidget, ib::Query* header) : CashPadDialog(tillWidget, header) {
+    QVBoxLayout* v = nullptr;
+    QGridLayout* grid = buildPad(QStringLiteral("Form48"), QStringLiteral("Ödeme Böl / Nakit Girin"),
+                                 QStringLiteral("Nakit Tutar"), QStringLiteral("K.Kartı"), v);
     Button10 = button(QStringLiteral("Button10"), QStringLiteral("İptal"), this);
-    grid->addWidget(Button9, 1, 3);
     grid->addWidget(Button8, 2, 0, 1, 2);
     grid->addWidget(Button10, 2, 2, 1, 2);
     v->addLayout(grid);
@@ -390,18 +380,8 @@ bool TForm48::open(QWidget* tillWidget, ib::Query* header, double due) {
     return runOnce(d);
 }
 
-void TForm48::setDue(double due) {
-    Label6->setText(amountText(due));
-    recalc();
-}
-
 void TForm48::recalc() {
     Label2->setText(amountText(amountOf(Label6) - NumberBox1->value()));
-}
-
-void TForm48::Sil() {
-    NumberBox1->setValue(0);
-    Label2->setText(QStringLiteral("0"));
 }
 
 void TForm48::Tamam() {

@@ -111,61 +111,68 @@ extern TForm16* Form16;
 // (kept in its hint) to the cash box.
 QList<QPushButton*> addBanknoteButtons(QWidget* parent, class QGridLayout* grid, NumberBox* cash);
 
-class TForm11 : public QDialog {
+// The change and split dialogs: the amount due, the cash box and what follows
+// from them on a navy panel, the banknote buttons with "Sil" and "Tamam" below.
+// Tamam writes the result into the sale header.
+class CashPadDialog : public QDialog {
+public:
+    QLabel* Label6 = nullptr;        // amount due
+    NumberBox* NumberBox1 = nullptr; // cash box
+    QLabel* Label2 = nullptr;        // what follows from due and cash
+    QPushButton* Button8 = nullptr;  // "Tamam"
+    QPushButton* Button9 = nullptr;  // "Sil"
+    QList<QPushButton*> banknotes;
+
+    void setDue(double due);
+    void Sil();
+
+protected:
+    CashPadDialog(QWidget* till, ib::Query* header);
+    // Sets up the window and builds the panel and the pad into a new layout of
+    // the dialog; the caller places Button8 and adds the returned grid to it.
+    class QGridLayout* buildPad(const QString& name, const QString& title, const QString& cashTitle,
+                                const QString& resultTitle, class QVBoxLayout*& layout);
+    virtual void recalc() = 0;
+    QPointer<QWidget> m_till;
+    ib::Query* m_header;
+};
+
+// Label2 is the change; NumberBox1 the amount received.
+class TForm11 : public CashPadDialog {
     Q_OBJECT
 public:
     TForm11(QWidget* till, ib::Query* header);
     ~TForm11() override;
 
-    QLabel* Label6 = nullptr;        // amount due
-    NumberBox* NumberBox1 = nullptr; // amount received
-    QLabel* Label2 = nullptr;        // change
-    QPushButton* Button8 = nullptr;  // "Tamam"
-    QPushButton* Button9 = nullptr;  // "Sil"
-    QList<QPushButton*> banknotes;
-
     // "Para Üstü (F8)": due is the amount the customer owes.
     static bool open(QWidget* till, ib::Query* header, double due);
 
-    void setDue(double due);
-    void Sil();
     void Tamam();
 
 private:
-    void recalc();
-    QPointer<QWidget> m_till;
-    ib::Query* m_header;
+    void recalc() override;
 };
 
 extern TForm11* Form11;
 
 // ---------------------------------------------------------------- split payment
 
-class TForm48 : public QDialog {
+// Label2 is the card part; NumberBox1 the cash part.
+class TForm48 : public CashPadDialog {
     Q_OBJECT
 public:
     TForm48(QWidget* till, ib::Query* header);
     ~TForm48() override;
 
-    QLabel* Label6 = nullptr;        // amount due
-    NumberBox* NumberBox1 = nullptr; // cash part
-    QLabel* Label2 = nullptr;        // card part
-    QPushButton* Button8 = nullptr;  // "Tamam"
-    QPushButton* Button9 = nullptr;  // "Sil"
     QPushButton* Button10 = nullptr; // "İptal"
-    QList<QPushButton*> banknotes;
 
     // "Böl": true when the parts were stored in the header.
     static bool open(QWidget* till, ib::Query* header, double due);
 
-    void setDue(double due);
-    void Sil();
     void Tamam();
 
 private:
-    void recalc();
-    QPointer<QWidget> m_till;
-    ib::Query* m_header;
+    void recalc() override;
 };
 
 extern TForm48* Form48;

@@ -15,6 +15,7 @@
 #include "tests/fixtures/scripted_dialogs.h"
 #include "tests/fixtures/test_seams.h"
 #include "tests/fixtures/testdb.h"
+#include "tests/sales/till_env.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -26,10 +27,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 class TillStandIn : public QWidget {
 public:

@@ -28,10 +28,7 @@ protected:
     CompletionTillTest() : simClock(sim) {
         simClock.set(QDateTime(env.today(), QTime(10, 0)));
         sim.setDevice(kSimSerial, kSimIp, kSimPort);
-        env.setSetting("INPOS", "SERI_NO", kSimSerial);
-        env.setSetting("INPOS", "PC_IP", kSimIp);
-        env.setSetting("INPOS", "PORTU", QString::number(kSimPort));
-        env.setSetting("INPOS", "DURUM", "OPEN");
+        env.setDeviceSettings(kSimSerial, kSimIp, kSimPort);
         printers = std::make_unique<TestPrinters>(env.folder(), QStringList{"POS"});
         Form3->POS_YAZICI = "POS";
         Form3->FIS_DETAY_ONAY = "HAYIR";

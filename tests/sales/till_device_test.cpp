@@ -21,10 +21,7 @@ protected:
     TillDevice() : simClock(sim) {
         simClock.set(QDateTime(env.today(), QTime(10, 0)));
         sim.setDevice(kSimSerial, kSimIp, kSimPort);
-        env.setSetting("INPOS", "SERI_NO", kSimSerial);
-        env.setSetting("INPOS", "PC_IP", kSimIp);
-        env.setSetting("INPOS", "PORTU", QString::number(kSimPort));
-        env.setSetting("INPOS", "DURUM", "OPEN");
+        env.setDeviceSettings(kSimSerial, kSimIp, kSimPort);
     }
     ~TillDevice() override {
         env.closeTill();

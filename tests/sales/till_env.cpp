@@ -60,6 +60,13 @@ void TillEnv::setSetting(const QString& section, const QString& key, const QStri
     KvAyarlar::write(section, key, value);
 }
 
+void TillEnv::setDeviceSettings(const QString& serial, const QString& ip, quint16 port) {
+    setSetting("INPOS", "SERI_NO", serial);
+    setSetting("INPOS", "PC_IP", ip);
+    setSetting("INPOS", "PORTU", QString::number(port));
+    setSetting("INPOS", "DURUM", "OPEN");
+}
+
 void TillEnv::addUser(const QString& name, const QStringList& deniedRights) {
     QStringList cols{"KULID", "KULAD", "KULSIFRE"};
     QStringList marks{":ID", ":AD", ":SIFRE"};
@@ -81,7 +88,7 @@ void TillEnv::loginAs(const QString& name) {
     Form3->openRights();
 }
 
-qint64 TillEnv::addProduct(const QVariantMap& columns) {
+qint64 insertProduct(TestDb& db, const QVariantMap& columns) {
     QVariantMap p = columns;
     if (!p.contains("UID")) p.insert("UID", db.scalar("select gen_id(GEN_URUNLER_ID, 1) from rdb$database"));
     if (!p.contains("UAKPAS")) p.insert("UAKPAS", "A");
@@ -95,6 +102,10 @@ qint64 TillEnv::addProduct(const QVariantMap& columns) {
     }
     db.exec("insert into URUNLER (" + cols.join(',') + ") values (" + marks.join(',') + ")", p);
     return p.value("UID").toLongLong();
+}
+
+qint64 TillEnv::addProduct(const QVariantMap& columns) {
+    return insertProduct(db, columns);
 }
 
 void TillEnv::setRates(const QString& dollar, const QString& euro) {

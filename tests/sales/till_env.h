@@ -27,6 +27,10 @@ class TForm12;
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
+// Inserts a product into db; UID from its generator unless given, the other
+// required columns defaulted (active, TL, ADET, 20 % VAT); returns the UID.
+qint64 insertProduct(TestDb& db, const QVariantMap& columns);
+
 class TillEnv {
 public:
     static constexpr const char* kToday = "2024-03-01";
@@ -49,6 +53,9 @@ public:
     QString user() const { return m_user; }
 
     void setSetting(const QString& section, const QString& key, const QString& value);
+    // The INPOS section pointing the till at the device at serial, ip and port,
+    // its link state "OPEN".
+    void setDeviceSettings(const QString& serial, const QString& ip, quint16 port);
     // A KUL row whose right columns are all "E" but those named.
     void addUser(const QString& name, const QStringList& deniedRights = {});
     // Logs another user in on the main form (KULLANICI, status panel, rights row).
