@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace shell {
 
@@ -23,38 +24,45 @@ std::function<void(report::Report&, const QString&)> runReportDesigner = [](repo
 
 namespace {
 
-// Label designs whose printing screens keep their own report objects; until
-// one of them is open the designer works on a design of its own, which the
-// screen reads back from the same template file.
-report::Report* labelDesign(const QString& entry) {
-    static std::map<QString, std::unique_ptr<report::Report>> designs;
-    auto it = designs.find(entry);
-    if (it != designs.end()) return it->second.get();
-    report::Report r;
-    if (entry == "DizaynBar52") r = report::builtinLabel5();
-    else if (entry == "DizaynUclu") r = report::builtinLabel3();
-    else if (entry == "DizaynYuzuk") r = report::builtinRingLabel();
-    else if (entry == "DizaynRaf1") r = report::builtinShelfLabel(1);
-    else if (entry == "DizaynRaf2") r = report::builtinShelfLabel(2);
-    else if (entry == "DizaynRaf3") r = report::builtinShelfLabel(3);
-    else if (entry == "DizaynRaf4") r = report::builtinShelfLabel(4);
-    else if (entry == "DizaynRafbrkyan") r = report::builtinPoolLabel(1);
-    else if (entry == "DizaynRafbrk") r = report::builtinPoolLabel(2);
-    else if (entry == "DizaynRafbrk6") r = report::builtinPoolLabel(3);
-    else return nullptr;
-    auto* p = new report::Report(std::move(r));
-    designs.emplace(entry, std::unique_ptr<report::Report>(p));
-    return p;
+// One row per design entry: its template and, for the label designs, the
+// built-in design. Label designs belong to screens that keep their own report
+// objects; until one of them is open the designer works on a design of its
+// own, which the screen reads back from the same template file.
+struct DesignEntry {
+    const char* entry;
+    const char* templateName;
+    std::function<report::Report()> labelDesign; // empty: a data-module report
+};
+
+const std::vector<DesignEntry>& designEntries() {
+    static const std::vector<DesignEntry> entries = {
+        {"DizaynBar52", "bar52", [] { return report::builtinLabel5(); }},
+        {"DizaynUclu", "uclu", [] { return report::builtinLabel3(); }},
+        {"DizaynRaf1", "raf1", [] { return report::builtinShelfLabel(1); }},
+        {"DizaynRaf2", "raf2", [] { return report::builtinShelfLabel(2); }},
+        {"DizaynRaf3", "raf3", [] { return report::builtinShelfLabel(3); }},
+        {"DizaynRaf4", "raf4", [] { return report::builtinShelfLabel(4); }},
+        {"DizaynRafbrk6", "rafbrk6", [] { return report::builtinPoolLabel(3); }},
+        {"DizaynRafbrk", "rafbrk", [] { return report::builtinPoolLabel(2); }},
+        {"DizaynRafbrkyan", "rafbrkyan", [] { return report::builtinPoolLabel(1); }},
+        {"DizaynFatura", "fatura", {}},
+        {"DizaynFis", "fis", {}},
+        {"DizaynYuzuk", "yuzuk", [] { return report::builtinRingLabel(); }},
+    };
+    return entries;
 }
 
-const std::map<QString, QString>& templateNames() {
-    static const std::map<QString, QString> names = {
-        {"DizaynBar52", "bar52"},     {"DizaynUclu", "uclu"},       {"DizaynRaf1", "raf1"},
-        {"DizaynRaf2", "raf2"},       {"DizaynRaf3", "raf3"},       {"DizaynRaf4", "raf4"},
-        {"DizaynRafbrk6", "rafbrk6"}, {"DizaynRafbrk", "rafbrk"},   {"DizaynRafbrkyan", "rafbrkyan"},
-        {"DizaynFatura", "fatura"},   {"DizaynFis", "fis"},         {"DizaynYuzuk", "yuzuk"},
-    };
-    return names;
+const DesignEntry* findEntry(const QString& entry) {
+    for (const DesignEntry& e : designEntries())
+        if (entry == QLatin1String(e.entry)) return &e;
+    return nullptr;
+}
+
+report::Report* labelDesign(const DesignEntry& e) {
+    static std::map<QString, std::unique_ptr<report::Report>> designs;
+    std::unique_ptr<report::Report>& slot = designs[QString::fromLatin1(e.entry)];
+    if (!slot) slot = std::make_unique<report::Report>(e.labelDesign());
+    return slot.get();
 }
 
 void openDesigner(const QString& entry) {
@@ -73,18 +81,18 @@ void openDesigner(const QString& entry) {
 
 DesignTarget designTargetFor(const QString& entry) {
     DesignTarget t;
-    auto name = templateNames().find(entry);
-    if (name == templateNames().end()) return t;
-    t.templatePath = QDir::current().filePath("report/" + name->second + ".fr3");
-    if (entry == "DizaynFatura") t.report = dm1 ? dm1->frxReport1 : nullptr;
-    else if (entry == "DizaynFis") t.report = dm1 ? dm1->frxReport2 : nullptr;
-    else t.report = labelDesign(entry);
+    const DesignEntry* e = findEntry(entry);
+    if (!e) return t;
+    t.templatePath = QDir::current().filePath("report/" + QString::fromLatin1(e->templateName) + ".fr3");
+    if (e->labelDesign) t.report = labelDesign(*e);
+    else if (entry == "DizaynFatura") t.report = dm1 ? dm1->frxReport1 : nullptr;
+    else t.report = dm1 ? dm1->frxReport2 : nullptr;
     return t;
 }
 
 void registerReportDesignEntries() {
-    for (const auto& [entry, name] : templateNames()) {
-        const QString e = entry;
+    for (const DesignEntry& d : designEntries()) {
+        const QString e = QString::fromLatin1(d.entry);
         provideCommand(e, [e] { openDesigner(e); });
     }
 }
