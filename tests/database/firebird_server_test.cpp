@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <signal.h>
+
 namespace {
 
 bool serverListening() {
@@ -110,7 +112,11 @@ public:
         server_.kill();
         server_.waitForFinished(10000);
     }
-    bool running() const { return server_.state() == QProcess::Running; }
+    // Asked of the system: QProcess only learns of an exit from its event loop.
+    bool running() const {
+        const qint64 pid = server_.processId();
+        return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+    }
     bool listening() const {
         QTcpSocket s;
         s.connectToHost(QStringLiteral("127.0.0.1"), port_);

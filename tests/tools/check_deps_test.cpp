@@ -9,16 +9,16 @@
 
 namespace {
 
-struct Run {
+struct ToolRun {
     int code = -1;
     QString out;
 };
 
-Run checkDeps(const QStringList& args) {
+ToolRun checkDeps(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral(KAVRUN_SOURCE_DIR "/tools/check-deps"), args);
     p.waitForFinished(120000);
-    Run r;
+    ToolRun r;
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
     return r;
@@ -38,7 +38,7 @@ QByteArray packageList() {
 } // namespace
 
 TEST(CheckDeps, TheRealBuildPasses) {
-    const Run r = checkDeps({QStringLiteral(KAVRUN_BINARY_DIR "/CMakeCache.txt")});
+    const ToolRun r = checkDeps({QStringLiteral(KAVRUN_BINARY_DIR "/CMakeCache.txt")});
     EXPECT_EQ(r.code, 0) << r.out.toStdString();
 }
 
@@ -63,12 +63,12 @@ TEST(CheckDeps, APackageOutsideTheListFailsWithItsName) {
               "Qt6OpenGL_CONFIG:FILEPATH=" +
                   config.toUtf8() + "\n");
 
-    const Run bad = checkDeps({dir.filePath("CMakeCache.txt"), "--packages", dir.filePath("packages")});
+    const ToolRun bad = checkDeps({dir.filePath("CMakeCache.txt"), "--packages", dir.filePath("packages")});
     EXPECT_EQ(bad.code, 1) << bad.out.toStdString();
     EXPECT_TRUE(bad.out.contains("libqt6opengl6-dev")) << bad.out.toStdString();
     EXPECT_FALSE(bad.out.contains("qt6-base-dev ")) << bad.out.toStdString();
 
     // With the real list the same cache passes.
-    const Run good = checkDeps({dir.filePath("CMakeCache.txt")});
+    const ToolRun good = checkDeps({dir.filePath("CMakeCache.txt")});
     EXPECT_EQ(good.code, 0) << good.out.toStdString();
 }
