@@ -1,5 +1,7 @@
 #include "common/trformat.h"
 
+#include "platform/os/number_value.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -406,23 +408,11 @@ bool looksLikeDatePattern(const QString& f) {
     return false;
 }
 
+// A number, a Boolean (as 0 or 1) or text that reads as a number.
 bool toNumber(const QVariant& v, double& out) {
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Bool:
+    if (os::isNumberValue(v) || v.typeId() == QMetaType::Bool) {
         out = v.toDouble();
         return true;
-    default:
-        break;
     }
     const QString s = v.toString().trimmed();
     if (const auto n = tryParseNumber(s)) {

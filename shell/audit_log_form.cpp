@@ -1,5 +1,6 @@
 #include "shell/audit_log_form.h"
 
+#include "common/db_error.h"
 #include "common/prompts.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
@@ -14,7 +15,6 @@
 TIslemLog* IslemLog = nullptr;
 
 namespace {
-const QString kTitle = QStringLiteral("Kavrun");
 const QString kListSql = QStringLiteral("Select * from islem_log order by ISLEM_ID desc");
 } // namespace
 
@@ -67,7 +67,7 @@ void TIslemLog::openList() {
         ib1->setSQL(kListSql);
         ib1->open();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
     }
 }
 
@@ -85,7 +85,7 @@ bool TIslemLog::clearLog() {
         st.execQuery();
         st.close();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return false;
     }
     openList();

@@ -1,5 +1,6 @@
 #include "shell/backup_form.h"
 
+#include "common/db_error.h"
 #include "common/inifile.h"
 #include "common/tasks.h"
 #include "platform/ib/ib.h"
@@ -33,8 +34,6 @@
 TForm41* Form41 = nullptr;
 
 namespace {
-
-const QString kTitle = QStringLiteral("Kavrun");
 
 // The stamp of the last backup; it outlives the screen.
 QString g_lastStamp;
@@ -328,7 +327,8 @@ void TForm41::loadLog() {
     QFile f(logFileName());
     if (!f.exists()) return; // nothing logged yet
     if (!f.open(QIODevice::ReadOnly)) {
-        ui::dialogs().error(kTitle, QStringLiteral("%1 açılamadı: %2").arg(logFileName(), f.errorString()));
+        ui::dialogs().error(ui::appTitle(),
+                            QStringLiteral("%1 açılamadı: %2").arg(logFileName(), f.errorString()));
         return;
     }
     QStringList lines = decodeShopText(f.readAll()).split('\n');
@@ -376,7 +376,7 @@ bool TForm41::YedekAl() {
             try {
                 dm1->ib1->open();
             } catch (const ib::Error& e) {
-                ui::dialogs().error(kTitle, e.message());
+                ui::showDbError(e);
             }
         }
         setEnabled(true);
@@ -385,14 +385,16 @@ bool TForm41::YedekAl() {
     });
     ListBox2->clear();
     // Asked before anything is changed or closed.
-    if (!ui::dialogs().question(kTitle, QStringLiteral("Database YEDEK Alınacak..?\n\rBütün Kullanıcıların Sistemden "
-                                                       "Çıktığından Emin Olun.."))) {
+    if (!ui::dialogs().question(ui::appTitle(),
+                                QStringLiteral("Database YEDEK Alınacak..?\n\rBütün Kullanıcıların Sistemden "
+                                               "Çıktığından Emin Olun.."))) {
         timedLine(QStringLiteral(" - Yedekleme AnaBilgisayarda olmadığı için Başlatılamadı."));
         return false;
     }
     if (!isServer()) {
         timedLine(QStringLiteral(" - Yedekleme AnaBilgisayarda olmadığı için Başlatılamadı."));
-        ui::dialogs().information(kTitle, QStringLiteral("Yedekleme İşlemi Sadece SERVER da yapılır.."));
+        ui::dialogs().information(ui::appTitle(),
+                                  QStringLiteral("Yedekleme İşlemi Sadece SERVER da yapılır.."));
         return false;
     }
 
@@ -406,9 +408,9 @@ bool TForm41::YedekAl() {
             st.execQuery();
             st.close();
         }
-        dm1->ibt1->commitRetaining();
+        dm1->commit();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return false;
     }
     // Repairs and backup want the database to themselves.
@@ -436,7 +438,7 @@ bool TForm41::YedekAl() {
                            [](const QString&) { letEventsRun(); });
     } catch (const ib::Error& e) {
         timedLine(QStringLiteral(" - Local Yedekleme Başarısız."));
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return false;
     }
     timedLine(QStringLiteral(" - ") + dbFolder + stamp + QStringLiteral(".fbk Adresine Yedeklendi."));
@@ -446,8 +448,9 @@ bool TForm41::YedekAl() {
     QString why;
     if (!backup::packFile(fbk, zip, &why)) {
         timedLine(QStringLiteral(" - Sıkıştırma işlemi Başarısız: ") + why);
-        ui::dialogs().error(kTitle, QStringLiteral("Yedek sıkıştırılamadı, yedek dosyası %1 olarak duruyor.\n%2")
-                                        .arg(fbk, why));
+        ui::dialogs().error(
+            ui::appTitle(),
+            QStringLiteral("Yedek sıkıştırılamadı, yedek dosyası %1 olarak duruyor.\n%2").arg(fbk, why));
         return false;
     }
     timedLine(QStringLiteral(" - Sıkıştırma işlemi Bitti."));
@@ -457,13 +460,14 @@ bool TForm41::YedekAl() {
 
 bool TForm41::UsbKaydet() {
     if (ListBox1->count() == 0) {
-        ui::dialogs().information(kTitle, QStringLiteral("USB Flash disk takılı değil"));
+        ui::dialogs().information(ui::appTitle(), QStringLiteral("USB Flash disk takılı değil"));
         return false;
     }
     const QString zip = folder() + g_lastStamp + QStringLiteral(".zip");
     if (g_lastStamp.isEmpty() || !QFileInfo(zip).isFile()) {
-        ui::dialogs().information(kTitle,
-                                  QStringLiteral("Yedek Almadan Flash yedekleme yapamazsınız.. Önce Yedek al Butonuna basın"));
+        ui::dialogs().information(
+            ui::appTitle(),
+            QStringLiteral("Yedek Almadan Flash yedekleme yapamazsınız.. Önce Yedek al Butonuna basın"));
         return false;
     }
     QListWidgetItem* drive = ListBox1->currentItem() ? ListBox1->currentItem() : ListBox1->item(0);
@@ -472,11 +476,11 @@ bool TForm41::UsbKaydet() {
     const QString written = backup::copyKeepingBoth(zip, drive->text(), g_lastStamp + QStringLiteral(".zip"), &why);
     setEnabled(true);
     if (written.isEmpty()) {
-        ui::dialogs().error(kTitle, QStringLiteral("Error executing copyFile %1").arg(why));
+        ui::dialogs().error(ui::appTitle(), QStringLiteral("Error executing copyFile %1").arg(why));
         return false;
     }
     line(QStringLiteral("Yedek Belirtilen sürücüye kopyalandı."));
-    ui::dialogs().information(kTitle, QStringLiteral("Belirtilen Diske Kopyalama Tamamlandı"));
+    ui::dialogs().information(ui::appTitle(), QStringLiteral("Belirtilen Diske Kopyalama Tamamlandı"));
     return true;
 }
 
@@ -493,7 +497,7 @@ int TForm41::EskileriSil() {
     QStringList old = dir.entryList({QStringLiteral("*.zip"), QStringLiteral("*.rar")}, QDir::Files, QDir::Name);
     old.removeAll(keep);
     if (old.isEmpty()) {
-        ui::dialogs().information(kTitle, QStringLiteral("Silinecek eski yedek yok.."));
+        ui::dialogs().information(ui::appTitle(), QStringLiteral("Silinecek eski yedek yok.."));
         return 0;
     }
     const QString question =
@@ -501,7 +505,7 @@ int TForm41::EskileriSil() {
                        : QStringLiteral("%1 eski yedek silinecek, en son yedek (%2) kalacak. Emin misiniz?")
                              .arg(old.size())
                              .arg(keep);
-    if (!ui::dialogs().question(kTitle, question)) return 0;
+    if (!ui::dialogs().question(ui::appTitle(), question)) return 0;
     int removed = 0;
     for (const QString& name : old)
         if (dir.remove(name)) ++removed;
@@ -513,7 +517,8 @@ void TForm41::LoglariSil() {
     ListBox4->clear();
     QFile f(logFileName());
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        ui::dialogs().error(kTitle, QStringLiteral("%1 yazılamadı: %2").arg(logFileName(), f.errorString()));
+        ui::dialogs().error(ui::appTitle(),
+                            QStringLiteral("%1 yazılamadı: %2").arg(logFileName(), f.errorString()));
 }
 
 void TForm41::IndexBakimi() {
@@ -525,7 +530,7 @@ void TForm41::IndexBakimi() {
         dm1->ib1->open();
         if (!dm1->ibt1->inTransaction()) dm1->ibt1->startTransaction();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return;
     }
     Memo2->clear();
@@ -551,7 +556,7 @@ void TForm41::IndexBakimi() {
                     ibs1.setSQL(sql);
                     ibs1.execQuery();
                     ibs1.close();
-                    dm1->ibt1->commitRetaining();
+                    dm1->commit();
                 } catch (const ib::Error& e) {
                     ibs1.close();
                     Memo3->appendPlainText(sql + QStringLiteral(":-:") + e.message());

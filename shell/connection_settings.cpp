@@ -123,7 +123,7 @@ void TForm40::Kaydet() {
                          KvAyarlar::write("BAGLANTI", "KULLANICI", Edit3->text());
     if (!written) {
         // The next start would read the old values: the dialog stays open.
-        ui::dialogs().error(QStringLiteral("Kavrun"),
+        ui::dialogs().error(ui::appTitle(),
                             QStringLiteral("Bağlantı ayarları kaydedilemedi: ") + KvAyarlar::path());
         return;
     }

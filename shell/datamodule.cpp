@@ -1,5 +1,6 @@
 #include "shell/datamodule.h"
 
+#include "common/db_error.h"
 #include "platform/os/seams.h"
 #include "platform/report/builtin.h"
 #include "platform/report/ib_datasource.h"
@@ -68,11 +69,12 @@ bool Tdm1::TryConnectToDatabase(ib::Database* conn, int maxAttempts) {
         try {
             conn->open();
             return true;
-        } catch (const ib::Error&) {
+        } catch (const ib::Error& e) {
             if (attempt < maxAttempts) {
                 os::clock().sleepMs(1000, true);
             } else {
-                ui::dialogs().error("Kavrun", "Veritabanına bağlanılamadı. Uygulama kapatılıyor.");
+                ui::logDbError(e);
+                ui::dialogs().error(ui::appTitle(), "Veritabanına bağlanılamadı. Uygulama kapatılıyor.");
             }
         }
     }
@@ -95,7 +97,7 @@ void Tdm1::log_yaz(const QString& KULLANICI, const QString& ISLEM, const QString
     bind("TABLO", TABLO);
     ibs->execQuery();
     ibs->close();
-    ibt1->commitRetaining();
+    commit();
 }
 
 void Tdm1::openReceipt(qint64 satId) {

@@ -50,7 +50,8 @@ public:
     // Opens the receipt query on one sale.
     void openReceipt(qint64 satId);
 
-    // Makes every change of ibt1 durable (commit-retaining).
+    // Makes every change of ibt1 durable (commit-retaining). The one way
+    // any screen commits: once per business action, after its last write.
     void commit();
 };
 

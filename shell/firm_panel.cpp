@@ -1,5 +1,6 @@
 #include "shell/firm_panel.h"
 
+#include "common/db_error.h"
 #include "common/prompts.h"
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
@@ -16,8 +17,6 @@
 TForm28* Form28 = nullptr;
 
 namespace {
-
-const QString kTitle = QStringLiteral("Kavrun");
 
 const QStringList& rowColumns() {
     static const QStringList cols = {"FIRMAADI",  "FIRMAYETKILI", "FIRMATEL",  "FIRMAADRES",     "FIRMAIL",
@@ -125,7 +124,7 @@ void TForm28::openRow() {
     try {
         if (!ib1->active()) ib1->open();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
     }
 }
 
@@ -152,7 +151,7 @@ bool TForm28::Duzenle() {
         if (!ib1->active() || ib1->isEmpty()) return false;
         if (!editing()) ib1->edit();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return false;
     }
     setEditable(true);
@@ -163,7 +162,7 @@ bool TForm28::Kaydet() {
     if (!ib1->active() || !editing()) return false;
     for (const char* f : {"RAPORSIFRE", "SILSIFRE", "OZELSIFRE"}) {
         if (ib1->fieldByName(QString::fromLatin1(f)).isNull()) {
-            ui::dialogs().warning(kTitle, QStringLiteral("Şifreler boş bırakılamaz.."));
+            ui::dialogs().warning(ui::appTitle(), QStringLiteral("Şifreler boş bırakılamaz.."));
             return false;
         }
     }
@@ -175,9 +174,9 @@ bool TForm28::Kaydet() {
             Form3->ozelsifre = ib1->fieldByName(QStringLiteral("OZELSIFRE")).asInteger();
         }
         setEditable(false);
-        dm1->ibt1->commitRetaining();
+        dm1->commit();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return false;
     }
     return true;

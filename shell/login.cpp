@@ -1,5 +1,6 @@
 #include "shell/login.h"
 
+#include "common/db_error.h"
 #include "common/kvayarlar.h"
 #include "common/password_hash.h"
 #include "common/remote_support.h"
@@ -223,7 +224,7 @@ bool TForm1::Giris() {
         dm1->ib1->setDatabaseName(f.SUNUCU_IP + ":" + f.DB_ADRES);
 
         if (!f.CheckServer()) {
-            ui::dialogs().information(QStringLiteral("Kavrun"), "Sunucu erişimi Yok: " + f.SUNUCU_IP);
+            ui::dialogs().information(ui::appTitle(), "Sunucu erişimi Yok: " + f.SUNUCU_IP);
             return false;
         }
         if (!dm1->TryConnectToDatabase(dm1->ib1, 3)) {
@@ -237,8 +238,7 @@ bool TForm1::Giris() {
         q.paramByName("KULAD").setAsString(name);
         q.open();
         if (q.isEmpty()) {
-            ui::dialogs().information(QStringLiteral("Kavrun"),
-                                      QStringLiteral("Bu isimle bir Kullanıcı Yok..!"));
+            ui::dialogs().information(ui::appTitle(), QStringLiteral("Bu isimle bir Kullanıcı Yok..!"));
             return false;
         }
         const QString stored = q.fieldByName("KULSIFRE").asString();
@@ -260,7 +260,7 @@ bool TForm1::Giris() {
         dm1->log_yaz(f.StatusBar1->panelText(1), QStringLiteral("LOGIN"), QStringLiteral("GİRİŞ YAPILDI"),
                      QString(), QString(), QStringLiteral("KUL"));
     } catch (const ib::Error& e) {
-        ui::dialogs().error(QStringLiteral("Kavrun"), e.message());
+        ui::showDbError(e);
         return false;
     }
     f.showFrame();

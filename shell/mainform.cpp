@@ -1,5 +1,6 @@
 #include "shell/mainform.h"
 
+#include "common/db_error.h"
 #include "common/download.h"
 #include "common/kvayarlar.h"
 #include "common/netutil.h"
@@ -53,7 +54,6 @@ TForm3* Form3 = nullptr;
 namespace {
 
 const QColor kFrameColour(0x22, 0x91, 0xFF); // 16748834 as a Windows colour
-const QString kMessageTitle = QStringLiteral("Kavrun");
 const QString kRefusalTitle = QStringLiteral("Kavrun Mesaj Merkezi");
 const QString kRefusalText = QStringLiteral("Hatalı şifre veya Yetkiniz Yok");
 
@@ -528,7 +528,7 @@ void TForm3::buildStatusBar() {
     connect(StatusBar1, &TStatusBar::panelDoubleClicked, this, [this](int i) {
         if (i != 8) return;
         if (!internetAvailable()) {
-            ui::dialogs().information(kMessageTitle, QStringLiteral("İnternet Bağlantınız Yok"));
+            ui::dialogs().information(ui::appTitle(), QStringLiteral("İnternet Bağlantınız Yok"));
             return;
         }
         SurumKontrol();
@@ -611,8 +611,7 @@ bool TForm3::FormCreate() {
         afterLogin();
     } catch (const ib::Error& e) {
         // Without the shop's row and the user's rights the program can not run.
-        ui::dialogs().error(kMessageTitle,
-                            QStringLiteral("Firma bilgileri okunamadı, Program kapatılacak.\n") + e.message());
+        ui::showDbError(e, QStringLiteral("Firma bilgileri okunamadı, Program kapatılacak.\n"));
         return false;
     }
     return true;
@@ -621,7 +620,7 @@ bool TForm3::FormCreate() {
 bool TForm3::ensureSettingsFile() {
     if (KvAyarlar::exists()) return true;
     KvAyarlar::createDefault(LocalIPText());
-    ui::dialogs().warning(kMessageTitle, QStringLiteral("AYARLAR okunamadı, Program kapatılacak"));
+    ui::dialogs().warning(ui::appTitle(), QStringLiteral("AYARLAR okunamadı, Program kapatılacak"));
     return false;
 }
 
@@ -806,7 +805,7 @@ void TForm3::ensureAuxiliaryRunning(const QString& exe, bool hidden) {
 void TForm3::startAuxiliary(const QString& exe, const QString& missingText) {
     const QString path = cwdFile(exe);
     if (!QFile::exists(path)) {
-        ui::dialogs().information(kMessageTitle, missingText);
+        ui::dialogs().information(ui::appTitle(), missingText);
         return;
     }
     KillTask(exe);
@@ -821,7 +820,7 @@ void TForm3::openControlPanel(const QStringList& candidates) {
         os::processes().startDetached(exe, parts);
         return;
     }
-    ui::dialogs().information(kMessageTitle, QStringLiteral("Bu ayar ekranı bu bilgisayarda bulunmuyor.."));
+    ui::dialogs().information(ui::appTitle(), QStringLiteral("Bu ayar ekranı bu bilgisayarda bulunmuyor.."));
 }
 
 // ---------------------------------------------------------------- entries at work
@@ -873,7 +872,7 @@ void TForm3::openEntry(const QString& entry) {
         Context ctx(this, *spec);
         opener(ctx);
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kMessageTitle, e.message());
+        ui::showDbError(e);
     }
 }
 
@@ -973,7 +972,7 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
                 try {
                     priceCheck(Edit1->text());
                 } catch (const ib::Error& e) {
-                    ui::dialogs().error(kMessageTitle, e.message());
+                    ui::showDbError(e);
                 }
                 return true;
             }
@@ -1013,7 +1012,7 @@ void TForm3::loadExchangeRates(std::function<void(bool)> done) {
         return;
     }
     if (!internetAvailable()) {
-        ui::dialogs().information(kMessageTitle, QStringLiteral("İnternet Bağlantınız Yok"));
+        ui::dialogs().information(ui::appTitle(), QStringLiteral("İnternet Bağlantınız Yok"));
         if (done) done(false);
         return;
     }
@@ -1030,13 +1029,13 @@ void TForm3::loadExchangeRates(std::function<void(bool)> done) {
         m_ratesBusy = false;
         bool ok = false;
         if (reply->error() != QNetworkReply::NoError) {
-            ui::dialogs().error(kMessageTitle, reply->errorString());
+            ui::dialogs().error(ui::appTitle(), reply->errorString());
         } else if (auto rates = shell::parseExchangeRates(reply->readAll())) {
             Label8->setText(rates->dollar);
             Label9->setText(rates->euro);
             ok = true;
         } else {
-            ui::dialogs().error(kMessageTitle, QStringLiteral("Kur bilgisi okunamadı.."));
+            ui::dialogs().error(ui::appTitle(), QStringLiteral("Kur bilgisi okunamadı.."));
         }
         emit exchangeRatesLoaded(ok);
         if (done) done(ok);
@@ -1099,7 +1098,7 @@ bool TForm3::downloadVerified(const QString& url, const QString& targetFile) {
 void TForm3::SurumKontrol() {
     KillTask(QStringLiteral("vemtaupd.exe"));
     if (!internetAvailable()) {
-        ui::dialogs().information(kMessageTitle,
+        ui::dialogs().information(ui::appTitle(),
                                   QStringLiteral("Internet Bağlantısı Yok.. Yeni Sürüm indirilemedi"));
         return;
     }
@@ -1114,7 +1113,7 @@ void TForm3::SurumKontrol() {
         dm1->log_yaz(KULLANICI, QStringLiteral("EKRAN GİRİŞ"), QStringLiteral("SÜRÜM KONTROL"), QString(),
                      QString(), QStringLiteral("KUL"));
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kMessageTitle, e.message());
+        ui::showDbError(e);
         return;
     }
     if (verified) os::processes().startDetached(updater, {}, QDir::currentPath(), true);
@@ -1144,8 +1143,8 @@ void TForm3::FormClose() {
         if (giris == QLatin1String("E"))
             dm1->log_yaz(userName(), QStringLiteral("LOGOUT"), QStringLiteral("ÇIKIŞ YAPILDI"), QString(),
                          QString(), QStringLiteral("KUL"));
-    } catch (const ib::Error&) {
-        // the program ends all the same
+    } catch (const ib::Error& e) {
+        ui::logDbError(e); // the program ends all the same
     }
     dm1->ib1->close();
     dm1->ib3->close();

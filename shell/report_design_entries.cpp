@@ -71,7 +71,7 @@ void openDesigner(const QString& entry) {
     t.report->resetDesign();
     if (!t.report->loadFromFileIfExists(t.templatePath)) {
         // A broken template: say so and let the designer start from the built-in design.
-        ui::dialogs().error("Kavrun", t.report->errorText());
+        ui::dialogs().error(ui::appTitle(), t.report->errorText());
         t.report->resetDesign();
     }
     runReportDesigner(*t.report, t.templatePath);

@@ -1,5 +1,6 @@
 #include "shell/settings_form.h"
 
+#include "common/db_error.h"
 #include "common/kvayarlar.h"
 #include "common/upper_tr.h"
 #include "platform/ib/ib.h"
@@ -28,8 +29,6 @@ TForm26* Form26 = nullptr;
 std::function<void()> TForm26::terminateApplication = []() { QCoreApplication::quit(); };
 
 namespace {
-
-const QString kTitle = QStringLiteral("Kavrun");
 
 void forceUpper(QLineEdit* e) {
     QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
@@ -232,7 +231,7 @@ void TForm26::setControlText(QWidget* w, const QString& text) {
 bool TForm26::loadSettings() {
     m_loaded = false;
     if (!KvAyarlar::exists()) {
-        ui::dialogs().error(kTitle, QStringLiteral("Ayarlar dosyası OKUNAMADI."));
+        ui::dialogs().error(ui::appTitle(), QStringLiteral("Ayarlar dosyası OKUNAMADI."));
         return false;
     }
     m_titles.clear();
@@ -277,7 +276,7 @@ QString TForm26::titleProblem(const QStringList& titles) {
 bool TForm26::renamePages() {
     const QStringList titles = currentTitles();
     if (const QString problem = titleProblem(titles); !problem.isEmpty()) {
-        ui::dialogs().warning(kTitle, problem);
+        ui::dialogs().warning(ui::appTitle(), problem);
         return false;
     }
     try {
@@ -310,8 +309,9 @@ bool TForm26::renamePages() {
             q.close();
             if (stray > 0) {
                 ui::dialogs().warning(
-                    kTitle, QStringLiteral("\"%1\" başlıklı hızlı ürünler zaten var. Başka bir başlık giriniz.")
-                                .arg(titles[i]));
+                    ui::appTitle(),
+                    QStringLiteral("\"%1\" başlıklı hızlı ürünler zaten var. Başka bir başlık giriniz.")
+                        .arg(titles[i]));
                 return false;
             }
         }
@@ -323,9 +323,9 @@ bool TForm26::renamePages() {
                 q.execSQL();
             }
         }
-        dm1->ibt1->commitRetaining();
+        dm1->commit();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return false;
     }
     // The till reads the titles from the file: keep it in step with the rows now.
@@ -338,8 +338,9 @@ bool TForm26::renamePages() {
     m_titles = titles;
     m_renamePending = false;
     if (!written) {
-        ui::dialogs().error(kTitle, QStringLiteral("Hızlı menü başlıkları ayarlar dosyasına yazılamadı. "
-                                                   "Kaydet ile tekrar deneyiniz."));
+        ui::dialogs().error(ui::appTitle(),
+                            QStringLiteral("Hızlı menü başlıkları ayarlar dosyasına yazılamadı. "
+                                           "Kaydet ile tekrar deneyiniz."));
         return false;
     }
     return true;
@@ -349,8 +350,9 @@ bool TForm26::save() {
     if (!m_loaded) return false;
     if (m_renamePending || currentTitles() != m_titles) {
         m_renamePending = true;
-        ui::dialogs().information(kTitle,
-                                  QStringLiteral("Hızlı Menü Başlığını değiştirdiniz. Hızlı Ekran Güncelle Basınız."));
+        ui::dialogs().information(
+            ui::appTitle(),
+            QStringLiteral("Hızlı Menü Başlığını değiştirdiniz. Hızlı Ekran Güncelle Basınız."));
         return false;
     }
     for (const Binding& b : m_bindings) {
@@ -358,7 +360,7 @@ bool TForm26::save() {
         const QString key =
             b.key ? QString::fromLatin1(b.key) : pageKey(pageEdits.indexOf(static_cast<QLineEdit*>(b.control)));
         if (!KvAyarlar::write(section, key, controlText(b.control))) {
-            ui::dialogs().error(kTitle, QStringLiteral("Ayarlar dosyası yazılamadı."));
+            ui::dialogs().error(ui::appTitle(), QStringLiteral("Ayarlar dosyası yazılamadı."));
             return false;
         }
     }
@@ -382,7 +384,8 @@ void TForm26::openFirmPanel() {
 
 void TForm26::openBackup() {
     if (dm1->ib1->databaseName().left(9) != QLatin1String("localhost")) {
-        ui::dialogs().information(kTitle, QStringLiteral("Yedekleme İşlemi Sadece SERVER da yapılır.."));
+        ui::dialogs().information(ui::appTitle(),
+                                  QStringLiteral("Yedekleme İşlemi Sadece SERVER da yapılır.."));
         return;
     }
     if (Form41) {

@@ -1,5 +1,6 @@
 #include "shell/sql_console.h"
 
+#include "common/db_error.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
@@ -14,10 +15,6 @@
 #include <QVBoxLayout>
 
 TSqlForm* SqlForm = nullptr;
-
-namespace {
-const QString kTitle = QStringLiteral("Kavrun SQL");
-}
 
 TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SqlForm"));
@@ -101,7 +98,7 @@ bool TSqlForm::runQuery() {
         q->last();
     } catch (const ib::Error& e) {
         delete q;
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return false;
     }
     q->setObjectName(QStringLiteral("ib1"));
@@ -120,10 +117,10 @@ bool TSqlForm::runStatement() {
         ibs.setSQL(Memo1->toPlainText());
         ibs.execQuery();
         ibs.close();
-        dm1->ibt1->commitRetaining();
+        dm1->commit();
     } catch (const ib::Error& e) {
         ibs.close();
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "shell/users_form.h"
 
+#include "common/db_error.h"
 #include "common/password_hash.h"
 #include "common/upper_tr.h"
 #include "platform/data/data_grid.h"
@@ -22,7 +23,6 @@ TForm4* Form4 = nullptr;
 
 namespace {
 
-const QString kTitle = QStringLiteral("Kavrun");
 const QString kAdmin = QStringLiteral("ADMIN");
 
 // Every column of KUL, in table order: the update object writes them all.
@@ -226,11 +226,11 @@ void TForm4::openList() {
         fill.setSQL(QStringLiteral("update kul set kulid=gen_id(gen_kul_id, 1) where kulid is null;"));
         fill.execQuery();
         fill.close();
-        dm1->ibt1->commitRetaining();
+        dm1->commit();
         ib1->setSQL(QStringLiteral("Select * from kul"));
         ib1->open();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
     }
     DBEdit1->setEnabled(false);
 }
@@ -246,7 +246,7 @@ void TForm4::Ekle() {
     try {
         ib1->append();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return;
     }
     DBEdit2->clear();
@@ -259,7 +259,7 @@ void TForm4::Degistir() {
     try {
         if (!editing(ib1)) ib1->edit();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
     }
 }
 
@@ -270,12 +270,12 @@ bool TForm4::prepareRowForPost() {
     ib::Field& name = ib1->fieldByName(QStringLiteral("KULAD"));
     const QString typed = UpperCaseTr(name.asString().trimmed());
     if (typed.isEmpty()) {
-        ui::dialogs().warning(kTitle, QStringLiteral("Kullanıcı adı boş olamaz.."));
+        ui::dialogs().warning(ui::appTitle(), QStringLiteral("Kullanıcı adı boş olamaz.."));
         return false;
     }
     const QString before = name.oldValue().toString();
     if (ib1->state() == ib::DataSetState::Edit && before == kAdmin && typed != kAdmin) {
-        ui::dialogs().warning(kTitle, QStringLiteral("Bu kullanıcının adı değiştirilemez.."));
+        ui::dialogs().warning(ui::appTitle(), QStringLiteral("Bu kullanıcının adı değiştirilemez.."));
         return false;
     }
     if (typed != name.asString()) name.setAsString(typed);
@@ -284,7 +284,7 @@ bool TForm4::prepareRowForPost() {
     if (!password.isEmpty()) {
         ib1->fieldByName(QStringLiteral("KULSIFRE")).setAsString(hashPassword(password));
     } else if (ib1->state() == ib::DataSetState::Insert) {
-        ui::dialogs().warning(kTitle, QStringLiteral("Yeni kullanıcı için şifre giriniz.."));
+        ui::dialogs().warning(ui::appTitle(), QStringLiteral("Yeni kullanıcı için şifre giriniz.."));
         return false;
     }
     // The right edits take capitals; whatever else a cell holds refuses the right.
@@ -304,9 +304,9 @@ bool TForm4::Kaydet() {
     try {
         if (!prepareRowForPost()) return false;
         ib1->post();
-        dm1->ibt1->commitRetaining();
+        dm1->commit();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return false;
     }
     DBEdit2->clear();
@@ -318,27 +318,27 @@ bool TForm4::Sil() {
     const QString refused =
         QStringLiteral("Aktif Kayıt Yok veya Silme İptal Edildi veya Bu kullanıcıyı silemezsiniz..");
     if (!ib1->active() || ib1->isEmpty() || ib1->state() == ib::DataSetState::Insert) {
-        ui::dialogs().information(kTitle, refused);
+        ui::dialogs().information(ui::appTitle(), refused);
         return false;
     }
     const QString name = ib1->fieldByName(QStringLiteral("KULAD")).oldValue().toString();
     if (name == kAdmin || ib1->fieldByName(QStringLiteral("KULAD")).asString() == kAdmin) {
-        ui::dialogs().information(kTitle, refused);
+        ui::dialogs().information(ui::appTitle(), refused);
         return false;
     }
     const std::optional<QString> answer =
         ui::dialogs().input(QStringLiteral("Silme Onayı"), QStringLiteral("Eminmisiniz(E/H)"), QStringLiteral("H"));
     if (answer.value_or(QStringLiteral("H")) != QLatin1String("E")) {
-        ui::dialogs().information(kTitle, refused);
+        ui::dialogs().information(ui::appTitle(), refused);
         return false;
     }
     try {
-        if (editing(ib1)) ib1->cancel();
+        ib1->cancel(); // a pending edit goes; nothing when browsing
         ib1->deleteRecord();
         // Made durable at once, like every other change of this screen.
-        dm1->ibt1->commitRetaining();
+        dm1->commit();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return false;
     }
     return true;

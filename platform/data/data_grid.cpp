@@ -141,7 +141,7 @@ bool GridProxy::lessThan(const QModelIndex& left, const QModelIndex& right) cons
         const QVariant a = m->value(left.row(), column), b = m->value(right.row(), column);
         const bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
         if (an || bn) return an == bn ? 0 : (an ? -1 : 1); // nulls first
-        if (isNumericVariant(a) && isNumericVariant(b)) {
+        if (os::isNumberValue(a) && os::isNumberValue(b)) {
             const double x = a.toDouble(), y = b.toDouble();
             return x < y ? -1 : (x > y ? 1 : 0);
         }

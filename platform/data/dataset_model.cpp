@@ -12,7 +12,7 @@ namespace {
 // without thousands points.
 QString editText(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return QString();
-    if (isNumericVariant(v)) return TrFormat::floatToStr(v.toDouble());
+    if (os::isNumberValue(v)) return TrFormat::floatToStr(v.toDouble());
     if (v.typeId() == QMetaType::QDate) return TrFormat::date(v.toDate());
     if (v.typeId() == QMetaType::QTime) return TrFormat::time(v.toTime());
     if (v.typeId() == QMetaType::QDateTime) return TrFormat::dateTime(v.toDateTime());
@@ -173,7 +173,7 @@ bool DataSetModel::isNumeric(int column) const {
     if (column < 0 || column >= cols_.size()) return false;
     const Column& c = cols_.at(column);
     if (c.kind == Column::Kind::RowNumber) return true;
-    if (c.kind == Column::Kind::Computed) return rows_ > 0 && isNumericVariant(value(0, column));
+    if (c.kind == Column::Kind::Computed) return rows_ > 0 && os::isNumberValue(value(0, column));
     if (!ds_) return false;
     ib::Field* f = ds_->findField(c.field);
     return f && isNumericType(f->type());

@@ -14,14 +14,8 @@ namespace {
 
 QString plainText(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return QString();
+    if (os::isNumberValue(v)) return TrFormat::floatToStr(v.toDouble());
     switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return TrFormat::floatToStr(v.toDouble());
     case QMetaType::QDate:
         return TrFormat::date(v.toDate());
     case QMetaType::QTime:

@@ -1,8 +1,9 @@
-// Which field types and values the data controls treat as numbers (right
-// alignment, Turkish number text, numeric sort).
+// Which field types the data controls treat as numbers (right alignment,
+// Turkish number text, numeric sort); values are numbers by os::isNumberValue.
 #pragma once
 
 #include "platform/ib/ib.h"
+#include "platform/os/number_value.h"
 
 #include <QVariant>
 
@@ -16,22 +17,6 @@ inline bool isNumericType(ib::DataType t) {
     case ib::DataType::Float:
     case ib::DataType::Double:
     case ib::DataType::Numeric:
-        return true;
-    default:
-        return false;
-    }
-}
-
-inline bool isNumericVariant(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
         return true;
     default:
         return false;

@@ -9,9 +9,9 @@
 //   Statement    a plain statement with positional outputs (execute procedure ...)
 //
 // Every failure of the database arrives as ib::Error, carrying Firebird's
-// message and its SQLCODE / GDS code. Text crosses the wire in the client
-// character set named by lc_ctype (WIN1254 for the shop database); a
-// character that set lacks (the lira sign, for one) is stored as '?'.
+// message, its SQLCODE / GDS code and the statement that failed (when one did). Text crosses the wire in the
+// client character set named by lc_ctype (WIN1254 for the shop database); a character that set lacks (the
+// lira sign, for one) is stored as '?'.
 //
 // Values as they come back: CHAR columns lose their trailing pad blanks
 // (VARCHAR is returned as stored); NUMERIC/DECIMAL read as double; SMALLINT
@@ -44,11 +44,16 @@ public:
     QString message() const { return message_; }
     int sqlCode() const { return sqlCode_; }
     int gdsCode() const { return gdsCode_; }
+    // The statement's text as sent (parameters as '?'); empty when the
+    // failure was not a statement's (connecting, committing, ...).
+    QString sql() const { return sql_; }
+    void setSql(const QString& sql) { sql_ = sql; }
 
 private:
     QString message_;
     int sqlCode_;
     int gdsCode_;
+    QString sql_;
 };
 
 enum class DataType {
@@ -329,6 +334,21 @@ private:
     friend class Field;
     std::unique_ptr<Impl> d;
 };
+
+// The one way a screen writes a record of a dataset: puts the dataset into
+// the asked state (Edit the current record, Append or Insert a new one),
+// lets fill set the fields, and posts. When anything on the way throws, the
+// record goes back to what it was (cancel) before the error passes on, so no
+// half-set record waits for the next post:
+//
+//   ib::writeRecord(*ib1, ib::RecordWrite::Edit, [&](ib::Query& q) {
+//       q.fieldByName("SATGENELTOP").setAsFloat(0);
+//   });
+//
+// Current posts a record already in Edit or Insert (its fields set by
+// data-aware edits) with the same cancel on failure; fill may be empty.
+enum class RecordWrite { Edit, Append, Insert, Current };
+void writeRecord(Query& q, RecordWrite how, const std::function<void(Query&)>& fill = {});
 
 // A plain statement: execute procedure with outputs by position, updates,
 // DDL. Runs in its transaction (started when needed).

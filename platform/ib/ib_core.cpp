@@ -322,7 +322,12 @@ void Database::executeImmediate(const QString& sql) {
     const QByteArray text = d->codec.encode(sql);
     ISC_STATUS_ARRAY st;
     isc_dsql_execute_immediate(st, db, trh, 0, text.constData(), SQL_DIALECT_V6, nullptr);
-    detail::check(st, "isc_dsql_execute_immediate");
+    try {
+        detail::check(st, "isc_dsql_execute_immediate");
+    } catch (Error& e) {
+        e.setSql(sql);
+        throw;
+    }
 }
 
 namespace {

@@ -120,6 +120,7 @@ private:
     bool pendingProcRow_ = false;
     bool procRowFetched_ = false;
     QPointer<Transaction> execTr_;
+    QString sqlText_; // as prepared, for the errors it raises
 };
 
 // Parameters of a statement text: the parsed text and one Param per name.

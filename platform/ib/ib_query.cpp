@@ -1,6 +1,7 @@
 // The buffered dataset: select, cursor, fields and the editable mode.
 #include "platform/ib/ib_internal.h"
 #include "platform/ib/sqlparams.h"
+#include "platform/os/number_value.h"
 
 #include <cmath>
 
@@ -31,24 +32,6 @@ bool isIntegral(DataType t) {
 }
 bool isReal(DataType t) {
     return t == DataType::Float || t == DataType::Double || t == DataType::Numeric;
-}
-
-bool isNumberVariant(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool parseDouble(QString s, double& out) {
@@ -748,7 +731,7 @@ bool Query::locate(const QString& fieldNames, const QVariantList& values, Locate
             }
             return opt.partialKey ? a.startsWith(b) : a == b;
         }
-        if (isNumberVariant(have) && isNumberVariant(want)) return have.toDouble() == want.toDouble();
+        if (os::isNumberValue(have) && os::isNumberValue(want)) return have.toDouble() == want.toDouble();
         if (have.typeId() == QMetaType::QDateTime && want.typeId() == QMetaType::QDate)
             return have.toDateTime() == QDateTime(want.toDate(), QTime(0, 0));
         return QVariant::compare(have, want) == QPartialOrdering::Equivalent;
@@ -1022,6 +1005,29 @@ void Query::enableControls() {
 
 bool Query::controlsDisabled() const {
     return d->disableCount > 0;
+}
+
+void writeRecord(Query& q, RecordWrite how, const std::function<void(Query&)>& fill) {
+    try {
+        switch (how) {
+        case RecordWrite::Edit:
+            q.edit();
+            break;
+        case RecordWrite::Append:
+            q.append();
+            break;
+        case RecordWrite::Insert:
+            q.insert();
+            break;
+        case RecordWrite::Current:
+            break;
+        }
+        if (fill) fill(q);
+        q.post();
+    } catch (...) {
+        q.cancel();
+        throw;
+    }
 }
 
 } // namespace ib

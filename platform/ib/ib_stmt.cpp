@@ -103,7 +103,8 @@ void Stmt::release() {
     freeDescriptors();
 }
 
-void Stmt::prepare(Transaction* tr, const QString& sql) {
+void Stmt::prepare(Transaction* tr, const QString& sql) try {
+    sqlText_ = sql;
     Database* db = db_.data();
     if (!db) throw Error(QStringLiteral("Database not assigned"));
     release();
@@ -158,6 +159,9 @@ void Stmt::prepare(Transaction* tr, const QString& sql) {
     inData_.assign(in_->sqld, QByteArray());
     inNull_.assign(in_->sqld, 0);
     allocOutput();
+} catch (Error& e) {
+    e.setSql(sql);
+    throw;
 }
 
 void Stmt::allocOutput() {
@@ -399,7 +403,7 @@ void Stmt::bindInput(int i, const QVariant& value, Transaction* tr) {
     }
 }
 
-void Stmt::execute(Transaction* tr, const std::vector<QVariant>& inputs) {
+void Stmt::execute(Transaction* tr, const std::vector<QVariant>& inputs) try {
     Database* db = db_.data();
     if (!db) throw Error(QStringLiteral("Database not assigned"));
     if (!handle_) throw Error(QStringLiteral("Statement not prepared"));
@@ -421,6 +425,9 @@ void Stmt::execute(Transaction* tr, const std::vector<QVariant>& inputs) {
         if (stmtType_ == isc_info_sql_stmt_select || stmtType_ == isc_info_sql_stmt_select_for_upd)
             cursorOpen_ = true;
     }
+} catch (Error& e) {
+    e.setSql(sqlText_);
+    throw;
 }
 
 QVariant Stmt::readColumn(int i, Transaction* tr) {
@@ -510,7 +517,7 @@ QVariant Stmt::readColumn(int i, Transaction* tr) {
     }
 }
 
-bool Stmt::fetch(QVariantList& row) {
+bool Stmt::fetch(QVariantList& row) try {
     auto readRow = [&] {
         row.clear();
         row.reserve(out_->sqld);
@@ -537,6 +544,9 @@ bool Stmt::fetch(QVariantList& row) {
     }
     readRow();
     return true;
+} catch (Error& e) {
+    e.setSql(sqlText_);
+    throw;
 }
 
 void Stmt::closeCursor() {

@@ -1,5 +1,6 @@
 #include "platform/sheet/xls_writer.h"
 
+#include "platform/os/number_value.h"
 #include "platform/sheet/compound_file.h"
 
 #include <QDate>
@@ -158,24 +159,6 @@ QByteArray xfBody(quint16 font, quint16 format, bool style, bool fontChanged, bo
 double dateSerial(const QDate& d) { return double(QDate(1899, 12, 30).daysTo(d)); }
 double timeFraction(const QTime& t) { return t.msecsSinceStartOfDay() / 86400000.0; }
 
-bool isNumberType(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString safeSheetName(const QString& name) {
     QString n;
     for (QChar c : name) {
@@ -330,7 +313,7 @@ QByteArray XlsWriter::toBytes(QString* error) const {
             Bytes b;
             b.u16(quint16(r));
             b.u16(quint16(c));
-            if (isNumberType(v)) {
+            if (os::isNumberValue(v)) {
                 const quint16 fmt = formats_.contains(c) ? formatIds.value(formats_.value(c)) : 0;
                 b.u16(xfFor(row.bold, fmt));
                 b.f64(v.toDouble());

@@ -2,12 +2,34 @@
 
 #include "platform/ui/qt_dialogs.h"
 
+#include <QDialog>
+
 #include <atomic>
 
 namespace ui {
 
 namespace {
 std::atomic<Dialogs*> g_installed{nullptr};
+
+ModalRunner& modalRunner() {
+    static ModalRunner r;
+    return r;
+}
+} // namespace
+
+int showModal(QDialog& dialog) {
+    if (const ModalRunner& r = modalRunner()) return r(dialog);
+    return dialog.exec();
+}
+
+ModalRunner setModalRunner(ModalRunner runner) {
+    ModalRunner previous = std::move(modalRunner());
+    modalRunner() = std::move(runner);
+    return previous;
+}
+
+QString appTitle() {
+    return QStringLiteral("Kavrun");
 }
 
 Dialogs& dialogs() {

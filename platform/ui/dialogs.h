@@ -11,8 +11,11 @@
 
 #include <QDate>
 #include <QString>
+
+#include <functional>
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 namespace ui {
@@ -43,6 +46,18 @@ public:
     // Balloon hint (non-modal, disappears by itself).
     virtual void balloon(const QString& title, const QString& text) = 0;
 };
+
+// The title of the program's own messages, the program's name "Kavrun".
+QString appTitle();
+
+// A screen's own modal window (a QDialog of ours) is run through showModal,
+// never exec() directly, so a test drives it without a modal loop. It
+// returns the dialog's result (QDialog::Accepted or Rejected). The default
+// runner calls exec(); setModalRunner installs another (empty = exec()
+// again) and returns the one it replaces.
+int showModal(QDialog& dialog);
+using ModalRunner = std::function<int(QDialog&)>;
+ModalRunner setModalRunner(ModalRunner runner);
 
 // The installed instance (the real Qt one unless a test installed another).
 Dialogs& dialogs();

@@ -7,9 +7,12 @@
 #include "shell/admin_screens.h"
 #include "shell/audit_log_form.h"
 #include "shell/datamodule.h"
+#include "shell/log/program_log.h"
+#include "shell/log/tlog.h"
 #include "shell/mainform.h"
 #include "shell/sql_console.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -77,6 +80,30 @@ TEST(AdminConsole, QueriesStatementsAndRefusedSql) {
     f->show();
     QTest::mouseDClick(f->Memo1->viewport(), Qt::LeftButton);
     EXPECT_EQ(f->Memo1->textCursor().selectedText(), "delete from NOWHERE");
+}
+
+// A refused statement takes the program's one error path: the user reads the
+// database's text under the program's title, the program log keeps it with
+// its codes and the statement.
+TEST(AdminConsole, RefusedSqlIsShownAndLogged) {
+    ShellEnv env;
+    ASSERT_TRUE(env.startAs());
+    TSqlForm* f = openConsole(env);
+    ASSERT_NE(f, nullptr);
+    env.dialogs.clearLog();
+    f->Memo1->setPlainText("delete from NOWHERE where CID = 1");
+    EXPECT_FALSE(f->runStatement());
+    ASSERT_EQ(env.dialogs.count(ScriptedDialogs::Kind::Error), 1);
+    EXPECT_EQ(env.dialogs.log().last().title, "Kavrun");
+    EXPECT_TRUE(env.dialogs.lastText().contains("NOWHERE"));
+
+    QFile log(programLog().GetLogFilenameWithPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains("ERROR    Veritabanı hatası (SQLCODE -204, GDS "));
+    EXPECT_TRUE(
+        text.contains(env.dialogs.lastText().simplified() + " | SQL: delete from NOWHERE where CID = 1"))
+        << text.toStdString();
 }
 
 int logRows(TestDb& db) { return db.scalar("select count(*) from ISLEM_LOG").toInt(); }

@@ -1,31 +1,18 @@
-// A small embedded database of its own for the data-aware layer: a product
-// table with text, numbers, a date and an "E"/"H" flag, and an editable
-// dataset over it.
+// The data-aware layer's database: an empty one of its own (TempDb) holding
+// a product table with text, numbers, a date and an "E"/"H" flag, and an
+// editable dataset over it.
 #pragma once
 
-#include "platform/ib/ib.h"
+#include "tests/fixtures/testdb.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace datatest {
 
-struct Db {
+struct Db : TempDb {
     Db() {
-        path = dir.path() + "/data.fdb";
-        ib::Database::createDatabase(path, "SYSDBA", "", "WIN1254");
-        db.setDatabaseName(path);
-        db.params() << "user_name=SYSDBA"
-                    << "lc_ctype=WIN1254";
-        tr.params() << "read_committed"
-                    << "rec_version"
-                    << "nowait";
-        tr.setDefaultAction(ib::Transaction::EndAction::CommitRetaining);
-        tr.setDefaultDatabase(&db);
-        db.setDefaultTransaction(&tr);
-        db.open();
         exec("create table URUN (UID integer not null primary key, UBARKOD varchar(20), UAD varchar(12), "
              "ADET numeric(15,3), FIYAT numeric(15,2), TARIH date, AKTIF char(1))");
         exec("create generator GEN_URUN_ID");
@@ -33,17 +20,6 @@ struct Db {
         exec("insert into URUN values (2, '8690000000002', 'şeker', 1, -3.25, '2024-02-29', 'H')");
         exec("insert into URUN values (3, '0012345678905', 'İNCİR', 5, 7.00, null, 'E')");
         exec("set generator GEN_URUN_ID to 3");
-    }
-    void exec(const QString& sql) {
-        db.executeImmediate(sql);
-        tr.commitRetaining();
-    }
-    // A value straight from the table (what a post made durable in the transaction).
-    QVariant scalar(const QString& sql) {
-        ib::Query q(&db, &tr);
-        q.setSQL(sql);
-        q.open();
-        return q.isEmpty() ? QVariant() : q.field(0).value();
     }
     // An editable dataset over URUN, ordered as asked.
     std::unique_ptr<ib::Query> products(const QString& order = "UID") {
@@ -58,11 +34,6 @@ struct Db {
         q->open();
         return q;
     }
-
-    QTemporaryDir dir;
-    QString path;
-    ib::Database db;
-    ib::Transaction tr;
 };
 
 } // namespace datatest

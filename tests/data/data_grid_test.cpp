@@ -6,6 +6,7 @@
 #include "platform/sheet/sheet_reader.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -261,7 +262,7 @@ TEST_F(GridTest, EmptyListShowsItsText) {
 TEST_F(GridTest, ExportWritesCaptionsAndTheRowsShown) {
     grid->setColumnHidden(0, false);
     grid->setRowFilter([](const DataGrid& g, int row) { return g.value(row, "UID").toInt() != 3; });
-    const QString file = db.dir.filePath("liste.xls");
+    const QString file = QDir(db.file.folder()).filePath("liste.xls");
     QString error;
     ASSERT_TRUE(grid->exportXls(file, &error)) << error.toStdString();
     sheet::SheetTable t;

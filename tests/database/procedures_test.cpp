@@ -1,5 +1,5 @@
 // The stored procedures against small hand-made documents.
-#include "tests/database/dbtest.h"
+#include "tests/fixtures/db_test.h"
 
 #include <QDate>
 

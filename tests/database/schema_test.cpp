@@ -1,6 +1,6 @@
 // The created database holds exactly the tables, columns, generators,
 // procedures and first rows the program expects.
-#include "tests/database/dbtest.h"
+#include "tests/fixtures/db_test.h"
 
 #include <openssl/evp.h>
 

@@ -1,5 +1,5 @@
 // Rows the database completes or records by itself.
-#include "tests/database/dbtest.h"
+#include "tests/fixtures/db_test.h"
 
 #include <QDate>
 

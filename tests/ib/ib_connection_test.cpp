@@ -1,11 +1,12 @@
-#include "tests/ib/ib_test_support.h"
+#include "tests/fixtures/testdb.h"
+
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QUuid>
 
 using namespace ib;
-using ibtest::TempDb;
 
 namespace {
 
@@ -108,7 +109,7 @@ TEST(IbConnection, ErrorsCarryMessageAndCodes) {
     EXPECT_EQ(q.field(0).asInteger(), 1);
 
     Database bad;
-    bad.setDatabaseName(t.dir.path() + "/none.fdb");
+    bad.setDatabaseName(t.file.folder() + "/none.fdb");
     bad.params() << "user_name=SYSDBA";
     EXPECT_THROW(bad.open(), ib::Error);
     EXPECT_FALSE(bad.connected());
@@ -338,7 +339,7 @@ TEST(IbConnection, ThroughTheServerWithBackupAndRestore) {
 TEST(IbConnection, ExceptionTextKeepsTurkishLetters) {
     for (const char* lc : {"WIN1254", "UTF8"}) {
         SCOPED_TRACE(lc);
-        ibtest::TempDb t("WIN1254", lc);
+        TempDb t("WIN1254", lc);
         t.exec("create exception kv_hata 'Stok yetersiz: ŞEKER, ÇAY, İĞNE'");
         t.exec("create procedure hata_ver as begin exception kv_hata; end");
         ib::Query q(&t.db);

@@ -1,9 +1,10 @@
-#include "tests/ib/ib_test_support.h"
+#include "tests/fixtures/testdb.h"
+
+#include <gtest/gtest.h>
 
 #include <QSignalSpy>
 
 using namespace ib;
-using ibtest::TempDb;
 
 namespace {
 
@@ -336,4 +337,62 @@ TEST(IbDataset, CancelledInsertIsGoneBeforeViewsHearOfIt) {
     EXPECT_EQ(rowsSeen, 3);
     EXPECT_EQ(q.recordCount(), 3);
     EXPECT_EQ(t.dbRows().size(), 3);
+}
+
+// writeRecord: the one edit/post step of the screens. A failure anywhere
+// (a field refused while filling, the database refusing the post) leaves the
+// record as it was fetched, in browse state, and passes the error on; the
+// error names the statement that failed.
+TEST(IbDataset, WriteRecordPostsOrCancels) {
+    Products t;
+    Query& q = t.q;
+    q.open();
+
+    writeRecord(q, RecordWrite::Edit, [](Query& r) { r.fieldByName("FIYAT").setAsFloat(12.5); });
+    writeRecord(q, RecordWrite::Append, [](Query& r) { r.fieldByName("AD").setAsString("ERİK"); });
+    EXPECT_EQ(q.state(), DataSetState::Browse);
+    EXPECT_EQ(t.dbRows(), QStringList({"1 ELMA 12.5 1", "2 ARMUT 20 0", "3 KİRAZ 30 0", "101 ERİK  0"}));
+
+    struct Case {
+        const char* name;
+        RecordWrite how;
+        std::function<void(Query&)> fill;
+        const char* statementStart; // "" when the error is not a statement's
+    };
+    const std::vector<Case> cases = {
+        {"fill throws", RecordWrite::Edit,
+         [](Query& r) {
+             r.fieldByName("AD").setAsString("YARIM");
+             r.fieldByName("YOK").setAsString("x");
+         },
+         ""},
+        {"post refused (duplicate key)", RecordWrite::Edit,
+         [](Query& r) {
+             r.fieldByName("AD").setAsString("YARIM");
+             r.fieldByName("UID").setAsInteger(2);
+         },
+         "update urun set"},
+        {"insert refused (text too long)", RecordWrite::Append,
+         [](Query& r) { r.fieldByName("AD").setAsString(QString(60, QChar('X'))); }, "insert into urun"},
+        {"current record refused", RecordWrite::Current, {}, "update urun set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        q.first();
+        if (c.how == RecordWrite::Current) {
+            q.edit();
+            q.fieldByName("UID").setAsInteger(3);
+        }
+        try {
+            writeRecord(q, c.how, c.fill);
+            ADD_FAILURE() << "no error";
+        } catch (const ib::Error& e) {
+            EXPECT_TRUE(e.sql().startsWith(QString::fromLatin1(c.statementStart))) << e.sql().toStdString();
+            if (!*c.statementStart) EXPECT_TRUE(e.sql().isEmpty());
+        }
+        EXPECT_EQ(q.state(), DataSetState::Browse);
+        EXPECT_EQ(q.recordCount(), 4);
+        EXPECT_EQ(q.fieldByName("AD").asString(), "ELMA");
+        EXPECT_EQ(t.dbRows(), QStringList({"1 ELMA 12.5 1", "2 ARMUT 20 0", "3 KİRAZ 30 0", "101 ERİK  0"}));
+    }
 }

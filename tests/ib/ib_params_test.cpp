@@ -1,8 +1,9 @@
 #include "platform/ib/sqlparams.h"
-#include "tests/ib/ib_test_support.h"
+#include "tests/fixtures/testdb.h"
+
+#include <gtest/gtest.h>
 
 using namespace ib;
-using ibtest::TempDb;
 
 namespace {
 struct ParseCase {

@@ -1,7 +1,8 @@
-#include "tests/ib/ib_test_support.h"
+#include "tests/fixtures/testdb.h"
+
+#include <gtest/gtest.h>
 
 using namespace ib;
-using ibtest::TempDb;
 
 namespace {
 const QString kTurkish = QString::fromUtf8("çğıİöşü ÇĞÖŞÜ Iİıi €");

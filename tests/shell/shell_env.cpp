@@ -1,5 +1,7 @@
 #include "tests/shell/shell_env.h"
 
+#include "tests/fixtures/shop_rows.h"
+
 #include "common/inifile.h"
 #include "common/kvayarlar.h"
 #include "common/password_hash.h"
@@ -132,21 +134,7 @@ bool ShellEnv::startAs(const QString& user, const QString& password) {
 }
 
 void ShellEnv::addUser(const QString& name, const QString& password, const QStringList& deniedRights) {
-    static const QStringList rights = {
-        "KULEKRAN",  "KULEKRANYETKI",  "CARIEKRAN",  "CARIEKRANYETKI",  "URUNEKRAN",     "URUNEKRANYETKI",
-        "STOKEKRAN", "STOKEKRANYETKI", "SATISEKRAN", "SATISEKRANYETKI", "CEKSENETEKRAN", "CEKSENETEKRANYETKI",
-        "KASAEKRAN", "KASAEKRANYETKI", "RAPOREKRAN", "RAPOREKRANYETKI", "PARSATEKRAN",   "PARSATEKRANYETKI"};
-    QStringList cols{"KULID", "KULAD", "KULSIFRE"};
-    QStringList marks{":ID", ":AD", ":SIFRE"};
-    QVariantMap params{{"ID", db.scalar("select coalesce(max(KULID), 0) + 1 from KUL")},
-                       {"AD", name},
-                       {"SIFRE", hashPassword(password, 1000)}};
-    for (const QString& r : rights) {
-        cols << r;
-        marks << ":" + r;
-        params.insert(r, deniedRights.contains(r) ? "H" : "E");
-    }
-    db.exec("insert into KUL (" + cols.join(',') + ") values (" + marks.join(',') + ")", params);
+    insertUser(db, name, hashPassword(password, 1000), deniedRights);
 }
 
 int ShellEnv::auditRows(const QString& islem, const QString& detail) {

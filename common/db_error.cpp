@@ -1,0 +1,33 @@
+#include "common/db_error.h"
+
+#include "platform/ib/ib.h"
+#include "platform/ui/dialogs.h"
+#include "shell/log/program_log.h"
+#include "shell/log/tlog.h"
+
+namespace ui {
+
+QString dbErrorLogLine(const ib::Error& e) {
+    QString line = QStringLiteral("Veritabanı hatası (SQLCODE %1, GDS %2): %3")
+                       .arg(e.sqlCode())
+                       .arg(e.gdsCode())
+                       .arg(e.message().simplified());
+    if (!e.sql().isEmpty()) line += QStringLiteral(" | SQL: ") + e.sql().simplified();
+    return line;
+}
+
+void logDbError(const ib::Error& e) {
+    programLog().LogError(dbErrorLogLine(e));
+}
+
+void showDbError(const ib::Error& e, const QString& lead) {
+    // Logged first, so the line is there whatever the dialog leads to.
+    logDbError(e);
+    dialogs().error(appTitle(), lead + e.message());
+}
+
+void showDbError(const ib::Error& e) {
+    showDbError(e, QString());
+}
+
+} // namespace ui

@@ -1,0 +1,35 @@
+// The application's standard handling of a database error. Every screen's
+// catch site comes here:
+//
+//   try {
+//       ...
+//   } catch (const ib::Error& e) {
+//       ui::showDbError(e);
+//       return false;
+//   }
+//
+// The user reads Firebird's own text, unchanged, under the program's title
+// (ui::appTitle()); the program log (shell/log/program_log.h) gets one line
+// with the SQLCODE, the GDS code and the statement that failed.
+#pragma once
+
+#include <QString>
+
+namespace ib {
+class Error;
+}
+
+namespace ui {
+
+void showDbError(const ib::Error& e);
+// The same with a sentence of the screen's own before Firebird's text
+// (lead + text), for the messages that say first what could not be done.
+void showDbError(const ib::Error& e, const QString& lead);
+// Only the log line: for the few places that go on without telling the user
+// (ending the program, retrying a connection).
+void logDbError(const ib::Error& e);
+
+// The line showDbError writes to the program log.
+QString dbErrorLogLine(const ib::Error& e);
+
+} // namespace ui
