@@ -387,12 +387,17 @@ TEST(IbDataset, WriteRecordPostsOrCancels) {
             writeRecord(q, c.how, c.fill);
             ADD_FAILURE() << "no error";
         } catch (const ib::Error& e) {
-            EXPECT_TRUE(e.sql().startsWith(QString::fromLatin1(c.statementStart))) << e.sql().toStdString();
-            if (!*c.statementStart) EXPECT_TRUE(e.sql().isEmpty());
+            if (*c.statementStart) {
+                EXPECT_TRUE(e.sql().startsWith(QLatin1String(c.statementStart))) << e.sql().toStdString();
+            } else {
+                EXPECT_TRUE(e.sql().isEmpty()) << e.sql().toStdString();
+            }
         }
         EXPECT_EQ(q.state(), DataSetState::Browse);
         EXPECT_EQ(q.recordCount(), 4);
+        q.first();
         EXPECT_EQ(q.fieldByName("AD").asString(), "ELMA");
+        EXPECT_EQ(q.fieldByName("UID").asInteger(), 1);
         EXPECT_EQ(t.dbRows(), QStringList({"1 ELMA 12.5 1", "2 ARMUT 20 0", "3 KİRAZ 30 0", "101 ERİK  0"}));
     }
 }
