@@ -1,5 +1,6 @@
 #include "sales/price_check.h"
 
+#include "common/db_error.h"
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
@@ -212,7 +213,7 @@ void Tfgor::SpeedButton1Click() {
             Label4->setText(QStringLiteral("Stok adeti: "));
         }
     } catch (const ib::Error& e) {
-        ui::dialogs().error(QStringLiteral("Kavrun"), e.message());
+        ui::showDbError(e);
     }
     sonuc_zaman = 0;
     Edit1->clear();

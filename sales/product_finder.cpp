@@ -1,5 +1,6 @@
 #include "sales/product_finder.h"
 
+#include "common/db_error.h"
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
@@ -144,7 +145,7 @@ bool addSaleLine(ib::Query& product, ib::Query& header, ib::Query& lines, bool b
     } catch (const ib::Error& e) {
         if (lines.state() == ib::DataSetState::Insert || lines.state() == ib::DataSetState::Edit)
             lines.cancel();
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return false;
     }
 }
@@ -343,7 +344,7 @@ void TForm30::openSelection(const QString& sql, const QVariantMap& params) {
     try {
         openList(sql, params);
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
     }
 }
 
@@ -370,7 +371,7 @@ bool TForm30::Button2Click() {
     try {
         openList(sql, params); // a single product is picked here
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return false;
     }
     if (!ib1->active()) return true; // picked
@@ -393,7 +394,7 @@ void TForm30::resort(const QString& field) {
     try {
         openList(base + QStringLiteral(" order by ") + field, params);
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
     }
 }
 
@@ -411,7 +412,7 @@ void TForm30::pick() {
     try {
         closeNow = handler(*this, *ib1);
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return;
     }
     if (closeNow) close();

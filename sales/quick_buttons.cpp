@@ -1,5 +1,6 @@
 #include "sales/quick_buttons.h"
 
+#include "common/db_error.h"
 #include "common/kvayarlar.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
@@ -308,7 +309,7 @@ void QuickButtons::load() {
         }
         q.close();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(QStringLiteral("Kavrun"), e.message());
+        ui::showDbError(e);
     }
     menu_ayarla();
     if (m_link.till) m_link.till->update();
@@ -361,7 +362,7 @@ void QuickButtons::add() {
             if (found == 1 && m_link.addProduct) m_link.addProduct(uid);
             QCoreApplication::processEvents();
         } catch (const ib::Error& e) {
-            ui::dialogs().error(QStringLiteral("Kavrun"), e.message());
+            ui::showDbError(e);
         }
     }
     m_panel->setEnabled(true);

@@ -1,5 +1,6 @@
 #include "sales/retail_till.h"
 
+#include "common/db_error.h"
 #include "common/inifile.h"
 #include "common/kvayarlar.h"
 #include "common/prompts.h"
@@ -13,6 +14,7 @@
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "sales/quick_buttons.h"
+#include "sales/sale_queries.h"
 #include "shell/datamodule.h"
 #include "shell/log/tlog.h"
 #include "shell/mainform.h"
@@ -47,49 +49,8 @@ TForm12* Form12 = nullptr;
 namespace {
 
 const QString kBaslik = QStringLiteral("Kavrun");
-const QString kTanimsiz = QStringLiteral("BARKODLU TANIMSIZ ÜRÜN");
+const QString kTanimsiz = sales::unknownProductName();
 const QString kVarsayilanSes = QStringLiteral("C:\\windows\\media\\tada.wav");
-
-// Every column of the tables the till writes whole rows of.
-const QStringList kSbaslikKolonlari = {
-    "SATID",       "SATFATNO",    "SATTARIHI",   "SATVADETARIHI", "SATTIPI",     "SATFIRMAID",  "SATFIRMAADI",
-    "SATTOPLAM",   "SATISKTOPLAM", "SATARATOPLAM", "SATEKISKYUZDE", "SATEKISKONTO", "SATKDV1",   "SATKDV2",
-    "SATKDV3",     "SATOTVTOP",   "SATKDVTOP",   "SATGENELTOP",   "SATAK",       "SATKUL",      "SATTIP",
-    "SATKDVT1",    "SATKDVT2",    "SATKDVT3",    "SATSATAN",      "SATSATANAK",  "SATALAN1",    "SATFATNOGUN",
-    "SATBASSAAT",  "SATBITSAAT",  "SATVERILEN",  "SATPARAUSTU",   "SATFISEKUNO", "SATFISZNO",   "SATFISNO",
-    "SATFISZAMAN", "SATFISKDV",   "SATFISTOPLAM", "SATFISNAKIT",  "SATFISKKART", "SATTAHNAKIT", "SATTAHKART"};
-
-// SFATSAAT and SFATISK are the database's own (time added, discount amount).
-const QStringList kSfatdetayKolonlari = {
-    "SFATID",        "SFATBASID",     "SFATURUNKOD",  "SFATURUNBARKOD", "SFATURUNAD",   "SFATMIKTAR",
-    "SFATBIRIM",     "SFATKDV",       "SFATOTV",      "SFATTUTAR",      "SFATARATOPLAM", "SFATIST1",
-    "SFATISK2",      "SFATISK3",      "SFATISKTOPLAM", "SFATKDVTOPLAM", "SFATOTVTOPLAM", "SFATTOPLAM",
-    "SFATAK",        "SFATUID",       "SFATUGR1",     "SFATUGR2",       "SFATALMALIYET", "SFATTAR",
-    "SFATANATUTAR",  "SFATKUL"};
-
-// Makes q write whole rows of table through its key.
-void tabloyaBagla(ib::Query* q, const QString& table, const QStringList& cols, const QString& key,
-                  const QString& generator) {
-    QStringList marks, sets;
-    for (const QString& c : cols) {
-        marks << QLatin1Char(':') + c;
-        if (c != key) sets << c + QStringLiteral(" = :") + c;
-    }
-    q->setInsertSQL(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(", "), marks.join(", ")));
-    q->setModifySQL(
-        QStringLiteral("update %1 set %2 where %3 = :OLD_%3").arg(table, sets.join(", "), key));
-    q->setDeleteSQL(QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(table, key));
-    q->setGeneratorField(key, generator);
-}
-
-// A LIKE pattern that finds the text anywhere; the text's own wildcards stay literal.
-QString icerenKalip(const QString& text) {
-    QString t = text;
-    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + t + QLatin1Char('%');
-}
 
 QColor renk(quint32 bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
 
@@ -183,11 +144,9 @@ void TForm12::buildDataSets() {
         return q;
     };
     ib1 = sorgu("ib1");
-    tabloyaBagla(ib1, QStringLiteral("SBASLIK"), kSbaslikKolonlari, QStringLiteral("SATID"),
-                 QStringLiteral("GEN_SBASLIK_ID"));
+    sales::bindSaleHeader(*ib1);
     ib2 = sorgu("ib2");
-    tabloyaBagla(ib2, QStringLiteral("SFATDETAY"), kSfatdetayKolonlari, QStringLiteral("SFATID"),
-                 QStringLiteral("GEN_SFATDETAY_ID"));
+    sales::bindSaleLines(*ib2);
     ib2->setRefreshSQL(QStringLiteral("select * from SFATDETAY where SFATID = :SFATID"));
     ib4 = sorgu("ib4");
     ibc = sorgu("ibc");
@@ -575,7 +534,7 @@ void TForm12::FormCreate() {
         listeAc(QStringLiteral("SATAK = 'A' and SATTARIHI = :TARIH"),
                 [this](ib::Query& q) { q.paramByName("TARIH").setAsDate(mc1->date()); });
     } catch (const ib::Error& e) {
-        hata(e.message());
+        ui::showDbError(e);
     }
     yetkileriUygula();
     pareKendeHesabiniBul();
@@ -650,7 +609,7 @@ void TForm12::pareKendeHesabiniBul() {
         }
         ibc->close();
     } catch (const ib::Error& e) {
-        hata(e.message());
+        ui::showDbError(e);
     }
 }
 
@@ -685,7 +644,7 @@ void TForm12::FormClose() {
         dm1->log_yaz(kullanici(), QStringLiteral("EKRAN ÇIKIŞ"), QStringLiteral("PAREKENDE SATIŞ"), QString(),
                      QString(), QStringLiteral("KUL"));
     } catch (const ib::Error& e) {
-        hata(e.message());
+        ui::showDbError(e);
     }
     if (Form12 == this) Form12 = nullptr;
 }
@@ -725,7 +684,7 @@ void TForm12::yeniSatis() {
     try {
         ++m_quiet;
         auto done = qScopeGuard([this] { --m_quiet; });
-        if (ib1->state() != ib::DataSetState::Browse && ib1->active()) ib1->cancel();
+        ib1->cancel();
         ib1->close();
         ib1->setSQL(QStringLiteral("select * from SBASLIK where SATAK = :SATAK and SATTARIHI = :BUGUN and "
                                    "SATKUL = :KUL and SATGENELTOP = 0 and SATFIRMAID = :FIRMA order by SATID"));
@@ -742,8 +701,7 @@ void TForm12::yeniSatis() {
             ibgun->open();
             const int gun = ibgun->fieldByName("GUN").asInteger();
             ibgun->close();
-            ib1->append();
-            try {
+            ib::writeRecord(*ib1, ib::RecordWrite::Append, [&](ib::Query&) {
                 ib1->fieldByName("SATFATNO").setAsString(ib1->fieldByName("SATID").asString());
                 ib1->fieldByName("SATTARIHI").setAsDate(today);
                 ib1->fieldByName("SATVADETARIHI").setAsDate(today);
@@ -761,14 +719,10 @@ void TForm12::yeniSatis() {
                 ib1->fieldByName("SATVERILEN").setAsFloat(0);
                 ib1->fieldByName("SATPARAUSTU").setAsFloat(0);
                 ib1->fieldByName("SATFATNOGUN").setAsInteger(gun);
-                ib1->post();
-            } catch (...) {
-                if (ib1->state() != ib::DataSetState::Browse) ib1->cancel();
-                throw;
-            }
+            });
         }
     } catch (const ib::Error& e) {
-        hata(e.message());
+        ui::showDbError(e);
         return;
     }
     satirlariYukle();
@@ -777,7 +731,7 @@ void TForm12::yeniSatis() {
 
 void TForm12::listeAc(const QString& condition, const std::function<void(ib::Query&)>& bind) {
     const bool admin = adminMi();
-    if (ib1->active() && ib1->state() != ib::DataSetState::Browse) ib1->cancel();
+    ib1->cancel();
     ib1->close();
     ib1->setSQL(QStringLiteral("select * from SBASLIK where ") + condition +
                 (admin ? QString() : QStringLiteral(" and SATKUL = :KUL")) + QStringLiteral(" order by SATID"));
@@ -799,7 +753,7 @@ void TForm12::listeBekleyen() {
         listeAc(QStringLiteral("SATAK = 'A' and SATTARIHI = :TARIH"),
                 [this](ib::Query& q) { q.paramByName("TARIH").setAsDate(mc1->date()); });
     } catch (const ib::Error& e) {
-        hata(e.message());
+        ui::showDbError(e);
     }
 }
 
@@ -807,7 +761,7 @@ void TForm12::listeTarih(const QDate& date) {
     try {
         listeAc(QStringLiteral("SATTARIHI = :TARIH"), [date](ib::Query& q) { q.paramByName("TARIH").setAsDate(date); });
     } catch (const ib::Error& e) {
-        hata(e.message());
+        ui::showDbError(e);
     }
 }
 
@@ -815,7 +769,7 @@ void TForm12::listeSatisNo(const QString& number) {
     try {
         listeAc(QStringLiteral("SATFATNO = :NO"), [number](ib::Query& q) { q.paramByName("NO").setAsString(number); });
     } catch (const ib::Error& e) {
-        hata(e.message());
+        ui::showDbError(e);
     }
     if (satisAlaniAcik()) barkodKutusunaOdaklan();
     Edit6->clear();
@@ -823,13 +777,13 @@ void TForm12::listeSatisNo(const QString& number) {
 
 void TForm12::satisYukle(qint64 satId) {
     try {
-        if (ib1->active() && ib1->state() != ib::DataSetState::Browse) ib1->cancel();
+        ib1->cancel();
         ib1->close();
         ib1->setSQL(QStringLiteral("select * from SBASLIK where SATID = :ID"));
         ib1->paramByName("ID").setAsInteger(satId);
         ib1->open();
     } catch (const ib::Error& e) {
-        hata(e.message());
+        ui::showDbError(e);
     }
 }
 
@@ -873,7 +827,7 @@ void TForm12::satirlariYukle() {
         ib2->open();
     } catch (const ib::Error& e) {
         ib2->close();
-        hata(e.message());
+        ui::showDbError(e);
     }
 }
 
@@ -897,7 +851,7 @@ void TForm12::kaydet() {
     try {
         if (ib1->active() && ib1->state() != ib::DataSetState::Browse) ib1->post();
     } catch (const ib::Error& e) {
-        hata(e.message());
+        ui::showDbError(e);
     }
     const QString ak = satak();
     if (ak == QLatin1String("A") && ib2->active()) Panel7->setEnabled(true);
@@ -919,15 +873,7 @@ void TForm12::barkodEkle(const QString& code) {
         return;
     }
     try {
-        auto ara = [this, &c](bool onlyPriced) {
-            ib4->close();
-            ib4->setSQL(QStringLiteral("select * from URUNLER where (UBARKOD like :KOD escape '\\' or "
-                                       "OBRK2 like :KOD escape '\\')") +
-                        (onlyPriced ? QStringLiteral(" and USONSATFIY > 0") : QString()) +
-                        QStringLiteral(" order by USONSATFIY"));
-            ib4->paramByName("KOD").setAsString(icerenKalip(c));
-            ib4->open();
-        };
+        auto ara = [this, &c](bool onlyPriced) { sales::openSelection(*ib4, sales::productsByBarcode(c, onlyPriced)); };
         ara(true);
         if (!ib4->isEmpty()) {
             ib4->last();
@@ -947,26 +893,15 @@ void TForm12::barkodEkle(const QString& code) {
             tanimsizUrunEkle(c);
         }
     } catch (const ib::Error& e) {
-        if (ib2->active() && ib2->state() != ib::DataSetState::Browse) ib2->cancel();
-        hata(e.message());
+        ib2->cancel();
+        ui::showDbError(e);
     }
     ib4->close();
     barkodKutusunaOdaklan();
 }
 
 void TForm12::tanimsizUrunEkle(const QString& code) {
-    const qint64 uid = ib::genId(*dm1->ib1, *dm1->ibt1, QStringLiteral("GEN_URUNLER_ID"));
-    ibsorgu->close();
-    ibsorgu->setSQL(QStringLiteral(
-        "insert into URUNLER (UID, UBARKOD, UAD, UBIRIM, USONALFIYAT, USONSATFIY, UDEPOALTSINIR, UDEPOUSTSINIR, "
-        "UAKPAS, USTKGTAR, UKDVMATRAH) values (:UID, :UBARKOD, :UAD, :UBIRIM, 0, 0, 2, 50, :UAKPAS, :BUGUN, 20)"));
-    ibsorgu->paramByName("UID").setAsInteger(uid);
-    ibsorgu->paramByName("UBARKOD").setAsString(code);
-    ibsorgu->paramByName("UAD").setAsString(code + QStringLiteral(" - ") + kTanimsiz);
-    ibsorgu->paramByName("UBIRIM").setAsString(QStringLiteral("ADET"));
-    ibsorgu->paramByName("UAKPAS").setAsString(QStringLiteral("P"));
-    ibsorgu->paramByName("BUGUN").setAsDate(os::clock().today());
-    ibsorgu->execSQL();
+    const qint64 uid = sales::insertUnknownProduct(code, os::clock().today());
     dm1->commit();
 
     ib4->close();
@@ -975,8 +910,7 @@ void TForm12::tanimsizUrunEkle(const QString& code) {
     ib4->open();
     if (ib4->isEmpty()) return;
     uyariSesiCal();
-    ib2->append();
-    try {
+    ib::writeRecord(*ib2, ib::RecordWrite::Append, [&](ib::Query&) {
         auto set = [this](const char* f, const QVariant& v) { ib2->fieldByName(QString::fromLatin1(f)).setValue(v); };
         set("SFATBASID", ib1->fieldByName("SATID").value());
         set("SFATURUNAD", ib4->fieldByName("UAD").value());
@@ -994,11 +928,7 @@ void TForm12::tanimsizUrunEkle(const QString& code) {
         for (const char* f : {"SFATARATOPLAM", "SFATKDVTOPLAM", "SFATOTVTOPLAM", "SFATTOPLAM", "SFATANATUTAR"})
             set(f, 0.0);
         set("SFATBIRIM", ib4->fieldByName("UBIRIM").value());
-        ib2->post();
-    } catch (...) {
-        if (ib2->state() != ib::DataSetState::Browse) ib2->cancel();
-        throw;
-    }
+    });
 }
 
 std::optional<double> TForm12::liraFiyati(const QString& paraBirimi, double fiyat) {
@@ -1046,7 +976,7 @@ bool TForm12::urunSatiriEkle(ib::Query& q, bool merge, bool anaTutar) {
         if (!ib2->isEmpty()) ib2->last();
         ib2->append();
     }
-    try {
+    ib::writeRecord(*ib2, ib::RecordWrite::Current, [&](ib::Query&) {
         auto set = [this](const char* f, const QVariant& v) { ib2->fieldByName(QString::fromLatin1(f)).setValue(v); };
         set("SFATBASID", ib1->fieldByName("SATID").value());
         set("SFATURUNAD", q.fieldByName("UAD").value());
@@ -1067,11 +997,7 @@ bool TForm12::urunSatiriEkle(ib::Query& q, bool merge, bool anaTutar) {
         if (anaTutar) set("SFATANATUTAR", tutar);
         set("SFATALMALIYET", q.fieldByName("USONALFIYAT").value());
         set("SFATBIRIM", q.fieldByName("UBIRIM").value());
-        ib2->post();
-    } catch (...) {
-        if (ib2->state() != ib::DataSetState::Browse) ib2->cancel();
-        throw;
-    }
+    });
     return true;
 }
 
@@ -1097,8 +1023,8 @@ void TForm12::adAra(const QString& text) {
             barkodKutusunaOdaklan();
         }
     } catch (const ib::Error& e) {
-        if (ib2->active() && ib2->state() != ib::DataSetState::Browse) ib2->cancel();
-        hata(e.message());
+        ib2->cancel();
+        ui::showDbError(e);
     }
     ib4->close();
 }
@@ -1153,8 +1079,8 @@ void TForm12::adetF7() {
         }
         ib2->post();
     } catch (const ib::Error& e) {
-        if (ib2->state() != ib::DataSetState::Browse) ib2->cancel();
-        hata(e.message());
+        ib2->cancel();
+        ui::showDbError(e);
     }
     barkodKutusunaOdaklan();
 }
@@ -1191,8 +1117,8 @@ void TForm12::ib2AfterDelete() {
             ib1->post();
         }
     } catch (const ib::Error& e) {
-        if (ib1->state() != ib::DataSetState::Browse) ib1->cancel();
-        hata(e.message());
+        ib1->cancel();
+        ui::showDbError(e);
     }
     if (satisAlaniAcik()) Edit3->setFocus();
 }
@@ -1229,8 +1155,8 @@ void TForm12::satirSil() {
         ib2->deleteRecord();
         if (ib2->isEmpty()) basligiSifirla();
     } catch (const ib::Error& e) {
-        if (ib1->state() != ib::DataSetState::Browse) ib1->cancel();
-        hata(e.message());
+        ib1->cancel();
+        ui::showDbError(e);
     }
     barkodKutusunaOdaklan();
 }
@@ -1239,13 +1165,13 @@ void TForm12::temizle() {
     if (!satisAlaniAcik() || !ib2->active() || ib2->isEmpty()) return;
     if (!ui::dialogs().question(kBaslik, QStringLiteral("Okutulan Tüm Ürünler Silinsin mi??"))) return;
     try {
-        if (ib2->state() != ib::DataSetState::Browse) ib2->cancel();
+        ib2->cancel();
         ib2->first();
         while (!ib2->isEmpty()) ib2->deleteRecord();
         basligiSifirla();
     } catch (const ib::Error& e) {
-        if (ib1->state() != ib::DataSetState::Browse) ib1->cancel();
-        hata(e.message());
+        ib1->cancel();
+        ui::showDbError(e);
     }
     barkodKutusunaOdaklan();
 }

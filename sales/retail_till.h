@@ -22,9 +22,9 @@
 //
 // Steps that belong to the payment keys, the slips, returns and discounts,
 // the till's dialogs, the quick buttons, the customer display and the
-// product finder are declared under "Hooks" below; their bodies live in
-// retail_till_hooks.cpp until those parts are built (each then moves into a
-// file of its own and its stub leaves the hooks file).
+// product finder are declared under "Steps of the parts built on this
+// screen" below; each part's file holds their bodies. The till's statements
+// are named functions in sale_queries.h.
 //
 // Widget names (Qt object names), besides those the system names itself:
 //   SpeedButton2 "Yeni - F2"     SpeedButton3 "Kaydet - F4"   SpeedButton4 "Bugün"
@@ -183,7 +183,7 @@ public:
     static QString uyariSesi();
     void uyariSesiCal();
 
-    // ---- hooks of the parts built on this screen (retail_till_hooks.cpp)
+    // ---- steps of the parts built on this screen (retail_till_payment.cpp, till_returns.cpp, ...)
     void SpeedButton5Click(); // "Fiş - F3": information slip
     void SpeedButton8Click(); // "Değ.Fişi": exchange slip
     void Button2Click();      // "Satış (F10)": completion

@@ -5,6 +5,7 @@
 #include "sales/product_finder.h"
 #include "sales/retail_till.h"
 #include "sales/sale_completion.h"
+#include "sales/sale_queries.h"
 #include "sales/slips.h"
 #include "sales/till_dialogs.h"
 
@@ -42,15 +43,6 @@ SaleCompletion& completionOf(TForm12* t) {
 TForm30* openFinder(TForm12* t) {
     registerTillAsFinderCaller(t, t->ib1, t->ib2, t->Edit3);
     return TForm30::openFor(QStringLiteral("par"));
-}
-
-// A LIKE pattern that finds the code anywhere; its own wildcards stay literal.
-QString containing(const QString& code) {
-    QString c = code;
-    c.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    c.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    c.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + c + QLatin1Char('%');
 }
 
 } // namespace
@@ -96,9 +88,8 @@ void TForm12::klavyeAc() {
 // Product finder: several products for a barcode, none or several for a name.
 void TForm12::urunBulBarkod(const QString& code) {
     TForm30* f = openFinder(this);
-    f->openSelection(QStringLiteral("select * from URUNLER where (UBARKOD like :KOD escape '\\' or "
-                                    "OBRK2 like :KOD escape '\\') and USONSATFIY > 0 order by USONSATFIY"),
-                     {{QStringLiteral("KOD"), containing(code)}});
+    const sales::Selection products = sales::productsByBarcode(code, true);
+    f->openSelection(products.sql, products.params);
 }
 
 void TForm12::urunBulAd(const QString& text) {

@@ -1,11 +1,13 @@
 #include "sales/sale_completion.h"
 
+#include "common/db_error.h"
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "sales/slips.h"
 #include "sales/till_returns.h"
+#include "shell/datamodule.h"
 #include "shell/mainform.h"
 
 #include <QCoreApplication>
@@ -85,7 +87,7 @@ bool SaleCompletion::prepareKey() {
         if (editing(lines)) lines.post(); // a quantity typed into the grid counts
         if (editing(header)) header.post();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return false;
     }
     if (!lines.active() || lines.isEmpty()) {
@@ -115,7 +117,7 @@ double SaleCompletion::amountDue() {
     try {
         s = subtotal();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return num(h, "SATGENELTOP");
     }
     const double discount = num(h, "SATEKISKYUZDE") * s / 100.0;
@@ -184,8 +186,8 @@ bool SaleCompletion::editHeader(const std::function<void(ib::Query&)>& set) {
         h.post();
         return true;
     } catch (const ib::Error& e) {
-        if (editing(h)) h.cancel();
-        ui::dialogs().error(kTitle, e.message());
+        h.cancel();
+        ui::showDbError(e);
         return false;
     }
 }
@@ -427,10 +429,10 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
                 ids.DateTime = data.DateTime;
                 storeReceiptIds(h, ids);
                 h.post();
-                h.transaction()->commitRetaining();
+                dm1->commit();
             } catch (const ib::Error& e) {
-                if (editing(h)) h.cancel();
-                ui::dialogs().error(kTitle, e.message());
+                h.cancel();
+                ui::showDbError(e);
             }
             ui::dialogs().warning(
                 kTitle, QStringLiteral("Mali fiş %1 cihazda kesilmiş olabilir, fiş bilgileri okunamadı.\n"
@@ -448,13 +450,10 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
         h.edit();
         storeReceiptData(h, data);
         h.post();
-        h.transaction()->commitRetaining();
+        dm1->commit();
     } catch (const ib::Error& e) {
-        if (editing(h)) h.cancel();
-        ui::dialogs().error(
-            kTitle,
-            QStringLiteral("Mali fiş %1 yazıldı, fiş bilgileri kaydedilemedi:\n").arg(data.ReceiptNo) +
-                e.message());
+        h.cancel();
+        ui::showDbError(e, QStringLiteral("Mali fiş %1 yazıldı, fiş bilgileri kaydedilemedi:\n").arg(data.ReceiptNo));
         return Result::DbError;
     }
     return Result::Completed;
@@ -480,7 +479,7 @@ void SaleCompletion::closeBookAndName() {
     st.paramByName(QStringLiteral("AD")).setAsString(name);
     st.execQuery();
     st.close();
-    h.transaction()->commitRetaining();
+    dm1->commit();
 
     // The till's row shows what was written.
     try {
@@ -489,7 +488,7 @@ void SaleCompletion::closeBookAndName() {
         h.fieldByName(QStringLiteral("SATFIRMAADI")).setAsString(name);
         h.post();
     } catch (const ib::Error&) {
-        if (editing(h)) h.cancel(); // the database holds the closed sale; the next sale reloads the list
+        h.cancel(); // the database holds the closed sale; the next sale reloads the list
     }
     if (m_link.Panel7) m_link.Panel7->setEnabled(false);
 }
@@ -532,7 +531,7 @@ SaleCompletion::Result SaleCompletion::complete() {
         lines.refresh(); // the procedures rewrote the lines
         storeTotals(s);
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return Result::DbError;
     }
 
@@ -544,7 +543,7 @@ SaleCompletion::Result SaleCompletion::complete() {
     try {
         closeBookAndName();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return Result::DbError;
     }
     lock.giveBack = false; // closed: the sale area stays disabled until the next sale
@@ -552,7 +551,7 @@ SaleCompletion::Result SaleCompletion::complete() {
         sales::iadeDusTamamla(
             h.fieldByName(QStringLiteral("SATID")).asLargeInt()); // the offset return is used
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
     }
     letEventsRun();
 

@@ -1,5 +1,6 @@
 #include "sales/slips.h"
 
+#include "common/db_error.h"
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
 #include "platform/report/report.h"
@@ -48,7 +49,7 @@ report::Report* prepareSlip(ib::Query& lines, report::Report* slip, const QStrin
     try {
         dm1->openReceipt(lines.fieldByName(QStringLiteral("SFATBASID")).asLargeInt());
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return nullptr;
     }
     if (dm1->QGlobal->isEmpty()) return nullptr;
@@ -113,7 +114,7 @@ bool printInfoSlip(ib::Query& lines, QWidget* saleArea, QLineEdit* barcodeBox) {
                      fatno + QStringLiteral(" NOLU SATIŞ YAZDIRILDI"), fatno, QString(),
                      QStringLiteral("SBASLIK"));
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
     }
     backToBarcode(saleArea, barcodeBox, true);
     return true;

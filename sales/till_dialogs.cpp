@@ -1,5 +1,6 @@
 #include "sales/till_dialogs.h"
 
+#include "common/db_error.h"
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
@@ -86,14 +87,10 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
 bool writeHeader(ib::Query* header, const std::function<void(ib::Query&)>& set) {
     if (!header || !header->active()) return false;
     try {
-        header->edit();
-        set(*header);
-        header->post();
+        ib::writeRecord(*header, ib::RecordWrite::Edit, set);
         return true;
     } catch (const ib::Error& e) {
-        if (header->state() != ib::DataSetState::Browse && header->state() != ib::DataSetState::Inactive)
-            header->cancel();
-        ui::dialogs().error(QStringLiteral("Kavrun"), e.message());
+        ui::showDbError(e);
         return false;
     }
 }

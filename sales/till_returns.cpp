@@ -1,5 +1,6 @@
 #include "sales/till_returns.h"
 
+#include "common/db_error.h"
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
@@ -186,7 +187,7 @@ template <class Fn> void guarded(Fn&& fn) {
     try {
         fn();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "common/kvayarlar.h"
 #include "platform/ib/ib.h"
 #include "sales/product_finder.h"
+#include "sales/sale_queries.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 
@@ -14,49 +15,14 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-const QStringList kHeaderColumns = {
-    "SATID",       "SATFATNO",     "SATTARIHI",    "SATVADETARIHI", "SATTIPI",       "SATFIRMAID",
-    "SATFIRMAADI", "SATTOPLAM",    "SATISKTOPLAM", "SATARATOPLAM",  "SATEKISKYUZDE", "SATEKISKONTO",
-    "SATKDV1",     "SATKDV2",      "SATKDV3",      "SATOTVTOP",     "SATKDVTOP",     "SATGENELTOP",
-    "SATAK",       "SATKUL",       "SATTIP",       "SATKDVT1",      "SATKDVT2",      "SATKDVT3",
-    "SATSATAN",    "SATSATANAK",   "SATALAN1",     "SATFATNOGUN",   "SATBASSAAT",    "SATBITSAAT",
-    "SATVERILEN",  "SATPARAUSTU",  "SATFISEKUNO",  "SATFISZNO",     "SATFISNO",      "SATFISZAMAN",
-    "SATFISKDV",   "SATFISTOPLAM", "SATFISNAKIT",  "SATFISKKART",   "SATTAHNAKIT",   "SATTAHKART"};
-
-const QStringList kLineColumns = {
-    "SFATID",       "SFATBASID", "SFATURUNKOD",   "SFATURUNBARKOD", "SFATURUNAD",    "SFATMIKTAR",
-    "SFATBIRIM",    "SFATKDV",   "SFATOTV",       "SFATTUTAR",      "SFATARATOPLAM", "SFATIST1",
-    "SFATISK2",     "SFATISK3",  "SFATISKTOPLAM", "SFATKDVTOPLAM",  "SFATOTVTOPLAM", "SFATTOPLAM",
-    "SFATAK",       "SFATUID",   "SFATUGR1",      "SFATUGR2",       "SFATALMALIYET", "SFATTAR",
-    "SFATANATUTAR", "SFATKUL"};
-
-// Whole rows through the key, as the till writes them.
-void wholeRows(ib::Query* q, const QString& table, const QStringList& cols, const QString& key,
-               const QString& generator) {
-    QStringList marks, sets;
-    for (const QString& c : cols) {
-        marks << QLatin1Char(':') + c;
-        if (c != key) sets << c + QStringLiteral(" = :") + c;
-    }
-    q->setInsertSQL(
-        QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(", "), marks.join(", ")));
-    q->setModifySQL(QStringLiteral("update %1 set %2 where %3 = :OLD_%3").arg(table, sets.join(", "), key));
-    q->setDeleteSQL(QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(table, key));
-    q->setGeneratorField(key, generator);
-}
-
-} // namespace
-
 // ---------------------------------------------------------------- TillStandIn
 
 TillStandIn::TillStandIn() {
     setObjectName(QStringLiteral("Form12"));
     ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
-    wholeRows(ib1, "SBASLIK", kHeaderColumns, "SATID", "GEN_SBASLIK_ID");
+    sales::bindSaleHeader(*ib1);
     ib2 = new ib::Query(dm1->ib1, dm1->ibt1, this);
-    wholeRows(ib2, "SFATDETAY", kLineColumns, "SFATID", "GEN_SFATDETAY_ID");
+    sales::bindSaleLines(*ib2);
     ib2->setRefreshSQL(QStringLiteral("select * from SFATDETAY where SFATID = :SFATID"));
     ib4 = new ib::Query(dm1->ib1, dm1->ibt1, this);
 

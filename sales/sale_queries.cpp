@@ -1,0 +1,100 @@
+#include "sales/sale_queries.h"
+
+#include "platform/ib/ib.h"
+#include "shell/datamodule.h"
+
+namespace sales {
+
+namespace {
+
+// Makes q write whole rows of table through its key.
+void bindWholeRows(ib::Query& q, const QString& table, const QStringList& cols, const QString& key,
+                   const QString& generator) {
+    QStringList marks, sets;
+    for (const QString& c : cols) {
+        marks << QLatin1Char(':') + c;
+        if (c != key) sets << c + QStringLiteral(" = :") + c;
+    }
+    q.setInsertSQL(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(", "), marks.join(", ")));
+    q.setModifySQL(QStringLiteral("update %1 set %2 where %3 = :OLD_%3").arg(table, sets.join(", "), key));
+    q.setDeleteSQL(QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(table, key));
+    q.setGeneratorField(key, generator);
+}
+
+} // namespace
+
+QString containingPattern(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + t + QLatin1Char('%');
+}
+
+Selection productsByBarcode(const QString& code, bool pricedOnly) {
+    return {QStringLiteral("select * from URUNLER where (UBARKOD like :KOD escape '\\' or "
+                           "OBRK2 like :KOD escape '\\')") +
+                (pricedOnly ? QStringLiteral(" and USONSATFIY > 0") : QString()) +
+                QStringLiteral(" order by USONSATFIY"),
+            {{QStringLiteral("KOD"), containingPattern(code)}}};
+}
+
+void openSelection(ib::Query& view, const Selection& selection) {
+    view.close();
+    view.setSQL(selection.sql);
+    for (auto it = selection.params.cbegin(); it != selection.params.cend(); ++it)
+        view.paramByName(it.key()).setValue(it.value());
+    view.open();
+}
+
+QString unknownProductName() { return QStringLiteral("BARKODLU TANIMSIZ ÜRÜN"); }
+
+qint64 insertUnknownProduct(const QString& code, const QDate& today) {
+    const qint64 uid = ib::genId(*dm1->ib1, *dm1->ibt1, QStringLiteral("GEN_URUNLER_ID"));
+    ib::Query q(dm1->ib1, dm1->ibt1);
+    q.setSQL(QStringLiteral(
+        "insert into URUNLER (UID, UBARKOD, UAD, UBIRIM, USONALFIYAT, USONSATFIY, UDEPOALTSINIR, UDEPOUSTSINIR, "
+        "UAKPAS, USTKGTAR, UKDVMATRAH) values (:UID, :UBARKOD, :UAD, :UBIRIM, 0, 0, 2, 50, :UAKPAS, :BUGUN, 20)"));
+    q.paramByName("UID").setAsInteger(uid);
+    q.paramByName("UBARKOD").setAsString(code);
+    q.paramByName("UAD").setAsString(code + QStringLiteral(" - ") + unknownProductName());
+    q.paramByName("UBIRIM").setAsString(QStringLiteral("ADET"));
+    q.paramByName("UAKPAS").setAsString(QStringLiteral("P"));
+    q.paramByName("BUGUN").setAsDate(today);
+    q.execSQL();
+    return uid;
+}
+
+const QStringList& saleHeaderColumns() {
+    static const QStringList cols = {
+        "SATID",       "SATFATNO",     "SATTARIHI",    "SATVADETARIHI", "SATTIPI",       "SATFIRMAID",
+        "SATFIRMAADI", "SATTOPLAM",    "SATISKTOPLAM", "SATARATOPLAM",  "SATEKISKYUZDE", "SATEKISKONTO",
+        "SATKDV1",     "SATKDV2",      "SATKDV3",      "SATOTVTOP",     "SATKDVTOP",     "SATGENELTOP",
+        "SATAK",       "SATKUL",       "SATTIP",       "SATKDVT1",      "SATKDVT2",      "SATKDVT3",
+        "SATSATAN",    "SATSATANAK",   "SATALAN1",     "SATFATNOGUN",   "SATBASSAAT",    "SATBITSAAT",
+        "SATVERILEN",  "SATPARAUSTU",  "SATFISEKUNO",  "SATFISZNO",     "SATFISNO",      "SATFISZAMAN",
+        "SATFISKDV",   "SATFISTOPLAM", "SATFISNAKIT",  "SATFISKKART",   "SATTAHNAKIT",   "SATTAHKART"};
+    return cols;
+}
+
+const QStringList& saleLineColumns() {
+    static const QStringList cols = {
+        "SFATID",       "SFATBASID", "SFATURUNKOD",   "SFATURUNBARKOD", "SFATURUNAD",    "SFATMIKTAR",
+        "SFATBIRIM",    "SFATKDV",   "SFATOTV",       "SFATTUTAR",      "SFATARATOPLAM", "SFATIST1",
+        "SFATISK2",     "SFATISK3",  "SFATISKTOPLAM", "SFATKDVTOPLAM",  "SFATOTVTOPLAM", "SFATTOPLAM",
+        "SFATAK",       "SFATUID",   "SFATUGR1",      "SFATUGR2",       "SFATALMALIYET", "SFATTAR",
+        "SFATANATUTAR", "SFATKUL"};
+    return cols;
+}
+
+void bindSaleHeader(ib::Query& q) {
+    bindWholeRows(q, QStringLiteral("SBASLIK"), saleHeaderColumns(), QStringLiteral("SATID"),
+                  QStringLiteral("GEN_SBASLIK_ID"));
+}
+
+void bindSaleLines(ib::Query& q) {
+    bindWholeRows(q, QStringLiteral("SFATDETAY"), saleLineColumns(), QStringLiteral("SFATID"),
+                  QStringLiteral("GEN_SFATDETAY_ID"));
+}
+
+} // namespace sales

@@ -1,0 +1,60 @@
+// The retail till's statements, one named function each. They run on the
+// shared connection (dm1->ib1 / dm1->ibt1), bind every value as a parameter,
+// never commit and never show anything: an ib::Error passes on to the step
+// that called them, which commits once (dm1->commit()) or shows the error
+// (ui::showDbError).
+//
+//   productsByBarcode(code, pricedOnly)  the barcode look-up (barcode or second barcode contains the code)
+//   openSelection(view, selection)       opens a dataset the till shows on a selection
+//   insertUnknownProduct(code, today)    the product made for an unknown barcode
+//   bindSaleHeader(q) / bindSaleLines(q) whole-row writing of SBASLIK and SFATDETAY
+//   containingPattern(text)              a LIKE pattern for "contains", wildcards literal
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace ib {
+class Query;
+}
+
+namespace sales {
+
+// A select with its parameters, for a dataset of the till or a list window
+// (the product finder) to open.
+struct Selection {
+    QString sql;
+    QVariantMap params;
+};
+
+// A LIKE pattern (escape '\') that finds the text anywhere; the text's own
+// '%', '_' and '\' stay literal.
+QString containingPattern(const QString& text);
+
+// Products whose barcode (UBARKOD) or second barcode (OBRK2) contains code,
+// cheapest first; pricedOnly keeps those with a sale price above 0.
+Selection productsByBarcode(const QString& code, bool pricedOnly);
+
+// Closes view, gives it the selection and opens it.
+void openSelection(ib::Query& view, const Selection& selection);
+
+// Inserts the product the till makes for a barcode it does not know: named
+// "<code> - BARKODLU TANIMSIZ ÜRÜN", passive, prices 0, unit "ADET", 20 % VAT,
+// stock limits 2 and 50, dated today. Returns its UID (from GEN_URUNLER_ID).
+qint64 insertUnknownProduct(const QString& code, const QDate& today);
+
+// Name part of a product made for an unknown barcode.
+QString unknownProductName();
+
+// Every column of the rows the till writes whole.
+const QStringList& saleHeaderColumns(); // SBASLIK
+const QStringList& saleLineColumns();   // SFATDETAY (SFATSAAT and SFATISK are the database's own)
+
+// Makes q write whole rows of SBASLIK (key SATID from GEN_SBASLIK_ID) or of
+// SFATDETAY (key SFATID from GEN_SFATDETAY_ID) through its key.
+void bindSaleHeader(ib::Query& q);
+void bindSaleLines(ib::Query& q);
+
+} // namespace sales

@@ -1,0 +1,51 @@
+// The till's query functions on a private shop database, without the till.
+#include "sales/sale_queries.h"
+
+#include "platform/ib/ib.h"
+#include "shell/datamodule.h"
+#include "tests/sales/till_env.h"
+
+#include <gtest/gtest.h>
+
+TEST(SaleQueries, ContainingPatternKeepsWildcardsLiteral) {
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"869", "%869%"}, {"50%", "%50\\%%"}, {"A_B", "%A\\_B%"}, {"C:\\x", "%C:\\\\x%"}, {"", "%%"}};
+    for (const auto& [text, pattern] : cases) EXPECT_EQ(sales::containingPattern(text), pattern) << text.toStdString();
+}
+
+TEST(SaleQueries, BarcodeLookUpMatchesEitherBarcodeCheapestFirst) {
+    TillEnv env;
+    const qint64 dear = env.addProduct({{"UBARKOD", "1234%678"}, {"UAD", "PAHALI"}, {"USONSATFIY", 5.0}});
+    const qint64 cheap = env.addProduct({{"UBARKOD", "5550000"}, {"OBRK2", "991234%6789"}, {"USONSATFIY", 3.0}});
+    const qint64 unpriced = env.addProduct({{"UBARKOD", "12345678"}, {"UAD", "FİYATSIZ"}, {"USONSATFIY", 0.0}});
+
+    ib::Query view(dm1->ib1, dm1->ibt1);
+    auto found = [&](const QString& code, bool pricedOnly) {
+        sales::openSelection(view, sales::productsByBarcode(code, pricedOnly));
+        QList<qint64> uids;
+        for (view.first(); !view.eof(); view.next()) uids << view.fieldByName("UID").asLargeInt();
+        return uids;
+    };
+    EXPECT_EQ(found("34%6", true), (QList<qint64>{cheap, dear})); // '%' typed is a '%', not "anything"
+    EXPECT_EQ(found("345", true), QList<qint64>{});
+    EXPECT_EQ(found("345", false), QList<qint64>{unpriced});
+    EXPECT_EQ(found("1234_", false), QList<qint64>{});
+}
+
+TEST(SaleQueries, UnknownProductIsWrittenButNotCommitted) {
+    TillEnv env;
+    const qint64 uid = sales::insertUnknownProduct("8690000099999", env.today());
+    EXPECT_EQ(env.db.scalar("select count(*) from URUNLER where UID = :U", {{"U", uid}}).toInt(), 0);
+    dm1->commit();
+    const QList<QVariantList> rows = env.db.rows(
+        "select UBARKOD, UAD, UAKPAS, USONSATFIY, UBIRIM, UKDVMATRAH, USTKGTAR from URUNLER where UID = :U",
+        {{"U", uid}});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toString(), "8690000099999");
+    EXPECT_EQ(rows[0][1].toString(), "8690000099999 - BARKODLU TANIMSIZ ÜRÜN");
+    EXPECT_EQ(rows[0][2].toString(), "P");
+    EXPECT_EQ(rows[0][3].toDouble(), 0.0);
+    EXPECT_EQ(rows[0][4].toString(), "ADET");
+    EXPECT_EQ(rows[0][5].toInt(), 20);
+    EXPECT_EQ(rows[0][6].toDate(), env.today());
+}
