@@ -1,5 +1,6 @@
-// Benchmarks on a large generated shop: the product list a till searches,
-// barcode look-ups, Turkish formatting of amounts and log writes.
+// Benchmarks on a large generated shop: the product list a till searches, the
+// product card's list read on demand, barcode look-ups, Turkish formatting of
+// amounts and log writes.
 //
 //   cmake -B build -DKAVRUN_BENCH=ON && ninja -C build kavrun_bench
 //   build/bin/kavrun_bench
@@ -65,6 +66,20 @@ void BM_OpenProductList(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenProductList)->Unit(benchmark::kMillisecond);
+
+// The product card's "Tüm Ürünler": the list is read as it is shown, 500 rows at open.
+void BM_OpenProductListOnDemand(benchmark::State& state) {
+    auto& b = BenchDb::get();
+    ib::Query q(&b.db, &b.tr);
+    q.setSQL("select * from URUNLER ");
+    q.setFetchPacket(500);
+    for (auto _ : state) {
+        q.open();
+        benchmark::DoNotOptimize(q.recordCount());
+        q.close();
+    }
+}
+BENCHMARK(BM_OpenProductListOnDemand)->Unit(benchmark::kMillisecond);
 
 void BM_BarcodeLookup(benchmark::State& state) {
     auto& b = BenchDb::get();

@@ -59,6 +59,14 @@ void DataSetModel::connectDataSet() {
         endInsertRows();
         emit contentChanged();
     });
+    links_ << connect(ds, &ib::Query::rowsFetched, this, [this](int first, int count) {
+        if (count <= 0) return;
+        if (first != rows_) return onReset();
+        beginInsertRows({}, first, first + count - 1);
+        rows_ += count;
+        endInsertRows();
+        emit contentChanged();
+    });
     links_ << connect(ds, &ib::Query::rowRemoved, this, [this](int row) {
         if (row < 0 || row >= rows_) return onReset();
         beginRemoveRows({}, row, row);
@@ -135,6 +143,14 @@ void DataSetModel::updateColumn(int c, const std::function<void(Column&)>& chang
 }
 
 int DataSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+bool DataSetModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && ds_ && ds_->active() && !ds_->allFetched();
+}
+
+void DataSetModel::fetchMore(const QModelIndex& parent) {
+    if (canFetchMore(parent)) ds_->fetchMore();
+}
 
 int DataSetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(cols_.size()); }
 

@@ -92,6 +92,10 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // A dataset that fetches on demand (ib::Query::setFetchPacket) gives its
+    // further rows as a view scrolls to the end of those read.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
     // Raw value of a cell (computed columns computed), or of any field of a row.
     QVariant value(int row, int column) const;

@@ -233,6 +233,13 @@ struct LocateOptions {
 // moves over them. With insert/modify/delete statements it is editable:
 // their :NAME parameters take the record's new values and :OLD_NAME the
 // values as they were fetched.
+//
+// Fetching on demand (setFetchPacket(n), n > 0): open() reads the first n
+// rows only and keeps the server cursor open (commit-retaining keeps it);
+// the rest arrives as it is needed: moving past the rows read, last(),
+// setRecNo(), locate(), append() and fetchMore() read further, and views
+// ask for more as they scroll (rowsFetched). recordCount() is then the
+// number of rows read so far; allFetched() tells whether that is all.
 class Query : public QObject {
     Q_OBJECT
 public:
@@ -255,6 +262,15 @@ public:
     void open();
     void close();
     bool active() const;
+
+    // Rows read per step when fetching on demand; 0 (the default) reads
+    // every row at open().
+    void setFetchPacket(int rows);
+    int fetchPacket() const;
+    bool allFetched() const;
+    // Reads up to `rows` more rows (a packet when 0); returns how many came.
+    int fetchMore(int rows = 0);
+    void fetchAll();
     void setActive(bool on) { on ? open() : close(); }
     void execSQL(); // a statement without a result set; rowsAffected() tells
     int rowsAffected() const;
@@ -328,6 +344,7 @@ signals:
     void rowChanged(int row0);     // values of a row changed (edit buffer or post)
     void rowInserted(int row0);
     void rowRemoved(int row0);
+    void rowsFetched(int firstRow0, int count); // rows read on demand, appended at the end
     void stateChanged(ib::DataSetState s);
 
 private:

@@ -158,6 +158,8 @@ struct Query::Impl {
     bool modified = false;
     int affected = 0;
     int disableCount = 0;
+    int packet = 0;         // rows per fetch step; 0: everything at open
+    bool pending = false;   // the select's cursor still holds rows
 
     struct EditSql {
         QString text;
@@ -229,15 +231,52 @@ struct Query::Impl {
         return *stmt;
     }
 
-    // Runs the select and returns its rows; the dataset's state is untouched.
+    // Runs the select and returns its first rows (all of them unless
+    // fetching on demand); the dataset's state is untouched.
     std::vector<QVariantList> runSelect() {
+        pending = false;
         detail::Stmt& st = prepareMain();
         if (!st.hasResultSet())
             throw Error(QStringLiteral("The statement returns no result set; use execSQL"));
         st.execute(transaction(), params.values());
         std::vector<QVariantList> out;
-        detail::fetchAll(st, out);
+        if (packet <= 0) {
+            detail::fetchAll(st, out);
+            return out;
+        }
+        QVariantList row;
+        while (int(out.size()) < packet && st.fetch(row))
+            out.push_back(row);
+        pending = int(out.size()) == packet;
+        if (!pending) st.closeCursor();
         return out;
+    }
+
+    // Reads up to n more rows from the open cursor onto the end of the
+    // buffer (0: all of them); the views hear of them through rowsFetched.
+    int fetchRows(int n) {
+        if (!pending || !stmt) return 0;
+        const int first = int(rows.size());
+        QVariantList row;
+        try {
+            while ((n <= 0 || int(rows.size()) - first < n) && (pending = stmt->fetch(row)))
+                rows.push_back(row);
+        } catch (...) {
+            pending = false;
+            throw;
+        }
+        const int got = int(rows.size()) - first;
+        if (got > 0) {
+            if (cur >= 0 && cur == first - 1) eof = false;
+            if (!quiet()) emit q->rowsFetched(first, got);
+        }
+        return got;
+    }
+
+    // Makes sure the buffer holds at least `count` rows when the result has them.
+    void ensureRows(int count) {
+        while (pending && int(rows.size()) < count)
+            fetchRows(std::max(packet, count - int(rows.size())));
     }
 
     void buildFields(const std::vector<detail::Column>& cols) {
@@ -586,6 +625,7 @@ void Query::close() {
     d->modified = false;
     d->cur = -1;
     d->bof = d->eof = true;
+    d->pending = false;
     if (d->stmt) d->stmt->closeCursor();
     d->setState(DataSetState::Inactive);
     if (!d->quiet()) {
@@ -599,7 +639,25 @@ bool Query::active() const {
     return d->state != DataSetState::Inactive;
 }
 
+void Query::setFetchPacket(int rows) {
+    d->packet = std::max(0, rows);
+}
+int Query::fetchPacket() const {
+    return d->packet;
+}
+bool Query::allFetched() const {
+    return !d->pending;
+}
+int Query::fetchMore(int rows) {
+    if (!active()) return 0;
+    return d->fetchRows(rows > 0 ? rows : std::max(d->packet, 1));
+}
+void Query::fetchAll() {
+    if (active()) d->fetchRows(0);
+}
+
 void Query::execSQL() {
+    d->pending = false;
     detail::Stmt& st = d->prepareMain();
     st.execute(d->transaction(), d->params.values());
     if (st.statementType() == isc_info_sql_stmt_exec_procedure && st.hasResultSet()) {
@@ -639,6 +697,7 @@ void Query::first() {
 void Query::last() {
     d->checkActive();
     d->checkBrowseMode();
+    d->fetchRows(0);
     if (BeforeScroll) BeforeScroll(*this);
     d->cur = int(d->rows.size()) - 1;
     d->eof = true;
@@ -658,6 +717,7 @@ void Query::moveBy(int n) {
     d->checkActive();
     d->checkBrowseMode();
     if (n == 0) return;
+    if (n > 0) d->ensureRows(d->cur + n + 1);
     if ((n > 0 && d->eof) || (n < 0 && d->bof)) return;
     if (BeforeScroll) BeforeScroll(*this);
     const int size = int(d->rows.size());
@@ -691,6 +751,7 @@ int Query::recNo() const {
 void Query::setRecNo(int n) {
     d->checkActive();
     d->checkBrowseMode();
+    d->ensureRows(n);
     const int size = int(d->rows.size());
     if (size == 0) return;
     n = std::clamp(n, 1, size);
@@ -718,6 +779,7 @@ bool Query::locate(const QString& fieldNames, const QVariantList& values, Locate
     std::vector<Field*> fs;
     for (const QString& n : names)
         fs.push_back(&fieldByName(n.trimmed()));
+    d->fetchRows(0);
 
     auto matches = [&](const QVariant& have, const QVariant& want, DataType t) {
         const bool wantNull = !want.isValid() || want.isNull();
@@ -813,6 +875,7 @@ void Query::Impl::beginInsert(bool atEnd) {
     checkActive();
     checkBrowseMode();
     if (insertSql.text.trimmed().isEmpty()) throw Error(QStringLiteral("Cannot modify a read-only dataset"));
+    if (atEnd) fetchRows(0); // a row appended lands after every row of the result
     if (q->BeforeInsert) q->BeforeInsert(*q);
     if (q->BeforeScroll) q->BeforeScroll(*q);
     const int prevCur = cur;

@@ -128,3 +128,28 @@ TEST(DataSetModelTest, ComputedColumnsAndALostDataSet) {
 }
 
 } // namespace
+
+// A dataset read on demand: the model shows the rows read and hands a view's
+// request for more to the dataset, which appends them.
+TEST(DataSetModelTest, FetchOnDemandGrowsWithTheDataSet) {
+    datatest::Db db;
+    db.exec("execute block as declare i integer = 4; begin while (i <= 40) do begin "
+            "insert into URUN (UID, UAD) values (:i, 'U' || :i); i = i + 1; end end");
+    auto q = db.products();
+    q->close();
+    q->setFetchPacket(8);
+    q->open();
+    DataSetModel m(q.get());
+    m.setColumns(productColumns());
+    EXPECT_EQ(m.rowCount(), 8);
+    EXPECT_TRUE(m.canFetchMore({}));
+    QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
+    m.fetchMore({});
+    EXPECT_EQ(m.rowCount(), 16);
+    EXPECT_EQ(inserted.count(), 1);
+    q->last();
+    EXPECT_EQ(m.rowCount(), 40);
+    EXPECT_FALSE(m.canFetchMore({}));
+    EXPECT_EQ(m.currentRow(), 39);
+    EXPECT_EQ(m.index(39, 2).data().toString(), "U40");
+}

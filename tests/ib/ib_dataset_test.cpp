@@ -400,4 +400,63 @@ TEST(IbDataset, WriteRecordPostsOrCancels) {
         EXPECT_EQ(q.fieldByName("UID").asInteger(), 1);
         EXPECT_EQ(t.dbRows(), QStringList({"1 ELMA 12.5 1", "2 ARMUT 20 0", "3 KİRAZ 30 0", "101 ERİK  0"}));
     }
+
+// A list read on demand: the first packet at open, the rest as the cursor,
+// a view or an append needs it; commit-retaining between fetches keeps the
+// cursor.
+TEST(IbDataset, FetchOnDemandReadsRowsAsNeeded) {
+    TempDb t;
+    t.exec("create table n (id integer not null primary key, ad varchar(10))");
+    t.exec("execute block as declare i integer = 1; begin while (i <= 25) do begin "
+           "insert into n values (:i, 'R' || :i); i = i + 1; end end");
+    Query q(&t.db);
+    q.setSQL("select id, ad from n order by id");
+    q.setInsertSQL("insert into n (id, ad) values (:id, :ad)");
+    q.setFetchPacket(10);
+    QSignalSpy fetched(&q, &Query::rowsFetched);
+    q.open();
+    EXPECT_EQ(q.recordCount(), 10);
+    EXPECT_FALSE(q.allFetched());
+
+    q.setRecNo(10);
+    t.tr.commitRetaining();
+    q.next(); // past the rows read: the next packet arrives
+    EXPECT_EQ(q.fieldByName("ID").asInteger(), 11);
+    EXPECT_EQ(q.recordCount(), 20);
+    ASSERT_EQ(fetched.count(), 1);
+    EXPECT_EQ(fetched.at(0).at(0).toInt(), 10);
+    EXPECT_EQ(fetched.at(0).at(1).toInt(), 10);
+
+    EXPECT_EQ(q.fetchMore(3), 3);
+    EXPECT_EQ(q.recordCount(), 23);
+
+    int seen = 0;
+    for (q.first(); !q.eof(); q.next()) ++seen;
+    EXPECT_EQ(seen, 25);
+    EXPECT_TRUE(q.allFetched());
+
+    q.close();
+    q.open();
+    q.last();
+    EXPECT_EQ(q.recNo(), 25);
+    EXPECT_EQ(q.fieldByName("AD").asString(), "R25");
+
+    // A short result is read whole at open; locate and append read the rest first.
+    q.close();
+    q.setSQL("select id, ad from n where id > 20 order by id");
+    q.open();
+    EXPECT_TRUE(q.allFetched());
+    EXPECT_EQ(q.recordCount(), 5);
+    q.close();
+    q.setSQL("select id, ad from n order by id");
+    q.open();
+    EXPECT_TRUE(q.locate("ID", {22}));
+    EXPECT_EQ(q.recordCount(), 25);
+    q.close();
+    q.open();
+    q.append();
+    q.fieldByName("ID").setAsInteger(26);
+    q.post();
+    EXPECT_EQ(q.recNo(), 26);
+    EXPECT_EQ(q.recordCount(), 26);
 }
