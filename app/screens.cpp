@@ -16,6 +16,7 @@
 // Label11 (double-click: SQL console).
 #include "app/screens.h"
 
+#include "backoffice/product_card.h"
 #include "fiscal/inpos_settings_entry.h"
 #include "sales/retail_till.h"
 #include "sales/screen_lock.h"
@@ -29,6 +30,7 @@ void registerScreens() {
     shell::registerAdminScreens(); // users, settings, audit log, about box, SQL console
     shell::registerReportDesignEntries();
     sales::registerRetailTill();
+    backoffice::registerProductCard(); // the toolbar's "Ürünler"
     sales::registerTillExtras(); // screen lock, price check, second screen off
     // Saving the device settings closes the till, which reconnects when it opens again.
     fiscal::registerInPosSettings([] {

@@ -1,0 +1,420 @@
+#include "backoffice/product_queries.h"
+
+#include "platform/ib/ib.h"
+
+#include <QRegularExpression>
+
+namespace backoffice::products {
+
+namespace {
+
+const QString kPriced = QStringLiteral(" and USONSATFIY > 0");
+
+// One line of OBRK2 equal to :KOD (lines end with CR LF, LF or CR).
+QString ownsExtraLine(const QString& param) {
+    return QStringLiteral(
+               "(ascii_char(10) || replace(coalesce(OBRK2, ''), ascii_char(13), ascii_char(10)) || "
+               "ascii_char(10)) containing (ascii_char(10) || cast(:%1 as varchar(20)) || ascii_char(10))")
+        .arg(param);
+}
+
+const QStringList& productColumns() {
+    static const QStringList cols = {
+        "UID",           "UKOD",     "UBARKOD",    "UAD",    "UBIRIM",    "USONALFIYAT",
+        "USONSATFIY",    "UGRUP1",   "UGRUP2",     "UGRUP3", "UFIRMA",    "UKDVDAHILMI",
+        "USERINO",       "UPARTINO", "UKDVMATRAH", "UOTV",   "UKARMARJI", "UDEPOALTSINIR",
+        "UDEPOUSTSINIR", "UAKPAS",   "USTKGTAR",   "OBRK2",  "UMENSEI",   "USFIYDEGTAR"};
+    return cols;
+}
+
+QVariant scalar(ib::Database& db, ib::Transaction& tr, const QString& sql, const QVariantMap& params) {
+    ib::Query q(&db, &tr);
+    q.setSQL(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.paramByName(it.key()).setValue(it.value());
+    q.open();
+    return q.isEmpty() ? QVariant() : q.field(0).value();
+}
+
+void exec(ib::Database& db, ib::Transaction& tr, const QString& sql, const QVariantMap& params = {}) {
+    ib::Query q(&db, &tr);
+    q.setSQL(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.paramByName(it.key()).setValue(it.value());
+    q.execSQL();
+}
+
+QStringList column(ib::Database& db, ib::Transaction& tr, const QString& sql, const QVariantMap& params,
+                   const QString& field) {
+    ib::Query q(&db, &tr);
+    q.setSQL(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.paramByName(it.key()).setValue(it.value());
+    q.open();
+    QStringList out;
+    for (; !q.eof(); q.next())
+        out << q.fieldByName(field).asString();
+    return out;
+}
+
+QString idText(qint64 uid) {
+    return QString::number(uid);
+}
+
+int actionDepth = 0;
+
+} // namespace
+
+// ------------------------------------------------------------ selections
+
+Selection byBarcodeText(const QString& text, bool pricedOnly) {
+    return {QStringLiteral("select * from URUNLER where (UBARKOD containing :KOD or OBRK2 containing :KOD)") +
+                (pricedOnly ? kPriced : QString()),
+            {{"KOD", text}}};
+}
+
+Selection byNameWords(const QString& text, bool pricedOnly) {
+    const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    QStringList conds;
+    QVariantMap params;
+    for (int i = 0; i < words.size(); ++i) {
+        conds << QStringLiteral("UAD containing :W%1").arg(i);
+        params.insert(QStringLiteral("W%1").arg(i), words.at(i));
+    }
+    if (conds.isEmpty()) conds << QStringLiteral("1 = 0");
+    return {QStringLiteral("select * from URUNLER where ") + conds.join(QStringLiteral(" and ")) +
+                (pricedOnly ? kPriced : QString()),
+            params};
+}
+
+Selection bySupplier(const QString& text, bool pricedOnly) {
+    return {QStringLiteral("select * from URUNLER where UFIRMA containing :FIRMA") +
+                (pricedOnly ? kPriced : QString()),
+            {{"FIRMA", text}}};
+}
+
+Selection byGroup(const QString& levelColumn, const QString& group, bool pricedOnly) {
+    static const QStringList levels = {"UGRUP1", "UGRUP2", "UGRUP3"};
+    const QString col = levelColumn.toUpper();
+    if (!levels.contains(col)) return none();
+    return {QStringLiteral("select * from URUNLER where %1 = :GRUP").arg(col) +
+                (pricedOnly ? kPriced : QString()),
+            {{"GRUP", group}}};
+}
+
+Selection all() {
+    return {QStringLiteral("select * from URUNLER "), {}};
+}
+Selection priced() {
+    return {QStringLiteral("select * from URUNLER where usonsatfiy >0"), {}};
+}
+Selection systemBarcodes() {
+    return {QStringLiteral("select * from URUNLER where UBARKOD like '100%'"), {}};
+}
+Selection passivePriced() {
+    return {QStringLiteral("select * from URUNLER where usonsatfiy >0 and uakpas='P'"), {}};
+}
+Selection active() {
+    return {QStringLiteral("select * from URUNLER where uakpas='A'"), {}};
+}
+
+Selection priceChangedOn(const QDate& day) {
+    return {QStringLiteral(
+                "select * from URUNLER U where exists (select 1 from UFIYDEG F where F.UID = U.UID and "
+                "F.UTARIH = :TARIH)"),
+            {{"TARIH", day}}};
+}
+
+Selection camel() {
+    return {QStringLiteral("select * from URUNLER where UAD like '%CAMEL%'"), {}};
+}
+
+Selection byId(qint64 uid) {
+    return {QStringLiteral("select * from URUNLER where UID = :UID"), {{"UID", uid}}};
+}
+
+Selection byIds(const QList<qint64>& uids) {
+    if (uids.isEmpty()) return none();
+    QStringList marks;
+    QVariantMap params;
+    for (int i = 0; i < uids.size(); ++i) {
+        marks << QStringLiteral(":U%1").arg(i);
+        params.insert(QStringLiteral("U%1").arg(i), uids.at(i));
+    }
+    return {QStringLiteral("select * from URUNLER where UID in (") + marks.join(',') + ')', params};
+}
+
+Selection none() {
+    return {QStringLiteral("Select * from urunler where uad='yokad'"), {}};
+}
+
+Selection owningBarcode(const QString& code) {
+    return {QStringLiteral("select * from URUNLER where UBARKOD = :KOD or ") + ownsExtraLine("KOD"),
+            {{"KOD", code}}};
+}
+
+Selection forNewSystemBarcode(qint64 counter) {
+    return {QStringLiteral("select * from URUNLER where UBARKOD = '0' or ") + ownsExtraLine("KOD"),
+            {{"KOD", QString::number(counter)}}};
+}
+
+Selection withPriceRange(const Selection& current, std::optional<double> min, std::optional<double> max) {
+    QStringList conds;
+    Selection s{QString(), current.params};
+    if (min) {
+        conds << QStringLiteral("K.USONSATFIY >= :FIYMIN");
+        s.params.insert("FIYMIN", *min);
+    }
+    if (max) {
+        conds << QStringLiteral("K.USONSATFIY <= :FIYMAX");
+        s.params.insert("FIYMAX", *max);
+    }
+    const QString base = current.sql.trimmed().isEmpty() ? all().sql : current.sql;
+    s.sql = QStringLiteral("select * from (") + base + QStringLiteral(") K");
+    if (!conds.isEmpty()) s.sql += QStringLiteral(" where ") + conds.join(QStringLiteral(" and "));
+    return s;
+}
+
+Selection orderedBy(const Selection& current, const QString& column) {
+    const QString col = column.toUpper();
+    if (!productColumns().contains(col)) return current;
+    return {QStringLiteral("select * from (") + current.sql + QStringLiteral(") K order by K.") + col,
+            current.params};
+}
+
+// ------------------------------------------------------------ look-ups
+
+int stockOnHand(ib::Database& db, ib::Transaction& tr, qint64 uid) {
+    return scalar(db, tr, "select coalesce(sum(STADET), 0) from STOK where STUID = :UID",
+                  {{"UID", idText(uid)}})
+        .toInt();
+}
+
+bool hasStockRows(ib::Database& db, ib::Transaction& tr, qint64 uid) {
+    return scalar(db, tr, "select first 1 1 from STOK where STUID = :UID", {{"UID", idText(uid)}}).isValid();
+}
+
+int unitsSold(ib::Database& db, ib::Transaction& tr, qint64 uid) {
+    ib::Query q(&db, &tr);
+    q.setSQL(
+        "select sfatuid,sum(case when sfattutar<0 then sfatmiktar*-1 else sfatmiktar end ) from sfatdetay "
+        "where sfatuid=:uid group by sfatuid;");
+    q.paramByName("uid").setAsString(idText(uid));
+    q.open();
+    return q.isEmpty() ? 0 : q.field(1).asInteger();
+}
+
+QStringList groupNames(ib::Database& db, ib::Transaction& tr, const QString& level) {
+    QStringList names =
+        column(db, tr, "select * from urungrup where ugrupno = :NO", {{"NO", level}}, "UGRUPADI");
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+QStringList supplierNames(ib::Database& db, ib::Transaction& tr) {
+    return column(db, tr, "select cfirmaadi from cari where cid>5 order by cfirmaadi", {}, "CFIRMAADI");
+}
+
+int groupVat(ib::Database& db, ib::Transaction& tr, const QString& group1) {
+    const QVariant v =
+        scalar(db, tr,
+               "select first 1 UGRUPKDV from URUNGRUP where UGRUPNO = 'GRUP1' and UGRUPADI = :AD "
+               "and UGRUPKDV is not null",
+               {{"AD", group1}});
+    return v.isValid() && !v.isNull() ? v.toInt() : 20;
+}
+
+QList<BarcodeOwner> barcodeOwners(ib::Database& db, ib::Transaction& tr, const QString& code) {
+    const Selection s = owningBarcode(code);
+    ib::Query q(&db, &tr);
+    q.setSQL(s.sql);
+    q.paramByName("KOD").setAsString(code);
+    q.open();
+    QList<BarcodeOwner> out;
+    for (; !q.eof(); q.next())
+        out << BarcodeOwner{q.fieldByName("UID").asLargeInt(), q.fieldByName("UBARKOD").asString(),
+                            q.fieldByName("UAD").asString(), q.fieldByName("USONSATFIY").asFloat(),
+                            q.fieldByName("OBRK2").asString()};
+    return out;
+}
+
+// ------------------------------------------------------------ barcodes
+
+int ean13CheckDigit(const QString& twelveDigits) {
+    int s = 0;
+    for (int i = 0; i < 12 && i < twelveDigits.size(); ++i) {
+        const int d = twelveDigits.at(i).digitValue();
+        s += (i % 2 == 0) ? d : 3 * d;
+    }
+    return (10 - s % 10) % 10;
+}
+
+QString completeBarcode(const QString& barcode) {
+    if (barcode.size() < 12) {
+        const QString twelve = QLatin1Char('1') + barcode.rightJustified(11, QLatin1Char('0'));
+        return twelve + QString::number(ean13CheckDigit(twelve));
+    }
+    if (barcode.size() == 12) return barcode + QString::number(ean13CheckDigit(barcode));
+    return barcode;
+}
+
+QString systemBarcode(qint64 counter) {
+    return completeBarcode(QString::number(counter));
+}
+
+qint64 nextBarcodeCounter(ib::Database& db, ib::Transaction& tr) {
+    const qint64 id = ib::genId(db, tr, "GEN_BRKD_ID");
+    exec(db, tr, "insert into BRKD (BRKDID, BRKDNO) values (:ID, :ID)", {{"ID", id}});
+    return id;
+}
+
+QString withoutEmptyLines(const QString& extraBarcodes) {
+    QStringList lines;
+    for (const QString& l : QString(extraBarcodes).replace("\r\n", "\n").replace('\r', '\n').split('\n'))
+        if (!l.trimmed().isEmpty()) lines << l.trimmed();
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+QString withExtraBarcode(const QString& extraBarcodes, const QString& code) {
+    return withoutEmptyLines(extraBarcodes + QStringLiteral("\r\n") + code);
+}
+
+// ------------------------------------------------------------ changes
+
+void inOneCommit(ib::Database& db, ib::Transaction& tr, const std::function<void()>& steps) {
+    if (actionDepth > 0) {
+        steps();
+        return;
+    }
+    exec(db, tr, "SAVEPOINT KV_ACTION");
+    ++actionDepth;
+    try {
+        steps();
+    } catch (...) {
+        --actionDepth;
+        try {
+            exec(db, tr, "ROLLBACK TO SAVEPOINT KV_ACTION");
+            exec(db, tr, "RELEASE SAVEPOINT KV_ACTION");
+        } catch (...) {
+        }
+        throw;
+    }
+    --actionDepth;
+    exec(db, tr, "RELEASE SAVEPOINT KV_ACTION");
+    tr.commitRetaining();
+}
+
+bool insideOneCommit() {
+    return actionDepth > 0;
+}
+
+void commitUnlessInAction(ib::Transaction& tr) {
+    if (!insideOneCommit()) tr.commitRetaining();
+}
+
+void auditRow(ib::Database& db, ib::Transaction& tr, const QString& user, const QString& action,
+              const QString& detail, const QString& uid, const QString& barcode, const QString& table) {
+    auto text = [](const QString& s) { return s.isNull() ? QString("") : s; };
+    exec(db, tr, "execute procedure ISLEM_LOG_SP(:KULLANICI, :ISLEM, :ISLEM_DETAY, :URUNNO, :BARKOD, :TABLO)",
+         {{"KULLANICI", text(user)},
+          {"ISLEM", text(action)},
+          {"ISLEM_DETAY", text(detail)},
+          {"URUNNO", text(uid)},
+          {"BARKOD", text(barcode)},
+          {"TABLO", text(table)}});
+}
+
+void addPriceHistory(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& userAndTime,
+                     double buyPrice, double salePrice, const QDate& day) {
+    const qint64 id = ib::genId(db, tr, "GEN_UFIYDEG_ID");
+    exec(db, tr,
+         "insert into UFIYDEG (UFID, UID, UFIRMA, UALFIY, USATFIY, UTARIH, UFATID) "
+         "values (:UFID, :UID, :UFIRMA, :UALFIY, :USATFIY, :UTARIH, 'Sistem')",
+         {{"UFID", id},
+          {"UID", uid},
+          {"UFIRMA", userAndTime.left(30)},
+          {"UALFIY", buyPrice},
+          {"USATFIY", salePrice},
+          {"UTARIH", day}});
+}
+
+int initialStockRows(ib::Database& db, ib::Transaction& tr, qint64 uid) {
+    return scalar(db, tr, "select count(*) from STOK where STASFNO = 'ILK STOK' and STUID = :UID",
+                  {{"UID", idText(uid)}})
+        .toInt();
+}
+
+void addInitialStock(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& name,
+                     const QString& barcode, int quantity, const QDate& day) {
+    const qint64 id = ib::genId(db, tr, "GEN_STOK_ID");
+    exec(db, tr,
+         "insert into STOK (STID, STASFNO, STUID, STUAD, STBARKOD, STISTARIH, STTIP, STADET, STASID) "
+         "values (:STID, 'ILK STOK', :STUID, :STUAD, :STBARKOD, :STISTARIH, :STTIP, :STADET, 0)",
+         {{"STID", id},
+          {"STUID", idText(uid)},
+          {"STUAD", name},
+          {"STBARKOD", barcode},
+          {"STISTARIH", day},
+          {"STTIP", quantity > 0 ? QStringLiteral("alış") : QStringLiteral("satış")},
+          {"STADET", quantity}});
+}
+
+void propagateProductCopies(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& barcode,
+                            const QString& name, const QString& group1) {
+    const QVariantMap p{{"uid", idText(uid)}, {"uad", name}, {"ubarkod", barcode}};
+    exec(db, tr, "update stok set stuad= :uad, stbarkod= :ubarkod where stuid= :uid;", p);
+    exec(db, tr, "update alfatdetay set alfurunad= :uad, ALFURUNBARKOD= :ubarkod where alfatuid= :uid;", p);
+    QVariantMap ps = p;
+    ps.insert("ugrup1", group1);
+    exec(db, tr,
+         "update sfatdetay set sfaturunad= :uad, sfatugr1= :ugrup1, SFATURUNBARKOD= :ubarkod where sfatuid= "
+         ":uid;",
+         ps);
+    exec(db, tr, "execute procedure HIZLI_DUZLET;");
+}
+
+void mergeInto(ib::Database& db, ib::Transaction& tr, qint64 absorbed, qint64 kept,
+               const QString& keptBarcode, const QString& keptName) {
+    exec(db, tr, "execute procedure urun_birlestir(:euid,:uid,:ubarkod,:uad);",
+         {{"euid", idText(absorbed)}, {"uid", idText(kept)}, {"ubarkod", keptBarcode}, {"uad", keptName}});
+    deleteProduct(db, tr, absorbed);
+}
+
+void deleteProduct(ib::Database& db, ib::Transaction& tr, qint64 uid) {
+    exec(db, tr, "delete from URUNLER where UID = :UID", {{"UID", uid}});
+}
+
+// ------------------------------------------------------------ datasets
+
+void makeProductDataSet(ib::Query& q) {
+    const QStringList& cols = productColumns();
+    QStringList marks, sets;
+    for (const QString& c : cols) {
+        marks << ':' + c;
+        sets << c + " = :" + c;
+    }
+    q.setInsertSQL("insert into URUNLER (" + cols.join(", ") + ") values (" + marks.join(", ") + ")");
+    q.setModifySQL("update URUNLER set " + sets.join(", ") + " where UID = :OLD_UID");
+    q.setDeleteSQL("delete from URUNLER where UID = :OLD_UID");
+    // The database keeps the price-change date; the row shows what it wrote.
+    q.setRefreshSQL("select USFIYDEGTAR from URUNLER where UID = :UID");
+    q.setGeneratorField("UID", "GEN_URUNLER_ID");
+}
+
+void makePriceHistoryDataSet(ib::Query& q) {
+    q.setSQL("select * from UFIYDEG where UID = :UID order by UTARIH desc, UFID desc");
+    q.setInsertSQL("insert into UFIYDEG (UFID, UID, UFIRMA, UALFIY, USATFIY, UTARIH, UFATID) "
+                   "values (:UFID, :UID, :UFIRMA, :UALFIY, :USATFIY, :UTARIH, :UFATID)");
+    q.setModifySQL("update UFIYDEG set UID = :UID, UFIRMA = :UFIRMA, UALFIY = :UALFIY, USATFIY = :USATFIY, "
+                   "UTARIH = :UTARIH, UFATID = :UFATID where UFID = :OLD_UFID");
+    q.setDeleteSQL("delete from UFIYDEG where UFID = :OLD_UFID");
+    q.setGeneratorField("UFID", "GEN_UFIYDEG_ID");
+}
+
+void openPriceHistory(ib::Query& q, qint64 uid) {
+    q.close();
+    q.paramByName("UID").setAsInteger(uid);
+    q.open();
+}
+
+} // namespace backoffice::products
