@@ -85,14 +85,15 @@ TForm8::TForm8(QWidget* parent) : QWidget(parent) {
     root->setContentsMargins(4, 4, 4, 4);
     auto* top = new QGroupBox(QStringLiteral("Ürün Arama"), this);
     buildSearchPanel(top);
-    root->addWidget(top, 3);
+    root->addWidget(top, 1);
     auto* bar = new QWidget(this);
     buildButtonBar(bar);
     root->addWidget(bar);
     Panel3 = new QWidget(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     buildDetailPanel(Panel3);
-    root->addWidget(Panel3, 2);
+    Panel3->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    root->addWidget(Panel3);
 
     wireDataSets();
     wireEnterChain();
@@ -104,7 +105,7 @@ TForm8::TForm8(QWidget* parent) : QWidget(parent) {
     Panel3->setEnabled(false);
     showFigures("0", "0");
     labelButtonsEnabled();
-    resize(1180, 720);
+    resize(1180, 690);
 }
 
 TForm8::~TForm8() {
@@ -245,13 +246,16 @@ void TForm8::buildDetailPanel(QWidget* host) {
     row->setContentsMargins(0, 0, 0, 0);
     auto* g = new QGridLayout;
     row->addLayout(g, 3);
+    g->setColumnStretch(1, 3); // barcode, name, supplier and groups are the long ones
+    g->setColumnStretch(4, 1);
+    g->setColumnStretch(7, 1);
     int line = 0, col = 0;
     auto place = [&](const QString& caption, QWidget* w, int span = 1) {
         auto* l = new QLabel(caption, host);
         l->setBuddy(w);
         g->addWidget(l, line, col);
         g->addWidget(w, line, col + 1, 1, span);
-        if (++line == 10) {
+        if (++line == 7) {
             line = 0;
             col += 3;
         }
@@ -348,6 +352,7 @@ void TForm8::buildDetailPanel(QWidget* host) {
 
     auto* extra = new QVBoxLayout;
     row->addLayout(extra, 1);
+    extra->setSpacing(2);
     extra->addWidget(new QLabel(QStringLiteral("İlişkilendirilmiş Barkodlar:"), host));
     DBMemo1 = new data::DBMemo(host);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
@@ -362,6 +367,7 @@ void TForm8::buildDetailPanel(QWidget* host) {
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     BitBtn4 = new QPushButton(QStringLiteral("Sil"), host);
     BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    Edit6->setMinimumWidth(110);
     addRow->addWidget(Edit6, 1);
     addRow->addWidget(BitBtn3);
     addRow->addWidget(BitBtn4);
@@ -820,6 +826,13 @@ void TForm8::fillPickLists() {
 
 void TForm8::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The card is not sizeable: it takes its size, within the frame's area.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        if (QMdiArea* area = sub->mdiArea()) {
+            const QSize room = area->viewport()->size();
+            if (room.isValid() && (sub->width() > room.width() || sub->height() > room.height()))
+                sub->resize(std::min(sub->width(), room.width()), std::min(sub->height(), room.height()));
+        }
     fillPickLists();
 }
 

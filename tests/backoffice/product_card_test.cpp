@@ -83,6 +83,12 @@ TEST(ProductCard, Searches) {
         {"five digits: main and extra barcodes contain them",
          [&] { env.typeEnter(card->Edit1, "12345"); },
          {"1L SÜT YARIM", "CAMEL MAVİ", "KAHVE", "SU 5L"}},
+        {"Yapıştır: the clipboard's code into the box, then its search", [&] {
+             env.clipboard.setText("4012345");
+             QTest::keyClick(card->Edit1, Qt::Key_V, Qt::ControlModifier);
+             EXPECT_EQ(card->Edit1->text(), "4012345");
+         },
+         {"1L SÜT YARIM", "KAHVE"}},
         {"name words in any order, case-insensitive",
          [&] { env.typeEnter(card->Edit3, "süt 1l"); },
          {"1L SÜT YARIM", "SÜT 1L TAM"}},
@@ -152,6 +158,10 @@ TEST(ProductCard, Searches) {
         EXPECT_EQ(listed(card), c.names) << c.what;
     }
     // A search that finds nothing says so and leaves the detail panel disabled.
+    env.dialogs.clearLog();
+    env.clipboard.setText("99999");
+    card->pasteBarcode();
+    EXPECT_EQ(env.dialogs.lastText(), "Bu kritere uygun kayıt yok..");
     env.dialogs.clearLog();
     card->ComboBox2->setCurrentText("UGRUP1");
     card->ComboBox1->setCurrentText("YOK");
