@@ -2,6 +2,7 @@
 // stock figures, save, delete, the web search, the pick lists and the keys.
 #include "backoffice/product_card.h"
 
+#include "common/db_error.h"
 #include "common/prompts.h"
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
@@ -593,7 +594,7 @@ bool TForm8::guarded(const std::function<void()>& step) {
         step();
         return true;
     } catch (const ib::Error& e) {
-        if (!e.message().isEmpty()) ui::dialogs().error(kTitle, e.message());
+        if (!e.message().isEmpty()) ui::showDbError(e); // an empty text: a step that stopped on purpose
         return false;
     }
 }

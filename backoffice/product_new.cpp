@@ -81,7 +81,7 @@ QString TForm37::ask(TForm8& card) {
     auto* d = new TForm37(&card);
     Form37 = d;
     d->setAttribute(Qt::WA_DeleteOnClose, true);
-    d->exec();
+    ui::showModal(*d);
     return card.brkd;
 }
 
