@@ -400,6 +400,7 @@ TEST(IbDataset, WriteRecordPostsOrCancels) {
         EXPECT_EQ(q.fieldByName("UID").asInteger(), 1);
         EXPECT_EQ(t.dbRows(), QStringList({"1 ELMA 12.5 1", "2 ARMUT 20 0", "3 KİRAZ 30 0", "101 ERİK  0"}));
     }
+}
 
 // A list read on demand: the first packet at open, the rest as the cursor,
 // a view or an append needs it; commit-retaining between fetches keeps the
