@@ -1,17 +1,20 @@
 // Kavrun: the program entry. Prepares the application (style, title, the
 // Turkish formats, the default font), creates the data module and then the
 // main form, whose creation is the whole start-up including the login, and
-// runs the event loop until the main form closes.
+// runs the event loop until the main form closes (or a SIGTERM, SIGINT or
+// SIGHUP closes it the same way).
 #include "app/screens.h"
 #include "shell/app_setup.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
+#include "shell/shutdown_signals.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     shell::setupApplication(app);
+    shell::installShutdownSignals(); // SIGTERM, SIGINT, SIGHUP end it as its close does
     app::registerScreens();
 
     dm1 = new Tdm1;

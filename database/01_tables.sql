@@ -499,6 +499,36 @@ CREATE TABLE STOKDRM (
   CONSTRAINT CK_STOKDRM_UID CHECK (STDRUID IS NULL OR STDRUID SIMILAR TO '[0-9]+')
 );
 
+/* A fiscal receipt under way: written and committed before the device is
+   asked to print a retail sale, removed once the device's answer is settled
+   (booked: the fiscal data is in SBASLIK; not booked: the sale may be sent
+   again). What was sent: the device (serial number), the sale type, the total
+   and payment parts in hundredths, and the receipt's numbers once the device
+   gave them. */
+CREATE TABLE SFISISARET (
+  SATID     INTEGER NOT NULL,
+  CIHAZ     VARCHAR(12),
+  TIPI      VARCHAR(10),
+  TOPLAM    BIGINT,
+  NAKIT     BIGINT,
+  KART      BIGINT,
+  FISNO     INTEGER,
+  ZNO       INTEGER,
+  EKUNO     INTEGER,
+  FISZAMAN  TIMESTAMP,
+  ZAMAN     TIMESTAMP,
+  CONSTRAINT PK_SFISISARET PRIMARY KEY (SATID)
+);
+
+/* One till per open sale: the database connection (CURRENT_CONNECTION) of
+   the till that holds it. A hold whose connection is gone counts as free. */
+CREATE TABLE SATISTUTAN (
+  SATID     INTEGER NOT NULL,
+  BAGLANTI  BIGINT NOT NULL,
+  ZAMAN     TIMESTAMP,
+  CONSTRAINT PK_SATISTUTAN PRIMARY KEY (SATID)
+);
+
 /* ---------------------------------------------------------------- indexes */
 
 CREATE INDEX IX_SBASLIK_TARIHI ON SBASLIK (SATTARIHI);

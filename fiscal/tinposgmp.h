@@ -13,9 +13,10 @@
 //   if (!pos.Initialize(1, serial, ip, port)) show(pos.LastError());
 //   double limit; pos.SaleLimit(limit); ...
 //   TInposGMPReceiptData data{};
+//   pos.setReceiptNumberedHandler([&](const TInposGMPReceiptData& d) { return keepNumber(d); });
 //   if (!pos.PrintReceipt(receipt, data)) {
 //       if (data.Outcome == TInposReceiptOutcome::BookedUnread)
-//           keep(data.ReceiptNo, data.ZNo, data.Eku); // may be booked: never send it again
+//           keepMark(); // booked or unknown: never send it again before SettleReceipt says
 //       show(pos.LastError());
 //   }
 //
@@ -31,6 +32,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class TLog;
 
@@ -97,13 +99,24 @@ struct TInposGMPReceipt {
 };
 
 // How a PrintReceipt call left the sale on the device.
+// "Not booked" is said only when the device itself has told so (no sale of
+// this receipt open and its receipt data unpaid, or a cancel it accepted);
+// anything the device did not answer is BookedUnread.
 enum class TInposReceiptOutcome : uint8_t {
     NotBooked,    // nothing booked: refused before the start, or started and cancelled
     Booked,       // printed and booked with the amounts sent (PrintReceipt returned true)
-    BookedUnread, // the end of the sale reached the device but its data could not be read
-                  // back: the receipt (ReceiptNo, ZNo, Eku) may be booked. PrintReceipt
-                  // returns false and has not cancelled it; the caller must not send the
-                  // sale again as a new receipt before the device has been checked.
+    BookedUnread, // booked or unknown: the device could not be asked (or booked other
+                  // amounts). PrintReceipt returns false; the caller must not send the
+                  // sale again before SettleReceipt has settled it.
+};
+
+// What a caller knows of a receipt it has sent (its durable mark): the
+// numbers once the device gave them (0 = never read) and the amounts sent.
+struct TInposSentReceipt {
+    quint32 ReceiptNo = 0;
+    quint32 ZNo = 0;
+    quint32 Eku = 0;
+    quint64 Total = 0, Cash = 0, Credit = 0; // hundredths
 };
 
 // What PrintReceipt returns. DateTime is the device's receipt time read as UTC
@@ -231,11 +244,34 @@ public:
     bool EndSale(TInposGMPPaymentType PaymentType);
     // Registers one sale as a fiscal receipt or invoice. True: booked with the
     // amounts sent, ReceiptData holds the device's data (Outcome Booked).
-    // False: LastError holds the reason; a started sale has been cancelled
-    // (Outcome NotBooked) unless its end had already reached the device and
-    // its data could not be read back (Outcome BookedUnread, not cancelled).
+    // False: LastError holds the reason. Any failure once the start was asked
+    // for is settled with the device (SettleReceipt): a sale still open is
+    // cancelled (NotBooked), one that the device booked as sent after all
+    // makes the result true, and what the device cannot answer is
+    // BookedUnread. A sale left open on the device by an earlier run is
+    // cancelled before this one starts.
     bool PrintReceipt(const TInposGMPReceipt& Receipt, TInposGMPReceiptData& ReceiptData,
                       bool Extended = false);
+    // Asks the device what became of a receipt sent earlier (by this or an
+    // earlier run of the program): Booked (with the amounts sent; Data gets
+    // the numbers and amounts), NotBooked (the device says so: no sale of it
+    // open, or the open one cancelled now), or BookedUnread (the device did
+    // not answer in time, or booked other amounts). A sale open on the device
+    // is cancelled; a card with the terminal is waited for. LastError keeps
+    // its text and, when unknown, says why.
+    TInposReceiptOutcome SettleReceipt(const TInposSentReceipt& Sent, TInposGMPReceiptData& Data);
+    // The amounts PrintReceipt sends for a receipt, in hundredths.
+    static bool SentAmounts(const TInposGMPReceipt& Receipt, TInposSentReceipt& Sent);
+    // Called by PrintReceipt once the new receipt's number is known and
+    // before any item or payment reaches the device; false stops the sale
+    // (it is cancelled).
+    void setReceiptNumberedHandler(std::function<bool(const TInposGMPReceiptData&)> handler) {
+        FOnNumbered = std::move(handler);
+    }
+    // Told what a device wait is waiting for, at each of its pauses (the
+    // pauses let the window repaint).
+    void setWaitHandler(std::function<void(const QString&)> handler) { FOnWait = std::move(handler); }
+    QString SerialNo() const { return FSerialNo; }
     bool ActiveAcquirers(QList<qint32>& IdList);
     bool CheckPrinterPaper();
     bool BlockEcrKeys();
@@ -269,9 +305,9 @@ private:
     bool WaitReceiptData(bool Extended, TInposGMPReceiptData& ReceiptData, quint64 CardAmount, bool Payment,
                          quint64 CashAmount = 0, const TInposGMPReceiptInternal* Sent = nullptr);
     bool ReadReceiptTotals(bool Extended, const TInposSaleReceipt& Query, TInposGMPSaleTotals& Totals);
-    bool SettleEndedSale(bool Extended, TInposGMPReceiptData& ReceiptData,
-                         const TInposGMPReceiptInternal& Sent, bool& CancelNeeded);
-    void CancelStartedSale();
+    bool ClearLeftoverSale(int state);
+    bool FinishPaidInvoice(const TInposGMPReceipt& Receipt, const TInposGMPReceiptData& Data);
+    void DeviceWait(int ms, const QString& what);
 
     // sale steps
     bool StartSale();
@@ -304,4 +340,6 @@ private:
     QString FSerialNo;
     QString FIPNumber;
     quint16 FPort = 0;
+    std::function<bool(const TInposGMPReceiptData&)> FOnNumbered;
+    std::function<void(const QString&)> FOnWait;
 };

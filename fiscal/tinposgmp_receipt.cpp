@@ -255,14 +255,42 @@ bool TInposGMP::CheckDeviceReady() {
         return false;
     }
     if (state == TInposEcrStateEnum::InposEcrMainMenu) return true;
+    if (ClearLeftoverSale(int(state))) return true;
     if (state == TInposEcrStateEnum::InposEcrNotUsable) {
         FConnected = false;
         FLastError = QStringLiteral("Not connected");
-    } else {
+    } else if (FLastError.isEmpty() || !FLastError.startsWith(stateText(int(state)))) {
         FLastError = stateText(int(state));
     }
     FLog->LogError(kReceipt + FLastError);
     return false;
+}
+
+// A sale left open on the device (a start whose answer was lost, a cancel
+// that failed, a program that died during a receipt) is not booked: it is
+// cancelled, a card with the terminal waited for first, before a new receipt
+// starts. True when the device is back in its main menu.
+bool TInposGMP::ClearLeftoverSale(int state) {
+    const bool saleOpen = state == 5 || state == 6 || state == 10 || state == 11 || state == 12 ||
+                          state == 13 || state == 14;
+    if (!saleOpen) return false;
+    FLog->LogWarning(kReceipt + QStringLiteral("A sale is open on the device (state ") + QString::number(state) +
+                     QStringLiteral("); it is settled before a new receipt"));
+    TInposGMPReceiptData ignored;
+    FLastError.clear();
+    if (SettleReceipt(TInposSentReceipt{}, ignored) != TInposReceiptOutcome::NotBooked) {
+        FLastError = stateText(state) + QStringLiteral(" and it could not be cancelled: ") + FLastError;
+        return false;
+    }
+    TInposEcrStateEnum now{};
+    if (EcrState(now) && now == TInposEcrStateEnum::InposEcrMainMenu) return true;
+    FLastError = stateText(int(now));
+    return false;
+}
+
+void TInposGMP::DeviceWait(int ms, const QString& what) {
+    if (FOnWait) FOnWait(what);
+    os::clock().sleepMs(ms, true);
 }
 
 bool TInposGMP::WaitForPrinterReady() {
@@ -275,7 +303,7 @@ bool TInposGMP::WaitForPrinterReady() {
                 "Yazıcı kullanılamıyor (NotUsable). Kağıt bitmiş olabilir. Kağıt yüklenmesi bekleniyor..."));
     quint32 elapsed = 0, sinceLog = 0;
     while (elapsed < FPaperOutWaitTimeout) {
-        os::clock().sleepMs(500);
+        DeviceWait(500, QStringLiteral("Yazıcı kağıdı bekleniyor..."));
         elapsed += 500;
         sinceLog += 500;
         if (!EcrState(state)) continue;
@@ -370,14 +398,22 @@ bool TInposGMP::WaitReceiptData(bool Extended, TInposGMPReceiptData& Data, quint
     if (entryMissing(reinterpret_cast<const void*>(fn), op, "inposext_ecr_sale_state")) return false;
     const TInposSaleReceipt query = queryOf(Data);
     quint32 elapsed = 0;
+    int32_t lastEcr = -1;
     while (elapsed < FReceiptGeneralTimeout) {
-        os::clock().sleepMs(1000);
+        DeviceWait(1000, lastEcr == 12 || lastEcr == 11 ? QStringLiteral("Kart ödemesi bekleniyor...")
+                                                        : QStringLiteral("Fiş bilgisi bekleniyor..."));
         elapsed += 1000;
         int32_t ecr = 0, sale = 0;
         const int32_t code = fn(FTimeout, &ecr, &sale);
         if (code != InposNoError) continue;
+        lastEcr = ecr;
         bool read = false;
         switch (ecr) {
+        case 13:
+            // the terminal declined the card: nothing more will come
+            FLastError = QStringLiteral("Card payment declined");
+            logError(op, FLastError);
+            return false;
         case 2:
             if (!WaitForPrinterReady()) return false;
             continue;
@@ -421,55 +457,185 @@ bool TInposGMP::WaitReceiptData(bool Extended, TInposGMPReceiptData& Data, quint
     return false;
 }
 
-// The end of the sale has reached the device, but the wait for its receipt
-// data failed: the device may well have booked the receipt. Cancelling now
-// could void a receipt the customer has paid, and leaving it to the caller as
-// "not printed" would have the sale sent again as a second receipt. So the
-// receipt is looked up by its number once more:
-//   - found, closed with the amounts sent: it is booked (true);
-//   - found with other amounts or still unpaid: not booked, cancel it;
-//   - not readable: booked-but-unread, not cancelled (Outcome says so).
-bool TInposGMP::SettleEndedSale(bool Extended, TInposGMPReceiptData& Data,
-                                const TInposGMPReceiptInternal& Sent, bool& CancelNeeded) {
-    const char* op = "SettleEndedSale";
-    const QString reason = FLastError;
-    CancelNeeded = false;
-    logInfo(op, QStringLiteral("End of sale was sent; reading receipt ") + QString::number(Data.ReceiptNo) +
-                    QStringLiteral(" (Z ") + QString::number(Data.ZNo) + QStringLiteral(") again after: ") +
-                    reason);
-    os::clock().sleepMs(1000);
-    TInposGMPSaleTotals t;
-    if (!ReadReceiptTotals(Extended, queryOf(Data), t)) {
-        Data.Outcome = TInposReceiptOutcome::BookedUnread;
-        FLastError = reason + QStringLiteral(" (receipt ") + QString::number(Data.ReceiptNo) +
-                     QStringLiteral(" may be booked, its data could not be read: ") + FLastError +
-                     QLatin1Char(')');
-        logError(op, FLastError);
+bool TInposGMP::SentAmounts(const TInposGMPReceipt& Receipt, TInposSentReceipt& Sent) {
+    quint64 cash = 0, credit = 0, credit2 = 0;
+    if (!toDevice(Receipt.Cash, 100, cash) || !toDevice(Receipt.Credit, 100, credit) ||
+        !toDevice(Receipt.Credit2, 100, credit2))
         return false;
-    }
-    if (bookedAsSent(t, Sent)) {
-        storeAmounts(Data, t);
-        FLog->LogWarning(QStringLiteral("TInposGMP.SettleEndedSale(): Receipt ") +
-                         QString::number(Data.ReceiptNo) +
-                         QStringLiteral(" is booked with the amounts sent"));
-        return true;
-    }
-    FLastError = reason;
-    logError(op, mismatchText(t, Sent));
-    CancelNeeded = true;
-    return false;
+    Sent.Cash = cash;
+    Sent.Credit = credit + credit2;
+    Sent.Total = cash + credit + credit2;
+    return true;
 }
 
-// A started sale that failed is cancelled on the device. When the cancel
-// fails too, both reasons stay in LastError.
-void TInposGMP::CancelStartedSale() {
+// Never "not booked" on a guess: the device is asked until it says what
+// became of the receipt, within ReceiptGeneralTimeout.
+//   - a card with the terminal, or a device not usable for the moment: wait;
+//   - a sale open on the device: it was never finished, so it is cancelled
+//     (this receipt's or one of unknown number: NotBooked once the device
+//     accepts the cancel; another's: cancelled, and this one looked for);
+//   - no sale open and no number known: nothing of this sale was paid
+//     (payments follow the number), NotBooked;
+//   - no sale open: the receipt's data by its number: unpaid (voided or
+//     abandoned) NotBooked, closed with the amounts sent Booked, closed with
+//     other amounts BookedUnread (a person must look).
+// Unanswered questions are asked again after a pause; five in a row, or the
+// time bound, end it as BookedUnread.
+TInposReceiptOutcome TInposGMP::SettleReceipt(const TInposSentReceipt& Sent, TInposGMPReceiptData& Data) {
+    const char* op = "SettleReceipt";
     const QString reason = FLastError;
-    if (CancelSale()) {
+    logInfo(op, QStringLiteral("Receipt ") + QString::number(Sent.ReceiptNo) + QStringLiteral(" (Z ") +
+                    QString::number(Sent.ZNo) + QStringLiteral("), sent total ") + hundredths(Sent.Total) +
+                    QStringLiteral(", cash ") + hundredths(Sent.Cash) + QStringLiteral(", credit ") +
+                    hundredths(Sent.Credit));
+    const qint64 since = os::clock().monotonicMs();
+    constexpr qint64 kTerminalWaitMs = 60000;
+    qint64 terminalSince = -1;
+    int unanswered = 0;
+    QString why;
+    const QString asking = QStringLiteral("Cihazdan fiş durumu soruluyor...");
+    auto again = [&](const QString& text) {
+        why = FLastError;
+        if (++unanswered >= 5) return false;
+        DeviceWait(1000, text);
+        return true;
+    };
+    auto done = [&](TInposReceiptOutcome o, const QString& text) {
         FLastError = reason;
-        return;
+        logInfo(op, text);
+        Data.Outcome = o;
+        return o;
+    };
+    for (;;) {
+        if (os::clock().monotonicMs() - since >= qint64(FReceiptGeneralTimeout)) {
+            why = QStringLiteral("Receipt general timeout error");
+            break;
+        }
+        if (!FConnected && !FSerialNo.isEmpty()) Reconnect();
+        TInposEcrStateEnum st{};
+        TInposGMPSaleTotals t;
+        TInposGMPSaleReceipt open;
+        if (!SaleState(st, t, open)) {
+            if (!again(asking)) break;
+            continue;
+        }
+        const int state = int(st);
+        const bool terminal = state == 10 || state == 11 || state == 12 || state == 14;
+        if (!terminal) terminalSince = -1;
+        if (terminal && terminalSince < 0) terminalSince = os::clock().monotonicMs();
+        const bool terminalSilent = terminal && os::clock().monotonicMs() - terminalSince >= kTerminalWaitMs;
+        const bool mine = Sent.ReceiptNo > 0 && open.ReceiptNo == Sent.ReceiptNo && open.ZNo == Sent.ZNo;
+        if (state == 2 && mine && t.AmountToPay == 0 && t.TotalAmount == Sent.Total &&
+            t.CashPaymentAmount == Sent.Cash && t.CreditCardPaymentAmount == Sent.Credit) {
+            // paid in full, the printer out of paper: the device prints it as soon as paper is back
+            Data.ReceiptNo = int32_t(Sent.ReceiptNo);
+            Data.ZNo = int32_t(Sent.ZNo);
+            Data.Eku = int32_t(Sent.Eku);
+            storeAmounts(Data, t);
+            FLog->LogWarning(QStringLiteral("TInposGMP.SettleReceipt(): Receipt ") + QString::number(Sent.ReceiptNo) +
+                             QStringLiteral(" is paid as sent and waits for paper"));
+            FLastError = reason;
+            Data.Outcome = TInposReceiptOutcome::Booked;
+            return TInposReceiptOutcome::Booked;
+        }
+        if (state == 2 || (terminal && !terminalSilent)) {
+            // paper, or the card terminal at work: the device decides later
+            unanswered = 0;
+            DeviceWait(1000, state == 2 ? QStringLiteral("Cihaz kullanılamıyor, bekleniyor...")
+                                        : QStringLiteral("Kart ödemesi bekleniyor..."));
+            continue;
+        }
+        // A terminal silent for a minute: the sale is cancelled if the device
+        // lets it be (it then says the card was not taken).
+        const bool saleOpen = state == 5 || state == 6 || state == 13 || terminalSilent || open.ReceiptNo > 0;
+        if (saleOpen) {
+            const bool ours = Sent.ReceiptNo == 0 || open.ReceiptNo == 0 ||
+                              (open.ReceiptNo == Sent.ReceiptNo && open.ZNo == Sent.ZNo);
+            if (!CancelSale()) {
+                if (!again(asking)) break;
+                continue;
+            }
+            unanswered = 0;
+            if (ours)
+                return done(TInposReceiptOutcome::NotBooked,
+                            QStringLiteral("The sale open on the device was cancelled: not booked"));
+            logInfo(op, QStringLiteral("Another sale left open on the device (receipt ") +
+                            QString::number(open.ReceiptNo) + QStringLiteral(") was cancelled"));
+            continue;
+        }
+        if (Sent.ReceiptNo == 0)
+            return done(TInposReceiptOutcome::NotBooked,
+                        QStringLiteral("No sale open and no receipt number: not booked"));
+        TInposSaleReceipt query;
+        std::memset(&query, 0, sizeof query);
+        query.ReceiptNo = Sent.ReceiptNo;
+        query.ZNo = Sent.ZNo;
+        TInposGMPSaleTotals booked;
+        if (!ReadReceiptTotals(false, query, booked)) {
+            if (!again(asking)) break;
+            continue;
+        }
+        if (booked.AmountToPay > 0)
+            return done(TInposReceiptOutcome::NotBooked,
+                        QStringLiteral("Receipt ") + QString::number(Sent.ReceiptNo) +
+                            QStringLiteral(" was never completed: not booked"));
+        if (booked.TotalAmount == Sent.Total && booked.CashPaymentAmount == Sent.Cash &&
+            booked.CreditCardPaymentAmount == Sent.Credit) {
+            Data.ReceiptNo = int32_t(Sent.ReceiptNo);
+            Data.ZNo = int32_t(Sent.ZNo);
+            Data.Eku = int32_t(Sent.Eku);
+            storeAmounts(Data, booked);
+            FLog->LogWarning(QStringLiteral("TInposGMP.SettleReceipt(): Receipt ") +
+                             QString::number(Sent.ReceiptNo) +
+                             QStringLiteral(" is booked with the amounts sent"));
+            FLastError = reason;
+            Data.Outcome = TInposReceiptOutcome::Booked;
+            return TInposReceiptOutcome::Booked;
+        }
+        TInposGMPReceiptInternal sent;
+        sent.Cash = Sent.Cash;
+        sent.Credit = Sent.Credit;
+        why = mismatchText(booked, sent);
+        break;
     }
-    FLastError = reason + QStringLiteral("; CancelSale failed: ") + FLastError;
-    FLog->LogError(kReceipt + FLastError);
+    FLastError = (reason.isEmpty() ? QString() : reason + QStringLiteral(" ")) + QStringLiteral("(receipt ") +
+                 QString::number(Sent.ReceiptNo) + QStringLiteral(": booked or unknown, the device did not settle it: ") +
+                 why + QLatin1Char(')');
+    logError(op, FLastError);
+    Data.Outcome = TInposReceiptOutcome::BookedUnread;
+    return TInposReceiptOutcome::BookedUnread;
+}
+
+namespace {
+bool invoice0(const TInposGMPReceiptInternal& r) {
+    return r.SaleType == TInposSaleType::SaleWithInvoiceType;
+}
+} // namespace
+
+// The invoice is still open on the device with everything paid (its end was
+// refused or not answered, a payment's answer was lost): it is ended again
+// once the card terminal is done. True when the device has no such invoice
+// open any more or accepted the end.
+bool TInposGMP::FinishPaidInvoice(const TInposGMPReceipt& Receipt, const TInposGMPReceiptData& Data) {
+    const qint64 since = os::clock().monotonicMs();
+    for (int tries = 0; tries < 5 && os::clock().monotonicMs() - since < qint64(FReceiptGeneralTimeout);) {
+        DeviceWait(1000, QStringLiteral("Fatura kapatılıyor..."));
+        if (!FConnected && !FSerialNo.isEmpty()) Reconnect();
+        TInposEcrStateEnum st{};
+        TInposGMPSaleTotals t;
+        TInposGMPSaleReceipt open;
+        if (!SaleState(st, t, open)) {
+            ++tries;
+            continue;
+        }
+        const int state = int(st);
+        if (state == 12 || state == 11 || state == 10) continue; // the terminal is at work
+        if (state != 6 || open.ReceiptNo != quint32(Data.ReceiptNo)) return state == 7;
+        if (t.AmountToPay > 0) return false; // not paid: nothing to end
+        if (EndSaleWithInvoice(Receipt)) return true;
+        ++tries;
+    }
+    return false;
 }
 
 bool TInposGMP::PrintReceipt(const TInposGMPReceipt& Receipt, TInposGMPReceiptData& ReceiptData,
@@ -477,8 +643,7 @@ bool TInposGMP::PrintReceipt(const TInposGMPReceipt& Receipt, TInposGMPReceiptDa
     FLog->LogInfo(kReceipt + QStringLiteral("Starting..."));
     ReceiptData.Outcome = TInposReceiptOutcome::NotBooked;
     bool result = false;
-    bool started = false;
-    bool endSent = false; // every payment (receipt) or the invoice's end reached the device
+    bool started = false; // the device was asked to start a sale
     TInposGMPReceiptInternal r;
     [&] {
         if (!FConnected) {
@@ -513,11 +678,15 @@ bool TInposGMP::PrintReceipt(const TInposGMPReceipt& Receipt, TInposGMPReceiptDa
         if (!CheckDeviceReady()) return;
         if (!SetCashierName(r.DipNot)) return;
 
+        // From here a failure is settled with the device: a start whose answer
+        // is lost may have opened a sale there all the same.
         if (invoice) {
             FLog->LogInfo(kReceipt + QStringLiteral("Running StartSaleWithInvoice..."));
+            started = true;
             if (!StartSaleWithInvoice()) return;
         } else if (r.SaleType == TInposSaleType::SaleWithReceiptType) {
             FLog->LogInfo(kReceipt + QStringLiteral("Running StartSale..."));
+            started = true;
             if (!StartSale()) return;
         }
         started = true;
@@ -542,6 +711,11 @@ bool TInposGMP::PrintReceipt(const TInposGMPReceipt& Receipt, TInposGMPReceiptDa
         }
         if (!numbered) {
             FLastError = QStringLiteral("Cannot read receipt data. SaleState error");
+            FLog->LogError(kReceipt + FLastError);
+            return;
+        }
+        if (FOnNumbered && !FOnNumbered(ReceiptData)) {
+            FLastError = QStringLiteral("The receipt number could not be kept");
             FLog->LogError(kReceipt + FLastError);
             return;
         }
@@ -600,27 +774,39 @@ bool TInposGMP::PrintReceipt(const TInposGMPReceipt& Receipt, TInposGMPReceiptDa
             }
         }
         if (invoice) {
-            if (!EndSaleWithInvoice(Receipt)) return;
-            endSent = true;
+            if (!EndSaleWithInvoice(Receipt) && !FinishPaidInvoice(Receipt, ReceiptData)) return;
             const quint32 pause = (r.Credit > 0 || r.Credit2 > 0) ? FInvoiceAfterPaymentWaitTime
                                                                   : FInvoiceAfterPaymentWaitTime / 3 * 2;
             os::clock().sleepMs(int(pause));
         } else if (r.SaleType != TInposSaleType::SaleWithReceiptType) {
             result = true;
             return;
-        } else {
-            endSent = true; // the last payment completes the receipt on the device
         }
         FLog->LogInfo(kReceipt + QStringLiteral("Waiting receipt data..."));
         if (!WaitForPrinterReady()) return;
         result = WaitReceiptData(Extended, ReceiptData, 0, false, 0, &r);
     }();
-    if (!result && started) {
-        bool cancel = true;
-        if (endSent) result = SettleEndedSale(Extended, ReceiptData, r, cancel);
-        if (cancel) CancelStartedSale();
+    // An invoice whose payments are all booked is ended rather than voided:
+    // its card was charged.
+    if (!result && started && invoice0(r) && ReceiptData.ReceiptNo > 0) {
+        const QString reason = FLastError;
+        if (FinishPaidInvoice(Receipt, ReceiptData)) {
+            FLastError = reason;
+            if (WaitForPrinterReady()) result = WaitReceiptData(Extended, ReceiptData, 0, false, 0, &r);
+        }
+        if (!result) FLastError = reason;
     }
-    if (result) ReceiptData.Outcome = TInposReceiptOutcome::Booked;
+    if (!result && started) {
+        TInposSentReceipt sent;
+        sent.ReceiptNo = quint32(ReceiptData.ReceiptNo);
+        sent.ZNo = quint32(ReceiptData.ZNo);
+        sent.Eku = quint32(ReceiptData.Eku);
+        sent.Cash = r.Cash;
+        sent.Credit = r.Credit + r.Credit2;
+        sent.Total = r.Cash + r.Credit + r.Credit2;
+        result = SettleReceipt(sent, ReceiptData) == TInposReceiptOutcome::Booked;
+    }
+    ReceiptData.Outcome = result ? TInposReceiptOutcome::Booked : ReceiptData.Outcome;
     FLog->LogInfo(kReceipt + QStringLiteral("Finished."));
     return result;
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/dialogs.h"
 #include "sales/quick_buttons.h"
 #include "sales/sale_queries.h"
+#include "sales/sale_completion.h"
 #include "shell/datamodule.h"
 #include "shell/log/tlog.h"
 #include "shell/mainform.h"
@@ -133,6 +134,11 @@ TForm12::~TForm12() {
         }
         delete FInposGMP;
         FInposGMP = nullptr;
+    }
+    try {
+        if (dm1 && dm1->ib1->connected()) sales::releaseSales(dm1->ib1, dm1->ibt1); // its open sale is free for other tills
+    } catch (const ib::Error&) {
+        // the connection's end frees them all the same
     }
     if (Form12 == this) Form12 = nullptr;
 }
@@ -631,6 +637,7 @@ void TForm12::FormShow() {
         mc1->setDate(os::clock().today());
     }
     yeniSatis();
+    kalanSatislariKapat();
 }
 
 bool TForm12::FormCloseQuery() {
@@ -686,12 +693,10 @@ void TForm12::yeniSatis() {
         auto done = qScopeGuard([this] { --m_quiet; });
         ib1->cancel();
         ib1->close();
-        ib1->setSQL(QStringLiteral("select * from SBASLIK where SATAK = :SATAK and SATTARIHI = :BUGUN and "
-                                   "SATKUL = :KUL and SATGENELTOP = 0 and SATFIRMAID = :FIRMA order by SATID"));
-        ib1->paramByName("SATAK").setAsString(QStringLiteral("A"));
-        ib1->paramByName("BUGUN").setAsDate(today);
-        ib1->paramByName("KUL").setAsString(kullanici());
-        ib1->paramByName("FIRMA").setAsString(retail);
+        // One till per sale: another till of the same user keeps its own empty sale.
+        const qint64 reused = sales::takeReusableSale(ib1->database(), ib1->transaction(), kullanici(), today, retail);
+        ib1->setSQL(QStringLiteral("select * from SBASLIK where SATID = :ID"));
+        ib1->paramByName("ID").setAsInteger(reused > 0 ? reused : -1);
         ib1->open();
         if (!ib1->isEmpty()) ib1->last();
         Panel7->setEnabled(true);
@@ -832,11 +837,24 @@ void TForm12::satirlariYukle() {
 }
 
 void TForm12::ib2AfterOpen() {
-    if (satak() != QLatin1String("K")) {
+    if (satak() != QLatin1String("K") && !satisTutulabilir()) {
+        Panel7->setEnabled(false);
+        mesajgoster(QStringLiteral("Parekende Satış"), QStringLiteral("Bu satış başka bir kasada açık.."));
+    } else if (satak() != QLatin1String("K")) {
         Panel7->setEnabled(true);
         if (!ib2->isEmpty()) ib2->last();
     } else {
         Panel7->setEnabled(false);
+    }
+}
+
+// An open sale is worked on at one till only (sale_completion.h).
+bool TForm12::satisTutulabilir() {
+    try {
+        return sales::takeSale(*ib1);
+    } catch (const ib::Error& e) {
+        hata(e.message());
+        return false;
     }
 }
 

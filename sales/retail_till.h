@@ -153,6 +153,7 @@ public:
     void kaydet();
     bool satisAlaniAcik() const; // Panel7 enabled: an open sale is shown
     QString satak() const;       // SATAK of the current header ("" without one)
+    bool satisTutulabilir();     // this till may work on the current open sale (it takes it)
 
     // ---- product entry and lines
     void barkodEkle(const QString& code);
@@ -187,6 +188,9 @@ public:
     void SpeedButton5Click(); // "Fiş - F3": information slip
     void SpeedButton8Click(); // "Değ.Fişi": exchange slip
     void Button2Click();      // "Satış (F10)": completion
+    // At the start: a sale this device's receipt was under way for (the
+    // program ended meanwhile) is settled with the device first.
+    void kalanSatislariKapat();
     void nakitOde();          // "Nakit (F12)"
     void nakitFisli();        // "F9"
     void kartOde();           // "Kart (F11)"

@@ -33,6 +33,11 @@ SaleCompletion& completionOf(TForm12* t) {
     l.mukellefturu = &t->mukellefturu;
     l.yeniSatis = [t] { t->yeniSatis(); };
     l.customerDisplay = [](double verilen, double paraUstu) { musteriEkraniOdeme(verilen, paraUstu); };
+    l.loadSale = [t](qint64 id) { t->satisYukle(id); };
+    // A device wait says in the caption what it waits for.
+    l.waitText = [t, caption = t->windowTitle()](const QString& text) {
+        t->setWindowTitle(text.isEmpty() ? caption : caption + QStringLiteral(" - ") + text);
+    };
     c = new SaleCompletion(std::move(l), t);
     c->setObjectName(QStringLiteral("SaleCompletion"));
     return *c;
@@ -56,6 +61,9 @@ void TForm12::SpeedButton8Click() {
 }
 void TForm12::Button2Click() {
     completionOf(this).satis();
+}
+void TForm12::kalanSatislariKapat() {
+    if (FInposGmpActive) completionOf(this).settleLeftSales();
 }
 void TForm12::nakitOde() {
     completionOf(this).nakit();

@@ -9,6 +9,7 @@
 #include "sales/till_returns.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
+#include "shell/shutdown_signals.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -44,14 +45,26 @@ void letEventsRun() {
 
 } // namespace
 
-// Marks the completion as running for the lifetime of one key's handling.
+namespace {
+int g_running = 0; // completions under way in this program
+std::function<void(const char*)> g_stepObserver;
+} // namespace
+
+// Marks the completion as running for the lifetime of one key's handling;
+// meanwhile the program's end waits (shell::ShutdownBlocker).
 class SaleCompletion::Guard {
 public:
     explicit Guard(bool& flag) : flag_(flag), taken_(!flag) {
-        if (taken_) flag_ = true;
+        if (taken_) {
+            flag_ = true;
+            ++g_running;
+        }
     }
     ~Guard() {
-        if (taken_) flag_ = false;
+        if (taken_) {
+            flag_ = false;
+            --g_running;
+        }
     }
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
@@ -60,7 +73,64 @@ public:
 private:
     bool& flag_;
     bool taken_;
+    shell::ShutdownBlocker blocker_;
 };
+
+bool SaleCompletion::anyRunning() { return g_running > 0; }
+
+void SaleCompletion::setStepObserver(std::function<void(const char*)> observer) {
+    g_stepObserver = std::move(observer);
+}
+
+void SaleCompletion::step(const char* name) {
+    if (g_stepObserver) g_stepObserver(name);
+}
+
+// ---------------------------------------------------------------- one till per sale
+
+bool sales::takeSale(ib::Database* db, ib::Transaction* tr, qint64 satId) {
+    ib::Statement st(db, tr);
+    st.setSQL(QStringLiteral("execute procedure SATIS_TUT(:SID)"));
+    st.paramByName(QStringLiteral("SID")).setAsInteger(satId);
+    st.execQuery();
+    const bool taken = st.fieldCount() > 0 && st.field(0).toInt() == 1;
+    st.close();
+    return taken;
+}
+
+bool sales::takeSale(ib::Query& header) {
+    if (!header.active() || header.isEmpty()) return false;
+    return takeSale(header.database(), header.transaction(),
+                    header.fieldByName(QStringLiteral("SATID")).asLargeInt());
+}
+
+void sales::releaseSales(ib::Database* db, ib::Transaction* tr) {
+    ib::Statement st(db, tr);
+    st.setSQL(QStringLiteral("execute procedure SATIS_BIRAK"));
+    st.execQuery();
+    st.close();
+}
+
+qint64 sales::takeReusableSale(ib::Database* db, ib::Transaction* tr, const QString& user, const QDate& day,
+                               const QString& firma) {
+    ib::Query q(db, tr);
+    q.setSQL(QStringLiteral("select SATID from SBASLIK where SATAK = 'A' and SATTARIHI = :BUGUN and "
+                            "SATKUL = :KUL and SATGENELTOP = 0") +
+             (firma.isEmpty() ? QString() : QStringLiteral(" and SATFIRMAID = :FIRMA")) +
+             QStringLiteral(" order by SATID desc"));
+    q.paramByName(QStringLiteral("BUGUN")).setAsDate(day);
+    q.paramByName(QStringLiteral("KUL")).setAsString(user);
+    if (!firma.isEmpty()) q.paramByName(QStringLiteral("FIRMA")).setAsString(firma);
+    q.open();
+    QList<qint64> ids;
+    for (q.first(); !q.eof(); q.next())
+        ids << q.fieldByName(QStringLiteral("SATID")).asLargeInt();
+    q.close();
+    // Another till of the same user may be on one of them: the latest one this till can take.
+    for (qint64 id : ids)
+        if (takeSale(db, tr, id)) return id;
+    return 0;
+}
 
 SaleCompletion::SaleCompletion(TillLink link, QObject* parent) : QObject(parent), m_link(std::move(link)) {}
 
@@ -195,6 +265,15 @@ bool SaleCompletion::editHeader(const std::function<void(ib::Query&)>& set) {
 SaleCompletion::Result SaleCompletion::cashKey(bool withSlip) {
     if (withSlip && m_link.fiskes) *m_link.fiskes = 1;
     if (!prepareKey()) return Result::NoLines;
+    Result stop = Result::Refused;
+    switch (resolvePending(stop)) {
+    case Pending::Stop:
+        return stop;
+    case Pending::Booked:
+        return finishClose();
+    case Pending::None:
+        break;
+    }
     const double due = amountDue();
     const bool stored = editHeader([&](ib::Query& q) {
         q.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("PEŞİN"));
@@ -211,6 +290,15 @@ SaleCompletion::Result SaleCompletion::cashKey(bool withSlip) {
 SaleCompletion::Result SaleCompletion::cardKey(bool withSlip) {
     if (withSlip && m_link.fiskes) *m_link.fiskes = 1;
     if (!prepareKey()) return Result::NoLines;
+    Result stop = Result::Refused;
+    switch (resolvePending(stop)) {
+    case Pending::Stop:
+        return stop;
+    case Pending::Booked:
+        return finishClose();
+    case Pending::None:
+        break;
+    }
     const double due = amountDue();
     const bool stored = editHeader([&](ib::Query& q) {
         q.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("POS"));
@@ -229,6 +317,15 @@ SaleCompletion::Result SaleCompletion::bol() {
     Guard g(m_busy);
     if (!g.taken()) return Result::Busy;
     if (!prepareKey()) return Result::NoLines;
+    Result stop = Result::Refused;
+    switch (resolvePending(stop)) {
+    case Pending::Stop:
+        return stop;
+    case Pending::Booked:
+        return finishClose();
+    case Pending::None:
+        break;
+    }
     ib::Query& h = *m_link.ib1;
     const double due = amountDue();
     if (!TForm48::open(m_link.till, &h, due)) return Result::Refused;
@@ -246,6 +343,15 @@ SaleCompletion::Result SaleCompletion::fatura() {
     Guard g(m_busy);
     if (!g.taken()) return Result::Busy;
     if (!prepareKey()) return Result::NoLines;
+    Result stop = Result::Refused;
+    switch (resolvePending(stop)) {
+    case Pending::Stop:
+        return stop;
+    case Pending::Booked:
+        return finishClose();
+    case Pending::None:
+        break;
+    }
     if (!deviceActive()) {
         ui::dialogs().warning(kTitle, QStringLiteral("Faturalı satış için InPOS bağlantısı gerekli. "
                                                      "Önce InPOS Bağlan ile cihaza bağlanın.."));
@@ -407,56 +513,250 @@ void SaleCompletion::storeReceiptData(ib::Query& h, const TInposGMPReceiptData& 
     setAmount(h, "SATFISKKART", d.TotalCredit);
 }
 
-SaleCompletion::Result SaleCompletion::registerOnDevice() {
-    ib::Query& h = *m_link.ib1;
-    // Already on the device (a failure after the receipt was printed): never a second receipt.
-    if (!text(h, "SATFISNO").trimmed().isEmpty()) return Result::Completed;
+// ---------------------------------------------------------------- the durable mark
 
-    letEventsRun();
-    const TInposGMPReceipt receipt = buildReceipt();
-    TInposGMPReceiptData data;
-    if (!device()->PrintReceipt(receipt, data, false)) {
-        if (data.Outcome == TInposReceiptOutcome::BookedUnread && data.ReceiptNo > 0) {
-            // The device may have booked the receipt: keep its number so that
-            // the sale is never sent again; the cashier checks the device and
-            // completes the sale with the next key.
-            try {
-                h.edit();
-                TInposGMPReceiptData ids;
-                ids.Eku = data.Eku;
-                ids.ZNo = data.ZNo;
-                ids.ReceiptNo = data.ReceiptNo;
-                ids.DateTime = data.DateTime;
-                storeReceiptIds(h, ids);
-                h.post();
-                dm1->commit();
-            } catch (const ib::Error& e) {
-                h.cancel();
-                ui::showDbError(e);
-            }
-            ui::dialogs().warning(
-                kTitle, QStringLiteral("Mali fiş %1 cihazda kesilmiş olabilir, fiş bilgileri okunamadı.\n"
-                                       "Cihazı kontrol edin; satış tekrar gönderilmeyecek, ödeme tuşu ile "
-                                       "satışı kapatabilirsiniz.")
-                                .arg(data.ReceiptNo) +
-                            QLatin1Char('\n') + device()->LastError());
-            return Result::DeviceFailed;
-        }
-        ui::dialogs().error(kTitle, QStringLiteral("Satış İptal Edildi.. POS Hatası..:") + QLatin1Char('\n') +
-                                        device()->LastError());
-        return Result::DeviceFailed;
-    }
+struct SaleCompletion::Mark {
+    TInposSentReceipt sent;
+    QString device;
+    QDateTime receiptTime;
+};
+
+namespace {
+
+void commitOn(ib::Query& h) {
+    h.transaction()->commitRetaining();
+}
+
+} // namespace
+
+bool SaleCompletion::readMark(qint64 satId, Mark& mark) {
+    ib::Query& h = *m_link.ib1;
+    ib::Query q(h.database(), h.transaction());
+    q.setSQL(QStringLiteral("select CIHAZ, TOPLAM, NAKIT, KART, FISNO, ZNO, EKUNO, FISZAMAN from SFISISARET "
+                            "where SATID = :ID"));
+    q.paramByName(QStringLiteral("ID")).setAsInteger(satId);
+    q.open();
+    if (q.isEmpty()) return false;
+    mark.device = q.fieldByName(QStringLiteral("CIHAZ")).asString();
+    mark.sent.Total = quint64(q.fieldByName(QStringLiteral("TOPLAM")).asLargeInt());
+    mark.sent.Cash = quint64(q.fieldByName(QStringLiteral("NAKIT")).asLargeInt());
+    mark.sent.Credit = quint64(q.fieldByName(QStringLiteral("KART")).asLargeInt());
+    mark.sent.ReceiptNo = quint32(q.fieldByName(QStringLiteral("FISNO")).asLargeInt());
+    mark.sent.ZNo = quint32(q.fieldByName(QStringLiteral("ZNO")).asLargeInt());
+    mark.sent.Eku = quint32(q.fieldByName(QStringLiteral("EKUNO")).asLargeInt());
+    const ib::Field& t = q.fieldByName(QStringLiteral("FISZAMAN"));
+    if (!t.isNull()) mark.receiptTime = t.asDateTime();
+    return true;
+}
+
+void SaleCompletion::deleteMark(qint64 satId) {
+    ib::Query& h = *m_link.ib1;
+    ib::Statement st(h.database(), h.transaction());
+    st.setSQL(QStringLiteral("delete from SFISISARET where SATID = :ID"));
+    st.paramByName(QStringLiteral("ID")).setAsInteger(satId);
+    st.execQuery();
+    st.close();
+    commitOn(h);
+}
+
+void SaleCompletion::syncFiscalData(qint64 satId) {
+    ib::Query& h = *m_link.ib1;
+    static const char* const columns[] = {"SATFISEKUNO", "SATFISZNO",    "SATFISNO",    "SATFISZAMAN",
+                                          "SATFISKDV",   "SATFISTOPLAM", "SATFISNAKIT", "SATFISKKART"};
+    ib::Query q(h.database(), h.transaction());
+    q.setSQL(QStringLiteral("select SATFISEKUNO, SATFISZNO, SATFISNO, SATFISZAMAN, SATFISKDV, SATFISTOPLAM, "
+                            "SATFISNAKIT, SATFISKKART from SBASLIK where SATID = :ID"));
+    q.paramByName(QStringLiteral("ID")).setAsInteger(satId);
+    q.open();
+    if (q.isEmpty() || text(h, "SATFISNO") == q.fieldByName(QStringLiteral("SATFISNO")).asString()) return;
+    h.edit();
+    for (const char* c : columns)
+        h.fieldByName(QLatin1String(c)).setValue(q.fieldByName(QLatin1String(c)).value());
+    h.post();
+}
+
+// The device's data of a booked receipt into the header, committed; only then
+// may the mark go (the close removes it).
+bool SaleCompletion::storeBooked(const TInposGMPReceiptData& data) {
+    ib::Query& h = *m_link.ib1;
     try {
         h.edit();
         storeReceiptData(h, data);
         h.post();
-        dm1->commit();
+        commitOn(h);
     } catch (const ib::Error& e) {
-        h.cancel();
-        ui::showDbError(e, QStringLiteral("Mali fiş %1 yazıldı, fiş bilgileri kaydedilemedi:\n").arg(data.ReceiptNo));
+        if (editing(h)) h.cancel();
+        ui::dialogs().error(
+            kTitle,
+            QStringLiteral("Mali fiş %1 yazıldı, fiş bilgileri kaydedilemedi:\n").arg(data.ReceiptNo) +
+                e.message() + QStringLiteral("\nSatış tekrar gönderilmeyecek; ödeme tuşu ile kapatabilirsiniz."));
+        return false;
+    }
+    step("fis");
+    return true;
+}
+
+namespace {
+const QString kUnknownText =
+    QStringLiteral("Satışın mali fişi cihaza gönderilmişti ve cihaz fişin durumunu bildirmiyor.\n"
+                   "Cihazı ve bağlantıyı kontrol edip ödeme tuşuna tekrar basın; cihaz yanıt verene kadar "
+                   "satış kapatılmaz ve yeni fiş kesilmez.");
+} // namespace
+
+// What an earlier attempt of this sale left, settled before the key stores
+// anything: the claim, a receipt already booked, a durable mark.
+SaleCompletion::Pending SaleCompletion::resolvePending(Result& stop) {
+    ib::Query& h = *m_link.ib1;
+    const qint64 id = h.fieldByName(QStringLiteral("SATID")).asLargeInt();
+    Mark mark;
+    QString fisNo;
+    try {
+        if (!sales::takeSale(h.database(), h.transaction(), id)) {
+            ui::dialogs().warning(kTitle, QStringLiteral("Bu satış başka bir kasada açık; bu kasadan "
+                                                         "tamamlanamaz.. Yeni - F2 ile yeni satış açın."));
+            stop = Result::Held;
+            return Pending::Stop;
+        }
+        ib::Query q(h.database(), h.transaction());
+        q.setSQL(QStringLiteral("select SATFISNO, SATAK from SBASLIK where SATID = :ID"));
+        q.paramByName(QStringLiteral("ID")).setAsInteger(id);
+        q.open();
+        if (!q.isEmpty() && q.fieldByName(QStringLiteral("SATAK")).asString() == QLatin1String("K")) {
+            stop = Result::Refused; // closed meanwhile (by another run)
+            return Pending::Stop;
+        }
+        fisNo = q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("SATFISNO")).asString().trimmed();
+        if (!fisNo.isEmpty()) {
+            syncFiscalData(id); // the till's row shows the fiscal data as stored
+            return Pending::Booked;
+        }
+        if (!readMark(id, mark)) return Pending::None;
+    } catch (const ib::Error& e) {
+        ui::dialogs().error(kTitle, e.message());
+        stop = Result::DbError;
+        return Pending::Stop;
+    }
+
+    if (!deviceActive() || (!mark.device.isEmpty() && mark.device != device()->SerialNo())) {
+        ui::dialogs().error(kTitle, kUnknownText + QStringLiteral("\n(InPOS bağlantısı yok: InPOS Bağlan ile ") +
+                                        (mark.device.isEmpty() ? QString() : mark.device + QLatin1Char(' ')) +
+                                        QStringLiteral("cihazına bağlanın.)"));
+        stop = Result::DeviceFailed;
+        return Pending::Stop;
+    }
+    letEventsRun();
+    TInposGMPReceiptData data;
+    data.DateTime = mark.receiptTime;
+    device()->setWaitHandler(m_link.waitText);
+    const TInposReceiptOutcome outcome = device()->SettleReceipt(mark.sent, data);
+    device()->setWaitHandler({});
+    if (m_link.waitText) m_link.waitText(QString());
+    try {
+        switch (outcome) {
+        case TInposReceiptOutcome::Booked:
+            if (!storeBooked(data)) {
+                stop = Result::DbError;
+                return Pending::Stop;
+            }
+            return Pending::Booked;
+        case TInposReceiptOutcome::NotBooked:
+            deleteMark(id);
+            return Pending::None;
+        case TInposReceiptOutcome::BookedUnread:
+            break;
+        }
+    } catch (const ib::Error& e) {
+        ui::dialogs().error(kTitle, e.message());
+        stop = Result::DbError;
+        return Pending::Stop;
+    }
+    ui::dialogs().error(kTitle, kUnknownText + QLatin1Char('\n') + device()->LastError());
+    stop = Result::DeviceFailed;
+    return Pending::Stop;
+}
+
+SaleCompletion::Result SaleCompletion::registerOnDevice() {
+    ib::Query& h = *m_link.ib1;
+    const qint64 id = h.fieldByName(QStringLiteral("SATID")).asLargeInt();
+    letEventsRun();
+    const TInposGMPReceipt receipt = buildReceipt();
+    TInposSentReceipt sent;
+    if (!TInposGMP::SentAmounts(receipt, sent)) {
+        ui::dialogs().error(kTitle, QStringLiteral("Satış İptal Edildi.. POS Hatası..:") + QLatin1Char('\n') +
+                                        QStringLiteral("Invalid payment amount"));
+        return Result::DeviceFailed;
+    }
+    // The mark first: from the moment the device may print, the database knows.
+    try {
+        ib::Statement st(h.database(), h.transaction());
+        st.setSQL(QStringLiteral("insert into SFISISARET (SATID, CIHAZ, TIPI, TOPLAM, NAKIT, KART, ZAMAN) "
+                                 "values (:ID, :CIHAZ, :TIPI, :TOPLAM, :NAKIT, :KART, :ZAMAN)"));
+        st.paramByName(QStringLiteral("ID")).setAsInteger(id);
+        st.paramByName(QStringLiteral("CIHAZ")).setAsString(device()->SerialNo());
+        st.paramByName(QStringLiteral("TIPI")).setAsString(text(h, "SATTIPI"));
+        st.paramByName(QStringLiteral("TOPLAM")).setValue(qint64(sent.Total));
+        st.paramByName(QStringLiteral("NAKIT")).setValue(qint64(sent.Cash));
+        st.paramByName(QStringLiteral("KART")).setValue(qint64(sent.Credit));
+        st.paramByName(QStringLiteral("ZAMAN")).setValue(os::clock().now());
+        st.execQuery();
+        st.close();
+        commitOn(h);
+    } catch (const ib::Error& e) {
+        ui::dialogs().error(kTitle, e.message());
         return Result::DbError;
     }
-    return Result::Completed;
+    step("isaret");
+
+    // The number goes into the mark before any item or payment reaches the device.
+    device()->setReceiptNumberedHandler([&h, id](const TInposGMPReceiptData& d) {
+        try {
+            ib::Statement st(h.database(), h.transaction());
+            st.setSQL(QStringLiteral("update SFISISARET set FISNO = :NO, ZNO = :Z, EKUNO = :EKU, FISZAMAN = :T "
+                                     "where SATID = :ID"));
+            st.paramByName(QStringLiteral("NO")).setAsInteger(d.ReceiptNo);
+            st.paramByName(QStringLiteral("Z")).setAsInteger(d.ZNo);
+            st.paramByName(QStringLiteral("EKU")).setAsInteger(d.Eku);
+            if (d.DateTime.isValid())
+                st.paramByName(QStringLiteral("T")).setValue(QDateTime(d.DateTime.date(), d.DateTime.time()));
+            else
+                st.paramByName(QStringLiteral("T")).clear();
+            st.paramByName(QStringLiteral("ID")).setAsInteger(id);
+            st.execQuery();
+            st.close();
+            h.transaction()->commitRetaining();
+        } catch (const ib::Error&) {
+            return false;
+        }
+        step("numara");
+        return true;
+    });
+    device()->setWaitHandler(m_link.waitText);
+    TInposGMPReceiptData data;
+    const bool booked = device()->PrintReceipt(receipt, data, false);
+    device()->setReceiptNumberedHandler({});
+    device()->setWaitHandler({});
+    if (m_link.waitText) m_link.waitText(QString());
+
+    if (booked) return storeBooked(data) ? Result::Completed : Result::DbError;
+    if (data.Outcome == TInposReceiptOutcome::BookedUnread) {
+        // Booked or unknown: the mark stays, the sale is never sent again
+        // before the device has settled it.
+        ui::dialogs().error(kTitle, kUnknownText + QLatin1Char('\n') + device()->LastError());
+        return Result::DeviceFailed;
+    }
+    try {
+        deleteMark(id); // the device says: not booked
+    } catch (const ib::Error& e) {
+        ui::dialogs().error(kTitle, e.message());
+    }
+    QString reason = device()->LastError();
+    if (reason.contains(QLatin1String("Card payment declined")))
+        reason += QStringLiteral("\nKart ödemesi onaylanmadı; satış açık, başka bir ödeme ile tamamlayabilirsiniz.");
+    else if (reason.contains(QLatin1String("could not be cancelled")))
+        reason += QStringLiteral("\nCihazda açık kalan satış iptal edilemedi: satışı cihazdan iptal edin veya "
+                                 "InPOS Bağlan ile yeniden bağlanıp tekrar deneyin.");
+    ui::dialogs().error(kTitle, QStringLiteral("Satış İptal Edildi.. POS Hatası..:") + QLatin1Char('\n') + reason);
+    return Result::DeviceFailed;
 }
 
 void SaleCompletion::closeBookAndName() {
@@ -464,22 +764,24 @@ void SaleCompletion::closeBookAndName() {
     const qint64 id = h.fieldByName(QStringLiteral("SATID")).asLargeInt();
     const QString fatno = text(h, "SATFATNO");
     const QString name = QStringLiteral("PAREKENDE ") + TrFormat::time(os::clock().now().time());
-
     // One statement: closed, stock booked and named, or nothing of it.
     ib::Statement st(h.database(), h.transaction());
     st.setSQL(
         QStringLiteral("EXECUTE BLOCK (ID INTEGER = :ID, FATNO VARCHAR(10) = :FATNO, AD VARCHAR(30) = :AD)\n"
                        "AS\n"
                        "BEGIN\n"
-                       "  UPDATE SBASLIK SET SATAK = 'K', SATFIRMAADI = :AD WHERE SATID = :ID;\n"
+                       "  UPDATE SBASLIK SET SATAK = 'K', SATFIRMAADI = :AD WHERE SATID = :ID AND SATAK = 'A';\n"
+                       "  IF (ROW_COUNT = 0) THEN EXCEPTION KV_HATA 'Satış zaten kapatılmış..';\n"
                        "  EXECUTE PROCEDURE ST_EKLE(:FATNO, 's');\n"
+                       "  DELETE FROM SFISISARET WHERE SATID = :ID;\n"
                        "END"));
     st.paramByName(QStringLiteral("ID")).setAsInteger(id);
     st.paramByName(QStringLiteral("FATNO")).setAsString(fatno);
     st.paramByName(QStringLiteral("AD")).setAsString(name);
     st.execQuery();
     st.close();
-    dm1->commit();
+    h.transaction()->commitRetaining();
+    step("kapandi");
 
     // The till's row shows what was written.
     try {
@@ -509,6 +811,19 @@ SaleCompletion::Result SaleCompletion::complete() {
         }
     } lock{m_link.Panel7, m_link.Panel7 && m_link.Panel7->isEnabled()};
     if (lock.area) lock.area->setEnabled(false);
+
+    Result stop = Result::Refused;
+    switch (resolvePending(stop)) {
+    case Pending::Stop:
+        return stop;
+    case Pending::Booked: {
+        const Result r = finishClose();
+        if (r == Result::Completed) lock.giveBack = false;
+        return r;
+    }
+    case Pending::None:
+        break;
+    }
     try {
         // A negative line refuses the sale. The note stays: it records a
         // discount or a return offset already applied to the prices.
@@ -534,19 +849,26 @@ SaleCompletion::Result SaleCompletion::complete() {
         ui::showDbError(e);
         return Result::DbError;
     }
+    step("toplam");
 
     if (deviceActive()) {
         const Result r = registerOnDevice();
         if (r != Result::Completed) return r;
     }
+    const Result r = finishClose();
+    if (r == Result::Completed) lock.giveBack = false; // closed: the sale area stays disabled until the next sale
+    return r;
+}
 
+SaleCompletion::Result SaleCompletion::finishClose() {
+    ib::Query& h = *m_link.ib1;
+    ib::Query& lines = *m_link.ib2;
     try {
         closeBookAndName();
     } catch (const ib::Error& e) {
         ui::showDbError(e);
         return Result::DbError;
     }
-    lock.giveBack = false; // closed: the sale area stays disabled until the next sale
     try {
         sales::iadeDusTamamla(
             h.fieldByName(QStringLiteral("SATID")).asLargeInt()); // the offset return is used
@@ -564,4 +886,38 @@ SaleCompletion::Result SaleCompletion::complete() {
     else if (m_link.fiskes)
         *m_link.fiskes = 0;
     return Result::Completed;
+}
+
+bool SaleCompletion::settleLeftSales() {
+    if (!deviceActive() || !m_link.loadSale) return false;
+    ib::Query& h = *m_link.ib1;
+    QList<qint64> ids;
+    try {
+        ib::Query q(h.database(), h.transaction());
+        q.setSQL(QStringLiteral("select m.SATID from SFISISARET m join SBASLIK b on b.SATID = m.SATID "
+                                "where b.SATAK = 'A' and m.CIHAZ = :CIHAZ order by m.SATID"));
+        q.paramByName(QStringLiteral("CIHAZ")).setAsString(device()->SerialNo());
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            ids << q.fieldByName(QStringLiteral("SATID")).asLargeInt();
+    } catch (const ib::Error& e) {
+        ui::dialogs().error(kTitle, e.message());
+        return false;
+    }
+    bool any = false;
+    for (qint64 id : ids) {
+        Guard g(m_busy);
+        if (!g.taken()) return any;
+        m_link.loadSale(id);
+        if (!h.active() || h.isEmpty() || h.fieldByName(QStringLiteral("SATID")).asLargeInt() != id) continue;
+        any = true;
+        Result stop = Result::Refused;
+        const Pending p = resolvePending(stop);
+        if (p == Pending::Booked) {
+            if (finishClose() != Result::Completed) return true;
+        } else {
+            return true; // left open for the cashier (not booked), or the message said why not
+        }
+    }
+    return any;
 }

@@ -16,24 +16,31 @@
 //   10 the information slip when the settings or the key ask for it
 //   11 the next sale ("Yeni - F2")
 //
-// How the completion stays sound:
+// How the completion stays sound (every retail sale on the device exactly once):
 //  - It never runs twice at once: a payment key pressed while one runs (events
 //    are processed between steps, and the device call takes seconds) is ignored.
-//  - A sale whose header already holds a fiscal receipt number (SATFISNO) is
-//    never sent to the device again: a failure after the device printed leaves
-//    the sale open with its fiscal data committed, and the next key completes
-//    it without a second receipt.
-//  - Closing, booking the stock and renaming run as a single EXECUTE BLOCK on
-//    the shared transaction: Firebird undoes a failing statement as a whole,
-//    so either all three are written and committed or none is (and nothing
-//    else pending on ibt1 is touched, as a rollback would).
+//  - One till per sale: the completion takes the sale (SATIS_TUT, a
+//    conditional update committed on its own) before anything else; a sale
+//    another live till holds is refused with a message (takeSale).
+//  - A durable mark (SFISISARET) is committed before the device is asked to
+//    print: what was sent, and the receipt's number as soon as the device gives
+//    it. The mark goes only when the device's answer is settled: booked (the
+//    fiscal data stored in the header first), or not booked as the device says.
+//  - Every later touch of a marked sale (the next key, the next start of the
+//    till) first settles the mark with the device (TInposGMP::SettleReceipt):
+//    booked with the amounts sent: the fiscal data is stored and the sale
+//    closed without a second receipt; not booked: the mark is cleared and the
+//    key goes on; unknown: a message, and no new receipt until the device answers.
+//  - SATFISNO is stored only when the device confirms the receipt. A sale with
+//    it (or with a mark) is frozen by the database (SFATDETAY_DONUK,
+//    SBASLIK_DONUK): its next key only finishes the close.
+//  - Closing, booking the stock, renaming and clearing the mark run as a
+//    single EXECUTE BLOCK on the shared transaction: either all is written and
+//    committed or none is.
 //  - Payment parts are taken against the amount due after the header discount
 //    (SATEKISKYUZDE), computed before the key stores them (amountDue()); the
 //    totals step does not reduce them again, so a retry after a device failure
 //    stores and sends the same amounts.
-//  - A receipt the device may have booked without its data being read back
-//    (TInposReceiptOutcome::BookedUnread) keeps its number in the header: the
-//    sale stays open but is never sent again.
 //  - "Fatura" needs the device link: an invoice cannot be registered without it.
 #pragma once
 
@@ -50,8 +57,12 @@ class QLineEdit;
 class QWidget;
 
 namespace ib {
+class Database;
 class Query;
-}
+class Transaction;
+} // namespace ib
+
+class QDate;
 
 // What the completion uses of the till. The till fills it with its own
 // components and fields (pointers stay owned by the till).
@@ -76,7 +87,24 @@ struct TillLink {
     std::function<void(double verilen, double paraustu)> customerDisplay;
     // The logged-in user (SATKUL); empty = the main form's KULLANICI.
     std::function<QString()> user;
+    // Makes the sale the till's current one (settling a marked sale at start).
+    std::function<void(qint64 satId)> loadSale;
+    // What a device wait is waiting for (empty text: the wait is over).
+    std::function<void(const QString&)> waitText;
 };
+
+namespace sales {
+// Takes the open sale for this connection's till (SATIS_TUT): true when no
+// other live till holds it. Taking one lets go of the others this till held.
+bool takeSale(ib::Database* db, ib::Transaction* tr, qint64 satId);
+bool takeSale(ib::Query& header);
+// Lets go of every sale this connection's till holds (the till closes).
+void releaseSales(ib::Database* db, ib::Transaction* tr);
+// An empty open sale of the user on that day (of that account when firma is
+// not empty) that this till could take, taken; 0 when there is none.
+qint64 takeReusableSale(ib::Database* db, ib::Transaction* tr, const QString& user, const QDate& day,
+                        const QString& firma);
+} // namespace sales
 
 class SaleCompletion : public QObject {
     Q_OBJECT
@@ -88,6 +116,7 @@ public:
         DeviceFailed, // the device refused the receipt; the sale stays open
         DbError,      // a database step failed; the sale stays open
         Busy,         // another completion is running
+        Held,         // another till holds the sale
     };
 
     explicit SaleCompletion(TillLink link, QObject* parent = nullptr);
@@ -106,6 +135,18 @@ public:
     // "Satış (F10)" (the hidden Button2).
     Result satis();
 
+    // At the till's start: a sale of this device left with a mark (the program
+    // ended during a receipt), or booked but not closed, is made the current
+    // sale and settled with the device: booked ones are closed, not booked
+    // ones stay open for the cashier. False when nothing was left.
+    bool settleLeftSales();
+
+    // A completion is running in this program (the program's end waits for it).
+    static bool anyRunning();
+    // Tests watch the completion's durable steps: "toplam" (totals stored), "isaret" (mark committed),
+    // "numara" (receipt number kept), "fis" (fiscal data stored), "kapandi".
+    static void setStepObserver(std::function<void(const char*)> observer);
+
     // The amount the customer owes: the lines' subtotal with the header's
     // taxes, less the header discount percentage. The payment keys and the
     // change dialog work with it.
@@ -122,6 +163,8 @@ public:
 
 private:
     class Guard;
+    struct Mark;
+    enum class Pending { None, Booked, Stop };
     Result cashKey(bool withSlip);
     Result cardKey(bool withSlip);
     Result complete();
@@ -136,6 +179,15 @@ private:
     void storeTotals(double s);
     Result registerOnDevice();
     void closeBookAndName();
+    // Claim, booked receipt, durable mark: what the sale's earlier attempt left.
+    Pending resolvePending(Result& stop);
+    // The close of a sale whose receipt is booked (or sent without the device).
+    Result finishClose();
+    bool storeBooked(const TInposGMPReceiptData& data);
+    void syncFiscalData(qint64 satId);
+    bool readMark(qint64 satId, Mark& mark);
+    void deleteMark(qint64 satId);
+    static void step(const char* name);
     // Received and change of a cash or split sale against the amount due.
     void settleReceived(ib::Query& h, double due);
     // One edit/post of the sale header; a database error is shown, the edit

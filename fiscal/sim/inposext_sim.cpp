@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+#include <unistd.h>
+
 #define SIM_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
@@ -162,6 +165,29 @@ struct DelayRule {
     uint32_t times = 0;
 };
 
+// The device performs the call, but its answer never reaches the caller.
+struct LostRule {
+    std::string fn;
+    int32_t code = 0; // what the caller gets instead (100 timeout, 2 link error)
+    uint32_t skip = 0;
+    uint32_t times = 0;
+};
+
+// At the k-th call the link goes down for ms of device time.
+struct LinkDownRule {
+    std::string fn;
+    uint32_t skip = 0;
+    uint32_t ms = 0;
+    bool performed = false; // the call itself reaches the device (its answer is lost)
+};
+
+// The process dies (SIGKILL) at the k-th call, before or after the device performed it.
+struct KillRule {
+    std::string fn;
+    uint32_t skip = 0;
+    bool after = false;
+};
+
 struct Device {
     // configuration
     std::string serial = "KVS000000001";
@@ -199,6 +225,10 @@ struct Device {
     std::vector<FaultRule> faults;
     std::vector<DelayRule> delays;
     std::vector<ForcedStateRule> forcedStates;
+    std::vector<LostRule> lost;
+    std::vector<LinkDownRule> linkDowns;
+    std::vector<KillRule> kills;
+    std::optional<uint64_t> linkBackAtMs; // the link is down until then
 
     // time
     bool virtualTime = false;
@@ -284,6 +314,7 @@ struct Device {
 
     // Time-driven events: paper put back, card terminal answering, printing.
     void tick() {
+        if (linkBackAtMs && nowMs() >= *linkBackAtMs) linkBackAtMs.reset();
         if (paperBackAtMs && nowMs() >= *paperBackAtMs) {
             paperBackAtMs.reset();
             paperOut = false;
@@ -352,12 +383,14 @@ struct Device {
         return vat;
     }
 
+    // A voided document collected nothing: its whole total stays unpaid.
     void totalsOf(const Receipt& r, TInposEcrSaleTotals& t) const {
+        const bool voided = r.phase == PhaseVoided;
         t.TotalAmount = r.total();
         t.TotalVat = vatOf(r);
-        t.AmountToPay = r.toPay();
-        t.CashPaymentAmount = r.cash;
-        t.CreditCardPaymentAmount = r.card;
+        t.AmountToPay = voided ? r.total() : r.toPay();
+        t.CashPaymentAmount = voided ? 0 : r.cash;
+        t.CreditCardPaymentAmount = voided ? 0 : r.card;
         t.ItemCount = uint32_t(r.lines.size());
     }
 
@@ -583,12 +616,20 @@ int32_t Device::loadConfig(const char* path) {
     return 0;
 }
 
+std::string& stateFile();
+bool loadState(Device& d);
+void saveState(const Device& d);
+
 struct ConfigAtLoad {
     ConfigAtLoad() {
         if (const char* path = std::getenv("INPOSEXTSIM_CONFIG")) {
             const int32_t rc = dev().loadConfig(path);
             if (rc != 0)
                 std::fprintf(stderr, "inposext simulator: configuration %s not read (%d)\n", path, rc);
+        }
+        if (const char* path = std::getenv("INPOSEXTSIM_STATE")) {
+            stateFile() = path;
+            loadState(dev());
         }
     }
 } configAtLoad;
@@ -613,6 +654,41 @@ public:
 
     // Time, injected codes and the link, in that order; 0 lets the call go on.
     int32_t gate(std::optional<uint32_t> timeout, bool needsInit = true) {
+        timeout_ = timeout;
+        if (takeKill(false)) killNow();
+        if (d_.linkBackAtMs) {
+            // nobody answers while the link is down: the call waits for its
+            // timeout (or a second) or until the link is back, whichever comes first
+            const uint64_t now = d_.nowMs();
+            if (now < *d_.linkBackAtMs)
+                d_.spend(uint32_t(std::min<uint64_t>(timeout.value_or(1000), *d_.linkBackAtMs - now)));
+            return InposConnectionError;
+        }
+        for (auto& r : d_.linkDowns) {
+            if (r.fn != fn_ || r.ms == 0) continue;
+            if (r.skip > 0) {
+                --r.skip;
+                continue;
+            }
+            const uint32_t ms = r.ms;
+            r.ms = 0; // used up
+            if (r.performed) {
+                lostCode_ = InposConnectionError;
+                linkDownAfter_ = ms;
+                break;
+            }
+            d_.linkBackAtMs = d_.nowMs() + ms;
+            return InposConnectionError;
+        }
+        for (auto& r : d_.lost) {
+            if (r.fn != fn_ || r.times == 0) continue;
+            if (r.skip > 0) {
+                --r.skip;
+            } else if (!lostCode_) {
+                if (r.times != UINT32_MAX) --r.times;
+                lostCode_ = r.code;
+            }
+        }
         for (auto it = d_.delays.begin(); it != d_.delays.end(); ++it) {
             if (it->fn != fn_ || it->times == 0) continue;
             if (it->times != UINT32_MAX) --it->times;
@@ -640,27 +716,273 @@ public:
         return InposNoError;
     }
 
+    // The answer: what the device did, unless the answer is lost on its way
+    // back (the caller then gets the lost code and its out values are not valid).
     int32_t done(int32_t rc) {
-        record(std::to_string(rc));
+        const int32_t performed = rc;
+        if (lostCode_) {
+            if (*lostCode_ == InposOperationTimeoutError && timeout_) d_.spend(*timeout_);
+            if (linkDownAfter_) d_.linkBackAtMs = d_.nowMs() + *linkDownAfter_;
+            rc = *lostCode_;
+        }
+        record(std::to_string(rc), lostCode_ ? std::optional<int32_t>(performed) : std::nullopt);
+        finishCall();
         return rc;
     }
-    void doneVoid() { record("null"); }
+    void doneVoid() {
+        record("null", std::nullopt);
+        finishCall();
+    }
 
 private:
-    void record(const std::string& rc) {
+    void record(const std::string& rc, std::optional<int32_t> performed) {
         JsonObject o;
         o.unum("seq", ++d_.seq).str("fn", fn_).unum("t", d_.nowMs()).raw("args", args_.text());
         if (!raw_.empty()) o.raw("raw", raw_.text());
         if (!rawOut_.empty()) o.raw("rawOut", rawOut_.text());
         o.raw("rc", rc);
+        if (performed) o.num("performed", *performed); // the device's own answer, lost on the way
         d_.journal.push_back(o.text());
     }
+    void finishCall();
+    bool takeKill(bool after) {
+        for (auto& k : d_.kills) {
+            if (k.fn != fn_ || k.after != after || k.fn.empty()) continue;
+            if (k.skip > 0) {
+                --k.skip;
+                continue;
+            }
+            return true;
+        }
+        return false;
+    }
+    [[noreturn]] static void killNow() {
+        ::kill(::getpid(), SIGKILL);
+        for (;;)
+            ::pause();
+    }
+    std::optional<uint32_t> timeout_;
+    std::optional<int32_t> lostCode_;
+    std::optional<uint32_t> linkDownAfter_;
 
     std::lock_guard<std::recursive_mutex> guard_;
     Device& d_;
     std::string fn_;
     JsonObject args_, raw_, rawOut_;
 };
+
+// ---- the device's memory on disk
+//
+// With a state file the device outlives the program that drives it, as a real
+// device outlives a power cut of the shop PC: after every entry-point call its
+// state (counters, documents, the open sale, the paper journal, its clock) is
+// written to the file, and a library loaded later with the same file goes on
+// from there (the link has to be initialised again).
+
+std::string& stateFile() {
+    static std::string path;
+    return path;
+}
+
+class StateWriter {
+public:
+    void u(uint64_t v) { o_ << v << ' '; }
+    void i(int64_t v) { o_ << v << ' '; }
+    void s(const std::string& v) { o_ << (v.empty() ? std::string("-") : hex(v.data(), v.size())) << ' '; }
+    void bytes(const void* p, size_t n) { s(std::string(static_cast<const char*>(p), n)); }
+    std::string text() const { return o_.str(); }
+
+private:
+    std::ostringstream o_;
+};
+
+class StateReader {
+public:
+    explicit StateReader(const std::string& text) : in_(text) {}
+    uint64_t u() {
+        uint64_t v = 0;
+        if (!(in_ >> v)) ok_ = false;
+        return v;
+    }
+    int64_t i() {
+        int64_t v = 0;
+        if (!(in_ >> v)) ok_ = false;
+        return v;
+    }
+    std::string s() {
+        std::string t;
+        if (!(in_ >> t)) ok_ = false;
+        if (t == "-") return {};
+        std::string out;
+        for (size_t k = 0; k + 1 < t.size(); k += 2)
+            out += char(std::stoi(t.substr(k, 2), nullptr, 16));
+        return out;
+    }
+    void bytes(void* p, size_t n) {
+        const std::string v = s();
+        std::memset(p, 0, n);
+        std::memcpy(p, v.data(), std::min(n, v.size()));
+    }
+    bool ok() const { return ok_; }
+
+private:
+    std::istringstream in_;
+    bool ok_ = true;
+};
+
+constexpr const char* kStateMagic = "kvsim-state-1";
+
+void saveState(const Device& d) {
+    const std::string& path = stateFile();
+    if (path.empty()) return;
+    StateWriter w;
+    w.s(kStateMagic);
+    w.s(d.serial);
+    w.s(d.ip);
+    w.u(d.port);
+    w.i(d.startState);
+    w.u(d.saleLimit);
+    w.u(d.eruNo);
+    for (const auto& dep : d.depts) {
+        w.s(dep.name);
+        w.i(dep.vat);
+    }
+    w.i(d.cardMode);
+    w.u(d.cardDelayMs);
+    w.u(d.receiptNoDelayMs);
+    w.u(d.everInitialized);
+    w.i(d.state);
+    w.u(d.lastZNo);
+    w.u(d.receiptCounter);
+    w.i(d.lastZTime);
+    w.i(d.current);
+    w.s(d.cashierName);
+    w.u(d.paperOut);
+    w.u(d.cardPending);
+    w.u(d.cardAmount);
+    w.u(d.cardDueMs);
+    w.u(d.keysBlocked);
+    w.u(d.nowMs());
+    w.i(d.clockBase);
+    w.u(d.receipts.size());
+    for (const auto& r : d.receipts) {
+        w.u(r.receiptNo);
+        w.u(r.zNo);
+        w.u(r.eruNo);
+        w.u(r.time);
+        w.u(r.startedMs);
+        w.u(r.invoice);
+        w.i(r.saleType);
+        w.s(r.cashier);
+        w.u(r.lines.size());
+        for (const auto& l : r.lines) {
+            w.bytes(&l.item, sizeof l.item);
+            w.u(l.gross);
+            w.u(l.discount);
+            w.u(l.net);
+        }
+        w.u(r.cash);
+        w.u(r.card);
+        w.u(r.change);
+        w.u(r.cardCount);
+        w.i(r.phase);
+        w.bytes(&r.invoiceData, sizeof r.invoiceData);
+    }
+    w.u(d.paper.size());
+    for (const auto& p : d.paper)
+        w.s(p);
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << w.text();
+        if (!out) return;
+    }
+    std::rename(tmp.c_str(), path.c_str());
+}
+
+// True when the file held a device state (now restored into d).
+bool loadState(Device& d) {
+    const std::string& path = stateFile();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream buf;
+    buf << in.rdbuf();
+    StateReader r(buf.str());
+    if (r.s() != kStateMagic) return false;
+    Device x;
+    x.serial = r.s();
+    x.ip = r.s();
+    x.port = uint16_t(r.u());
+    x.startState = int32_t(r.i());
+    x.saleLimit = r.u();
+    x.eruNo = uint32_t(r.u());
+    for (auto& dep : x.depts) {
+        dep.name = r.s();
+        dep.vat = int32_t(r.i());
+    }
+    x.cardMode = int32_t(r.i());
+    x.cardDelayMs = uint32_t(r.u());
+    x.receiptNoDelayMs = uint32_t(r.u());
+    x.everInitialized = r.u() != 0;
+    x.state = int32_t(r.i());
+    x.lastZNo = uint32_t(r.u());
+    x.receiptCounter = uint32_t(r.u());
+    x.lastZTime = r.i();
+    x.current = int(r.i());
+    x.cashierName = r.s();
+    x.paperOut = r.u() != 0;
+    x.cardPending = r.u() != 0;
+    x.cardAmount = r.u();
+    x.cardDueMs = r.u();
+    x.keysBlocked = r.u() != 0;
+    const uint64_t savedMs = r.u();
+    x.clockBase = r.i();
+    const uint64_t nReceipts = r.u();
+    for (uint64_t k = 0; k < nReceipts && r.ok(); ++k) {
+        Receipt rc;
+        rc.receiptNo = uint32_t(r.u());
+        rc.zNo = uint32_t(r.u());
+        rc.eruNo = uint32_t(r.u());
+        rc.time = uint32_t(r.u());
+        rc.startedMs = r.u();
+        rc.invoice = r.u() != 0;
+        rc.saleType = int32_t(r.i());
+        rc.cashier = r.s();
+        const uint64_t nLines = r.u();
+        for (uint64_t j = 0; j < nLines && r.ok(); ++j) {
+            Line l;
+            r.bytes(&l.item, sizeof l.item);
+            l.gross = r.u();
+            l.discount = r.u();
+            l.net = r.u();
+            rc.lines.push_back(l);
+        }
+        rc.cash = r.u();
+        rc.card = r.u();
+        rc.change = r.u();
+        rc.cardCount = uint32_t(r.u());
+        rc.phase = SalePhase(r.i());
+        r.bytes(&rc.invoiceData, sizeof rc.invoiceData);
+        x.receipts.push_back(rc);
+    }
+    const uint64_t nPaper = r.u();
+    for (uint64_t k = 0; k < nPaper && r.ok(); ++k)
+        x.paper.push_back(r.s());
+    if (!r.ok()) return false;
+    // the harness's time mode and hook stay; the device's clock goes on from the saved time
+    x.virtualTime = d.virtualTime;
+    x.sleepHook = d.sleepHook;
+    x.sleepContext = d.sleepContext;
+    x.virtualMs = savedMs;
+    x.realStart = std::chrono::steady_clock::now() - std::chrono::milliseconds(savedMs);
+    d = std::move(x);
+    return true;
+}
+
+void Call::finishCall() {
+    saveState(d_);
+    if (takeKill(true)) killNow();
+}
 
 int32_t checkItem(const TInposEcrSaleItem& it, Line& line) {
     if (it.Section < 1 || it.Section > 8) return InposInvalidArgumentError;
@@ -1285,6 +1607,50 @@ SIM_EXPORT void inposextsim_force_state_for(const char* name, int32_t state, uin
 SIM_EXPORT void inposextsim_set_link(int32_t up) {
     std::lock_guard g(lock());
     dev().linkUp = up != 0;
+    if (up) dev().linkBackAtMs.reset();
+}
+
+SIM_EXPORT void inposextsim_clear_faults(void) {
+    std::lock_guard g(lock());
+    Device& d = dev();
+    d.faults.clear();
+    d.delays.clear();
+    d.forcedStates.clear();
+    d.forcedQueries = 0;
+    d.lost.clear();
+    d.linkDowns.clear();
+    d.kills.clear();
+    d.linkBackAtMs.reset();
+    d.linkUp = true;
+}
+
+SIM_EXPORT void inposextsim_lose_answer(const char* name, int32_t code, uint32_t k, uint32_t times) {
+    std::lock_guard g(lock());
+    if (name && times > 0 && code != 0) dev().lost.push_back({name, code, k > 0 ? k - 1 : 0, times});
+}
+
+SIM_EXPORT void inposextsim_link_down_at(const char* name, uint32_t k, uint32_t ms, int32_t performed) {
+    std::lock_guard g(lock());
+    if (name && ms > 0) dev().linkDowns.push_back({name, k > 0 ? k - 1 : 0, ms, performed != 0});
+}
+
+SIM_EXPORT void inposextsim_link_down_for_ms(uint32_t ms) {
+    std::lock_guard g(lock());
+    if (ms > 0) dev().linkBackAtMs = dev().nowMs() + ms;
+}
+
+SIM_EXPORT void inposextsim_kill_at(const char* name, uint32_t k, int32_t after) {
+    std::lock_guard g(lock());
+    if (name) dev().kills.push_back({name, k > 0 ? k - 1 : 0, after != 0});
+}
+
+SIM_EXPORT int32_t inposextsim_set_state_file(const char* path) {
+    std::lock_guard g(lock());
+    stateFile() = path ? path : "";
+    if (stateFile().empty()) return 0;
+    if (loadState(dev())) return 1;
+    saveState(dev());
+    return 0;
 }
 
 SIM_EXPORT void inposextsim_set_paper(int32_t present) {

@@ -53,6 +53,30 @@ void inposextsim_force_state(int32_t state, uint32_t queries);
 void inposextsim_force_state_for(const char* name, int32_t state, uint32_t k, uint32_t queries);
 // Link to the device: while down, every entry point answers 2.
 void inposextsim_set_link(int32_t up);
+// Lost answers: from the k-th call of the named entry point on, `times` calls
+// are performed by the device but the caller gets `code` instead of the answer
+// (100: the call spends its timeout; 2: a link error). Out values are not valid.
+void inposextsim_lose_answer(const char* name, int32_t code, uint32_t k, uint32_t times);
+// At the k-th call of the named entry point the link goes down for ms of device
+// time: with performed the device still performs that call (its answer is
+// lost), without it the call does not reach the device. While the link is
+// down every call answers 2 after its timeout (or a second), or as soon as the
+// link is back.
+void inposextsim_link_down_at(const char* name, uint32_t k, uint32_t ms, int32_t performed);
+// The link goes down now for ms of device time.
+void inposextsim_link_down_for_ms(uint32_t ms);
+// The process is killed (SIGKILL) at the k-th call of the named entry point,
+// before the device performs it (after = 0) or once it is performed and the
+// device state is saved, before the caller gets the answer (after = 1).
+void inposextsim_kill_at(const char* name, uint32_t k, int32_t after);
+// Every injected fault, delay, forced state, lost answer, link cut and kill
+// rule cleared; the link up. The device itself keeps its state.
+void inposextsim_clear_faults(void);
+// The device's memory file (also INPOSEXTSIM_STATE at load): the device state
+// is written there after every entry-point call and read back by a library
+// loaded later, so the device outlives the program. Returns 1 when a saved
+// state was read, 0 when the file was started from the current state.
+int32_t inposextsim_set_state_file(const char* path);
 // Paper: 0 out, 1 in. A paper-out device reports state 2 (not usable).
 void inposextsim_set_paper(int32_t present);
 // Paper runs out now and is put back after ms milliseconds of device time.

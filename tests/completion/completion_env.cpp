@@ -17,22 +17,24 @@
 
 // ---------------------------------------------------------------- TillStandIn
 
-TillStandIn::TillStandIn() {
+TillStandIn::TillStandIn(ib::Database* db, ib::Transaction* tr) {
     setObjectName(QStringLiteral("Form12"));
-    ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    m_db = db ? db : dm1->ib1;
+    m_tr = tr ? tr : dm1->ibt1;
+    ib1 = new ib::Query(m_db, m_tr, this);
     sales::bindSaleHeader(*ib1);
-    ib2 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ib2 = new ib::Query(m_db, m_tr, this);
     sales::bindSaleLines(*ib2);
     ib2->setRefreshSQL(QStringLiteral("select * from SFATDETAY where SFATID = :SFATID"));
-    ib4 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ib4 = new ib::Query(m_db, m_tr, this);
 
-    ib1->AfterPost = [](ib::Query&) { dm1->commit(); };
+    ib1->AfterPost = [this](ib::Query&) { m_tr->commitRetaining(); };
     ib2->BeforePost = [this](ib::Query& q) {
         q.fieldByName("SFATKUL").setAsString(Form3->KULLANICI);
         q.fieldByName("SFATBASID").setValue(ib1->fieldByName("SATID").value());
     };
     ib2->AfterPost = [this](ib::Query&) {
-        dm1->commit();
+        m_tr->commitRetaining();
         dip_toplam_hesapla();
     };
 
@@ -58,7 +60,7 @@ qint64 TillStandIn::saleId() const {
 }
 
 void TillStandIn::dip_toplam_hesapla() {
-    ib::Query sum(dm1->ib1, dm1->ibt1);
+    ib::Query sum(m_db, m_tr);
     sum.setSQL("Select coalesce(sum(SFATTOPLAM),0) as toplam from sfatdetay where SFATBASID = :ID");
     sum.paramByName("ID").setAsInteger(saleId());
     sum.open();
@@ -76,18 +78,17 @@ void TillStandIn::yeniSatis() {
     const QDate today = os::clock().today();
     ib2->close();
     ib1->close();
-    ib1->setSQL("select * from SBASLIK where SATAK = :SATAK and SATTARIHI = :BUGUN and SATKUL = :KUL and "
-                "SATGENELTOP = 0 order by SATID");
-    ib1->paramByName("SATAK").setAsString("A");
-    ib1->paramByName("BUGUN").setAsDate(today);
-    ib1->paramByName("KUL").setAsString(Form3->KULLANICI);
+    // As the till does: an empty sale another till holds is not reused.
+    const qint64 reused = sales::takeReusableSale(m_db, m_tr, Form3->KULLANICI, today, QString());
+    ib1->setSQL("select * from SBASLIK where SATID = :ID");
+    ib1->paramByName("ID").setAsInteger(reused > 0 ? reused : -1);
     ib1->open();
     Panel7->setEnabled(true);
     if (ib1->isEmpty()) {
-        ib::Query cari(dm1->ib1, dm1->ibt1);
+        ib::Query cari(m_db, m_tr);
         cari.setSQL("select CID, CFIRMAADI, CISKONTO from CARI where CFIRMAADI = 'PAREKENDE'");
         cari.open();
-        ib::Query gun(dm1->ib1, dm1->ibt1);
+        ib::Query gun(m_db, m_tr);
         gun.setSQL("select count(*) as GUN from SBASLIK where SATTARIHI = :BUGUN");
         gun.paramByName("BUGUN").setAsDate(today);
         gun.open();
@@ -107,6 +108,7 @@ void TillStandIn::yeniSatis() {
         ib1->fieldByName("SATPARAUSTU").setAsFloat(0);
         ib1->fieldByName("SATFATNOGUN").setAsInteger(gun.fieldByName("GUN").asInteger());
         ib1->post();
+        sales::takeSale(*ib1);
     } else {
         ib1->last();
     }
@@ -131,6 +133,17 @@ TillLink TillStandIn::link() {
     l.fattipi = &invoice.fattipi;
     l.mukellefturu = &invoice.mukellefturu;
     l.yeniSatis = [this] { yeniSatis(); };
+    l.loadSale = [this](qint64 id) {
+        ib2->close();
+        ib1->close();
+        ib1->setSQL("select * from SBASLIK where SATID = :ID");
+        ib1->paramByName("ID").setAsInteger(id);
+        ib1->open();
+        ib2->setSQL("select * from SFATDETAY where SFATBASID = :ID order by SFATID");
+        ib2->paramByName("ID").setAsInteger(id);
+        ib2->open();
+        Panel7->setEnabled(true);
+    };
     return l;
 }
 

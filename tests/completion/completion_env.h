@@ -30,7 +30,8 @@
 
 class TillStandIn : public QWidget {
 public:
-    TillStandIn();
+    // On the data module's connection, or on a connection of its own (a second till).
+    explicit TillStandIn(ib::Database* db = nullptr, ib::Transaction* tr = nullptr);
     ~TillStandIn() override;
 
     ib::Query* ib1 = nullptr;
@@ -53,6 +54,10 @@ public:
     void dip_toplam_hesapla();
     TillLink link();
     qint64 saleId() const;
+
+private:
+    ib::Database* m_db = nullptr;
+    ib::Transaction* m_tr = nullptr;
 };
 
 class CompletionEnv {
@@ -91,6 +96,7 @@ public:
     // Dialogs shown modally are driven by the next scripted step instead.
     void onNextModal(std::function<int(QDialog&)> step);
     int pendingModals() const { return int(m_modals.size()); }
+    void dropModals() { m_modals.clear(); }
 
     // PDF text of an output file.
     static QString pdfText(const QString& file);

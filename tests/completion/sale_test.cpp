@@ -324,7 +324,7 @@ TEST_F(CompletionSaleTest, AFailureAfterTheDevicePrintedIsCompletedWithoutASecon
     EXPECT_EQ(env.stockRows(id), 0);
 
     env.db.exec("delete from T_BOZUK");
-    EXPECT_EQ(comp->nakit(), Result::Completed);
+    EXPECT_EQ(comp->nakit(), Result::Completed) << env.dialogs.texts().join(" | ").toStdString();
     EXPECT_EQ(env.fiscalReceipts(), 1);
     EXPECT_EQ(env.sim.calls("inposext_start_sale"), 1u);
     EXPECT_EQ(env.header("SATFISNO", id).toString(), fisNo);
@@ -332,23 +332,78 @@ TEST_F(CompletionSaleTest, AFailureAfterTheDevicePrintedIsCompletedWithoutASecon
     EXPECT_EQ(env.stockRows(id), 2);
 }
 
-TEST_F(CompletionSaleTest, AReceiptBookedButNotReadBackKeepsItsNumberAndIsNotSentAgain) {
+TEST_F(CompletionSaleTest, AReceiptTheDeviceCannotSettleKeepsItsMarkAndIsSettledByALaterKey) {
     env.connectDevice();
     const qint64 id = saleOf({30});
     // The receipt data cannot be read after the end of the sale.
     env.sim.failCall("inposext_receipt_data", InposMessageParsingError, 1, 1000);
     ASSERT_EQ(comp->nakit(), Result::DeviceFailed);
     EXPECT_EQ(env.fiscalReceipts(), 1);
-    env.sim.reset(); // faults cleared; counts from here
-    ASSERT_FALSE(env.header("SATFISNO", id).toString().isEmpty())
+    EXPECT_TRUE(env.dialogs.contains("cihaz fişin durumunu bildirmiyor"))
         << env.dialogs.texts().join(" | ").toStdString();
-    EXPECT_TRUE(env.dialogs.contains("kesilmiş olabilir"));
+    // Not stored on a guess: the mark holds what was sent and the receipt's number.
+    EXPECT_TRUE(env.header("SATFISNO", id).toString().isEmpty());
+    const QList<QVariantList> mark = env.db.rows("select FISNO, TOPLAM, NAKIT, KART from SFISISARET where SATID = :ID",
+                                                 {{"ID", id}});
+    ASSERT_EQ(mark.size(), 1);
+    EXPECT_EQ(mark[0][0].toInt(), 1);
+    EXPECT_EQ(mark[0][1].toLongLong(), 3000);
+    EXPECT_EQ(mark[0][2].toLongLong(), 3000);
+    EXPECT_EQ(mark[0][3].toLongLong(), 0);
     EXPECT_EQ(env.header("SATAK", id).toString(), "A");
+    // Frozen meanwhile: no line added, changed or removed.
+    EXPECT_ANY_THROW(env.db.exec("delete from SFATDETAY where SFATBASID = :ID", {{"ID", id}}));
+    EXPECT_ANY_THROW(env.db.exec("update SFATDETAY set SFATMIKTAR = 2 where SFATBASID = :ID", {{"ID", id}}));
+    EXPECT_ANY_THROW(env.db.exec("update SBASLIK set SATTIPI = 'POS' where SATID = :ID", {{"ID", id}}));
+
+    // Still unreadable: a card key changes nothing and sends nothing.
+    ASSERT_EQ(comp->kart(), Result::DeviceFailed);
+    EXPECT_EQ(env.sim.calls("inposext_start_sale"), 1u);
+    EXPECT_EQ(env.header("SATTIPI", id).toString(), "PEŞİN");
+
+    env.sim.clearFaults();
+    EXPECT_EQ(comp->kart(), Result::Completed) << env.dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(env.sim.calls("inposext_start_sale"), 1u); // not sent again
+    EXPECT_EQ(env.fiscalReceipts(), 1);
+    EXPECT_EQ(env.header("SATAK", id).toString(), "K");
+    EXPECT_EQ(env.header("SATTIPI", id).toString(), "PEŞİN"); // closed as the device booked it
+    EXPECT_EQ(env.header("SATFISNO", id).toString(), "1");
+    EXPECT_DOUBLE_EQ(env.header("SATFISNAKIT", id).toDouble(), 30);
+    EXPECT_EQ(env.stockRows(id), 1);
+    EXPECT_EQ(env.db.scalar("select count(*) from SFISISARET").toInt(), 0);
+}
+
+TEST_F(CompletionSaleTest, ADeclinedCardEndsTheWaitAtOnceAndLeavesTheSaleOpenForAnotherPayment) {
+    env.connectDevice();
+    const qint64 id = saleOf({45});
+    env.sim.setCard(1, 1500);
+    const qint64 before = env.clock.monotonicMs();
+    EXPECT_EQ(comp->kart(), Result::DeviceFailed);
+    EXPECT_LT(env.clock.monotonicMs() - before, 20000); // not the 300 s bound
+    EXPECT_TRUE(env.dialogs.contains("Kart ödemesi onaylanmadı")) << env.dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(env.header("SATAK", id).toString(), "A");
+    EXPECT_TRUE(env.header("SATFISNO", id).toString().isEmpty());
+    EXPECT_EQ(env.db.scalar("select count(*) from SFISISARET").toInt(), 0);
+    EXPECT_EQ(env.fiscalReceipts(), 0);
 
     EXPECT_EQ(comp->nakit(), Result::Completed);
-    EXPECT_EQ(env.sim.calls("inposext_start_sale"), 0u); // not sent again
+    EXPECT_EQ(env.fiscalReceipts(), 1);
+    EXPECT_EQ(env.fiscalPaper().first().toObject()["card"].toInteger(), 0);
+    EXPECT_EQ(env.header("SATTIPI", id).toString(), "PEŞİN");
+}
+
+TEST_F(CompletionSaleTest, ADeviceSaleLeftOpenIsCancelledBeforeTheNextReceipt) {
+    env.connectDevice();
+    const qint64 id = saleOf({10});
+    // The start is performed, its answer lost; the cancel that follows fails too.
+    env.sim.loseAnswer("inposext_start_sale", InposOperationTimeoutError);
+    env.sim.failCall("inposext_cancel_sale", InposConnectionError, 1, 1000);
+    EXPECT_EQ(comp->nakit(), Result::DeviceFailed);
+    EXPECT_EQ(env.sim.state(), 5); // still open on the device
+    env.sim.clearFaults();
+    EXPECT_EQ(comp->nakit(), Result::Completed) << env.dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(env.fiscalReceipts(), 1);
     EXPECT_EQ(env.header("SATAK", id).toString(), "K");
-    EXPECT_EQ(env.stockRows(id), 1);
 }
 
 // ---------------------------------------------------------------- whole-sale discount

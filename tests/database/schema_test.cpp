@@ -90,6 +90,10 @@ const QMap<QString, QString>& expectedTables() {
          "HIZLIID integer, HGRAD varchar(15), HURID varchar(10), HUAD varchar(100), HUBARKOD varchar(20), "
          "HUBUTONNO varchar(15)"},
         {"URUNGRUP", "UGID integer, UGRUPNO varchar(10), UGRUPADI varchar(10), UGRUPKDV integer"},
+        {"SFISISARET",
+         "SATID integer, CIHAZ varchar(12), TIPI varchar(10), TOPLAM bigint, NAKIT bigint, KART bigint, "
+         "FISNO integer, ZNO integer, EKUNO integer, FISZAMAN timestamp, ZAMAN timestamp"},
+        {"SATISTUTAN", "SATID integer, BAGLANTI bigint, ZAMAN timestamp"},
         {"BRKD", "BRKDID integer, BRKDNO integer"},
         {"RAFBARKODU",
          "RFBRKID integer, RFURID varchar(10), RFBRKDNO varchar(20), RFBRKDURAD varchar(100), RFSATFIY double, "
@@ -194,7 +198,8 @@ TEST_F(SchemaTest, RowsInsertedWithoutKeyGetTheirTableGenerator) {
         {"KASIYER", "KID"},         {"SATIS_SILINEN", "SSID"},   {"URUNLISTESI", "ULID"},
         {"STOKDRM", "STDRID"},
     };
-    ASSERT_EQ(keys.size(), expectedTables().size());
+    // The receipt-under-way mark and the till holding a sale are keyed by the sale (SATID).
+    ASSERT_EQ(keys.size() + 2, expectedTables().size());
     for (auto it = keys.begin(); it != keys.end(); ++it) {
         const QString& t = it.key();
         const QString gen = "GEN_" + t + "_ID";
@@ -224,6 +229,8 @@ TEST_F(SchemaTest, EveryProcedureExistsWithItsParameters) {
         {"ST_TARIH", ""},
         {"STOK_DUZELT", ""},
         {"URUN_SIL", "S_ID"},
+        {"SATIS_TUT", "SID"},
+        {"SATIS_BIRAK", ""},
     };
     for (auto it = procs.begin(); it != procs.end(); ++it) {
         ASSERT_EQ(count("select count(*) from rdb$procedures where rdb$procedure_name = :p", {{"p", it.key()}}), 1)

@@ -415,8 +415,19 @@ TEST_F(ReceiptTest, AFailureAtEveryStep) {
          "Cashier login required", false, Outcome::NotBooked},
         {"Z report due", sale(24.50, 0), [](ReceiptTest& t) { t.sim.forceState(9, 1); }, false,
          "Z report required", false, Outcome::NotBooked},
-        {"sale open on the device", sale(24.50, 0), [](ReceiptTest& t) { t.sim.forceState(5, 1); }, false,
-         "There is an active sale", false, Outcome::NotBooked},
+        // a sale left open on the device (a lost start answer, a program that died) is cancelled first
+        {"sale left open on the device", sale(24.50, 0),
+         [](ReceiptTest& t) { t.sim.sym<int32_t (*)(uint32_t)>("inposext_start_sale")(1000); }, true, QString(),
+         true, Outcome::Booked},
+        {"sale left open that cannot be cancelled", sale(24.50, 0),
+         [](ReceiptTest& t) {
+             t.sim.sym<int32_t (*)(uint32_t)>("inposext_start_sale")(1000);
+             t.sim.failCall("inposext_cancel_sale", 6, 1, 1000);
+         },
+         false,
+         "There is an active sale and it could not be cancelled: (receipt 0: booked or unknown, the device did "
+         "not settle it: 6 InposInvalidEcrStateError)",
+         true, Outcome::NotBooked},
         {"reports menu", sale(24.50, 0), [](ReceiptTest& t) { t.sim.forceState(8, 1); }, false,
          "Device state is not ready for receipt", false, Outcome::NotBooked},
         {"not usable", sale(24.50, 0), [](ReceiptTest& t) { t.sim.forceState(2, 1); }, false, "Not connected",
@@ -454,16 +465,19 @@ TEST_F(ReceiptTest, AFailureAtEveryStep) {
          "8 InposInvalidOperationError", true, Outcome::NotBooked},
         {"end refused", sale(24.50, 0), fail("inposext_end_sale", 7), false, "7 InposInvalidSaleStateError",
          true, Outcome::NotBooked},
-        {"invoice end refused", invoice(24.50, 0), fail("inposext_end_sale_with_invoice", 101), false,
-         "101 InposSaleNotFinishedError", true, Outcome::NotBooked},
+        // a paid invoice is ended again rather than voided (its card was charged)
+        {"invoice end refused once", invoice(24.50, 0), fail("inposext_end_sale_with_invoice", 101), true,
+         QString(), false, Outcome::Booked},
+        {"invoice end refused for good", invoice(24.50, 0), fail("inposext_end_sale_with_invoice", 101, 1, 1000),
+         false, "101 InposSaleNotFinishedError", true, Outcome::NotBooked},
         {"sale type refused: its answer is not used", sale(24.50, 0), fail("inposext_set_sale_type", 7), true,
          QString(), false, Outcome::Booked},
-        {"card declined", sale(0, 24.50), declineCard, false, "Receipt general timeout error", true,
-         Outcome::NotBooked},
+        // a declined card ends the wait at once
+        {"card declined", sale(0, 24.50), declineCard, false, "Card payment declined", true, Outcome::NotBooked},
         {"card declined on a cash and card invoice", invoice(4.50, 20.0), declineCard, false,
-         "Receipt general timeout error", true, Outcome::NotBooked},
-        {"first of two cards declined", sale(0, 14.50, 10.0), declineCard, false,
-         "Receipt general timeout error", true, Outcome::NotBooked},
+         "Card payment declined", true, Outcome::NotBooked},
+        {"first of two cards declined", sale(0, 14.50, 10.0), declineCard, false, "Card payment declined", true,
+         Outcome::NotBooked},
         {"cashier login asked while the card never finishes", sale(0, 24.50),
          [](ReceiptTest& t) {
              t.sim.setCard(2, 0);
@@ -475,8 +489,29 @@ TEST_F(ReceiptTest, AFailureAtEveryStep) {
              t.sim.setReceiptNumberDelay(5000);
              t.sim.failCall("inposext_cancel_sale", 6);
          },
-         false, "Cannot read receipt data. SaleState error; CancelSale failed: 6 InposInvalidEcrStateError",
-         true, Outcome::NotBooked},
+         false, "Cannot read receipt data. SaleState error", true, Outcome::NotBooked},
+        {"cancel refused for good: booked or unknown, never not booked", sale(24.50, 0),
+         [](ReceiptTest& t) {
+             t.sim.setReceiptNumberDelay(5000);
+             t.sim.failCall("inposext_cancel_sale", 6, 1, 1000);
+         },
+         false,
+         "Cannot read receipt data. SaleState error (receipt 0: booked or unknown, the device did not settle it: "
+         "6 InposInvalidEcrStateError)",
+         true, Outcome::BookedUnread},
+        // a lost answer: the device did it, the component is told nothing
+        {"end of a cash sale answered lost", sale(24.50, 0),
+         [](ReceiptTest& t) { t.sim.loseAnswer("inposext_end_sale", InposOperationTimeoutError); }, true,
+         QString(), false, Outcome::Booked},
+        {"card payment of a split answered lost", sale(4.50, 20.0),
+         [](ReceiptTest& t) { t.sim.loseAnswer("inposext_add_payment", InposOperationTimeoutError, 2); }, true,
+         QString(), false, Outcome::Booked},
+        {"invoice end answered lost with the link down", invoice(4.50, 20.0),
+         [](ReceiptTest& t) { t.sim.linkDownAt("inposext_end_sale_with_invoice", 1, 3000, true); }, true,
+         QString(), false, Outcome::Booked},
+        {"start answered lost: the sale it opened is cancelled", sale(24.50, 0),
+         [](ReceiptTest& t) { t.sim.loseAnswer("inposext_start_sale", InposOperationTimeoutError); }, false,
+         "100 InposOperationTimeoutError", true, Outcome::NotBooked},
         // after the end was sent: the receipt is looked up before anything is cancelled
         {"paper out while the card is paid, put back in time", sale(0, 24.50),
          [](ReceiptTest& t) {
@@ -490,12 +525,12 @@ TEST_F(ReceiptTest, AFailureAtEveryStep) {
         {"receipt data unreadable once", sale(24.50, 0), fail("inposext_receipt_data", 5), true, QString(),
          false, Outcome::Booked},
         {"receipt data never readable", sale(24.50, 0), fail("inposext_receipt_data", 5, 1, 1000), false,
-         "5 InposMessageParsingError (receipt 1 may be booked, its data could not be read: 5 "
+         "5 InposMessageParsingError (receipt 1: booked or unknown, the device did not settle it: 5 "
          "InposMessageParsingError)",
          false, Outcome::BookedUnread},
         // (the first read is the wait for the cash, before the invoice is ended)
         {"invoice data never readable", invoice(24.50, 0), fail("inposext_receipt_data", 5, 2, 1000), false,
-         "5 InposMessageParsingError (receipt 1 may be booked, its data could not be read: 5 "
+         "5 InposMessageParsingError (receipt 1: booked or unknown, the device did not settle it: 5 "
          "InposMessageParsingError)",
          false, Outcome::BookedUnread},
         {"receipt voided at the device while the card runs", sale(4.50, 20.0),
@@ -505,9 +540,9 @@ TEST_F(ReceiptTest, AFailureAtEveryStep) {
              };
          },
          false,
-         "Receipt data does not match the sale. Device total: 2450, cash: 450, credit: 0, to pay: 2000; sent "
-         "total: 2450, cash: 450, credit: 2000; CancelSale failed: 7 InposInvalidSaleStateError",
-         true, Outcome::NotBooked},
+         "Receipt data does not match the sale. Device total: 2450, cash: 0, credit: 0, to pay: 2450; sent "
+         "total: 2450, cash: 450, credit: 2000",
+         false, Outcome::NotBooked},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -521,9 +556,9 @@ TEST_F(ReceiptTest, AFailureAtEveryStep) {
         EXPECT_EQ(cancelsSent() > 0, c.cancelled);
         EXPECT_EQ(data.Outcome, c.outcome);
         clock->onSleep = nullptr;
-        if (c.outcome != Outcome::NotBooked) {
+        if (c.outcome == Outcome::Booked || (c.outcome == Outcome::BookedUnread && data.ReceiptNo > 0)) {
             // booked: the device printed it and it keeps its number in the record
-            EXPECT_EQ(data.ReceiptNo, 1);
+            EXPECT_EQ(data.ReceiptNo, lastPaper()["receiptNo"].toInt());
             EXPECT_EQ(lastPaper()["kind"].toString(),
                       c.receipt.SaleType == TInposSaleType::SaleWithInvoiceType ? "invoice" : "receipt");
         } else if (c.cancelled && sim.callsOf("inposext_cancel_sale").last().toObject()["rc"].toInt() == 0) {

@@ -70,6 +70,23 @@ public:
                                                                                                queries);
     }
     void setLink(bool up) { sym<void (*)(int32_t)>("inposextsim_set_link")(up ? 1 : 0); }
+    // The device performs the k-th call of fn, the caller gets code instead of its answer.
+    void loseAnswer(const char* fn, int32_t code, uint32_t k = 1, uint32_t times = 1) {
+        sym<void (*)(const char*, int32_t, uint32_t, uint32_t)>("inposextsim_lose_answer")(fn, code, k, times);
+    }
+    // At the k-th call of fn the link goes down for ms (performed: that call still reaches the device).
+    void linkDownAt(const char* fn, uint32_t k, uint32_t ms, bool performed) {
+        sym<void (*)(const char*, uint32_t, uint32_t, int32_t)>("inposextsim_link_down_at")(fn, k, ms,
+                                                                                           performed ? 1 : 0);
+    }
+    void clearFaults() { sym<void (*)()>("inposextsim_clear_faults")(); }
+    void linkDownFor(uint32_t ms) { sym<void (*)(uint32_t)>("inposextsim_link_down_for_ms")(ms); }
+    void killAt(const char* fn, uint32_t k, bool after) {
+        sym<void (*)(const char*, uint32_t, int32_t)>("inposextsim_kill_at")(fn, k, after ? 1 : 0);
+    }
+    int32_t setStateFile(const QString& path) {
+        return sym<int32_t (*)(const char*)>("inposextsim_set_state_file")(path.toLocal8Bit().constData());
+    }
     void setPaper(bool in) { sym<void (*)(int32_t)>("inposextsim_set_paper")(in ? 1 : 0); }
     void paperOutFor(uint32_t ms) { sym<void (*)(uint32_t)>("inposextsim_paper_out_for_ms")(ms); }
     void setCard(int mode, uint32_t delayMs) {

@@ -25,8 +25,11 @@ const QStringList kRights = {"KULEKRAN",      "KULEKRANYETKI",   "CARIEKRAN",   
                              "PARSATEKRAN",   "PARSATEKRANYETKI"};
 } // namespace
 
-TillEnv::TillEnv(const QString& user)
-    : db(TestDb::fresh()), clock(QDateTime(QDate::fromString(kToday, Qt::ISODate), QTime(10, 0))), m_user(user) {
+TillEnv::TillEnv(const QString& user) : TillEnv(TestDb::fresh(), user) {}
+
+TillEnv::TillEnv(TestDb database, const QString& user)
+    : db(std::move(database)), clock(QDateTime(QDate::fromString(kToday, Qt::ISODate), QTime(10, 0))),
+      m_user(user) {
     m_oldCwd = QDir::currentPath();
     QDir::setCurrent(db.folder());
     KvAyarlar::createDefault(QStringLiteral("10.0.0.5"), true);

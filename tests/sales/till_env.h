@@ -36,6 +36,8 @@ public:
     static constexpr const char* kToday = "2024-03-01";
 
     explicit TillEnv(const QString& user = QStringLiteral("ADMIN"));
+    // On a given database (a child process on its parent's copy).
+    TillEnv(TestDb database, const QString& user);
     ~TillEnv();
 
     TestDb db;
