@@ -271,11 +271,11 @@ bool TInposGMP::CheckDeviceReady() {
 // cancelled, a card with the terminal waited for first, before a new receipt
 // starts. True when the device is back in its main menu.
 bool TInposGMP::ClearLeftoverSale(int state) {
-    const bool saleOpen = state == 5 || state == 6 || state == 10 || state == 11 || state == 12 ||
-                          state == 13 || state == 14;
+    const bool saleOpen =
+        state == 5 || state == 6 || state == 10 || state == 11 || state == 12 || state == 13 || state == 14;
     if (!saleOpen) return false;
-    FLog->LogWarning(kReceipt + QStringLiteral("A sale is open on the device (state ") + QString::number(state) +
-                     QStringLiteral("); it is settled before a new receipt"));
+    FLog->LogWarning(kReceipt + QStringLiteral("A sale is open on the device (state ") +
+                     QString::number(state) + QStringLiteral("); it is settled before a new receipt"));
     TInposGMPReceiptData ignored;
     FLastError.clear();
     if (SettleReceipt(TInposSentReceipt{}, ignored) != TInposReceiptOutcome::NotBooked) {
@@ -532,7 +532,8 @@ TInposReceiptOutcome TInposGMP::SettleReceipt(const TInposSentReceipt& Sent, TIn
             Data.ZNo = int32_t(Sent.ZNo);
             Data.Eku = int32_t(Sent.Eku);
             storeAmounts(Data, t);
-            FLog->LogWarning(QStringLiteral("TInposGMP.SettleReceipt(): Receipt ") + QString::number(Sent.ReceiptNo) +
+            FLog->LogWarning(QStringLiteral("TInposGMP.SettleReceipt(): Receipt ") +
+                             QString::number(Sent.ReceiptNo) +
                              QStringLiteral(" is paid as sent and waits for paper"));
             FLastError = reason;
             Data.Outcome = TInposReceiptOutcome::Booked;
@@ -599,8 +600,9 @@ TInposReceiptOutcome TInposGMP::SettleReceipt(const TInposSentReceipt& Sent, TIn
         break;
     }
     FLastError = (reason.isEmpty() ? QString() : reason + QStringLiteral(" ")) + QStringLiteral("(receipt ") +
-                 QString::number(Sent.ReceiptNo) + QStringLiteral(": booked or unknown, the device did not settle it: ") +
-                 why + QLatin1Char(')');
+                 QString::number(Sent.ReceiptNo) +
+                 QStringLiteral(": booked or unknown, the device did not settle it: ") + why +
+                 QLatin1Char(')');
     logError(op, FLastError);
     Data.Outcome = TInposReceiptOutcome::BookedUnread;
     return TInposReceiptOutcome::BookedUnread;

@@ -136,7 +136,8 @@ TForm12::~TForm12() {
         FInposGMP = nullptr;
     }
     try {
-        if (dm1 && dm1->ib1->connected()) sales::releaseSales(dm1->ib1, dm1->ibt1); // its open sale is free for other tills
+        // its open sale is free for other tills
+        if (dm1 && dm1->ib1->connected()) sales::releaseSales(dm1->ib1, dm1->ibt1);
     } catch (const ib::Error&) {
         // the connection's end frees them all the same
     }
@@ -694,7 +695,8 @@ void TForm12::yeniSatis() {
         ib1->cancel();
         ib1->close();
         // One till per sale: another till of the same user keeps its own empty sale.
-        const qint64 reused = sales::takeReusableSale(ib1->database(), ib1->transaction(), kullanici(), today, retail);
+        const qint64 reused =
+            sales::takeReusableSale(ib1->database(), ib1->transaction(), kullanici(), today, retail);
         ib1->setSQL(QStringLiteral("select * from SBASLIK where SATID = :ID"));
         ib1->paramByName("ID").setAsInteger(reused > 0 ? reused : -1);
         ib1->open();

@@ -76,7 +76,9 @@ private:
     shell::ShutdownBlocker blocker_;
 };
 
-bool SaleCompletion::anyRunning() { return g_running > 0; }
+bool SaleCompletion::anyRunning() {
+    return g_running > 0;
+}
 
 void SaleCompletion::setStepObserver(std::function<void(const char*)> observer) {
     g_stepObserver = std::move(observer);
@@ -589,7 +591,8 @@ bool SaleCompletion::storeBooked(const TInposGMPReceiptData& data) {
         ui::dialogs().error(
             kTitle,
             QStringLiteral("Mali fiş %1 yazıldı, fiş bilgileri kaydedilemedi:\n").arg(data.ReceiptNo) +
-                e.message() + QStringLiteral("\nSatış tekrar gönderilmeyecek; ödeme tuşu ile kapatabilirsiniz."));
+                e.message() +
+                QStringLiteral("\nSatış tekrar gönderilmeyecek; ödeme tuşu ile kapatabilirsiniz."));
         return false;
     }
     step("fis");
@@ -638,7 +641,8 @@ SaleCompletion::Pending SaleCompletion::resolvePending(Result& stop) {
     }
 
     if (!deviceActive() || (!mark.device.isEmpty() && mark.device != device()->SerialNo())) {
-        ui::dialogs().error(kTitle, kUnknownText + QStringLiteral("\n(InPOS bağlantısı yok: InPOS Bağlan ile ") +
+        ui::dialogs().error(kTitle, kUnknownText +
+                                        QStringLiteral("\n(InPOS bağlantısı yok: InPOS Bağlan ile ") +
                                         (mark.device.isEmpty() ? QString() : mark.device + QLatin1Char(' ')) +
                                         QStringLiteral("cihazına bağlanın.)"));
         stop = Result::DeviceFailed;
@@ -711,8 +715,9 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
     device()->setReceiptNumberedHandler([&h, id](const TInposGMPReceiptData& d) {
         try {
             ib::Statement st(h.database(), h.transaction());
-            st.setSQL(QStringLiteral("update SFISISARET set FISNO = :NO, ZNO = :Z, EKUNO = :EKU, FISZAMAN = :T "
-                                     "where SATID = :ID"));
+            st.setSQL(
+                QStringLiteral("update SFISISARET set FISNO = :NO, ZNO = :Z, EKUNO = :EKU, FISZAMAN = :T "
+                               "where SATID = :ID"));
             st.paramByName(QStringLiteral("NO")).setAsInteger(d.ReceiptNo);
             st.paramByName(QStringLiteral("Z")).setAsInteger(d.ZNo);
             st.paramByName(QStringLiteral("EKU")).setAsInteger(d.Eku);
@@ -751,11 +756,14 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
     }
     QString reason = device()->LastError();
     if (reason.contains(QLatin1String("Card payment declined")))
-        reason += QStringLiteral("\nKart ödemesi onaylanmadı; satış açık, başka bir ödeme ile tamamlayabilirsiniz.");
+        reason += QStringLiteral(
+            "\nKart ödemesi onaylanmadı; satış açık, başka bir ödeme ile tamamlayabilirsiniz.");
     else if (reason.contains(QLatin1String("could not be cancelled")))
-        reason += QStringLiteral("\nCihazda açık kalan satış iptal edilemedi: satışı cihazdan iptal edin veya "
-                                 "InPOS Bağlan ile yeniden bağlanıp tekrar deneyin.");
-    ui::dialogs().error(kTitle, QStringLiteral("Satış İptal Edildi.. POS Hatası..:") + QLatin1Char('\n') + reason);
+        reason +=
+            QStringLiteral("\nCihazda açık kalan satış iptal edilemedi: satışı cihazdan iptal edin veya "
+                           "InPOS Bağlan ile yeniden bağlanıp tekrar deneyin.");
+    ui::dialogs().error(kTitle,
+                        QStringLiteral("Satış İptal Edildi.. POS Hatası..:") + QLatin1Char('\n') + reason);
     return Result::DeviceFailed;
 }
 
@@ -766,15 +774,15 @@ void SaleCompletion::closeBookAndName() {
     const QString name = QStringLiteral("PAREKENDE ") + TrFormat::time(os::clock().now().time());
     // One statement: closed, stock booked and named, or nothing of it.
     ib::Statement st(h.database(), h.transaction());
-    st.setSQL(
-        QStringLiteral("EXECUTE BLOCK (ID INTEGER = :ID, FATNO VARCHAR(10) = :FATNO, AD VARCHAR(30) = :AD)\n"
-                       "AS\n"
-                       "BEGIN\n"
-                       "  UPDATE SBASLIK SET SATAK = 'K', SATFIRMAADI = :AD WHERE SATID = :ID AND SATAK = 'A';\n"
-                       "  IF (ROW_COUNT = 0) THEN EXCEPTION KV_HATA 'Satış zaten kapatılmış..';\n"
-                       "  EXECUTE PROCEDURE ST_EKLE(:FATNO, 's');\n"
-                       "  DELETE FROM SFISISARET WHERE SATID = :ID;\n"
-                       "END"));
+    st.setSQL(QStringLiteral(
+        "EXECUTE BLOCK (ID INTEGER = :ID, FATNO VARCHAR(10) = :FATNO, AD VARCHAR(30) = :AD)\n"
+        "AS\n"
+        "BEGIN\n"
+        "  UPDATE SBASLIK SET SATAK = 'K', SATFIRMAADI = :AD WHERE SATID = :ID AND SATAK = 'A';\n"
+        "  IF (ROW_COUNT = 0) THEN EXCEPTION KV_HATA 'Satış zaten kapatılmış..';\n"
+        "  EXECUTE PROCEDURE ST_EKLE(:FATNO, 's');\n"
+        "  DELETE FROM SFISISARET WHERE SATID = :ID;\n"
+        "END"));
     st.paramByName(QStringLiteral("ID")).setAsInteger(id);
     st.paramByName(QStringLiteral("FATNO")).setAsString(fatno);
     st.paramByName(QStringLiteral("AD")).setAsString(name);
@@ -856,7 +864,8 @@ SaleCompletion::Result SaleCompletion::complete() {
         if (r != Result::Completed) return r;
     }
     const Result r = finishClose();
-    if (r == Result::Completed) lock.giveBack = false; // closed: the sale area stays disabled until the next sale
+    if (r == Result::Completed)
+        lock.giveBack = false; // closed: the sale area stays disabled until the next sale
     return r;
 }
 

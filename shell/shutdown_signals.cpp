@@ -11,25 +11,35 @@
 #include <QWidget>
 
 #include <csignal>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <thread>
 
 namespace {
 
 int g_pipe[2] = {-1, -1};
 int g_blockers = 0;
 bool g_requested = false;
+bool g_closeAsked = false;
 QPointer<QTimer> g_timer;
 
-// The signal handler only writes one byte; the rest runs on the main thread.
-void onSignal(int) {
-    const char c = 1;
+void forward(int sig) {
+    const char c = char(sig);
     [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &c, 1);
 }
 
-// One step towards the end, again and again until it is done: open dialogs
-// are closed one at a time, a running completion is let finish, nested event
-// loops unwind, then the main window closes (LOGOUT, disconnect, quit).
+// A thread that existed before the signals were blocked may still get one:
+// the handler only writes one byte; the rest runs on the main thread.
+void onSignal(int sig) {
+    forward(sig);
+}
+
+// One step towards the end, again and again until the program is gone: open
+// dialogs are closed one at a time (also those the close itself shows), a
+// running completion is let finish, nested event loops unwind, then the main
+// window closes (LOGOUT, disconnect, quit).
 void shutdownStep() {
     if (QWidget* modal = QApplication::activeModalWidget()) {
         if (auto* dialog = qobject_cast<QDialog*>(modal))
@@ -40,21 +50,31 @@ void shutdownStep() {
     }
     if (g_blockers > 0) return;
     if (QThread::currentThread()->loopLevel() > 1) return;
-    if (g_timer) g_timer->stop();
-    if (Form3)
-        Form3->close();
-    else
-        QCoreApplication::quit();
+    if (!g_closeAsked) {
+        g_closeAsked = true;
+        if (Form3) {
+            Form3->close();
+            return;
+        }
+    }
+    QCoreApplication::quit();
 }
 
+} // namespace
 } // namespace
 
 namespace shell {
 
-ShutdownBlocker::ShutdownBlocker() { ++g_blockers; }
-ShutdownBlocker::~ShutdownBlocker() { --g_blockers; }
+ShutdownBlocker::ShutdownBlocker() {
+    ++g_blockers;
+}
+ShutdownBlocker::~ShutdownBlocker() {
+    --g_blockers;
+}
 
-bool shutdownRequested() { return g_requested; }
+bool shutdownRequested() {
+    return g_requested;
+}
 
 void requestShutdown() {
     if (g_requested) return;
@@ -79,8 +99,22 @@ void installShutdownSignals() {
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         ::sigaction(sig, &sa, nullptr);
+        sigaddset(&set, sig);
+    }
+    // The signals are taken by one thread of ours with sigwait: every thread
+    // started from here on (the database client's among them) inherits them
+    // blocked, so no system call of theirs is interrupted by a shutdown.
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread([set] {
+        for (;;) {
+            int sig = 0;
+            if (::sigwait(&set, &sig) == 0) forward(sig);
+        }
+    }).detach();
 }
 
 } // namespace shell

@@ -67,8 +67,10 @@ struct Fault {
 
 const Fault kFaults[] = {
     {"fail", [](SimLib& s, const char* fn, uint32_t k) { s.failCall(fn, InposInvalidOperationError, k, 1); }},
-    {"timeout", [](SimLib& s, const char* fn, uint32_t k) { s.failCall(fn, InposOperationTimeoutError, k, 1); }},
-    {"lost", [](SimLib& s, const char* fn, uint32_t k) { s.loseAnswer(fn, InposOperationTimeoutError, k, 1); }},
+    {"timeout",
+     [](SimLib& s, const char* fn, uint32_t k) { s.failCall(fn, InposOperationTimeoutError, k, 1); }},
+    {"lost",
+     [](SimLib& s, const char* fn, uint32_t k) { s.loseAnswer(fn, InposOperationTimeoutError, k, 1); }},
     {"linkdown", [](SimLib& s, const char* fn, uint32_t k) { s.linkDownAt(fn, k, 3000, true); }},
 };
 
@@ -158,9 +160,9 @@ TEST_P(FaultTable, EveryCallFaultedAndRetriedGivesAtMostOneReceipt) {
             }
             // a booked receipt not yet closed must carry its mark or its number
             if (receipts == 1 && !closed) {
-                const bool marked = env.db.scalar("select count(*) from SFISISARET where SATID = :ID",
-                                                  {{"ID", id}})
-                                        .toInt() == 1;
+                const bool marked =
+                    env.db.scalar("select count(*) from SFISISARET where SATID = :ID", {{"ID", id}})
+                        .toInt() == 1;
                 EXPECT_TRUE(marked || !env.header("SATFISNO", id).toString().isEmpty());
             }
             // always finishable, never with a second receipt
@@ -175,8 +177,8 @@ TEST_P(FaultTable, EveryCallFaultedAndRetriedGivesAtMostOneReceipt) {
             EXPECT_EQ(env.header("SATFISNO", id).toString(), QString::number(r["receiptNo"].toInt()));
             EXPECT_EQ(r["total"].toInteger(), 5000);
             EXPECT_EQ(r["card"].toInteger(), kind.card);
-            EXPECT_EQ(env.db.scalar("select count(*) from SFISISARET where SATID = :ID", {{"ID", id}}).toInt(),
-                      0);
+            EXPECT_EQ(
+                env.db.scalar("select count(*) from SFISISARET where SATID = :ID", {{"ID", id}}).toInt(), 0);
             EXPECT_EQ(env.stockRows(id), 2);
         }
     }

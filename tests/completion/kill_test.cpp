@@ -30,10 +30,10 @@ constexpr const char* kBarcodeA = "8690000000011";
 constexpr const char* kBarcodeB = "8690000000028";
 
 struct KillPoint {
-    const char* key;  // "F12" cash, "F11" card
-    const char* fn;   // a device entry point, or a completion step
-    uint32_t k;       // its k-th call
-    bool after;       // once the device performed it
+    const char* key; // "F12" cash, "F11" card
+    const char* fn;  // a device entry point, or a completion step
+    uint32_t k;      // its k-th call
+    bool after;      // once the device performed it
     bool step() const { return std::string(fn).find("inposext_") != 0; }
 };
 
@@ -80,7 +80,9 @@ const KillPoint kPoints[] = {
         ::pause();
 }
 
-QString var(const char* name) { return qEnvironmentVariable(name); }
+QString var(const char* name) {
+    return qEnvironmentVariable(name);
+}
 
 class Kill : public ::testing::TestWithParam<KillPoint> {
 protected:
@@ -125,13 +127,13 @@ TEST_P(Kill, TheRestartedTillCompletesTheSaleWithoutASecondReceipt) {
     ASSERT_EQ(rc, 0) << out.toStdString();
 
     // The sale with lines, as the database holds it.
-    const QList<QVariantList> sales =
-        db.rows("select SATID, SATAK, SATFISNO from SBASLIK b where exists "
-                "(select 1 from SFATDETAY where SFATBASID = b.SATID)");
+    const QList<QVariantList> sales = db.rows("select SATID, SATAK, SATFISNO from SBASLIK b where exists "
+                                              "(select 1 from SFATDETAY where SFATBASID = b.SATID)");
     ASSERT_EQ(sales.size(), 1);
     const qint64 id = sales[0][0].toLongLong();
     EXPECT_EQ(sales[0][1].toString(), "K") << out.toStdString();
-    EXPECT_EQ(db.scalar("select count(*) from STOK where STASID = :ID and STGTUR = 's'", {{"ID", id}}).toInt(), 2);
+    EXPECT_EQ(
+        db.scalar("select count(*) from STOK where STASID = :ID and STGTUR = 's'", {{"ID", id}}).toInt(), 2);
     EXPECT_EQ(db.scalar("select count(*) from SFISISARET").toInt(), 0);
 
     // What the device printed.
@@ -155,7 +157,8 @@ TEST_P(Kill, TheRestartedTillCompletesTheSaleWithoutASecondReceipt) {
 INSTANTIATE_TEST_SUITE_P(Points, Kill, ::testing::ValuesIn(kPoints),
                          [](const ::testing::TestParamInfo<KillPoint>& i) {
                              std::string n = std::string(i.param.key) + "_" + i.param.fn + "_" +
-                                             std::to_string(i.param.k) + (i.param.after ? "_after" : "_before");
+                                             std::to_string(i.param.k) +
+                                             (i.param.after ? "_after" : "_before");
                              for (char& c : n)
                                  if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                              return n;

@@ -343,8 +343,8 @@ TEST_F(CompletionSaleTest, AReceiptTheDeviceCannotSettleKeepsItsMarkAndIsSettled
         << env.dialogs.texts().join(" | ").toStdString();
     // Not stored on a guess: the mark holds what was sent and the receipt's number.
     EXPECT_TRUE(env.header("SATFISNO", id).toString().isEmpty());
-    const QList<QVariantList> mark = env.db.rows("select FISNO, TOPLAM, NAKIT, KART from SFISISARET where SATID = :ID",
-                                                 {{"ID", id}});
+    const QList<QVariantList> mark =
+        env.db.rows("select FISNO, TOPLAM, NAKIT, KART from SFISISARET where SATID = :ID", {{"ID", id}});
     ASSERT_EQ(mark.size(), 1);
     EXPECT_EQ(mark[0][0].toInt(), 1);
     EXPECT_EQ(mark[0][1].toLongLong(), 3000);
@@ -380,7 +380,8 @@ TEST_F(CompletionSaleTest, ADeclinedCardEndsTheWaitAtOnceAndLeavesTheSaleOpenFor
     const qint64 before = env.clock.monotonicMs();
     EXPECT_EQ(comp->kart(), Result::DeviceFailed);
     EXPECT_LT(env.clock.monotonicMs() - before, 20000); // not the 300 s bound
-    EXPECT_TRUE(env.dialogs.contains("Kart ödemesi onaylanmadı")) << env.dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(env.dialogs.contains("Kart ödemesi onaylanmadı"))
+        << env.dialogs.texts().join(" | ").toStdString();
     EXPECT_EQ(env.header("SATAK", id).toString(), "A");
     EXPECT_TRUE(env.header("SATFISNO", id).toString().isEmpty());
     EXPECT_EQ(env.db.scalar("select count(*) from SFISISARET").toInt(), 0);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -48,7 +49,7 @@ protected:
 
 TEST_P(Shutdown, DuringAnOpenSaleTheProgramEndsAsItsCloseDoes) {
     const int sig = GetParam();
-    QTimer::singleShot(0, [sig] { ::raise(sig); });
+    QTimer::singleShot(0, [sig] { ::kill(::getpid(), sig); }); // as the system sends it: to the process
     EXPECT_EQ(runUntilTheEnd(), 0);
     EXPECT_EQ(logouts(), 1);
     EXPECT_FALSE(dm1->ib1->connected());
@@ -67,7 +68,7 @@ TEST_F(ShutdownInDialog, DuringThePaymentDialogTheDialogClosesAndTheProgramEnds)
     QString shown;
     const auto previous = till::setModalRunner([&shown](QDialog& d) {
         shown = d.objectName();
-        QTimer::singleShot(20, [] { ::raise(SIGTERM); });
+        QTimer::singleShot(20, [] { ::kill(::getpid(), SIGTERM); });
         return d.exec(); // a real modal loop, as the cashier sees it
     });
     QTimer::singleShot(0, [] {
