@@ -61,7 +61,6 @@ void shutdownStep() {
 }
 
 } // namespace
-} // namespace
 
 namespace shell {
 
