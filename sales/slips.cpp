@@ -40,7 +40,8 @@ QString literal(const QString& text) {
 
 // Steps shared by both slips: a sale with lines, the receipt query opened on
 // it, the template loaded over the report. Null when there is nothing to print.
-report::Report* prepareSlip(ib::Query& lines, report::Report* slip, const QString& templateFile) {
+report::Report* prepareSlip(ib::Query& lines, report::Report* slip, const QString& templateFile,
+                            const QString& jobName) {
     if (!lines.active() || lines.isEmpty()) {
         ui::dialogs().information(kTitle, QStringLiteral("Satışda ürün yok.."));
         return nullptr;
@@ -62,6 +63,8 @@ report::Report* prepareSlip(ib::Query& lines, report::Report* slip, const QStrin
         return nullptr;
     }
     const QString user = Form3 ? Form3->KULLANICI : QString();
+    // The job names the sale in the printer's queue.
+    slip->setDocumentTitle(QStringLiteral("%1 %2").arg(jobName, str(*dm1->QGlobal, "SATFATNO")));
     slip->setMemoText(QStringLiteral("memo2"), literal(Form3 ? Form3->FIS_BASLIGI : QString()));
     if (slip->hasObject(QStringLiteral("memo5")))
         slip->setMemoText(QStringLiteral("memo5"),
@@ -104,7 +107,8 @@ QString paymentLine(ib::Query& r) {
 
 bool printInfoSlip(ib::Query& lines, QWidget* saleArea, QLineEdit* barcodeBox) {
     report::Report* slip =
-        prepareSlip(lines, dm1 ? dm1->frxReport2 : nullptr, QStringLiteral("report/fis.fr3"));
+        prepareSlip(lines, dm1 ? dm1->frxReport2 : nullptr, QStringLiteral("report/fis.fr3"),
+                    QStringLiteral("Bilgi Fişi"));
     if (!slip) return false;
     slip->setMemoText(QStringLiteral("memo7"), literal(paymentLine(*dm1->QGlobal)));
     if (!print(*slip)) return false;
@@ -122,7 +126,8 @@ bool printInfoSlip(ib::Query& lines, QWidget* saleArea, QLineEdit* barcodeBox) {
 
 bool printExchangeSlip(ib::Query& lines, QWidget* saleArea, QLineEdit* barcodeBox) {
     report::Report* slip =
-        prepareSlip(lines, dm1 ? dm1->frxReport3 : nullptr, QStringLiteral("report/degisim.fr3"));
+        prepareSlip(lines, dm1 ? dm1->frxReport3 : nullptr, QStringLiteral("report/degisim.fr3"),
+                    QStringLiteral("Değişim Fişi"));
     if (!slip) return false;
     const bool ok = print(*slip);
     backToBarcode(saleArea, barcodeBox, false);

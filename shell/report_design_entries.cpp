@@ -1,7 +1,9 @@
 #include "shell/report_design_entries.h"
 
+#include "platform/ib/ib.h"
 #include "platform/report/builtin.h"
 #include "platform/report/designer.h"
+#include "platform/report/ib_datasource.h"
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
@@ -16,11 +18,11 @@
 
 namespace shell {
 
-std::function<void(report::Report&, const QString&)> runReportDesigner = [](report::Report& r,
-                                                                              const QString& path) {
-    report::DesignerWindow w(r, path, Form3);
-    w.exec();
-};
+std::function<void(report::Report&, const QString&, const report::DesignerOptions&)> runReportDesigner =
+    [](report::Report& r, const QString& path, const report::DesignerOptions& options) {
+        report::DesignerWindow w(r, path, options, Form3);
+        w.exec();
+    };
 
 namespace {
 
@@ -32,24 +34,43 @@ struct DesignEntry {
     const char* entry;
     const char* templateName;
     std::function<report::Report()> labelDesign; // empty: a data-module report
+    QString TForm3::*printer;                    // where the designer prints
 };
 
 const std::vector<DesignEntry>& designEntries() {
     static const std::vector<DesignEntry> entries = {
-        {"DizaynBar52", "bar52", [] { return report::builtinLabel5(); }},
-        {"DizaynUclu", "uclu", [] { return report::builtinLabel3(); }},
-        {"DizaynRaf1", "raf1", [] { return report::builtinShelfLabel(1); }},
-        {"DizaynRaf2", "raf2", [] { return report::builtinShelfLabel(2); }},
-        {"DizaynRaf3", "raf3", [] { return report::builtinShelfLabel(3); }},
-        {"DizaynRaf4", "raf4", [] { return report::builtinShelfLabel(4); }},
-        {"DizaynRafbrk6", "rafbrk6", [] { return report::builtinPoolLabel(3); }},
-        {"DizaynRafbrk", "rafbrk", [] { return report::builtinPoolLabel(2); }},
-        {"DizaynRafbrkyan", "rafbrkyan", [] { return report::builtinPoolLabel(1); }},
-        {"DizaynFatura", "fatura", {}},
-        {"DizaynFis", "fis", {}},
-        {"DizaynYuzuk", "yuzuk", [] { return report::builtinRingLabel(); }},
+        {"DizaynBar52", "bar52", [] { return report::builtinLabel5(); }, &TForm3::BESLI},
+        {"DizaynUclu", "uclu", [] { return report::builtinLabel3(); }, &TForm3::UCLU},
+        {"DizaynRaf1", "raf1", [] { return report::builtinShelfLabel(1); }, &TForm3::RAF1},
+        {"DizaynRaf2", "raf2", [] { return report::builtinShelfLabel(2); }, &TForm3::RAF2},
+        {"DizaynRaf3", "raf3", [] { return report::builtinShelfLabel(3); }, &TForm3::RAF3},
+        {"DizaynRaf4", "raf4", [] { return report::builtinShelfLabel(4); }, &TForm3::RAF4},
+        {"DizaynRafbrk6", "rafbrk6", [] { return report::builtinPoolLabel(3); }, &TForm3::RAF3},
+        {"DizaynRafbrk", "rafbrk", [] { return report::builtinPoolLabel(2); }, &TForm3::RAF2},
+        {"DizaynRafbrkyan", "rafbrkyan", [] { return report::builtinPoolLabel(1); }, &TForm3::RAF1},
+        {"DizaynFatura", "fatura", {}, &TForm3::RAPOR_YAZICI},
+        {"DizaynFis", "fis", {}, &TForm3::POS_YAZICI},
+        {"DizaynYuzuk", "yuzuk", [] { return report::builtinRingLabel(); }, &TForm3::BESLI},
     };
     return entries;
+}
+
+// The sale documents are previewed and test-printed on the shop's latest
+// sale with lines, as the receipt query gives it.
+void bindLatestSale(report::Report& copy) {
+    if (!dm1 || !dm1->ib1 || !dm1->ib1->connected()) return;
+    try {
+        ib::Query q(dm1->ib1, dm1->ibt1);
+        q.setSQL(QStringLiteral("select max(SFATBASID) from SFATDETAY"));
+        q.open();
+        if (q.isEmpty() || q.field(0).isNull()) return;
+        dm1->openReceipt(q.field(0).asLargeInt());
+        copy.setDataSource(report::kReceiptSource,
+                           std::make_shared<report::IbQueryDataSource>(*dm1->QGlobal));
+        copy.setMemoText(QStringLiteral("memo2"), Form3 ? Form3->FIS_BASLIGI : QString());
+    } catch (const ib::Error&) {
+        // no sale to show: the designed texts are shown
+    }
 }
 
 const DesignEntry* findEntry(const QString& entry) {
@@ -74,7 +95,7 @@ void openDesigner(const QString& entry) {
         ui::dialogs().error(ui::appTitle(), t.report->errorText());
         t.report->resetDesign();
     }
-    runReportDesigner(*t.report, t.templatePath);
+    runReportDesigner(*t.report, t.templatePath, designerOptionsFor(entry));
 }
 
 } // namespace
@@ -84,10 +105,22 @@ DesignTarget designTargetFor(const QString& entry) {
     const DesignEntry* e = findEntry(entry);
     if (!e) return t;
     t.templatePath = QDir::current().filePath("report/" + QString::fromLatin1(e->templateName) + ".fr3");
-    if (e->labelDesign) t.report = labelDesign(*e);
-    else if (entry == "DizaynFatura") t.report = dm1 ? dm1->frxReport1 : nullptr;
-    else t.report = dm1 ? dm1->frxReport2 : nullptr;
+    if (e->labelDesign)
+        t.report = labelDesign(*e);
+    else if (entry == "DizaynFatura")
+        t.report = dm1 ? dm1->frxReport1 : nullptr;
+    else
+        t.report = dm1 ? dm1->frxReport2 : nullptr;
     return t;
+}
+
+report::DesignerOptions designerOptionsFor(const QString& entry) {
+    report::DesignerOptions options;
+    const DesignEntry* e = findEntry(entry);
+    if (!e) return options;
+    if (Form3) options.printer = Form3->*(e->printer);
+    if (!e->labelDesign) options.previewData = bindLatestSale;
+    return options;
 }
 
 void registerReportDesignEntries() {

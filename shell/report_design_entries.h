@@ -7,9 +7,7 @@
 #include <QString>
 #include <functional>
 
-namespace report {
-class Report;
-}
+#include "platform/report/designer.h"
 
 namespace shell {
 
@@ -23,7 +21,12 @@ struct DesignTarget {
 };
 DesignTarget designTargetFor(const QString& entry);
 
+// What the designer of an entry prints on (the entry's printer setting) and
+// previews with (the sale documents: the latest sale).
+report::DesignerOptions designerOptionsFor(const QString& entry);
+
 // Opens the designer (replaceable so tests need no modal window).
-extern std::function<void(report::Report&, const QString& templatePath)> runReportDesigner;
+extern std::function<void(report::Report&, const QString& templatePath, const report::DesignerOptions&)>
+    runReportDesigner;
 
 } // namespace shell

@@ -1,5 +1,7 @@
 #include "platform/os/real_seams.h"
 
+#include "platform/os/cups_printers.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -10,7 +12,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPrinter>
-#include <QPrinterInfo>
+#include <QTemporaryFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -163,19 +165,55 @@ RealPrinters& RealPrinters::instance() {
 }
 
 QStringList RealPrinters::names() const {
-    return QPrinterInfo::availablePrinterNames();
+    return cups::queueNames();
 }
 
 QString RealPrinters::defaultPrinter() const {
-    return QPrinterInfo::defaultPrinterName();
+    return cups::defaultQueue();
+}
+
+QString RealPrinters::resolve(const QString& name) const {
+    const QString wanted = name.isEmpty() ? defaultPrinter() : name;
+    return !wanted.isEmpty() && cups::queueExists(wanted) ? wanted : QString();
+}
+
+QMarginsF RealPrinters::printableMargins(const QString& name, const QSizeF& pageMm) const {
+    const QString queue = resolve(name);
+    return queue.isEmpty() ? QMarginsF() : cups::printableMargins(queue, pageMm);
 }
 
 bool RealPrinters::select(QPrinter& printer, const QString& name) {
-    const QString wanted = name.isEmpty() ? defaultPrinter() : name;
-    if (wanted.isEmpty() || !names().contains(wanted)) return false;
-    printer.setOutputFormat(QPrinter::NativeFormat);
-    printer.setPrinterName(wanted);
-    return printer.isValid();
+    const QString queue = resolve(name);
+    if (queue.isEmpty()) return false;
+    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("kavrun-print-XXXXXX.pdf")));
+    file.setAutoRemove(false);
+    if (!file.open()) return false;
+    const QString path = file.fileName();
+    file.close();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    queueOf_.insert(path, queue);
+    return true;
+}
+
+bool RealPrinters::submit(QPrinter& printer, const PrintJob& job, QString* error) {
+    const QString path = printer.outputFileName();
+    const QString queue = queueOf_.take(path);
+    if (queue.isEmpty()) return true; // not one of ours: a PDF file the caller chose
+    cups::Job j;
+    j.queue = queue;
+    j.file = path;
+    j.title = job.title;
+    j.copies = job.copies;
+    j.pageMm = job.pageMm;
+    const bool ok = cups::submit(j, error) > 0;
+    QFile::remove(path);
+    return ok;
+}
+
+void RealPrinters::discard(QPrinter& printer) {
+    const QString path = printer.outputFileName();
+    if (queueOf_.remove(path)) QFile::remove(path);
 }
 
 // ---- Sound ------------------------------------------------------------------

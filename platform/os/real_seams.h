@@ -1,9 +1,11 @@
 // The real machine contacts: system clock, /proc process list, CUPS printers
-// through Qt, a WAV player when one is installed, the desktop clipboard.
+// through libcups (cups_printers.h), a WAV player when one is installed, the desktop clipboard.
 // Only seams.cpp hands them out; code uses os::clock() etc.
 #pragma once
 
 #include "platform/os/seams.h"
+
+#include <QHash>
 
 namespace os {
 
@@ -31,7 +33,17 @@ public:
     static RealPrinters& instance();
     QStringList names() const override;
     QString defaultPrinter() const override;
+    QMarginsF printableMargins(const QString& name, const QSizeF& pageMm) const override;
+    // Draws into a private PDF file that submit() sends to the CUPS queue
+    // and then removes.
     bool select(QPrinter& printer, const QString& name) override;
+    bool makesCopies() const override { return true; }
+    bool submit(QPrinter& printer, const PrintJob& job, QString* error) override;
+    void discard(QPrinter& printer) override;
+
+private:
+    QString resolve(const QString& name) const;
+    QHash<QString, QString> queueOf_; // output file -> queue
 };
 
 class RealSound : public Sound {

@@ -107,3 +107,15 @@ QString mapWindowsPath(const QString& path) {
 }
 
 } // namespace os
+
+namespace os {
+
+QMarginsF Printers::printableMargins(const QString& /*name*/, const QSizeF& /*pageMm*/) const {
+    return {};
+}
+
+bool Printers::submit(QPrinter& /*printer*/, const PrintJob& /*job*/, QString* /*error*/) {
+    return true; // what was drawn is the output (a PDF file)
+}
+
+} // namespace os

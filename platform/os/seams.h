@@ -17,6 +17,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QMarginsF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -63,14 +65,33 @@ public:
     virtual bool shellOpen(const QString& target) = 0;
 };
 
+// What a print job carries besides its pages.
+struct PrintJob {
+    QString title;  // names the document in the print system's queue
+    int copies = 1; // used when the printer makes the copies itself
+    QSizeF pageMm;  // the first page's paper size
+};
+
 class Printers {
 public:
     virtual ~Printers() = default;
     virtual QStringList names() const = 0;
     virtual QString defaultPrinter() const = 0;
+    // Margins (mm) the named printer ("" = default) cannot print on, for paper
+    // of that size; zero where it does not say.
+    virtual QMarginsF printableMargins(const QString& name, const QSizeF& pageMm) const;
     // Points printer at the named printer ("" = default). In tests every
     // printer writes a PDF into the test's folder; outputFile() tells which.
     virtual bool select(QPrinter& printer, const QString& name) = 0;
+    // Whether submit() has the printer make the copies (else every copy is
+    // drawn into the document).
+    virtual bool makesCopies() const { return false; }
+    // Hands what was drawn on a selected printer to the print system. False,
+    // with a Turkish text naming the printer and the reason, when the job was
+    // refused or failed; nothing was printed then.
+    virtual bool submit(QPrinter& printer, const PrintJob& job, QString* error);
+    // Drops what was drawn on a selected printer (drawing it failed).
+    virtual void discard(QPrinter& /*printer*/) {}
 };
 
 class Sound {

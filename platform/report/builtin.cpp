@@ -4,7 +4,8 @@ namespace report {
 
 namespace {
 
-// Receipt roll: 80 mm paper, 74 mm printable.
+// Receipt roll: 80 mm paper, 74 mm between the design's margins (the printer's
+// own margins, where wider, move and shrink the content at print time).
 constexpr double kRollWidth = 80;
 constexpr double kRollMargin = 3;
 constexpr double kRollBody = kRollWidth - 2 * kRollMargin;
@@ -27,6 +28,15 @@ MemoObject& memo(Band& b, const QString& name, const QRectF& r, const QString& t
     return m;
 }
 
+// A text that may be longer than its line (a product or shop name): it wraps
+// and its band grows, pushing what lies below it down. Amounts stay on one
+// line (memo() does not wrap).
+MemoObject& growing(MemoObject& m) {
+    m.wordWrap = true;
+    m.autoHeight = true;
+    return m;
+}
+
 LineObject& rule(Band& b, const QString& name, double y, double width, LineObject::Style style = LineObject::Style::Solid) {
     LineObject& l = b.add<LineObject>(name, QRectF(0, y, width, 0));
     l.style = style;
@@ -40,8 +50,8 @@ Report invoiceLayout(bool slip) {
     Page& p = rollPage(r);
 
     Band& header = p.addBand(BandType::PageHeader, QStringLiteral("PageHeader1"), 26);
-    MemoObject& title = memo(header, QStringLiteral("Memo2"), QRectF(0, 0, kRollBody, 10), QStringLiteral("KAVRUN"), 18,
-                             HAlign::Center);
+    MemoObject& title = growing(memo(header, QStringLiteral("Memo2"), QRectF(0, 0, kRollBody, 10), QStringLiteral("KAVRUN"),
+                                     18, HAlign::Center));
     title.font.bold = true;
     title.valign = VAlign::Center;
     if (slip) {
@@ -60,7 +70,8 @@ Report invoiceLayout(bool slip) {
 
     Band& lines = p.addBand(BandType::MasterData, QStringLiteral("MasterData1"), 9);
     lines.dataSource = kReceiptSource;
-    MemoObject& product = memo(lines, QStringLiteral("Memo11"), QRectF(0, 0, kRollBody, 4.5), QStringLiteral("[SFATURUNAD]"), 8);
+    MemoObject& product = growing(memo(lines, QStringLiteral("Memo11"), QRectF(0, 0, kRollBody, 4.5),
+                                       QStringLiteral("[SFATURUNAD]"), 8));
     product.font.bold = true;
     product.font.underline = true;
     memo(lines, QStringLiteral("Memo14"), QRectF(0, 4.5, 30, 4.5), QStringLiteral("[SFATURUNBARKOD]"), 8);
@@ -118,8 +129,8 @@ Report builtinExchangeSlip() {
     Page& p = rollPage(r);
 
     Band& header = p.addBand(BandType::PageHeader, QStringLiteral("PageHeader1"), 33);
-    MemoObject& title = memo(header, QStringLiteral("Memo2"), QRectF(0, 0, kRollBody, 10), QStringLiteral("KAVRUN"), 18,
-                             HAlign::Center);
+    MemoObject& title = growing(memo(header, QStringLiteral("Memo2"), QRectF(0, 0, kRollBody, 10), QStringLiteral("KAVRUN"),
+                                     18, HAlign::Center));
     title.font.bold = true;
     title.valign = VAlign::Center;
     memo(header, QStringLiteral("Memo7"), QRectF(0, 10, kRollBody, 4.5),
@@ -136,7 +147,8 @@ Report builtinExchangeSlip() {
     // had, so it printed no lines; it reads the receipt query like the others.
     Band& lines = p.addBand(BandType::MasterData, QStringLiteral("MasterData1"), 9);
     lines.dataSource = kReceiptSource;
-    MemoObject& product = memo(lines, QStringLiteral("Memo11"), QRectF(0, 0, kRollBody, 4.5), QStringLiteral("[SFATURUNAD]"), 8);
+    MemoObject& product = growing(memo(lines, QStringLiteral("Memo11"), QRectF(0, 0, kRollBody, 4.5),
+                                       QStringLiteral("[SFATURUNAD]"), 8));
     product.font.bold = true;
     memo(lines, QStringLiteral("Memo14"), QRectF(0, 4.5, 40, 4.5), QStringLiteral("[SFATURUNBARKOD]"), 8);
     memo(lines, QStringLiteral("Memo12"), QRectF(40, 4.5, kRollBody - 40, 4.5), QStringLiteral("[SFATMIKTAR]"), 8, HAlign::Right);

@@ -156,6 +156,8 @@ private:
     bool openPage(bool first) {
         PreparedPage p;
         p.size = QSizeF(page_->width, page_->height);
+        p.margins = QMarginsF(page_->marginLeft, page_->marginTop, page_->marginRight, page_->marginBottom);
+        p.roll = page_->roll;
         out_->push_back(std::move(p));
         r_.currentPage_ = int(out_->size()) - 1;
         y_ = 0;

@@ -16,50 +16,51 @@ namespace report {
 
 namespace {
 
-QPageLayout layoutFor(const PreparedPage& page) {
+QPageLayout layoutFor(const QSizeF& paperMm) {
     // A custom size exactly as designed: labels are often wider than high.
-    const QPageSize size(page.size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    const QPageSize size(paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
     return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 } // namespace
 
-bool Report::printOn(QPrinter& printer, int copies) {
-    if (prepared_.empty()) {
-        error_ = missingTemplate_.isEmpty()
-                     ? QStringLiteral("Raporda yazdırılacak sayfa yok.")
-                     : QStringLiteral("Rapor şablonu bulunamadı: %1\nYazdırılacak sayfa yok.").arg(missingTemplate_);
-        return false;
-    }
-    copies = std::max(1, copies);
+bool Report::noPages() {
+    error_ =
+        missingTemplate_.isEmpty()
+            ? QStringLiteral("Raporda yazdırılacak sayfa yok.")
+            : QStringLiteral("Rapor şablonu bulunamadı: %1\nYazdırılacak sayfa yok.").arg(missingTemplate_);
+    return false;
+}
+
+bool Report::paintOn(QPrinter& printer, int passes, const QMarginsF& printerMargins) {
+    if (prepared_.empty()) return noPages();
     printer.setFullPage(true);
-    printer.setPageLayout(layoutFor(prepared_.front()));
-    // Printers that make copies themselves get the count; PDF files and the
-    // like get the pages repeated.
-    int passes = copies;
-    if (printer.outputFormat() == QPrinter::NativeFormat && printer.supportsMultipleCopies()) {
-        printer.setCopyCount(copies);
-        passes = 1;
-    } else {
-        printer.setCopyCount(1);
-    }
-    if (!name.isEmpty() && printer.docName().isEmpty()) printer.setDocName(name);
+    printer.setCopyCount(1);
+    printer.setPageLayout(layoutFor(placeOnPaper(prepared_.front(), printerMargins).paper));
+    if (printer.docName().isEmpty()) printer.setDocName(jobTitle());
 
     QPainter painter;
     if (!painter.begin(&printer)) {
         error_ = QStringLiteral("Yazıcıya yazdırılamadı: %1")
-                     .arg(printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : printer.printerName());
+                     .arg(printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
+                                                                        : printer.printerName());
         return false;
     }
+    const double dpm = printer.resolution() / 25.4;
     bool first = true;
-    for (int pass = 0; pass < passes; ++pass)
+    for (int pass = 0; pass < std::max(1, passes); ++pass)
         for (const PreparedPage& page : prepared_) {
+            const Placement place = placeOnPaper(page, printerMargins);
             if (!first) {
-                printer.setPageLayout(layoutFor(page));
+                printer.setPageLayout(layoutFor(place.paper));
                 printer.newPage();
             }
             first = false;
-            paintPage(painter, page, printer.resolution() / 25.4);
+            painter.save();
+            painter.translate(place.offset * dpm);
+            painter.scale(place.scale, place.scale);
+            paintPage(painter, page, dpm);
+            painter.restore();
         }
     if (!painter.end()) {
         error_ = QStringLiteral("Yazdırma tamamlanamadı: %1").arg(printer.printerName());
@@ -68,21 +69,47 @@ bool Report::printOn(QPrinter& printer, int copies) {
     return true;
 }
 
+bool Report::printOn(QPrinter& printer, int copies) {
+    return paintOn(printer, copies, QMarginsF());
+}
+
 bool Report::printTo(const QString& printerName, int copies) {
     if (!prepare()) return false;
+    if (prepared_.empty()) return noPages();
+    copies = std::max(1, copies);
+    os::Printers& printers = os::printers();
     QPrinter printer(QPrinter::HighResolution);
-    if (!os::printers().select(printer, printerName)) {
+    if (!printers.select(printer, printerName)) {
         error_ = printerName.isEmpty() ? QStringLiteral("Varsayılan yazıcı bulunamadı.")
                                        : QStringLiteral("Yazıcı bulunamadı: %1").arg(printerName);
         return false;
     }
-    return printOn(printer, copies);
+    // Content goes inside what the printer can reach; a roll stays as long
+    // as what is on it.
+    const QMarginsF margins = printers.printableMargins(printerName, prepared_.front().size);
+    printer.setDocName(jobTitle());
+    const bool byPrinter = printers.makesCopies();
+    if (!paintOn(printer, byPrinter ? 1 : copies, margins)) {
+        printers.discard(printer);
+        return false;
+    }
+    os::PrintJob job;
+    job.title = jobTitle();
+    job.copies = byPrinter ? copies : 1;
+    job.pageMm = placeOnPaper(prepared_.front(), margins).paper;
+    QString error;
+    if (!printers.submit(printer, job, &error)) {
+        error_ = error;
+        return false;
+    }
+    return true;
 }
 
 bool Report::printWithDialog(QWidget* parent, const QString& printerName, int copies) {
     if (!prepare()) return false;
     QPrinter printer(QPrinter::HighResolution);
-    os::printers().select(printer, printerName); // a missing printer is chosen in the dialog
+    const QString preset = printerName.isEmpty() ? os::printers().defaultPrinter() : printerName;
+    if (!preset.isEmpty()) printer.setPrinterName(preset);
     printer.setCopyCount(std::max(1, copies));
     printer.setFromTo(1, pageCount());
     QPrintDialog dialog(&printer, parent);
@@ -91,8 +118,12 @@ bool Report::printWithDialog(QWidget* parent, const QString& printerName, int co
         error_.clear();
         return false;
     }
-    const int wanted = printer.copyCount();
-    return printOn(printer, wanted);
+    const int wanted = std::max(1, printer.copyCount());
+    // "Print to file" writes the file here; a printer gets the job through
+    // the print system, which says whether it took it.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return paintOn(printer, wanted, {});
+    return printTo(printer.printerName(), wanted);
 }
 
 bool Report::exportPdf(const QString& path) {

@@ -16,14 +16,26 @@ constexpr double kPadY = 0.25; // mm inside its top and bottom edges
 int textFlags(const MemoObject& m) {
     int f = 0;
     switch (m.halign) {
-    case HAlign::Left: f |= Qt::AlignLeft; break;
-    case HAlign::Center: f |= Qt::AlignHCenter; break;
-    case HAlign::Right: f |= Qt::AlignRight; break;
+    case HAlign::Left:
+        f |= Qt::AlignLeft;
+        break;
+    case HAlign::Center:
+        f |= Qt::AlignHCenter;
+        break;
+    case HAlign::Right:
+        f |= Qt::AlignRight;
+        break;
     }
     switch (m.valign) {
-    case VAlign::Top: f |= Qt::AlignTop; break;
-    case VAlign::Center: f |= Qt::AlignVCenter; break;
-    case VAlign::Bottom: f |= Qt::AlignBottom; break;
+    case VAlign::Top:
+        f |= Qt::AlignTop;
+        break;
+    case VAlign::Center:
+        f |= Qt::AlignVCenter;
+        break;
+    case VAlign::Bottom:
+        f |= Qt::AlignBottom;
+        break;
     }
     if (m.wordWrap) f |= Qt::TextWordWrap;
     return f;
@@ -62,13 +74,16 @@ void paintMemo(QPainter& p, const MemoObject& m, const QRectF& r, double dpm) {
 
 void paintPicture(QPainter& p, const PictureObject& pic, const QRectF& r) {
     QImage img;
-    if (!pic.data.isEmpty()) img.loadFromData(pic.data);
-    else if (!pic.file.isEmpty() && QFile::exists(pic.file)) img.load(pic.file);
+    if (!pic.data.isEmpty())
+        img.loadFromData(pic.data);
+    else if (!pic.file.isEmpty() && QFile::exists(pic.file))
+        img.load(pic.file);
     if (img.isNull()) return;
     QRectF box = rotateInto(p, r, pic.rotation);
     if (pic.keepAspect) {
         QSizeF s = QSizeF(img.size()).scaled(box.size(), Qt::KeepAspectRatio);
-        box = QRectF(box.center().x() - s.width() / 2, box.center().y() - s.height() / 2, s.width(), s.height());
+        box = QRectF(box.center().x() - s.width() / 2, box.center().y() - s.height() / 2, s.width(),
+                     s.height());
     }
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(box, img);
@@ -84,20 +99,23 @@ void paintLine(QPainter& p, const LineObject& line, const QRectF& r, double dpm)
     p.drawLine(r.topLeft(), r.bottomRight());
 }
 
-void paintBarcode(QPainter& p, const BarcodeObject& bc, const BarcodeShape& shape, const QRectF& r, double dpm) {
+void paintBarcode(QPainter& p, const BarcodeObject& bc, const BarcodeShape& shape, const QRectF& r,
+                  double dpm) {
     if (shape.size.isEmpty()) return;
     QRectF box = rotateInto(p, r, bc.rotation);
     double sx = box.width() / shape.size.width();
     double sy = box.height() / shape.size.height();
     if (bc.type == BarcodeType::QrCode) { // square modules, centred
         sx = sy = std::min(sx, sy);
-        box = QRectF(box.center().x() - shape.size.width() * sx / 2, box.center().y() - shape.size.height() * sy / 2,
-                     shape.size.width() * sx, shape.size.height() * sy);
+        box = QRectF(box.center().x() - shape.size.width() * sx / 2,
+                     box.center().y() - shape.size.height() * sy / 2, shape.size.width() * sx,
+                     shape.size.height() * sy);
     }
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
     for (const QRectF& bar : shape.bars)
-        p.drawRect(QRectF(box.left() + bar.x() * sx, box.top() + bar.y() * sy, bar.width() * sx, bar.height() * sy));
+        p.drawRect(
+            QRectF(box.left() + bar.x() * sx, box.top() + bar.y() * sy, bar.width() * sx, bar.height() * sy));
     if (shape.texts.empty()) return;
     p.setPen(Qt::black);
     const double dpi = dpm * 25.4;
@@ -109,8 +127,10 @@ void paintBarcode(QPainter& p, const BarcodeObject& bc, const BarcodeShape& shap
         const QFontMetricsF fm(f, p.device());
         const double w = fm.horizontalAdvance(t.text);
         double x = box.left() + t.pos.x() * sx;
-        if (t.halign == 0) x -= w / 2;
-        else if (t.halign == 2) x -= w;
+        if (t.halign == 0)
+            x -= w / 2;
+        else if (t.halign == 2)
+            x -= w;
         p.drawText(QPointF(x, box.top() + t.pos.y() * sy), t.text);
     }
 }
@@ -137,8 +157,8 @@ double memoTextHeightMm(const MemoObject& memo) {
     const QFontMetricsF fm(qtFont(memo.font), &device);
     const bool turned = memo.rotation == 90 || memo.rotation == 270;
     const double widthMm = (turned ? memo.rect.height() : memo.rect.width()) - 2 * kPadX;
-    const QRectF bounds =
-        fm.boundingRect(QRectF(0, 0, std::max(1.0, widthMm * dpm), 1e7), textFlags(memo), memo.text.isEmpty() ? QStringLiteral(" ") : memo.text);
+    const QRectF bounds = fm.boundingRect(QRectF(0, 0, std::max(1.0, widthMm * dpm), 1e7), textFlags(memo),
+                                          memo.text.isEmpty() ? QStringLiteral(" ") : memo.text);
     return bounds.height() / dpm + 2 * kPadY;
 }
 
@@ -146,7 +166,8 @@ void paintPage(QPainter& painter, const PreparedPage& page, double dpm) {
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     for (const PreparedItem& item : page.items) {
-        const QRectF r(item.rect.x() * dpm, item.rect.y() * dpm, item.rect.width() * dpm, item.rect.height() * dpm);
+        const QRectF r(item.rect.x() * dpm, item.rect.y() * dpm, item.rect.width() * dpm,
+                       item.rect.height() * dpm);
         painter.save();
         switch (item.object->kind()) {
         case Object::Kind::Memo:
@@ -167,10 +188,28 @@ void paintPage(QPainter& painter, const PreparedPage& page, double dpm) {
     }
 }
 
+Placement placeOnPaper(const PreparedPage& page, const QMarginsF& hw) {
+    Placement place;
+    place.paper = page.size;
+    const QMarginsF& m = page.margins;
+    const double left = std::max(m.left(), hw.left()), right = std::max(m.right(), hw.right());
+    const double top = std::max(m.top(), hw.top()), bottom = std::max(m.bottom(), hw.bottom());
+    const double bodyW = page.size.width() - m.left() - m.right();
+    const double bodyH = page.size.height() - m.top() - m.bottom();
+    double scale = 1;
+    if (bodyW > 0) scale = std::min(scale, (page.size.width() - left - right) / bodyW);
+    if (!page.roll && bodyH > 0) scale = std::min(scale, (page.size.height() - top - bottom) / bodyH);
+    scale = std::max(scale, 0.1);
+    place.scale = scale;
+    place.offset = QPointF(left - m.left() * scale, top - m.top() * scale);
+    if (page.roll) place.paper.setHeight(top + std::max(0.0, bodyH) * scale + bottom);
+    return place;
+}
+
 QImage renderPage(const PreparedPage& page, double zoom) {
     const double dpm = zoom * 96.0 / 25.4;
-    QImage img(std::max(1, int(std::ceil(page.size.width() * dpm))), std::max(1, int(std::ceil(page.size.height() * dpm))),
-               QImage::Format_RGB32);
+    QImage img(std::max(1, int(std::ceil(page.size.width() * dpm))),
+               std::max(1, int(std::ceil(page.size.height() * dpm))), QImage::Format_RGB32);
     img.setDotsPerMeterX(int(std::lround(dpm * 1000)));
     img.setDotsPerMeterY(int(std::lround(dpm * 1000)));
     img.fill(Qt::white);

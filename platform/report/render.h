@@ -19,6 +19,16 @@ double memoTextHeightMm(const MemoObject& memo);
 // point sizes come out right).
 void paintPage(QPainter& painter, const PreparedPage& page, double dotsPerMm);
 
+// Where a prepared page lands on paper whose printer cannot print on the
+// given margins (mm): the content moves inside them and shrinks evenly when
+// it would not fit; roll paper is as long as the placed content.
+struct Placement {
+    QSizeF paper;    // mm
+    QPointF offset;  // mm, applied before the scale
+    double scale = 1;
+};
+Placement placeOnPaper(const PreparedPage& page, const QMarginsF& printerMargins);
+
 // The page as an image at the given scale (1.0 = 96 dots per inch).
 QImage renderPage(const PreparedPage& page, double zoom);
 

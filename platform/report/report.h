@@ -27,6 +27,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QList>
+#include <QMarginsF>
 #include <QMap>
 #include <QPointF>
 #include <QRectF>
@@ -201,6 +202,8 @@ struct PreparedItem {
 
 struct PreparedPage {
     QSizeF size; // mm
+    QMarginsF margins; // the design's page margins (mm)
+    bool roll = false;
     std::vector<PreparedItem> items;
 
     // Items of that object name (case ignored), in print order.
@@ -285,6 +288,12 @@ public:
 
     QString errorText() const { return error_; }
 
+    // The title a print job carries in the print system's queue (the sale
+    // number, say); the report's name when not set. Belongs to the report
+    // component: survives template loads.
+    void setDocumentTitle(const QString& title) { documentTitle_ = title; }
+    QString jobTitle() const { return documentTitle_.isEmpty() ? name : documentTitle_; }
+
     // Design preview: an unknown reference shows as "[NAME]", a band over a
     // source that is not bound prints once, a barcode that cannot be encoded
     // is left out. Never for real printing.
@@ -298,7 +307,10 @@ public:
 private:
     friend class Layout;
     QVariant lookup(const QString& name, bool* found) const;
+    bool noPages();
+    bool paintOn(QPrinter& printer, int passes, const QMarginsF& printerMargins);
     std::vector<Page> design_;
+    QString documentTitle_;
     QMap<QString, std::shared_ptr<DataSource>> sources_; // key: upper-case name
     QMap<QString, QVariant> variables_;                  // key: upper-case name
     RowHook beforeRow_;

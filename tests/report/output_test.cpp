@@ -1,6 +1,7 @@
 // Output: printers by name through the seam, copies, PDF export, preview.
 #include "platform/report/builtin.h"
 #include "platform/report/preview.h"
+#include "platform/report/render.h"
 #include "tests/report/report_fixture.h"
 
 #include <QComboBox>
@@ -77,6 +78,55 @@ TEST_F(OutputTest, PreviewOfABrokenReportIsNotReady) {
     PreviewDialog preview(r, QStringLiteral("POS"), false);
     EXPECT_FALSE(preview.ready());
     EXPECT_TRUE(r.errorText().contains(QStringLiteral("frxDBDataset1")));
+}
+
+TEST_F(OutputTest, ContentGoesInsideThePrintersMarginsAndARollStaysAsLongAsItsContent) {
+    // Design margins 3 mm on an 80 mm roll: 74 mm of content. A printer that
+    // reaches only 72 mm of it gets the content moved in and shrunk evenly.
+    struct Case {
+        const char* what;
+        QMarginsF printer;
+        double left, right; // where the content's 74 mm land (mm)
+    };
+    const Case cases[] = {
+        {"printer says nothing", QMarginsF(), 3, 77},
+        {"narrower than the design", QMarginsF(4, 0, 4, 0), 4, 76},
+        {"wider than the design", QMarginsF(1, 0, 1, 0), 3, 77},
+    };
+    Report r = builtinInvoiceSlip();
+    r.setDataSource(kReceiptSource, fixtureSale());
+    ASSERT_TRUE(r.prepare());
+    const PreparedPage page = r.preparedPages()[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Placement place = placeOnPaper(page, c.printer);
+        const double body = page.size.width() - 6;
+        EXPECT_NEAR(place.offset.x() + 3 * place.scale, c.left, 1e-9);
+        EXPECT_NEAR(place.offset.x() + (3 + body) * place.scale, c.right, 1e-9);
+        EXPECT_NEAR(place.paper.width(), 80, 1e-9);
+        // The roll's length follows the (shrunk) content and its margins.
+        EXPECT_NEAR(place.paper.height(), 2 + (page.size.height() - 8) * place.scale + 6, 1e-9);
+
+        printers.setMargins(QStringLiteral("POS"), c.printer);
+        ASSERT_TRUE(r.printTo(QStringLiteral("POS"))) << r.errorText().toStdString();
+        EXPECT_NEAR(pdfPageSizeMm(printers.lastOutputFile()).height(), place.paper.height(), 0.5);
+    }
+}
+
+TEST_F(OutputTest, ARefusedJobIsAFailureWithThePrintersReasonAndTheJobIsTitled) {
+    Report r = builtinInvoiceSlip();
+    r.setDataSource(kReceiptSource, fixtureSale());
+    r.setDocumentTitle(QStringLiteral("Bilgi Fişi 1042"));
+    ASSERT_TRUE(r.printTo(QStringLiteral("POS")));
+    EXPECT_EQ(printers.titleOf(printers.lastOutputFile()), QStringLiteral("Bilgi Fişi 1042"));
+    // A template load keeps the title: it belongs to the report, not its design.
+    ASSERT_TRUE(r.loadFromXml(r.toXml()));
+    EXPECT_EQ(r.jobTitle(), QStringLiteral("Bilgi Fişi 1042"));
+
+    printers.refuse(QStringLiteral("POS"), QStringLiteral("Kağıt bitti"));
+    EXPECT_FALSE(r.printTo(QStringLiteral("POS")));
+    EXPECT_EQ(r.errorText(), QStringLiteral("Yazıcı işi kabul etmedi: POS\nKağıt bitti"));
+    EXPECT_EQ(printers.filesWritten().size(), 1);
 }
 
 } // namespace

@@ -105,4 +105,47 @@ TEST_F(SlipTest, ReturnSlipNoteGrowsItsMemoAndPushesWhatFollows) {
     EXPECT_FALSE(static_cast<const MemoObject&>(*memo7->object).text.contains(QLatin1Char('\r')));
 }
 
+TEST_F(SlipTest, LongProductNamesWrapAndTheLineBandGrowsWhileAmountsStayWhole) {
+    // 84 characters: far wider than the 74 mm line of a roll slip.
+    const QString longName = QStringLiteral("ORGANİK TAM BUĞDAY UNU İLE ÖZEL OLARAK HAZIRLANMIŞ DÜŞÜK ŞEKER İLE YAZILMIŞ ŞEKERLER");
+    ASSERT_EQ(longName.size(), 84);
+    auto sale = fixtureSale();
+    auto withLong = std::make_shared<MemoryDataSource>(sale->fieldNames());
+    for (int row = 0; row < sale->rowCount(); ++row) {
+        QVariantList values;
+        for (const QString& f : sale->fieldNames())
+            values << (row == 0 && f == QLatin1String("SFATURUNAD") ? QVariant(longName) : sale->value(row, f));
+        withLong->addRow(values);
+    }
+    struct Case {
+        const char* what;
+        Report (*design)();
+    };
+    const Case cases[] = {{"information slip", builtinInvoiceSlip},
+                          {"invoice", builtinInvoice},
+                          {"exchange slip", builtinExchangeSlip}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Report r = c.design();
+        r.setDataSource(kReceiptSource, withLong);
+        ASSERT_TRUE(r.printTo(QStringLiteral("POS"))) << r.errorText().toStdString();
+        const QString text = pdfText(printers.lastOutputFile()).simplified();
+        EXPECT_TRUE(text.contains(longName)) << text.toStdString();
+        // The name's line band is taller than a one-line band, and what the
+        // band holds below the name sits below all of the name.
+        ASSERT_TRUE(r.prepare());
+        const PreparedPage& page = r.preparedPages()[0];
+        const PreparedItem* name = page.itemsNamed(QStringLiteral("Memo11")).at(0);
+        const PreparedItem* barcode = page.itemsNamed(QStringLiteral("Memo14")).at(0);
+        EXPECT_GT(name->rect.height(), 9);
+        EXPECT_GE(barcode->rect.top(), name->rect.bottom() - 0.01);
+        if (c.design != builtinExchangeSlip) {
+            for (const char* amount : {"379,50", "1.234,50₺"}) EXPECT_TRUE(text.contains(QString::fromUtf8(amount))) << amount;
+            for (const char* memo : {"Memo13", "Memo15", "Memo17"})
+                EXPECT_FALSE(static_cast<const MemoObject&>(*page.itemsNamed(QString::fromLatin1(memo)).at(0)->object).wordWrap)
+                    << memo;
+        }
+    }
+}
+
 } // namespace

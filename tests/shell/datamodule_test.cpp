@@ -122,7 +122,7 @@ TEST(ReportDesignEntries, DesignerOpensOnTheTemplateOfTheFolder) {
 
     QString openedPath;
     QString title;
-    shell::runReportDesigner = [&](report::Report& r, const QString& path) {
+    shell::runReportDesigner = [&](report::Report& r, const QString& path, const report::DesignerOptions&) {
         openedPath = path;
         title = r.memoText("Memo2");
     };

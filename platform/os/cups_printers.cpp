@@ -1,0 +1,204 @@
+#include "platform/os/cups_printers.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace os::cups {
+
+namespace {
+
+// How long a submitted job is watched for the server's verdict. A job still
+// waiting or printing after that counts as accepted.
+constexpr int kVerdictMs = 1500;
+constexpr int kPollMs = 50;
+
+struct DestDeleter {
+    void operator()(cups_dest_t* d) const { cupsFreeDests(1, d); }
+};
+using DestPtr = std::unique_ptr<cups_dest_t, DestDeleter>;
+
+struct InfoDeleter {
+    void operator()(cups_dinfo_t* i) const { cupsFreeDestInfo(i); }
+};
+using InfoPtr = std::unique_ptr<cups_dinfo_t, InfoDeleter>;
+
+struct IppDeleter {
+    void operator()(ipp_t* i) const { ippDelete(i); }
+};
+using IppPtr = std::unique_ptr<ipp_t, IppDeleter>;
+
+DestPtr namedDest(const QString& name) {
+    if (name.isEmpty()) return DestPtr();
+    const QByteArray n = name.toUtf8();
+    return DestPtr(cupsGetNamedDest(CUPS_HTTP_DEFAULT, n.constData(), nullptr));
+}
+
+QString option(const cups_dest_t* dest, const char* name) {
+    const char* v = cupsGetOption(name, dest->num_options, dest->options);
+    return v ? QString::fromUtf8(v) : QString();
+}
+
+QString lastError() {
+    const QString text = QString::fromUtf8(cupsLastErrorString()).trimmed();
+    return text.isEmpty() ? QStringLiteral("bilinmeyen hata") : text;
+}
+
+// "Custom.80x153.5mm": the paper the report was laid out on.
+QByteArray mediaOption(const QSizeF& mm) {
+    auto num = [](double v) { return QByteArray::number(qRound(v * 10) / 10.0, 'g', 6); };
+    return "Custom." + num(mm.width()) + "x" + num(mm.height()) + "mm";
+}
+
+// What the printer's state says in words (the reason an administrator gave
+// "cupsreject -r" or "cupsdisable -r", or the driver's last message).
+QString printerMessage(const QString& queue) {
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                     queue.toUtf8().constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char* const wanted[] = {"printer-state-message"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+    IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    ipp_attribute_t* a =
+        response ? ippFindAttribute(response.get(), "printer-state-message", IPP_TAG_TEXT) : nullptr;
+    const char* text = a ? ippGetString(a, 0, nullptr) : nullptr;
+    return text ? QString::fromUtf8(text).trimmed() : QString();
+}
+
+struct JobState {
+    int state = 0; // ipp_jstate_t, 0 when unknown
+    QString message;
+};
+
+JobState jobState(int jobId) {
+    JobState s;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", jobId);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    static const char* const wanted[] = {"job-state", "job-printer-state-message", "job-state-message"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+    IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    if (!response) return s;
+    if (ipp_attribute_t* a = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM))
+        s.state = ippGetInteger(a, 0);
+    for (const char* name : {"job-printer-state-message", "job-state-message"}) {
+        ipp_attribute_t* a = ippFindAttribute(response.get(), name, IPP_TAG_TEXT);
+        const char* text = a ? ippGetString(a, 0, nullptr) : nullptr;
+        if (text && *text) {
+            s.message = QString::fromUtf8(text);
+            break;
+        }
+    }
+    return s;
+}
+
+// Waits for the job to finish, fail, or get stuck behind a stopped printer.
+bool watchJob(const QString& queue, int jobId, QString* error) {
+    QElapsedTimer since;
+    since.start();
+    for (;;) {
+        const JobState s = jobState(jobId);
+        if (s.state == IPP_JSTATE_COMPLETED) return true;
+        if (s.state == IPP_JSTATE_ABORTED || s.state == IPP_JSTATE_CANCELED) {
+            *error = QStringLiteral("Yazdırma işi yarıda kaldı: %1\n%2")
+                         .arg(queue, s.message.isEmpty() ? QStringLiteral("iş iptal edildi") : s.message);
+            return false;
+        }
+        if (DestPtr dest = namedDest(queue)) {
+            if (option(dest.get(), "printer-state").toInt() == IPP_PSTATE_STOPPED) {
+                QString why = printerMessage(queue);
+                if (why.isEmpty()) why = option(dest.get(), "printer-state-reasons");
+                *error = QStringLiteral("Yazıcı durdurulmuş, iş yazdırılmadı: %1\n%2").arg(queue, why);
+                return false;
+            }
+        }
+        if (since.elapsed() >= kVerdictMs) return true; // printing, or waiting its turn
+        QThread::msleep(kPollMs);
+    }
+}
+
+} // namespace
+
+QStringList queueNames() {
+    cups_dest_t* dests = nullptr;
+    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    QStringList names;
+    for (int i = 0; i < n; ++i)
+        if (!dests[i].instance) names << QString::fromUtf8(dests[i].name);
+    cupsFreeDests(n, dests);
+    names.removeDuplicates();
+    return names;
+}
+
+QString defaultQueue() {
+    const char* name = cupsGetDefault2(CUPS_HTTP_DEFAULT);
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+bool queueExists(const QString& name) {
+    return namedDest(name) != nullptr;
+}
+
+QMarginsF printableMargins(const QString& queue, const QSizeF& pageMm) {
+    DestPtr dest = namedDest(queue);
+    if (!dest) return {};
+    InfoPtr info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()));
+    if (!info) return {};
+    cups_size_t size{};
+    bool found = false;
+    if (!pageMm.isEmpty())
+        found =
+            cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest.get(), info.get(), qRound(pageMm.width() * 100),
+                                   qRound(pageMm.height() * 100), CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0;
+    if (!found)
+        found = cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest.get(), info.get(), CUPS_MEDIA_FLAGS_DEFAULT,
+                                        &size) != 0;
+    if (!found) return {};
+    return QMarginsF(size.left / 100.0, size.top / 100.0, size.right / 100.0, size.bottom / 100.0);
+}
+
+int submit(const Job& job, QString* error) {
+    if (!namedDest(job.queue)) {
+        *error = QStringLiteral("Yazıcı bulunamadı: %1").arg(job.queue);
+        return 0;
+    }
+    if (!QFileInfo(job.file).isFile()) {
+        *error = QStringLiteral("Yazdırılacak dosya yazılamadı: %1").arg(job.queue);
+        return 0;
+    }
+    cups_option_t* options = nullptr;
+    int count = 0;
+    const QByteArray copies = QByteArray::number(std::max(1, job.copies));
+    count = cupsAddOption(CUPS_COPIES, copies.constData(), count, &options);
+    if (!job.pageMm.isEmpty())
+        count = cupsAddOption(CUPS_MEDIA, mediaOption(job.pageMm).constData(), count, &options);
+    const QByteArray queue = job.queue.toUtf8();
+    const QByteArray file = QFile::encodeName(job.file);
+    const QByteArray title = (job.title.isEmpty() ? QStringLiteral("Kavrun") : job.title).toUtf8();
+    const int id = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), file.constData(), title.constData(),
+                                  count, options);
+    cupsFreeOptions(count, options);
+    if (id <= 0) {
+        // The server's answer, and the reason an administrator gave the
+        // queue (cupsreject -r "...") where there is one.
+        QString why = lastError();
+        const QString reason = printerMessage(job.queue);
+        if (!reason.isEmpty() && !why.contains(reason)) why += QLatin1Char('\n') + reason;
+        *error = QStringLiteral("Yazıcı işi kabul etmedi: %1\n%2").arg(job.queue, why);
+        return 0;
+    }
+    if (!watchJob(job.queue, id, error)) return 0;
+    return id;
+}
+
+} // namespace os::cups
