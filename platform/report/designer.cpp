@@ -164,7 +164,8 @@ QString rowTitle(DesignerWindow::Row row) {
 const QStringList kYesNo = {QStringLiteral("Evet"), QStringLiteral("Hayır")};
 const QStringList kAligns = {QStringLiteral("Sol"), QStringLiteral("Orta"), QStringLiteral("Sağ")};
 const QStringList kVAligns = {QStringLiteral("Üst"), QStringLiteral("Orta"), QStringLiteral("Alt")};
-const QStringList kBarcodes = {QStringLiteral("EAN-13"), QStringLiteral("EAN-8"), QStringLiteral("Code 128"),
+// In the order of BarcodeType.
+const QStringList kBarcodes = {QStringLiteral("EAN-8"), QStringLiteral("EAN-13"), QStringLiteral("Code 128"),
                                QStringLiteral("QR")};
 const QStringList kLineStyles = {QStringLiteral("Düz"), QStringLiteral("Kesikli"), QStringLiteral("Noktalı")};
 const QStringList kRotations = {QStringLiteral("0"), QStringLiteral("90"), QStringLiteral("180"),

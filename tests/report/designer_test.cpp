@@ -25,7 +25,8 @@ TEST_F(DesignerTest, EditsPropertiesPreviewsAndSavesTheTemplate) {
     const QString file = path("report/fis.fr3");
     DesignerWindow designer(r, file);
     EXPECT_FALSE(designer.findChild<QLabel*>(QStringLiteral("lblPreview"))->pixmap().isNull());
-    EXPECT_GT(designer.findChild<QTreeWidget*>(QStringLiteral("treeObjects"))->topLevelItem(0)->childCount(), 0);
+    EXPECT_GT(designer.findChild<QTreeWidget*>(QStringLiteral("treeObjects"))->topLevelItem(0)->childCount(),
+              0);
 
     ASSERT_TRUE(designer.selectObject(QStringLiteral("memo2")));
     designer.setProperty(DesignerWindow::Text, QStringLiteral("BAKKAL ALİ"));
@@ -92,6 +93,8 @@ TEST_F(DesignerTest, AnObjectMovedABarcodeAddedAndABandHeightDraggedAreSavedRelo
     auto* added = dynamic_cast<BarcodeObject*>(designer.selectedObject());
     ASSERT_TRUE(added);
     EXPECT_EQ(added->name, QStringLiteral("BarCode1"));
+    EXPECT_EQ(added->type, BarcodeType::Ean13);
+    EXPECT_EQ(designer.property(DesignerWindow::BarcodeKind), QStringLiteral("EAN-13"));
     designer.setProperty(DesignerWindow::Text, QStringLiteral("[SFATURUNBARKOD]"));
     designer.setProperty(DesignerWindow::BarcodeKind, QStringLiteral("Code 128"));
 
@@ -99,7 +102,8 @@ TEST_F(DesignerTest, AnObjectMovedABarcodeAddedAndABandHeightDraggedAreSavedRelo
     const BandRef lines{0, 1};
     ASSERT_EQ(canvas->band(lines)->name, QStringLiteral("MasterData1"));
     const QRectF band = canvas->bandRect(lines);
-    drag(canvas, QPointF(band.center().x(), band.bottom()), QPointF(band.center().x(), band.bottom() + 5 * zoom));
+    drag(canvas, QPointF(band.center().x(), band.bottom()),
+         QPointF(band.center().x(), band.bottom() + 5 * zoom));
     EXPECT_NEAR(canvas->band(lines)->height, 14, 1e-9);
     EXPECT_TRUE(designer.isModified());
 
@@ -122,7 +126,8 @@ TEST_F(DesignerTest, AnObjectMovedABarcodeAddedAndABandHeightDraggedAreSavedRelo
     Report original = builtinExchangeSlip();
     original.setDataSource(kReceiptSource, fixtureSale());
     ASSERT_TRUE(original.prepare() && loaded.prepare()) << loaded.errorText().toStdString();
-    EXPECT_NEAR(loaded.preparedPages()[0].size.height() - original.preparedPages()[0].size.height(), 3 * 5, 0.01);
+    EXPECT_NEAR(loaded.preparedPages()[0].size.height() - original.preparedPages()[0].size.height(), 3 * 5,
+                0.01);
     const auto codes = loaded.preparedPages()[0].itemsNamed(QStringLiteral("BarCode1"));
     ASSERT_EQ(codes.size(), 1u);
     EXPECT_FALSE(codes[0]->barcode->bars.empty());
@@ -209,6 +214,11 @@ TEST_F(DesignerTest, EveryPropertyRowSurvivesSavingAndLoading) {
         designer.setProperty(c.row, QString::fromUtf8(c.value));
         EXPECT_EQ(designer.property(c.row), QString::fromUtf8(c.value)) << c.select << " " << c.value;
     }
+    // The table's words name the model's values.
+    EXPECT_EQ(r.find<BarcodeObject>(QStringLiteral("QRCode1"))->type, BarcodeType::Ean8);
+    EXPECT_EQ(r.find<LineObject>(QStringLiteral("Line1"))->style, LineObject::Style::Dash);
+    EXPECT_EQ(r.find<MemoObject>(QStringLiteral("Memo11"))->halign, HAlign::Right);
+    EXPECT_EQ(r.find<MemoObject>(QStringLiteral("Memo11"))->valign, VAlign::Bottom);
     ASSERT_TRUE(designer.save());
     Report loaded;
     ASSERT_TRUE(loaded.loadFromFile(file)) << loaded.errorText().toStdString();
@@ -258,7 +268,7 @@ TEST_F(DesignerTest, PrintsTheUnsavedDesignWithTheCallersDataOnItsPrinter) {
     EXPECT_TRUE(text.contains(QStringLiteral("DENEME YAZISI"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("ÇAY FİLİZ 1000 GR"))) << text.toStdString();
     EXPECT_EQ(r.dataSource(kReceiptSource), nullptr); // the data went to a copy
-    EXPECT_FALSE(QFile::exists(path("degisim.fr3")));  // printing does not save
+    EXPECT_FALSE(QFile::exists(path("degisim.fr3"))); // printing does not save
 }
 
 } // namespace
