@@ -17,11 +17,13 @@
 #include "app/screens.h"
 
 #include "backoffice/product_card.h"
+#include "backoffice/account_card.h"
 #include "fiscal/inpos_settings_entry.h"
 #include "sales/retail_till.h"
 #include "sales/screen_lock.h"
 #include "shell/admin_screens.h"
 #include "shell/report_design_entries.h"
+#include "shell/mainform.h"
 #include "shell/screens.h"
 
 namespace app {
@@ -32,6 +34,14 @@ void registerScreens() {
     sales::registerRetailTill();
     backoffice::registerProductCard(); // the toolbar's "Ürünler"
     sales::registerTillExtras(); // screen lock, price check, second screen off
+    backoffice::registerAccountScreens(); // customers, account card (with the picker they open)
+    // The account card's sale rows: shown on the retail till by their key
+    // until the wholesale screen takes them over.
+    TForm15::openSale = [](const QString& key) {
+        if (!Form3) return;
+        Form3->openEntry(QStringLiteral("btnPerakende"));
+        if (Form12) Form12->satisYukle(key.toLongLong());
+    };
     // Saving the device settings closes the till, which reconnects when it opens again.
     fiscal::registerInPosSettings([] {
         if (Form12) Form12->close();

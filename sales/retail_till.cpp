@@ -1301,6 +1301,9 @@ void TForm12::pos_baglan() {
 bool TForm12::FormKeyDown(int key) {
     const bool alan = satisAlaniAcik();
     switch (key) {
+    case Qt::Key_F1:
+        if (!alan || satak() != QLatin1String("A")) return false;
+        return firmaSec() != nullptr;
     case Qt::Key_F2:
         yeniSatis();
         return true;

@@ -19,6 +19,7 @@
 //   dip_toplam_hesapla()        header total = sum of the lines
 //   pos_baglan()                device link (also "InPOS Bağlan")
 //   FormKeyDown(key)            the hot keys
+//   firmaSec()                  F1: the customer picker ("par") puts an account on the sale
 //
 // Steps that belong to the payment keys, the slips, returns and discounts,
 // the till's dialogs, the quick buttons, the customer display and the
@@ -60,6 +61,7 @@ class QLineEdit;
 class QPushButton;
 class TInposGMP;
 class TLog;
+class TForm10;
 
 namespace ib {
 class Query;
@@ -175,6 +177,9 @@ public:
     void pos_baglan();
     // The till's device log folder: "log" beside the executable.
     static std::function<QString()> logKlasoru;
+
+    // F1 on an open sale: the customer picker with the tag "par" (till_customer.cpp).
+    TForm10* firmaSec();
 
     // ---- hot keys: true when the key did something
     bool FormKeyDown(int key);

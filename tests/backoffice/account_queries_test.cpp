@@ -1,0 +1,259 @@
+// The account statements on their own: the running balance, the overview's
+// rows and totals, the payment report's rows and total, and the rename of an
+// account that reaches every copy of its name in one commit.
+#include "tests/backoffice/accounts_env.h"
+
+#include "backoffice/account_queries.h"
+#include "platform/ib/ib.h"
+#include "shell/datamodule.h"
+
+#include <gtest/gtest.h>
+
+namespace acc = backoffice::accounts;
+
+namespace {
+
+const QString kA = QStringLiteral("Alacak");
+const QString kB = QStringLiteral("Borç");
+
+QStringList column(ib::Query& q, const QString& field) {
+    QStringList out;
+    for (int r = 0; r < q.recordCount(); ++r)
+        out << q.rowValue(r, q.fieldByName(field).index()).toString();
+    return out;
+}
+
+} // namespace
+
+TEST(AccountQueries, RunningBalanceSubtractsDebitsAndAddsEverythingElse) {
+    struct Case {
+        const char* name;
+        QList<acc::LedgerRow> rows;
+        QList<double> balances;
+    };
+    const QList<Case> cases = {
+        {"debit, credit, debit", {{kB, 100}, {kA, 40}, {kB, 10}}, {-100, -60, -70}},
+        {"a cash purchase nets to zero", {{kB, 500}, {kA, 500}}, {-500, 0}},
+        {"a row of no side adds its amount", {{kA, 10}, {QString(), 5}, {kB, 20}}, {10, 15, -5}},
+        {"four decimals are kept", {{kA, 0.12345}, {kB, 0.00004}}, {0.1235, 0.1235}},
+        {"nothing listed", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<double> got = acc::runningBalance(c.rows);
+        ASSERT_EQ(got.size(), c.balances.size());
+        for (int i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], c.balances[i], 1e-9) << "row " << i;
+    }
+}
+
+TEST(AccountQueries, OverviewTotalsSplitOwedFromOwingAndTheirSum) {
+    const acc::OverviewTotals t = acc::overviewTotals({150, -40, 0});
+    EXPECT_DOUBLE_EQ(t.alacak, 150);
+    EXPECT_DOUBLE_EQ(t.borc, -40);
+    EXPECT_DOUBLE_EQ(t.toplam(), 110);
+}
+
+TEST(AccountQueries, OverviewRowsByKindAndZeroBalances) {
+    AccountsEnv env;
+    const QDate d = env.today();
+    const qint64 ali = env.addAccount("ALİ VELİ", "MÜŞTERİ");
+    const qint64 abc = env.addAccount("ABC GIDA", "FİRMA");
+    const qint64 sifir = env.addAccount("SIFIR LTD", "FİRMA");
+    env.addMovement(ali, "ALİ VELİ", d, 200, kA, "Satış", extra("", "", "5"));
+    env.addMovement(ali, "ALİ VELİ", d, 50, kB, "Nakit", extra("", "a", ""));
+    env.addMovement(abc, "ABC GIDA", d, 40, kB, "Alış", extra("", "", "3"));
+    env.addMovement(sifir, "SIFIR LTD", d, 75, kB, "Alış", extra("", "", "4"));
+    env.addMovement(sifir, "SIFIR LTD", d, 75, kA, "Alış", extra("Peşin/Pos Tah.Verildi", "a", "4"));
+    // A name no account has any more, and a built-in account (not counted).
+    env.addMovement(ali, "ESKİ AD", d, 30, kA, "Satış", extra("", "", "6"));
+    env.addMovement(3, "KASA", d, 999, kA, "Nakit");
+
+    struct Case {
+        const char* name;
+        acc::OverviewKind kind;
+        bool hideZero;
+        QStringList names;
+        QStringList types;
+        QStringList totals;
+    };
+    const QList<Case> cases = {
+        {"all",
+         acc::OverviewKind::All,
+         false,
+         {"ABC GIDA", "ALİ VELİ", "ESKİ AD", "SIFIR LTD"},
+         {"FİRMA", "MÜŞTERİ", "", "FİRMA"},
+         {"-40", "150", "30", "0"}},
+        {"all without zero",
+         acc::OverviewKind::All,
+         true,
+         {"ABC GIDA", "ALİ VELİ", "ESKİ AD"},
+         {"FİRMA", "MÜŞTERİ", ""},
+         {"-40", "150", "30"}},
+        {"customers", acc::OverviewKind::Customers, false, {"ALİ VELİ"}, {"MÜŞTERİ"}, {"150"}},
+        {"suppliers",
+         acc::OverviewKind::Suppliers,
+         false,
+         {"ABC GIDA", "SIFIR LTD"},
+         {"FİRMA", "FİRMA"},
+         {"-40", "0"}},
+    };
+    ib::Query q(dm1->ib1, dm1->ibt1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        acc::openOverview(q, c.kind, c.hideZero);
+        EXPECT_EQ(column(q, "CKMFAD"), c.names);
+        EXPECT_EQ(column(q, "CTIP"), c.types);
+        EXPECT_EQ(column(q, "TOPLAM2"), c.totals);
+    }
+}
+
+TEST(AccountQueries, PaymentReportBySideAndDateRangeWithItsTotal) {
+    AccountsEnv env;
+    const QDate d = env.today();
+    const qint64 a = env.addAccount("ALİ VELİ");
+    const qint64 b = env.addAccount("BEKİR CAN");
+    env.addMovement(a, "ALİ VELİ", d.addDays(-1), 11, kB, "Nakit", extra("", "a", ""));
+    env.addMovement(b, "BEKİR CAN", d, 200, kA, "Satış", extra("", "", "9"));
+    env.addMovement(a, "ALİ VELİ", d, 70, kB, "Nakit", extra("", "a", ""));
+    env.addMovement(b, "BEKİR CAN", d, 30, kB, "Havale", extra("", "a", ""));
+    env.addMovement(a, "ALİ VELİ", d.addDays(1), 5, kA, "Nakit", extra("", "a", ""));
+
+    struct Case {
+        const char* name;
+        QDate from, to;
+        acc::ReportSide side;
+        QStringList names;
+        QStringList amounts;
+        double total;
+    };
+    const QList<Case> cases = {
+        {"one day, Verecek: that day's debits",
+         d,
+         d,
+         acc::ReportSide::Verecek,
+         {"ALİ VELİ", "BEKİR CAN"},
+         {"70", "30"},
+         100},
+        {"one day, Alacak", d, d, acc::ReportSide::Alacak, {"BEKİR CAN"}, {"200"}, 200},
+        {"one day, Tümü adds both sides",
+         d,
+         d,
+         acc::ReportSide::All,
+         {"ALİ VELİ", "BEKİR CAN", "BEKİR CAN"},
+         {"70", "200", "30"},
+         300},
+        {"three days, Tümü",
+         d.addDays(-1),
+         d.addDays(1),
+         acc::ReportSide::All,
+         {"ALİ VELİ", "ALİ VELİ", "BEKİR CAN", "BEKİR CAN", "ALİ VELİ"},
+         {"11", "70", "200", "30", "5"},
+         316},
+        {"a day without movements", d.addDays(5), d.addDays(6), acc::ReportSide::All, {}, {}, 0},
+    };
+    ib::Query q(dm1->ib1, dm1->ibt1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        acc::openPaymentReport(q, c.from, c.to, c.side);
+        EXPECT_EQ(column(q, "CKMFAD"), c.names);
+        EXPECT_EQ(column(q, "CKTUTAR"), c.amounts);
+        EXPECT_DOUBLE_EQ(acc::paymentReportTotal(c.from, c.to, c.side), c.total);
+    }
+}
+
+// The rows that carry a copy of account 'cid''s name, as the checking connection sees them.
+struct Copies {
+    QString cari, carikart, alfat, sbaslik, ufiydegOld, ufiydegNew, urunler;
+};
+
+Copies copiesOf(TestDb& db, qint64 cid, const QString& oldName, const QString& newName) {
+    Copies c;
+    const QVariantMap id{{"CID", cid}};
+    const QVariantMap idText{{"CID", QString::number(cid)}};
+    c.cari = db.scalar("select CFIRMAADI from CARI where CID = :CID", id).toString();
+    c.carikart = db.scalar("select list(distinct CKMFAD) from CARIKART where CHMFID = :CID", id).toString();
+    c.alfat =
+        db.scalar("select list(distinct ALFATFIRMAADI) from ALFATBASLIK where ALFATFIRMAID = :CID", idText)
+            .toString();
+    c.sbaslik = db.scalar("select list(distinct SATFIRMAADI) from SBASLIK where SATFIRMAID = :CID", idText)
+                    .toString();
+    c.ufiydegOld = db.scalar("select count(*) from UFIYDEG where UFIRMA = :A", {{"A", oldName}}).toString();
+    c.ufiydegNew = db.scalar("select count(*) from UFIYDEG where UFIRMA = :A", {{"A", newName}}).toString();
+    c.urunler = db.scalar("select count(*) from URUNLER where UFIRMA = :A", {{"A", oldName}}).toString();
+    return c;
+}
+
+// An account with a copy of its name in every table that keeps one.
+qint64 accountWithCopies(AccountsEnv& env, const QString& name) {
+    const qint64 cid = env.addAccount(name, "FİRMA");
+    env.addMovement(cid, name, env.today(), 10, kB, "Alış", extra("", "", "1"));
+    env.db.exec("insert into ALFATBASLIK (ALID, ALFATNO, ALFATFIRMAID, ALFATFIRMAADI, ALFATAK) "
+                "values (gen_id(GEN_ALFATBASLIK_ID, 1), 'X', :CID, :AD, 'K')",
+                {{"CID", QString::number(cid)}, {"AD", name}});
+    env.db.exec("insert into SBASLIK (SATID, SATFATNO, SATFIRMAID, SATFIRMAADI, SATAK) "
+                "values (gen_id(GEN_SBASLIK_ID, 1), 'Y', :CID, :AD, 'K')",
+                {{"CID", QString::number(cid)}, {"AD", name}});
+    env.db.exec(
+        "insert into URUNLER (UID, UKOD, UBARKOD, UAD, UFIRMA, UAKPAS) values (gen_id(GEN_URUNLER_ID, 1), "
+        "'K1', '8690000000998', 'ÜRÜN', :AD, 'A')",
+        {{"AD", name}});
+    env.db.exec("insert into UFIYDEG (UID, UFIRMA, UALFIY, USATFIY, UFATID) values (1, :AD, 1, 2, '1')",
+                {{"AD", name}});
+    return cid;
+}
+
+TEST(AccountQueries, RenameReachesEveryCopyInOneCommit) {
+    AccountsEnv env;
+    const qint64 cid = accountWithCopies(env, "ESKİ FİRMA");
+    // While the copies are written, the checking connection still sees none of it.
+    QStringList seenDuring;
+    acc::renameAccount(
+        [&] {
+            ib::Statement st(dm1->ib1, dm1->ibt1);
+            st.setSQL("update CARI set CFIRMAADI = 'YENİ FİRMA' where CID = :CID");
+            st.paramByName("CID").setAsInteger(cid);
+            st.execQuery();
+        },
+        cid, "YENİ FİRMA", "ESKİ FİRMA",
+        [&](const QString& text) {
+            seenDuring << text + ": " + copiesOf(env.db, cid, "ESKİ FİRMA", "YENİ FİRMA").cari;
+        });
+    EXPECT_EQ(seenDuring, QStringList({"Cari kart yazıldı: ESKİ FİRMA", "Al.Fat.yazıldı: ESKİ FİRMA",
+                                       "Sat.Bas.yazıldı: ESKİ FİRMA", "Ür.Fiy.Değ.yazıldı: ESKİ FİRMA"}));
+    const Copies after = copiesOf(env.db, cid, "ESKİ FİRMA", "YENİ FİRMA");
+    EXPECT_EQ(after.cari, "YENİ FİRMA");
+    EXPECT_EQ(after.carikart, "YENİ FİRMA");
+    EXPECT_EQ(after.alfat, "YENİ FİRMA");
+    EXPECT_EQ(after.sbaslik, "YENİ FİRMA");
+    EXPECT_EQ(after.ufiydegOld, "0");
+    EXPECT_EQ(after.ufiydegNew, "1");
+    EXPECT_EQ(after.urunler, "1") << "the last supplier of a product keeps the old name";
+}
+
+TEST(AccountQueries, ARenameThatFailsHalfwayLeavesEveryCopyAsItWas) {
+    AccountsEnv env;
+    const qint64 cid = accountWithCopies(env, "ESKİ FİRMA");
+    // The sale headers refuse the update, after the movements and purchases took theirs.
+    env.db.exec("create exception KV_TEST_RED 'reddedildi'");
+    env.db.exec("create trigger SBASLIK_RED for SBASLIK before update as begin exception KV_TEST_RED; end");
+    dm1->ib1->close();
+    env.db.connect(*dm1->ib1, *dm1->ibt1);
+    EXPECT_THROW(acc::renameAccount(
+                     [&] {
+                         ib::Statement st(dm1->ib1, dm1->ibt1);
+                         st.setSQL("update CARI set CFIRMAADI = 'YENİ FİRMA' where CID = :CID");
+                         st.paramByName("CID").setAsInteger(cid);
+                         st.execQuery();
+                     },
+                     cid, "YENİ FİRMA", "ESKİ FİRMA"),
+                 ib::Error);
+    // Whatever is committed next (here: nothing of the rename) leaves the copies as they were.
+    dm1->commit();
+    const Copies after = copiesOf(env.db, cid, "ESKİ FİRMA", "YENİ FİRMA");
+    EXPECT_EQ(after.cari, "ESKİ FİRMA");
+    EXPECT_EQ(after.carikart, "ESKİ FİRMA");
+    EXPECT_EQ(after.alfat, "ESKİ FİRMA");
+    EXPECT_EQ(after.sbaslik, "ESKİ FİRMA");
+    EXPECT_EQ(after.ufiydegOld, "1");
+}
