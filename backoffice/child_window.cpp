@@ -61,7 +61,12 @@ void centreOn(QWidget* screen, QWidget* owner) {
         area = frame->parentWidget()->rect();
     else if (QScreen* s = QGuiApplication::primaryScreen())
         area = s->availableGeometry();
-    if (area.isValid()) frame->move(area.center() - QPoint(frame->width() / 2, frame->height() / 2));
+    if (!area.isValid()) return;
+    QPoint at = area.center() - QPoint(frame->width() / 2, frame->height() / 2);
+    // Never above or left of the area: the title bar stays reachable.
+    at.setX(qMax(area.left(), at.x()));
+    at.setY(qMax(area.top(), at.y()));
+    frame->move(at);
 }
 
 } // namespace backoffice

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -171,6 +172,7 @@ TForm10* TForm10::openFor(const QString& tag) {
     } else {
         f = new TForm10;
         backoffice::showChildWindow(f);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(f->parentWidget())) sub->resize(600, 460);
         backoffice::centreOn(f, screen);
     }
     f->Edit2->setText(tag);

@@ -165,7 +165,7 @@ void TForm7::buildFields(QWidget* box) {
     int n = 1;
     auto place = [&](const QString& caption, QWidget* edit, int row) {
         g->addWidget(new QLabel(caption, box), row, 0);
-        g->addWidget(edit, row, 1);
+        g->addWidget(edit, row, 1, 1, 3);
     };
     DBComboBox1 = new data::DBComboBox(box);
     DBComboBox1->setObjectName(QStringLiteral("DBComboBox1"));
@@ -188,17 +188,24 @@ void TForm7::buildFields(QWidget* box) {
     nameEdit->setToolTip(QStringLiteral("Firmanın Tic.Ünvanı, Müşteri İse Adı soyadı Yazılmalı"));
     nameEdit->installEventFilter(this);
     place(QStringLiteral("Firma/Müşteri Adı:"), nameEdit, 1);
-    int row = 2;
+    // The other fields in two columns, so the screen fits a 768-line display.
+    int i = 0;
     for (const FieldCaption& f : kFields) {
         data::DBEdit* e = edit(QString::fromLatin1(f.column));
         // The branch database's path and address keep their case.
         if (qstrcmp(f.column, "CNOT") == 0) {
             e->setCharCase(data::DBEdit::CharCase::Normal);
             e->setProperty("kvKeepCase", true);
+            g->addWidget(new QLabel(QString::fromUtf8(f.caption), box), 2, 0, 1, 4);
+            g->addWidget(e, 3, 0, 1, 4);
+            continue;
         }
-        place(QString::fromUtf8(f.caption), e, row++);
+        const int row = 4 + i / 2, col = (i % 2) * 2;
+        g->addWidget(new QLabel(QString::fromUtf8(f.caption), box), row, col);
+        g->addWidget(e, row, col + 1);
+        ++i;
     }
-    g->setRowStretch(row, 1);
+    g->setRowStretch(4 + (i + 1) / 2, 1);
 }
 
 bool TForm7::editing() const {
@@ -243,6 +250,9 @@ bool TForm7::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm7::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Showing the screen opens the full list, once: a restored window keeps its place.
+    if (m_shown) return;
+    m_shown = true;
     if (!editing()) openList();
 }
 

@@ -83,6 +83,7 @@ private:
 
     qint64 m_renameCid = 0;  // the account "Değiştir" was pressed on
     bool m_inRename = false; // the rename's own post: no commit of its own
+    bool m_shown = false;
 };
 
 extern TForm7* Form7;

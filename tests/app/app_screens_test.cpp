@@ -4,7 +4,10 @@
 #include "tests/shell/shell_env.h"
 
 #include "app/screens.h"
+#include "backoffice/account_card.h"
+#include "backoffice/customers.h"
 #include "fiscal/inpos_settings_form.h"
+#include "platform/ib/ib.h"
 #include "sales/retail_till.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
@@ -13,6 +16,8 @@
 #include <QCoreApplication>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -30,6 +35,8 @@ struct AppEnv {
     ~AppEnv() {
         delete Form12;
         delete InPosU;
+        delete Form7;
+        delete Form15;
         processDeletes();
         shell::clearProvided();
     }
@@ -90,6 +97,47 @@ TEST(AppScreens, DeviceSettingsOpenOnlyWithTheAccessCodeAndSavingClosesTheTill) 
     processDeletes();
     EXPECT_EQ(Form12, nullptr);
     EXPECT_EQ(InPosU, nullptr);
+}
+
+// The account screens behind their menu entries, gated by the CARIEKRAN right.
+TEST(AppScreens, AccountEntriesOpenTheirScreensOnceForAUserWithTheRight) {
+    AppEnv a;
+    ASSERT_TRUE(a.started);
+    struct Case {
+        const char* entry;
+        const char* detail;
+        std::function<QWidget*()> screen;
+    };
+    const QList<Case> cases = {
+        {"MusteriTanimi1", "MÜŞTERİ TANIMI", [] { return static_cast<QWidget*>(Form7); }},
+        {"CariKart1", "CARİ KART", [] { return static_cast<QWidget*>(Form15); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        QAction* entry = Form3->entryAction(c.entry);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->isEnabled());
+        entry->trigger();
+        QWidget* first = c.screen();
+        ASSERT_NE(first, nullptr);
+        entry->trigger();
+        EXPECT_EQ(c.screen(), first) << "brought to the front, not made twice";
+        EXPECT_EQ(a.env.auditRows("EKRAN GİRİŞ", c.detail), 1);
+    }
+    ASSERT_TRUE(Form7->ib1->active()) << "the customers screen opens its list";
+}
+
+TEST(AppScreens, AccountEntriesRefuseAUserWithoutTheRight) {
+    ShellEnv env;
+    env.addUser("DEPO", "3333", {"CARIEKRAN"});
+    ASSERT_TRUE(env.startAs("DEPO", "3333"));
+    app::registerScreens();
+    Form3->entryAction("CariKart1")->trigger();
+    Form3->entryAction("MusteriTanimi1")->trigger();
+    EXPECT_EQ(Form15, nullptr);
+    EXPECT_EQ(Form7, nullptr);
+    EXPECT_TRUE(env.dialogs.contains("Hatalı şifre veya Yetkiniz Yok"));
+    shell::clearProvided();
 }
 
 } // namespace
