@@ -1,6 +1,7 @@
 #include "backoffice/account_card.h"
 
 #include "backoffice/account_queries.h"
+#include "common/db_error.h"
 #include "backoffice/customers.h"
 #include "common/trformat.h"
 #include "common/upper_tr.h"
@@ -308,7 +309,7 @@ void TForm15::tumKayitlar() {
     try {
         acc::openCardAccounts(*ib1);
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
     }
 }
 
@@ -316,7 +317,7 @@ void TForm15::ara(const QString& typed) {
     try {
         acc::searchCardAccounts(*ib1, UpperCaseTr(typed));
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
     }
 }
 
@@ -340,7 +341,7 @@ void TForm15::hesapSec() {
         toplamlariHesapla();
         yuruyenBakiye();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
     }
 }
 
@@ -349,7 +350,7 @@ void TForm15::hesapGezildi() {
         listMovements(false);
         if (ib2->active()) toplamlariHesapla();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
     }
 }
 
@@ -457,7 +458,7 @@ bool TForm15::recordPayment(bool made) {
         }
         toplamlariHesapla();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return false;
     }
     clearPaymentBoxes();
@@ -490,7 +491,7 @@ bool TForm15::sil() {
         dm1->commit();
         toplamlariHesapla();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return false;
     }
     return true;
@@ -529,7 +530,7 @@ bool TForm15::tarihDegistir() {
         relistAfterCorrection();
         ib2->locate(QStringLiteral("CKID"), {ckid});
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return false;
     }
     return true;
@@ -551,7 +552,7 @@ bool TForm15::tutarDegistir() {
         relistAfterCorrection();
         ib2->locate(QStringLiteral("CKID"), {ckid});
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return false;
     }
     return true;
@@ -565,7 +566,7 @@ void TForm15::sonHucredeEnter() {
     try {
         ib2->append();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return;
     }
     DBGrid2->focusColumn(0);

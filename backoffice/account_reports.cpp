@@ -2,6 +2,7 @@
 // Excel export that the three tabs share.
 #include "backoffice/account_card.h"
 #include "backoffice/account_queries.h"
+#include "common/db_error.h"
 #include "backoffice/workbook_view.h"
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
@@ -119,7 +120,7 @@ void TForm15::genelDurumuGoster() {
     try {
         acc::openOverview(*ib3, kind, CheckBox1->isChecked());
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return;
     }
     // The grid is bound to the list only now.
@@ -209,7 +210,7 @@ void TForm15::raporHazirla() {
         Label26->setText(
             TrFormat::currency(acc::paymentReportTotal(DatePicker1->date(), DatePicker2->date(), side)));
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "backoffice/customer_picker.h"
 
 #include "backoffice/account_queries.h"
+#include "common/db_error.h"
 #include "backoffice/child_window.h"
 #include "backoffice/customers.h"
 #include "platform/data/data_grid.h"
@@ -62,7 +63,7 @@ qint64 keyOf(ib::Query& q, const char* keyField, const char* generator) {
 
 bool failed(ib::Query& header, const ib::Error& e) {
     if (editing(header)) header.cancel();
-    ui::dialogs().error(kTitle, e.message());
+    ui::showDbError(e);
     return false;
 }
 
@@ -249,7 +250,7 @@ void TForm10::search(const QString& text) {
     try {
         backoffice::accounts::openPickerList(*ib1, text);
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "backoffice/customers.h"
 
 #include "backoffice/account_queries.h"
+#include "common/db_error.h"
 #include "backoffice/child_window.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
@@ -260,7 +261,7 @@ void TForm7::openList() {
     try {
         backoffice::accounts::openCustomerList(*ib1);
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
     }
     setNameEditable(false);
 }
@@ -269,7 +270,7 @@ void TForm7::ara(CustomerColumn column, const QString& text) {
     try {
         backoffice::accounts::openCustomersContaining(*ib1, column, text);
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return;
     }
     setNameEditable(false);
@@ -294,7 +295,7 @@ void TForm7::ekleAd(const QString& name) {
         if (!ib1->locate(QStringLiteral("CID"), {cid})) ib1->last();
         ib1->edit();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return;
     }
     setNameEditable(true);
@@ -338,7 +339,7 @@ void TForm7::kaydet() {
         }
     } catch (const ib::Error& e) {
         m_inRename = false;
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         // What the list shows may be ahead of the database now.
         if (editing()) ib1->cancel();
         openList();
