@@ -1,5 +1,6 @@
 #include "shell/about_form.h"
 
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -37,6 +38,12 @@ TForm31::TForm31(QWidget* parent) : QWidget(parent) {
     Memo1->setPlainText(aboutText());
     Memo1->setReadOnly(true);
     Memo1->setEnabled(false);
+    // Disabled, so nothing in it can be selected or changed, but printed in
+    // the colours of readable text.
+    QPalette pal = Memo1->palette();
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::Base, QPalette::WindowText})
+        pal.setColor(QPalette::Disabled, role, pal.color(QPalette::Active, role));
+    Memo1->setPalette(pal);
     column->addWidget(Memo1);
     resize(560, 420);
 }

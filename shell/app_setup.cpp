@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QStyleFactory>
 
@@ -52,12 +55,55 @@ QString defaultFontFamily() {
     return QStringLiteral("Liberation Sans");
 }
 
+QIcon programIcon() {
+    QIcon icon;
+    for (const int side : {16, 24, 32, 48, 64, 128}) {
+        QPixmap pm(side, side);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal s = side;
+        // A purple tile with a white "K" and a till receipt's zigzag edge.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x6F, 0x3F, 0x9E));
+        p.drawRoundedRect(QRectF(0, 0, s, s), s * 0.18, s * 0.18);
+        p.setBrush(QColor(0x4B, 0x2A, 0x6E));
+        QPainterPath edge;
+        edge.moveTo(0, s * 0.82);
+        const int teeth = 4;
+        for (int i = 0; i < teeth; ++i) {
+            edge.lineTo(s * (i + 0.5) / teeth, s * 0.92);
+            edge.lineTo(s * (i + 1.0) / teeth, s * 0.82);
+        }
+        edge.lineTo(s, s);
+        edge.lineTo(0, s);
+        edge.closeSubpath();
+        p.setClipPath([&] {
+            QPainterPath r;
+            r.addRoundedRect(QRectF(0, 0, s, s), s * 0.18, s * 0.18);
+            return r;
+        }());
+        p.drawPath(edge);
+        p.setClipping(false);
+        QFont f(defaultFontFamily());
+        f.setBold(true);
+        f.setPixelSize(qMax(10, int(s * 0.66)));
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(0, 0, s, s * 0.86), Qt::AlignCenter, QStringLiteral("K"));
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
 void setupApplication(QApplication& app) {
     // Qt does its own scaling per screen; there is no process-wide switch to turn off.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
     QApplication::setPalette(amethystPalette());
     QApplication::setApplicationName(QStringLiteral("Kavrun"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kavrun"));
+    QApplication::setWindowIcon(programIcon());
 
     TrFormat::applyToApplication();
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QApplication;
+class QIcon;
 class QPalette;
 
 namespace shell {
@@ -16,6 +17,9 @@ QPalette amethystPalette();
 // "Arial" when the machine has it, otherwise the metric-compatible
 // "Liberation Sans" (and "Arial" is substituted by it everywhere).
 QString defaultFontFamily();
+
+// The program's icon: every window and child window of the frame shows it.
+QIcon programIcon();
 
 void setupApplication(QApplication& app);
 

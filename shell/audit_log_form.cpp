@@ -50,7 +50,11 @@ TIslemLog::TIslemLog(QWidget* parent) : QWidget(parent) {
                          data::Column::of("TABLO", "Tablo", 80)});
     cxGrid1->setReadOnly(true);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid1->setSortOnHeaderClick(true);
     column->addWidget(cxGrid1, 1);
+    // Opens showing every column side by side.
+    const QMargins m = column->contentsMargins();
+    resize(cxGrid1->widthForAllColumns() + m.left() + m.right(), 520);
 
     connect(Button2, &QPushButton::clicked, this, [this]() { clearLog(); });
     connect(Button3, &QPushButton::clicked, this, &QWidget::close);

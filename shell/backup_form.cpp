@@ -225,7 +225,10 @@ void TForm41::resetRunState() { g_lastStamp.clear(); }
 TForm41::TForm41(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form41"));
     setWindowTitle(QStringLiteral("Yedekle"));
-    if (parent) setWindowFlags(Qt::Window);
+    // A window of its own that the window manager keeps above the main window.
+    if (parent)
+        setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowCloseButtonHint);
 
     auto* column = new QVBoxLayout(this);
     auto* top = new QGridLayout;
@@ -384,13 +387,6 @@ bool TForm41::YedekAl() {
         SurucuYenile();
     });
     ListBox2->clear();
-    // Asked before anything is changed or closed.
-    if (!ui::dialogs().question(ui::appTitle(),
-                                QStringLiteral("Database YEDEK Alınacak..?\n\rBütün Kullanıcıların Sistemden "
-                                               "Çıktığından Emin Olun.."))) {
-        timedLine(QStringLiteral(" - Yedekleme AnaBilgisayarda olmadığı için Başlatılamadı."));
-        return false;
-    }
     if (!isServer()) {
         timedLine(QStringLiteral(" - Yedekleme AnaBilgisayarda olmadığı için Başlatılamadı."));
         ui::dialogs().information(ui::appTitle(),
@@ -398,6 +394,7 @@ bool TForm41::YedekAl() {
         return false;
     }
 
+    // The stock work table is rebuilt whether or not the backup follows.
     timedLine(QStringLiteral(" - Templer Boşaltılıyor."));
     try {
         if (!dm1->ib1->connected()) dm1->ib1->open();
@@ -411,6 +408,12 @@ bool TForm41::YedekAl() {
         dm1->commit();
     } catch (const ib::Error& e) {
         ui::showDbError(e);
+        return false;
+    }
+    if (!ui::dialogs().question(ui::appTitle(),
+                                QStringLiteral("Database YEDEK Alınacak..?\n\rBütün Kullanıcıların Sistemden "
+                                               "Çıktığından Emin Olun.."))) {
+        timedLine(QStringLiteral(" - Yedekleme AnaBilgisayarda olmadığı için Başlatılamadı."));
         return false;
     }
     // Repairs and backup want the database to themselves.

@@ -1,7 +1,7 @@
 #include "shell/connection_settings.h"
 
+#include "common/capitals.h"
 #include "common/kvayarlar.h"
-#include "common/upper_tr.h"
 #include "platform/ui/dialogs.h"
 #include "shell/login.h"
 #include "shell/mainform.h"
@@ -51,21 +51,15 @@ TForm40::TForm40(QWidget* parent) : QDialog(parent) {
     Edit1->setMinimumWidth(280);
     // Host names are written in lower case. The database path keeps its
     // letters: paths on this system are case sensitive.
-    Edit1->setProperty("kvKeepCase", true);
-    Edit2->setProperty("kvKeepCase", true);
+    caps::keepCase(Edit1);
+    caps::keepCase(Edit2);
     connect(Edit1, &QLineEdit::textEdited, Edit1, [this](const QString& t) {
         if (t == t.toLower()) return;
         const int pos = Edit1->cursorPosition();
         Edit1->setText(t.toLower());
         Edit1->setCursorPosition(pos);
     });
-    connect(Edit3, &QLineEdit::textEdited, Edit3, [this](const QString& t) {
-        const QString up = UpperCaseTr(t);
-        if (up == t) return;
-        const int pos = Edit3->cursorPosition();
-        Edit3->setText(up);
-        Edit3->setCursorPosition(pos);
-    });
+    caps::typeInCapitals(Edit3);
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(Edit1, 0, 1);
     grid->addWidget(l2, 1, 0);
@@ -83,7 +77,7 @@ TForm40::TForm40(QWidget* parent) : QDialog(parent) {
     };
     SpeedButton1 = button(QStringLiteral("SpeedButton1"), QStringLiteral("Kaydet"));
     SpeedButton2 = button(QStringLiteral("SpeedButton2"), QStringLiteral("İptal"));
-    SpeedButton3 = button(QStringLiteral("SpeedButton3"), QStringLiteral("Server Ping & Pong"));
+    SpeedButton3 = button(QStringLiteral("SpeedButton3"), QStringLiteral("Server Ping && Pong"));
     auto* row = new QHBoxLayout;
     row->addWidget(SpeedButton1);
     row->addWidget(SpeedButton2);

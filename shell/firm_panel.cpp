@@ -1,5 +1,6 @@
 #include "shell/firm_panel.h"
 
+#include "common/capitals.h"
 #include "common/db_error.h"
 #include "common/prompts.h"
 #include "platform/data/db_edits.h"
@@ -18,6 +19,8 @@ TForm28* Form28 = nullptr;
 
 namespace {
 
+const QString kPhoneMask = QStringLiteral("\\0(999)000-0000;_");
+
 const QStringList& rowColumns() {
     static const QStringList cols = {"FIRMAADI",  "FIRMAYETKILI", "FIRMATEL",  "FIRMAADRES",     "FIRMAIL",
                                      "FIRMAILCE", "FIRMAYETTEL",  "TARIH",     "SAAT",           "DEPOIP",
@@ -33,7 +36,10 @@ bool onServer() { return dm1->ib1->databaseName().left(5) == QLatin1String("loca
 TForm28::TForm28(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form28"));
     setWindowTitle(QStringLiteral("Ana Yönetim Paneli"));
-    if (parent) setWindowFlags(Qt::Window);
+    // A window of its own that the window manager keeps above the main window.
+    if (parent)
+        setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowCloseButtonHint);
 
     ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
     ib1->setObjectName(QStringLiteral("ib1"));
@@ -58,14 +64,21 @@ TForm28::TForm28(QWidget* parent) : QWidget(parent) {
         return e;
     };
     DBEdit1 = edit("DBEdit1", "FIRMAADI", QStringLiteral("Firma Adı:"));
+    // Name, contact and address hold up to 50 capitals: shown whole.
+    const int wide = fontMetrics().horizontalAdvance(QString(50, QLatin1Char('N'))) + 16;
+    DBEdit1->setMinimumWidth(wide);
     DBEdit2 = edit("DBEdit2", "FIRMAYETKILI", QStringLiteral("Yetkili:"));
     DBEdit3 = edit("DBEdit3", "FIRMATEL", QStringLiteral("Telefon:"));
-    DBEdit3->setInputMask(QStringLiteral("(999)000-0000;_"));
+    // A Turkish number: 0, the area code and seven digits.
+    DBEdit3->setInputMask(kPhoneMask);
+    DBEdit3->setSaveDigitsOnly(true);
     DBEdit4 = edit("DBEdit4", "FIRMAADRES", QStringLiteral("Adres:"));
+    DBEdit4->setMinimumWidth(wide);
     DBEdit5 = edit("DBEdit5", "FIRMAIL", QStringLiteral("Firma İli:"));
     DBEdit6 = edit("DBEdit6", "FIRMAILCE", QStringLiteral("Firma İlçesi:"));
     DBEdit7 = edit("DBEdit7", "FIRMAYETTEL", QStringLiteral("Yetkili Cep Tel:"));
-    DBEdit7->setInputMask(QStringLiteral("(999)000-0000;_"));
+    DBEdit7->setInputMask(kPhoneMask);
+    DBEdit7->setSaveDigitsOnly(true);
 
     auto list = [this, form](const char* name, const char* field, const QString& caption, const QStringList& items) {
         auto* c = new data::DBComboBox(this);
@@ -90,7 +103,7 @@ TForm28::TForm28(QWidget* parent) : QWidget(parent) {
     for (data::DBEdit* e : {DBEdit8, DBEdit9, DBEdit10}) {
         e->setEchoMode(QLineEdit::Password);
         e->setValidator(new QRegularExpressionValidator(passwordShape, e));
-        e->setProperty("kvKeepCase", true);
+        caps::keepCase(e);
     }
 
     auto* row = new QHBoxLayout;

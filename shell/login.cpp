@@ -1,14 +1,13 @@
 #include "shell/login.h"
 
+#include "common/capitals.h"
 #include "common/db_error.h"
 #include "common/kvayarlar.h"
 #include "common/password_hash.h"
 #include "common/remote_support.h"
-#include "common/upper_tr.h"
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
-#include "shell/capsfilter.h"
 #include "shell/connection_settings.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
@@ -66,16 +65,6 @@ QPixmap loginPicture() {
     return pm;
 }
 
-// Keeps what is typed into the name box in Turkish capitals.
-void keepCapitals(QLineEdit* e) {
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        const QString up = UpperCaseTr(t);
-        if (up == t) return;
-        const int pos = e->cursorPosition();
-        e->setText(up);
-        e->setCursorPosition(pos);
-    });
-}
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QDialog(parent) {
@@ -84,7 +73,7 @@ TForm1::TForm1(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Kavrun Kullanıcı Giriş"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setModal(true);
-    shell::forceCapitals();
+    caps::force();
 
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -128,7 +117,7 @@ TForm1::TForm1(QWidget* parent) : QDialog(parent) {
     Edit1->setMaxLength(5);
     Edit1->setPlaceholderText(QStringLiteral("KULLANICI"));
     Edit1->setToolTip(QStringLiteral("KULLANICI"));
-    keepCapitals(Edit1);
+    caps::typeInCapitals(Edit1);
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setMaxLength(5);

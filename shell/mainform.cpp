@@ -1,5 +1,6 @@
 #include "shell/mainform.h"
 
+#include "common/capitals.h"
 #include "common/db_error.h"
 #include "common/download.h"
 #include "common/kvayarlar.h"
@@ -12,7 +13,6 @@
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
-#include "shell/capsfilter.h"
 #include "shell/code_signature.h"
 #include "shell/datamodule.h"
 #include "shell/login.h"
@@ -186,6 +186,8 @@ public:
             screen->show();
             return;
         }
+        // A screen that chose its size keeps it; the others take their size hint.
+        const QSize chosen = screen->testAttribute(Qt::WA_Resized) ? screen->size() : QSize();
         QMdiSubWindow* sub = form->m_mdi->addSubWindow(screen);
         sub->setAttribute(Qt::WA_DeleteOnClose, true);
         // A screen that closes itself takes its frame along.
@@ -193,6 +195,17 @@ public:
         if (spec.createSize.isValid()) sub->resize(spec.createSize);
         screen->show();
         sub->show();
+        if (chosen.isValid() && !spec.createSize.isValid())
+            sub->resize(chosen + (sub->size() - screen->size()));
+        // Never larger than the frame's work area, and wholly inside it.
+        const QRect area = form->m_mdi->viewport()->rect();
+        if (!area.isEmpty()) {
+            sub->resize(sub->size().boundedTo(area.size()));
+            QPoint at = sub->pos();
+            at.setX(qBound(0, at.x(), area.width() - sub->width()));
+            at.setY(qBound(0, at.y(), area.height() - sub->height()));
+            sub->move(at);
+        }
     }
 
     void bringToFront(QWidget* screen) override {
@@ -922,7 +935,7 @@ void TForm3::LoadFileFromURL(const QString& fileName, const QString& url) {
 // ---------------------------------------------------------------- timer and price check
 
 void TForm3::Timer1Timer() {
-    shell::forceCapitals();
+    caps::force();
     if (m_priceShown) {
         Label11->setText(QStringLiteral("0"));
         Label5->clear();

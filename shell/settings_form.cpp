@@ -1,8 +1,8 @@
 #include "shell/settings_form.h"
 
+#include "common/capitals.h"
 #include "common/db_error.h"
 #include "common/kvayarlar.h"
-#include "common/upper_tr.h"
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QSet>
 #include <QVBoxLayout>
@@ -30,16 +31,6 @@ std::function<void()> TForm26::terminateApplication = []() { QCoreApplication::q
 
 namespace {
 
-void forceUpper(QLineEdit* e) {
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        const QString up = UpperCaseTr(t);
-        if (up == t) return;
-        const int pos = e->cursorPosition();
-        e->setText(up);
-        e->setCursorPosition(pos);
-    });
-}
-
 QComboBox* comboBox(QWidget* parent, const char* name, const QStringList& items, bool upper) {
     auto* c = new QComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
@@ -47,11 +38,25 @@ QComboBox* comboBox(QWidget* parent, const char* name, const QStringList& items,
     c->setInsertPolicy(QComboBox::NoInsert);
     c->addItems(items);
     c->setMinimumWidth(180);
-    if (upper) forceUpper(c->lineEdit());
+    if (upper) caps::typeInCapitals(c->lineEdit());
     return c;
 }
 
 QString pageKey(int page) { return QStringLiteral("SAYFA%1").arg(page + 1); }
+
+// Shows a window of this screen (firm panel, backup) at the size its content
+// asks for, centred over the main window's work area.
+void showOverWorkArea(QWidget* w) {
+    w->adjustSize();
+    if (Form3 && Form3->mdiArea()) {
+        const QWidget* area = Form3->mdiArea()->viewport();
+        const QRect r(area->mapToGlobal(QPoint(0, 0)), area->size());
+        const QSize size = w->size().boundedTo(r.size());
+        w->resize(size);
+        w->move(r.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+    w->show();
+}
 
 } // namespace
 
@@ -82,8 +87,7 @@ TForm26::TForm26(QWidget* parent) : QWidget(parent) {
     int r = 0;
     for (const PrinterRow& p : printerRows) {
         *p.target = comboBox(printers, p.name, names, false);
-        (*p.target)->lineEdit()->setProperty("kvKeepCase", true);
-        (*p.target)->setProperty("kvKeepCase", true);
+        caps::keepCase(*p.target); // a printer's name is matched as typed
         pg->addWidget(new QLabel(QString::fromUtf8(p.caption), printers), r, 0);
         pg->addWidget(*p.target, r, 1);
         m_bindings.append({*p.target, "GENEL", p.key});
@@ -113,15 +117,15 @@ TForm26::TForm26(QWidget* parent) : QWidget(parent) {
         return e;
     };
     Edit1 = lineEdit("Edit1");
-    forceUpper(Edit1);
+    caps::typeInCapitals(Edit1);
     addRow(Edit1, QStringLiteral("Barkoddaki Firma Adı:"), "BARKOD_FIRMA_ADI");
     Edit2 = lineEdit("Edit2");
-    forceUpper(Edit2);
+    caps::typeInCapitals(Edit2);
     addRow(Edit2, QStringLiteral("Raf Barkodu Başlığı:"), "RAF_BARKODU_BASLIGI");
     Edit3 = lineEdit("Edit3");
     addRow(Edit3, QStringLiteral("Fiş Başlığı:"), "FIS_BASLIGI");
     Edit4 = lineEdit("Edit4");
-    Edit4->setProperty("kvKeepCase", true);
+    caps::keepCase(Edit4);
     addRow(Edit4, QStringLiteral("Instagram Adres:"), "INSTAGRAM_ADRES");
     Edit19 = lineEdit("Edit19");
     Edit19->setMaximumWidth(60);
@@ -379,7 +383,7 @@ void TForm26::openFirmPanel() {
     auto* panel = new TForm28(this);
     panel->setAttribute(Qt::WA_DeleteOnClose, true);
     Form28 = panel;
-    panel->show();
+    showOverWorkArea(panel);
 }
 
 void TForm26::openBackup() {
@@ -397,7 +401,7 @@ void TForm26::openBackup() {
     auto* backup = new TForm41(this);
     backup->setAttribute(Qt::WA_DeleteOnClose, true);
     Form41 = backup;
-    backup->show();
+    showOverWorkArea(backup);
 }
 
 bool TForm26::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,6 @@
 #include "shell/sql_console.h"
 
+#include "common/capitals.h"
 #include "common/db_error.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
@@ -29,7 +30,7 @@ TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
     column->addWidget(Label1);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setProperty("kvKeepCase", true);
+    caps::keepCase(Memo1);
     Memo1->viewport()->installEventFilter(this);
     Memo1->setMinimumHeight(110);
     column->addWidget(Memo1);
@@ -57,6 +58,8 @@ TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
     DBGrid1->setDataSet(ib1);
     DBGrid1->setReadOnly(true);
     column->addWidget(DBGrid1, 1);
+    // Room for the columns of a query and a few lines of SQL.
+    resize(960, 600);
 
     connect(Button1, &QPushButton::clicked, this, [this]() { runQuery(); });
     connect(Button2, &QPushButton::clicked, this, [this]() { runStatement(); });

@@ -2,6 +2,7 @@
 #include "platform/data/grid_groups.h"
 #include "platform/data/value_kinds.h"
 
+#include "common/capitals.h"
 #include "common/prompts.h"
 #include "common/trformat.h"
 #include "common/upper_tr.h"
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
@@ -63,14 +65,7 @@ public:
                     if (ib::Field* f = ds->findField(c.field))
                         if (f->type() == ib::DataType::String && f->size() > 0) edit->setMaxLength(f->size());
                 }
-                if (c.upperCase)
-                    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
-                        const QString u = UpperCaseTr(t);
-                        if (u == t) return;
-                        const int pos = edit->cursorPosition();
-                        edit->setText(u);
-                        edit->setCursorPosition(pos);
-                    });
+                if (c.upperCase) caps::typeInCapitals(edit);
             }
             edit->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
         }
@@ -420,6 +415,14 @@ void DataGrid::setReadOnly(bool on) {
 }
 
 void DataGrid::setSortOnHeaderClick(bool on) { sortOnClick_ = on; }
+
+int DataGrid::widthForAllColumns() const {
+    int w = 2 * frameWidth() + horizontalHeader()->length();
+    if (verticalHeader()->isVisible()) w += verticalHeader()->sizeHint().width();
+    if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        w += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return w;
+}
 
 void DataGrid::sortByColumn(int column, Qt::SortOrder order) {
     sortColumn_ = column;

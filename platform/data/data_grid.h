@@ -108,6 +108,9 @@ public:
     RowStyle rowStyle(int viewRow, bool selected) const;
     void setEmptyText(const QString& text);
     QString emptyText() const { return emptyText_; }
+    // The width that shows every visible column side by side: frame, row
+    // header, columns and the vertical scroll bar. Screens size themselves by it.
+    int widthForAllColumns() const;
 
     // ---- behaviour
     void setReadOnly(bool on);

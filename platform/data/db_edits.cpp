@@ -1,8 +1,8 @@
 #include "platform/data/db_edits.h"
 #include "platform/data/value_kinds.h"
 
+#include "common/capitals.h"
 #include "common/trformat.h"
-#include "common/upper_tr.h"
 
 #include <QFocusEvent>
 
@@ -25,17 +25,6 @@ QString plainText(const QVariant& v) {
     default:
         return v.toString();
     }
-}
-
-// Upper-cases a line edit's text in place, keeping the cursor.
-QString upperInPlace(QLineEdit* e, const QString& text) {
-    const QString u = UpperCaseTr(text);
-    if (u != text) {
-        const int pos = e->cursorPosition();
-        e->setText(u);
-        e->setCursorPosition(pos);
-    }
-    return u;
 }
 
 } // namespace
@@ -147,7 +136,8 @@ void DBEdit::showValue() {
 }
 
 void DBEdit::userEdited(const QString& typed) {
-    const QString text = charCase_ == CharCase::Upper ? upperInPlace(this, typed) : typed;
+    QString text = charCase_ == CharCase::Upper ? caps::upperTyped(this, typed) : typed;
+    if (digitsOnly_) text.removeIf([](QChar c) { return !c.isDigit(); });
     ib::Field* f = link_->field();
     if (!f) return;
     if (isNumericType(f->type())) {
@@ -254,7 +244,7 @@ void DBComboBox::showValue() {
 
 void DBComboBox::userChanged(const QString& typed) {
     QString text = typed;
-    if (charCase_ == DBEdit::CharCase::Upper && isEditable() && lineEdit()) text = upperInPlace(lineEdit(), typed);
+    if (charCase_ == DBEdit::CharCase::Upper && isEditable() && lineEdit()) text = caps::upperTyped(lineEdit(), typed);
     if (!link_->write(text)) showValue();
 }
 

@@ -66,6 +66,10 @@ public:
     FieldLink* link() const { return link_; }
     void setCharCase(CharCase c) { charCase_ = c; }
     void setPostOnExit(bool on) { postOnExit_ = on; }
+    // Only the digits of what is typed reach the field: an input mask's
+    // brackets and dashes are for the eye ("0(216)333-4455" is stored
+    // "02163334455").
+    void setSaveDigitsOnly(bool on) { digitsOnly_ = on; }
     // Display format while the control has no focus (numbers, dates).
     void setDisplayFormat(const QString& f);
     // Max length: the field's size for text fields unless set here (0).
@@ -81,6 +85,7 @@ private:
     FieldLink* link_;
     CharCase charCase_ = CharCase::Normal;
     bool postOnExit_ = false;
+    bool digitsOnly_ = false;
     QString displayFormat_;
     int maxLength_ = -1;
 };

@@ -123,9 +123,10 @@ QDialog* createPasswordDialog(QWidget* parent, const QString& caption, const QSt
     auto* label = new QLabel(prompt, dlg);
     label->setObjectName(QStringLiteral("lblPrompt"));
     label->setWordWrap(true);
-    label->setMaximumWidth(164 * cx / 4);
-    label->move(8 * cx / 4, 8 * cy / 8);
-    label->adjustSize();
+    // The prompt wraps only where it is wider than the edit below it (a word-
+    // wrapped label left to size itself breaks even short texts).
+    const int labelWidth = 164 * cx / 4;
+    label->setGeometry(8 * cx / 4, 8 * cy / 8, labelWidth, label->heightForWidth(labelWidth));
 
     auto* edit = new QLineEdit(dlg);
     edit->setObjectName(QStringLiteral("edSifre"));

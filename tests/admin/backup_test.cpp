@@ -192,13 +192,16 @@ TEST_F(AdminBackup, BackupLeavesARestorableArchiveAndNoFbk) {
     EXPECT_TRUE(items(f.ListBox2).contains("Yedek Belirtilen sürücüye kopyalandı."));
 }
 
-TEST_F(AdminBackup, NoChangesAreMadeWhenTheQuestionIsAnsweredNo) {
+TEST_F(AdminBackup, AnsweredNoEmptiesTheWorkTableButTakesNoBackup) {
     env.db.exec("insert into STOKDRM (STDRUID, STDRTOPLAM) values ('1', 5)");
     TForm41 f;
     env.dialogs.expectQuestion(false);
     EXPECT_FALSE(f.YedekAl());
-    EXPECT_TRUE(anyContains(items(f.ListBox2), " - Yedekleme AnaBilgisayarda olmadığı için Başlatılamadı."));
-    EXPECT_EQ(env.db.scalar("select count(*) from STOKDRM").toInt(), 1);
+    const QStringList status = items(f.ListBox2);
+    ASSERT_EQ(status.size(), 2);
+    EXPECT_TRUE(status.at(0).endsWith(" - Templer Boşaltılıyor."));
+    EXPECT_TRUE(status.at(1).endsWith(" - Yedekleme AnaBilgisayarda olmadığı için Başlatılamadı."));
+    EXPECT_EQ(env.db.scalar("select count(*) from STOKDRM").toInt(), 0);
     EXPECT_TRUE(dm1->ib1->connected());
     EXPECT_TRUE(runs.empty());
     EXPECT_TRUE(TForm41::lastStamp().isEmpty());

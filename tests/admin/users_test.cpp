@@ -7,7 +7,7 @@
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
 #include "shell/admin_screens.h"
-#include "shell/capsfilter.h"
+#include "common/capitals.h"
 #include "shell/datamodule.h"
 #include "shell/login.h"
 #include "shell/mainform.h"

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
@@ -117,6 +118,31 @@ TEST(QtDialogs, MaskedPromptWidgets) {
     EXPECT_EQ(edit->text().size(), 255);
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
+}
+
+TEST(QtDialogs, MaskedPromptKeepsOneLineTextsOnOneLine) {
+    struct Case {
+        const char* prompt;
+        bool oneLine;
+    };
+    const Case cases[] = {
+        {"Şifre Giriniz(E/H)", true},
+        {"Developer Pass:", true},
+        {"Eminmisiniz(E/H)", true},
+        {"Bu işlem için yetkili şifresini giriniz, yanlış şifre girilirse işlem yapılmaz", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prompt);
+        std::unique_ptr<QDialog> dlg(ui::createPasswordDialog(nullptr, "Yetkili Giriş Ekranı", c.prompt, ""));
+        dlg->show();
+        auto* label = dlg->findChild<QLabel*>("lblPrompt");
+        ASSERT_TRUE(label);
+        const int lines = label->height() / label->fontMetrics().lineSpacing();
+        EXPECT_EQ(lines == 1, c.oneLine) << lines << " lines";
+        // The whole prompt is inside the dialog, above the edit.
+        EXPECT_LE(label->geometry().right(), dlg->width());
+        EXPECT_LT(label->geometry().bottom(), dlg->findChild<QLineEdit*>("edSifre")->y());
+    }
 }
 
 TEST(QtDialogs, DatePromptWidgetsAndFileDialogFolders) {

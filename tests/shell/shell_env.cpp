@@ -5,7 +5,7 @@
 #include "common/inifile.h"
 #include "common/kvayarlar.h"
 #include "common/password_hash.h"
-#include "shell/capsfilter.h"
+#include "common/capitals.h"
 #include "shell/datamodule.h"
 #include "shell/login.h"
 #include "shell/mainform.h"
@@ -79,7 +79,7 @@ ShellEnv::~ShellEnv() {
     delete Form3;
     delete dm1;
     dm1 = nullptr;
-    shell::releaseCapitals();
+    caps::release();
     shell::clearProvided();
     TForm3::execLogin = [](TForm1& f) { return f.exec(); };
     QDir::setCurrent(m_oldCwd);
