@@ -47,7 +47,7 @@ TIslemLog::TIslemLog(QWidget* parent) : QWidget(parent) {
                          data::Column::of("KULLANICI", "Kullanıcı", 90), data::Column::of("ISLEM", "İşlem", 140),
                          data::Column::of("ISLEM_DETAY", "İşlem Detayı", 260),
                          data::Column::of("URUNNO", "Ürün No", 70), data::Column::of("BARKOD", "Barkod", 110),
-                         data::Column::of("TABLO", "Tablo", 80)});
+                         data::Column::of("TABLO", "Tablo", 100)});
     cxGrid1->setReadOnly(true);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->setSortOnHeaderClick(true);

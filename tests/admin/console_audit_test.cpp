@@ -13,6 +13,7 @@
 #include "shell/sql_console.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -134,6 +135,30 @@ TEST(AdminAuditLog, ClearingNeedsTheReportPassword) {
     dm1->log_yaz("ADMIN", "TEST", "sonraki", "", "", "KUL");
     EXPECT_EQ(env.db.rows("select ISLEM_ID, ISLEM from ISLEM_LOG"),
               (QList<QVariantList>{{1, QString("TEST")}}));
+}
+
+TEST(AdminAuditLog, AHeaderClickSortsTheList) {
+    ShellEnv env;
+    ASSERT_TRUE(env.startAs());
+    shell::registerAdminScreens();
+    env.dialogs.expectPassword(QString("1234"));
+    Form3->openEntry("IslemLog1");
+    ASSERT_NE(IslemLog, nullptr);
+    data::DataGrid* grid = IslemLog->cxGrid1;
+    grid->show();
+    ASSERT_EQ(grid->value(grid->dataSetRow(0), "ISLEM").toString(), "EKRAN GİRİŞ"); // newest first
+    const int column = grid->columnForField("ISLEM");
+    QHeaderView* header = grid->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    auto shownIslem = [grid] {
+        QStringList out;
+        for (int r = 0; r < grid->visibleRowCount(); ++r) out << grid->value(grid->dataSetRow(r), "ISLEM").toString();
+        return out;
+    };
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(shownIslem(), (QStringList{"EKRAN GİRİŞ", "LOGIN"}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(shownIslem(), (QStringList{"LOGIN", "EKRAN GİRİŞ"}));
 }
 
 TEST(AdminAbout, ShowsTheTerms) {
