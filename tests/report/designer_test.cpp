@@ -4,7 +4,7 @@
 #include "tests/fixtures/scripted_dialogs.h"
 #include "tests/report/report_fixture.h"
 
-#include "shell/capsfilter.h"
+#include "common/capitals.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -232,7 +232,7 @@ TEST_F(DesignerTest, EveryPropertyRowSurvivesSavingAndLoading) {
 }
 
 TEST_F(DesignerTest, TypedTemplateTextKeepsItsCaseUnderTheCapitalsFilter) {
-    shell::forceCapitals();
+    caps::force();
     Report r = builtinExchangeSlip();
     DesignerWindow designer(r, path("case.fr3"));
     designer.show();
@@ -250,7 +250,7 @@ TEST_F(DesignerTest, TypedTemplateTextKeepsItsCaseUnderTheCapitalsFilter) {
         }
     }
     EXPECT_EQ(r.memoText(QStringLiteral("Memo7")), QStringLiteral("Teşekkürler, yine bekleriz"));
-    shell::releaseCapitals();
+    caps::release();
 }
 
 TEST_F(DesignerTest, PrintsTheUnsavedDesignWithTheCallersDataOnItsPrinter) {
