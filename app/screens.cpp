@@ -16,8 +16,11 @@
 // Label11 (double-click: SQL console).
 #include "app/screens.h"
 
-#include "backoffice/product_card.h"
 #include "backoffice/account_card.h"
+#include "backoffice/expenses.h"
+#include "backoffice/product_card.h"
+#include "backoffice/product_groups.h"
+#include "backoffice/quick_definitions.h"
 #include "fiscal/inpos_settings_entry.h"
 #include "sales/retail_till.h"
 #include "sales/screen_lock.h"
@@ -33,6 +36,9 @@ void registerScreens() {
     shell::registerReportDesignEntries();
     sales::registerRetailTill();
     backoffice::registerProductCard(); // the toolbar's "Ürünler"
+    backoffice::registerProductGroups();
+    backoffice::registerQuickDefinitions();
+    backoffice::registerExpenses();
     sales::registerTillExtras(); // screen lock, price check, second screen off
     backoffice::registerAccountScreens(); // customers, account card (with the picker they open)
     // The account card's sale rows: shown on the retail till by their key

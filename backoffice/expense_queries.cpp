@@ -1,0 +1,57 @@
+#include "backoffice/expense_queries.h"
+
+#include "common/trformat.h"
+#include "platform/ib/ib.h"
+
+#include <cmath>
+
+namespace backoffice::expenses {
+
+namespace {
+
+const QString kSelect = QStringLiteral("select GID, GTAR, GACIKLAMA, GCIKKASA, GDURUM, GTUTAR from GIDER ");
+const QString kOrder = QStringLiteral(" order by GTAR, GACIKLAMA");
+
+} // namespace
+
+void prepareList(ib::Query& q) {
+    q.setInsertSQL(QStringLiteral("insert into GIDER (GID, GTAR, GACIKLAMA, GCIKKASA, GDURUM, GTUTAR) "
+                                  "values (:GID, :GTAR, :GACIKLAMA, :GCIKKASA, :GDURUM, :GTUTAR)"));
+    q.setModifySQL(QStringLiteral("update GIDER set GTAR = :GTAR, GACIKLAMA = :GACIKLAMA, "
+                                  "GCIKKASA = :GCIKKASA, GDURUM = :GDURUM, GTUTAR = :GTUTAR "
+                                  "where GID = :OLD_GID"));
+    q.setDeleteSQL(QStringLiteral("delete from GIDER where GID = :OLD_GID"));
+    q.setGeneratorField(QStringLiteral("GID"), QStringLiteral("GEN_GIDER_ID"));
+}
+
+void openByDates(ib::Query& q, const QDate& from, const QDate& to) {
+    q.close();
+    q.setSQL(kSelect + QStringLiteral("where GTAR between :T1 and :T2") + kOrder);
+    q.paramByName(QStringLiteral("T1")).setAsDate(from);
+    q.paramByName(QStringLiteral("T2")).setAsDate(to);
+    q.open();
+}
+
+void openContaining(ib::Query& q, const QString& text) {
+    q.close();
+    q.setSQL(kSelect + QStringLiteral("where GACIKLAMA containing :T or GDURUM containing :T") + kOrder);
+    q.paramByName(QStringLiteral("T")).setAsString(text);
+    q.open();
+}
+
+double listTotal(const ib::Query& q) {
+    if (!q.active()) return 0;
+    const auto* field = const_cast<ib::Query&>(q).findField(QStringLiteral("GTUTAR"));
+    if (!field) return 0;
+    // Summed in ten-thousandths, as a currency value adds up.
+    qint64 units = 0;
+    for (int row = 0; row < q.recordCount(); ++row)
+        units += std::llround(q.rowValue(row, field->index()).toDouble() * 10000.0);
+    return double(units) / 10000.0;
+}
+
+QString totalText(double total) {
+    return QStringLiteral("Toplam: ") + TrFormat::floatToStr(total) + QStringLiteral(".-TL");
+}
+
+} // namespace backoffice::expenses

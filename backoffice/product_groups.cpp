@@ -1,0 +1,179 @@
+#include "backoffice/product_groups.h"
+
+#include "common/db_error.h"
+#include "platform/data/data_grid.h"
+#include "platform/data/db_edits.h"
+#include "platform/ib/ib.h"
+#include "platform/ui/dialogs.h"
+#include "shell/datamodule.h"
+#include "shell/screens.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TForm6* Form6 = nullptr;
+
+namespace {
+
+const QString kCancelled = QStringLiteral("Aktif Kayıt Yok veya Silme İptal Edildi..");
+
+bool editing(const ib::Query& q) {
+    return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
+}
+
+} // namespace
+
+TForm6::TForm6(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Form6"));
+    setWindowTitle(QStringLiteral("Ürün Grup Tanımları"));
+
+    ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ib1->setObjectName(QStringLiteral("ib1"));
+    ib1->setSQL(QStringLiteral("select * from URUNGRUP order by ugrupno, ugrupadi "));
+    ib1->setInsertSQL(QStringLiteral("insert into URUNGRUP (UGID, UGRUPNO, UGRUPADI, UGRUPKDV) "
+                                     "values (:UGID, :UGRUPNO, :UGRUPADI, :UGRUPKDV)"));
+    ib1->setModifySQL(QStringLiteral("update URUNGRUP set UGRUPNO = :UGRUPNO, UGRUPADI = :UGRUPADI, "
+                                     "UGRUPKDV = :UGRUPKDV where UGID = :OLD_UGID"));
+    ib1->setDeleteSQL(QStringLiteral("delete from URUNGRUP where UGID = :OLD_UGID"));
+    ib1->setGeneratorField(QStringLiteral("UGID"), QStringLiteral("GEN_URUNGRUP_ID"));
+
+    DBGrid1 = new data::DataGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setDataSet(ib1);
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionColors(QColor(0x32, 0xD0, 0xE2), Qt::black, true); // 14864434
+    DBGrid1->setColumns({data::Column::of("UGRUPNO", "Grup No", 90),
+                         data::Column::of("UGRUPADI", "Ür.Grup Adı", 160),
+                         data::Column::of("UGRUPKDV", "Kdv", 60)});
+
+    DBComboBox1 = new data::DBComboBox(this);
+    DBComboBox1->setObjectName(QStringLiteral("DBComboBox1"));
+    DBComboBox1->addItems({"GRUP1", "GRUP2", "GRUP3"});
+    DBComboBox1->bind(ib1, QStringLiteral("UGRUPNO"));
+    DBEdit1 = new data::DBEdit(this);
+    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
+    DBEdit1->setCharCase(data::DBEdit::CharCase::Upper);
+    DBEdit1->setFieldMaxLength(10);
+    DBEdit1->bind(ib1, QStringLiteral("UGRUPADI"));
+    DBComboBox2 = new data::DBComboBox(this);
+    DBComboBox2->setObjectName(QStringLiteral("DBComboBox2"));
+    DBComboBox2->addItems({"20", "10", "1", "0"});
+    DBComboBox2->bind(ib1, QStringLiteral("UGRUPKDV"));
+
+    auto* fields = new QFormLayout;
+    fields->addRow(QStringLiteral("Ürün Grup No:"), DBComboBox1);
+    fields->addRow(QStringLiteral("Ürün Grup Adı:"), DBEdit1);
+    fields->addRow(QStringLiteral("Grup KDV:"), DBComboBox2);
+
+    auto* box = new QGroupBox(QStringLiteral("İşlemler"), this);
+    auto* buttons = new QHBoxLayout(box);
+    auto button = [&](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, box);
+        b->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(b);
+        return b;
+    };
+    Button1 = button("Button1", QStringLiteral("Ekle"));
+    Button2 = button("Button2", QStringLiteral("Değiştir"));
+    Button3 = button("Button3", QStringLiteral("Kaydet"));
+    Button4 = button("Button4", QStringLiteral("Sil"));
+    connect(Button1, &QPushButton::clicked, this, &TForm6::Ekle);
+    connect(Button2, &QPushButton::clicked, this, &TForm6::Degistir);
+    connect(Button3, &QPushButton::clicked, this, [this] { Kaydet(); });
+    connect(Button4, &QPushButton::clicked, this, [this] { Sil(); });
+
+    auto* side = new QVBoxLayout;
+    side->addLayout(fields);
+    side->addWidget(box);
+    side->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(DBGrid1, 1);
+    layout->addLayout(side);
+    resize(720, 420);
+}
+
+TForm6::~TForm6() {
+    if (ib1) ib1->close();
+    if (Form6 == this) Form6 = nullptr;
+}
+
+void TForm6::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    openList();
+}
+
+void TForm6::openList() {
+    try {
+        ib1->close();
+        ib1->open();
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+    }
+}
+
+void TForm6::Ekle() {
+    try {
+        if (!ib1->active()) ib1->open();
+        ib1->append();
+        DBComboBox1->setFocus();
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+    }
+}
+
+void TForm6::Degistir() {
+    if (!ib1->active() || ib1->isEmpty()) return;
+    try {
+        if (!editing(*ib1)) ib1->edit();
+        DBEdit1->setFocus();
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+    }
+}
+
+bool TForm6::Kaydet() {
+    if (!ib1->active() || !editing(*ib1)) return false;
+    try {
+        ib::writeRecord(*ib1, ib::RecordWrite::Current);
+        dm1->commit();
+        return true;
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+        return false;
+    }
+}
+
+bool TForm6::Sil() {
+    if (!ib1->active() || ib1->isEmpty()) {
+        ui::dialogs().information(ui::appTitle(), kCancelled);
+        return false;
+    }
+    const auto answer = ui::dialogs().input(QStringLiteral("Silme Onayı"), QStringLiteral("Eminmisiniz(E/H)"),
+                                            QStringLiteral("H"));
+    if (!answer || *answer != QLatin1String("E")) {
+        ui::dialogs().information(ui::appTitle(), kCancelled);
+        return false;
+    }
+    try {
+        ib1->deleteRecord();
+        // Committed at once, like every other change of the screen, so the
+        // other PCs see it and nothing waits for somebody else's commit.
+        dm1->commit();
+        return true;
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+        return false;
+    }
+}
+
+namespace backoffice {
+
+void registerProductGroups() {
+    shell::provideScreen("UrunGrupTanimi1", shell::singleScreen<TForm6>(Form6, [] { return new TForm6(); }));
+}
+
+} // namespace backoffice

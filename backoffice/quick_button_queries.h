@@ -1,0 +1,40 @@
+// Statements of the quick-product button definitions (HIZLI).
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace ib {
+class Query;
+}
+
+namespace backoffice::quick {
+
+// Products whose main barcode equals the code (extra barcodes are not
+// searched): how many, and the id when exactly one.
+struct BarcodeMatch {
+    int count = 0;
+    qint64 uid = 0;
+};
+BarcodeMatch findByMainBarcode(const QString& code);
+
+// Whether a page already has a product on that button.
+bool slotTaken(const QString& page, const QString& button);
+
+// Puts the product on the page's button; returns its name and barcode as
+// copied into the row, nullopt when the product is gone.
+struct Placed {
+    QString name, barcode;
+};
+std::optional<Placed> placeProduct(const QString& page, const QString& button, qint64 uid);
+
+// Makes q the editable list over HIZLI (key HIZLIID from GEN_HIZLI_ID).
+void prepareList(ib::Query& q);
+// Every definition, by page and then key.
+void openAll(ib::Query& q);
+// Definitions whose page, barcode or product name contains the text.
+enum class SearchBy { Page, Barcode, Name };
+void openContaining(ib::Query& q, SearchBy by, const QString& text);
+
+} // namespace backoffice::quick
