@@ -22,6 +22,7 @@
 #include "backoffice/product_groups.h"
 #include "backoffice/quick_definitions.h"
 #include "fiscal/inpos_settings_entry.h"
+#include "reports/report_screens.h"
 #include "sales/retail_till.h"
 #include "sales/screen_lock.h"
 #include "shell/admin_screens.h"
@@ -48,6 +49,7 @@ void registerScreens() {
         Form3->openEntry(QStringLiteral("btnPerakende"));
         if (Form12) Form12->satisYukle(key.toLongLong());
     };
+    reports::registerReportScreens();
     // Saving the device settings closes the till, which reconnects when it opens again.
     fiscal::registerInPosSettings([] {
         if (Form12) Form12->close();

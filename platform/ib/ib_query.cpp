@@ -160,6 +160,7 @@ struct Query::Impl {
     int disableCount = 0;
     int packet = 0;         // rows per fetch step; 0: everything at open
     bool pending = false;   // the select's cursor still holds rows
+    Query::SelectRunner selectRunner;
 
     struct EditSql {
         QString text;
@@ -601,7 +602,11 @@ Param& Query::param(int i) {
 void Query::open() {
     if (active()) return;
     if (BeforeOpen) BeforeOpen(*this);
-    std::vector<QVariantList> rows = d->runSelect();
+    std::vector<QVariantList> rows;
+    if (d->selectRunner)
+        d->selectRunner([this, &rows]() { rows = d->runSelect(); });
+    else
+        rows = d->runSelect();
     d->buildFields(d->stmt->columns());
     d->loadRows(std::move(rows));
     d->buf.clear();
@@ -633,6 +638,10 @@ void Query::close() {
         emit currentChanged(-1);
     }
     if (AfterClose) AfterClose(*this);
+}
+
+void Query::setSelectRunner(SelectRunner runner) {
+    d->selectRunner = std::move(runner);
 }
 
 bool Query::active() const {

@@ -1,0 +1,73 @@
+// The statements and the arithmetic of the cash report TForm19, apart from
+// its widgets.
+//
+//   cashReportSql(admin, deviceOn)  one of the four texts of the report query
+//   cashTotals(rows)                the figures of the rows a run returned
+//   collections(from, to)           collections on customer accounts, all tills
+//   dayPeriod / weekPeriod / currentMonthPeriod / chosenMonthPeriod
+//                                   the four period choices and their descriptions
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+namespace ib {
+class Query;
+}
+
+namespace reports::cash {
+
+// Row kinds of the report query.
+inline const QString kPesin = QStringLiteral("PEŞİN");
+inline const QString kPos = QStringLiteral("POS");
+inline const QString kKarmaN = QStringLiteral("KARMA-N");
+inline const QString kKarmaP = QStringLiteral("KARMA-P");
+inline const QString kIade = QStringLiteral("İADE");
+inline const QString kIadeD = QStringLiteral("İADE-D");
+inline const QString kGider = QStringLiteral("GİDER");
+inline const QString kFaturaN = QStringLiteral("FATURA-N");
+inline const QString kFaturaP = QStringLiteral("FATURA-P");
+
+// The report query: nine selects joined by UNION ALL over TAR1..TAR2, each
+// grouped by date, kind, till and note, ordered by date, till and kind.
+// deviceOn: cash, split and invoice sales count only with a fiscal receipt.
+// !admin: only the till :SATKUL (sales and the expenses paid from it).
+QString cashReportSql(bool admin, bool deviceOn);
+
+inline const QString kCollectionsSql =
+    QStringLiteral("Select sum(cktutar) as top from carikart where (cktarih between :tar1 and :tar2)  and "
+                   "ckodtip='Borç' and CKTIP<>'Alış';");
+
+struct CashTotals {
+    double cash = 0;          // PEŞİN, KARMA-N, FATURA-N rows above 0
+    double card = 0;          // POS, KARMA-P, FATURA-P rows above 0
+    double documents = 0;     // HAVALE, ÇEK, SENET, VADELİ
+    double plainReturns = 0;  // İADE (negative)
+    double offsetReturns = 0; // İADE-D (negative; already deducted from their sale)
+    double expenses = 0;      // GİDER
+    // Documents + card + cash − expenses + plain returns.
+    double grandTotal() const { return documents + card + cash - expenses + plainReturns; }
+};
+
+// Walks every row of an open report query once.
+CashTotals cashTotals(ib::Query& rows);
+
+// Collections on customer accounts in the period (0 for none).
+double collections(const QDate& from, const QDate& to);
+
+struct Period {
+    QDate from, to;
+    QString description; // what the report description memo says
+};
+// A day picked on the calendar; the description names today, not that day.
+Period dayPeriod(const QDate& calendar, const QDate& today);
+// The calendar's day and the seven before it.
+Period weekPeriod(const QDate& calendar, const QDate& today);
+// The month of today, whatever the calendar shows.
+Period currentMonthPeriod(const QDate& today);
+// The month of the month and year boxes; nullopt when they make no date.
+std::optional<Period> chosenMonthPeriod(const QString& month, const QString& year, const QDate& today);
+
+} // namespace reports::cash

@@ -1,0 +1,212 @@
+#include "reports/report_frame.h"
+
+#include "platform/data/data_grid.h"
+#include "platform/ib/ib.h"
+#include "platform/os/seams.h"
+#include "platform/report/report.h"
+#include "platform/ui/dialogs.h"
+#include "shell/datamodule.h"
+#include "shell/waitform/waitform.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QDir>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+#include <atomic>
+#include <exception>
+#include <thread>
+
+namespace reports {
+
+namespace {
+const QString kTitle = QStringLiteral("Kavrun");
+const QString kXlsFilter = QStringLiteral("Excel 97-2003 Çalışma Kitabı (*.xls)");
+
+PreviewRunner& previewRunner() {
+    static PreviewRunner runner = [](report::Report& r, QWidget* parent, const QString& printer) {
+        return r.showPreview(parent, printer, true);
+    };
+    return runner;
+}
+} // namespace
+
+void showDbError(const ib::Error& error) {
+    qWarning().noquote() << "database error" << error.sqlCode() << error.gdsCode() << error.message();
+    ui::dialogs().error(kTitle, error.message());
+}
+
+PreviewRunner setPreviewRunner(PreviewRunner runner) {
+    PreviewRunner old = previewRunner();
+    previewRunner() = std::move(runner);
+    return old;
+}
+
+bool showPreview(report::Report& report, QWidget* parent, const QString& printer) {
+    return previewRunner()(report, parent, printer);
+}
+
+void runLongSelect(QWidget* screen, const QString& what, const std::function<void()>& work) {
+    QPointer<QWidget> guard(screen);
+    const bool wasEnabled = screen && screen->isEnabled();
+    if (screen) screen->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+
+    QEventLoop loop;
+    std::exception_ptr failure;
+    std::atomic<bool> done{false};
+    std::thread worker([&]() {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+
+    // The progress list only for selects that take a while.
+    TWaitForm* progress = nullptr;
+    QTimer later;
+    later.setSingleShot(true);
+    QObject::connect(&later, &QTimer::timeout, [&]() {
+        if (done || WaitForm) return;
+        progress = new TWaitForm(nullptr);
+        WaitForm = progress;
+        progress->ListBox1->addItem(what.isEmpty() ? QStringLiteral("Rapor hazırlanıyor...") : what);
+        progress->show();
+        progress->raise();
+    });
+    later.start(kProgressDelayMs);
+    if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    later.stop();
+    if (progress) progress->close(); // releases the dialog and clears WaitForm
+
+    QApplication::restoreOverrideCursor();
+    if (guard && wasEnabled) guard->setEnabled(true);
+    if (failure) std::rethrow_exception(failure);
+}
+
+ReportFrame::ReportFrame(const QString& objectName, const QString& caption, QWidget* parent) : QWidget(parent) {
+    setObjectName(objectName);
+    setWindowTitle(caption);
+    body_ = new QVBoxLayout(this);
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    panelLayout_ = new QGridLayout(Panel1);
+    panelLayout_->setContentsMargins(4, 4, 4, 4);
+    body_->addWidget(Panel1);
+}
+
+ReportFrame::~ReportFrame() = default;
+
+ib::Query* ReportFrame::newQuery(const QString& name, const QString& what) {
+    auto* q = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    q->setObjectName(name);
+    QPointer<ReportFrame> self(this);
+    q->setSelectRunner([self, what](const std::function<void()>& work) {
+        if (!self) {
+            work();
+            return;
+        }
+        ++self->busy_;
+        try {
+            runLongSelect(self, what, work);
+        } catch (...) {
+            if (self) --self->busy_;
+            throw;
+        }
+        if (self) --self->busy_;
+    });
+    return q;
+}
+
+data::DataGrid* ReportFrame::newGrid(const QString& name, ib::Query* q, const QList<data::Column>& columns,
+                                     bool add) {
+    auto* grid = new data::DataGrid(this);
+    grid->setObjectName(name);
+    grid->setDataSet(q);
+    grid->setColumns(columns);
+    grid->setReadOnly(true);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSortOnHeaderClick(true);
+    if (add) body_->addWidget(grid, 1);
+    return grid;
+}
+
+bool ReportFrame::openQuery(ib::Query& q) {
+    try {
+        q.close();
+        q.open();
+        return true;
+    } catch (const ib::Error& e) {
+        q.close();
+        showDbError(e);
+        return false;
+    }
+}
+
+bool ReportFrame::exportWithDialog(const data::DataGrid& grid, const QString& suggestedName) {
+    const QString path =
+        ui::dialogs().saveFile(QStringLiteral("Excel'e Aktar"), QDir::homePath(), kXlsFilter, suggestedName);
+    if (path.isEmpty()) return false;
+    QString error;
+    if (!grid.exportXls(path, &error)) {
+        ui::dialogs().error(kTitle, error);
+        return false;
+    }
+    return true;
+}
+
+bool ReportFrame::exportToFile(const data::DataGrid& grid, const QString& fileName) {
+    const QString path = QDir::current().absoluteFilePath(fileName);
+    QString error;
+    if (!grid.exportXls(path, &error)) {
+        ui::dialogs().error(kTitle, error);
+        return false;
+    }
+    os::processes().shellOpen(path);
+    return true;
+}
+
+void ReportFrame::copyBarcodeOnDoubleClick(data::DataGrid* grid, const QString& field) {
+    connect(grid, &data::DataGrid::cellDoubleClicked, this, [grid, field](int row, int, const QString&) {
+        if (row < 0) return;
+        os::clipboard().setText(grid->value(row, field).toString());
+    });
+}
+
+QDateEdit* ReportFrame::newDateEdit(const QString& name, const QDate& date) {
+    auto* e = new QDateEdit(date, Panel1);
+    e->setObjectName(name);
+    e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    e->setCalendarPopup(true);
+    return e;
+}
+
+QLabel* ReportFrame::addLabelled(const QString& caption, QWidget* control, int row, int column) {
+    auto* label = new QLabel(caption, Panel1);
+    label->setBuddy(control);
+    panelLayout_->addWidget(label, row, column);
+    panelLayout_->addWidget(control, row, column + 1);
+    return label;
+}
+
+void ReportFrame::closeEvent(QCloseEvent* event) {
+    if (busy()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+} // namespace reports

@@ -1,0 +1,71 @@
+#include "reports/sales_queries.h"
+
+#include "platform/ib/ib.h"
+#include "shell/datamodule.h"
+
+namespace reports::sales {
+
+QString productSalesSql() {
+    return QStringLiteral(
+        "select SFATURUNBARKOD, SFATURUNAD, SFATUGR1, SFATUGR2, sum(case when SFATTUTAR < 0 then SFATMIKTAR * -1 "
+        "else SFATMIKTAR end) as MIKTAR, round( sum(SFATTOPLAM), 2) as TOPLAM, (select UFIRMA from URUNLER where "
+        "UID = SFATUID) as FIRMA, (Select sum(stadet) from stok where STUID=SFATUID) as KALAN from SFATDETAY where "
+        "SFATTAR between :tar1 and :tar2 group by SFATUID, SFATURUNBARKOD, SFATURUNAD, SFATUGR1, SFATUGR2 order by "
+        "miktar desc");
+}
+
+QString discountLinesSql(bool withTill) {
+    return QStringLiteral("select SATKUL, SATTARIHI, SATID, SATTIPI, SATFIRMAADI, SFATURUNBARKOD, SFATURUNAD, "
+                          "SFATMIKTAR, SFATUGR1, SFATUGR2, SATGENELTOP, SFATTOPLAM, SFATANATUTAR, SFATISK as ISKONTO "
+                          "from SFATDETAY join SBASLIK on SFATDETAY.SFATBASID = SBASLIK.SATID "
+                          "where (SFATTAR between :tar1 and :tar2) and SATFIRMAID <> 2 and SFATISK < -0.1") +
+           (withTill ? QStringLiteral(" and SATKUL = :SATKUL") : QString()) + QStringLiteral(" order by SATID");
+}
+
+std::optional<qint64> productByBarcode(const QString& text) {
+    ib::Query q(dm1->ib1, dm1->ibt1);
+    q.setSQL(QStringLiteral(
+        "select first 1 UID from URUNLER where UBARKOD containing :B or OBRK2 containing :B order by UID"));
+    q.paramByName(QStringLiteral("B")).setAsString(text);
+    q.open();
+    if (q.isEmpty()) return std::nullopt;
+    return q.fieldByName(QStringLiteral("UID")).asLargeInt();
+}
+
+QString productLinesSql() {
+    return QStringLiteral("select SATFATNO, SATTARIHI, SATFIRMAADI, SATTIPI, SFATURUNBARKOD, SFATURUNAD, SFATMIKTAR, "
+                          "SFATTOPLAM, SATGENELTOP from SFATDETAY left join SBASLIK on SFATBASID = SATFATNO "
+                          "where SFATUID = :UID and (SFATTAR between :tar1 and :tar2) and "
+                          "(SATTARIHI between :tar1 and :tar2) order by 1, 2, 3");
+}
+
+ProductFigures productFigures(qint64 uid, const QDate& from, const QDate& to) {
+    ib::Query q(dm1->ib1, dm1->ibt1);
+    q.setSQL(QStringLiteral(
+        "select (select sum(SFATMIKTAR) from SFATDETAY where SFATUID = :UID and SFATTAR between :tar1 and :tar2), "
+        "(select sum(STADET) from STOK where STUID = :UID), "
+        "(select sum(case when SFATTUTAR < 0 then SFATMIKTAR * -1 else SFATMIKTAR end) from SFATDETAY "
+        "where SFATUID = :UID) from rdb$database"));
+    q.paramByName(QStringLiteral("UID")).setAsString(QString::number(uid));
+    q.paramByName(QStringLiteral("tar1")).setAsDate(from);
+    q.paramByName(QStringLiteral("tar2")).setAsDate(to);
+    q.open();
+    ProductFigures f{q.field(0).value(), q.field(1).value(), q.field(2).value()};
+    q.close();
+    return f;
+}
+
+QString dayReturnsSql() {
+    return QStringLiteral("select * from SBASLIK where SATTARIHI = :tar and SATFIRMAID = 2 order by SATID");
+}
+
+QString saleLinesSql() {
+    return QStringLiteral("select * from SFATDETAY where SFATBASID = :SATID order by SFATID");
+}
+
+QString receiptedSalesSql() {
+    return QStringLiteral(
+        "Select * from sbaslik where sattarihi between :Tarih1 and :Tarih2 and SATFISTOPLAM>0 order by 1");
+}
+
+} // namespace reports::sales

@@ -1,0 +1,39 @@
+// The statements of the sales reports (TForm33, TForm29, TForm42, TForm22,
+// Tpossat), each a named text or a function that builds it; values always
+// go in as parameters.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace reports::sales {
+
+// TForm33: one row per product sold in :tar1..:tar2; return lines count negative.
+QString productSalesSql();
+
+// TForm29: discounted lines (SFATISK below -0.1) of :tar1..:tar2 but returns;
+// withTill adds SATKUL = :SATKUL.
+QString discountLinesSql(bool withTill);
+
+// TForm42: the first product whose barcode or further barcodes contain the text.
+std::optional<qint64> productByBarcode(const QString& text);
+// TForm42: the product's lines with their headers in :tar1..:tar2 (:UID).
+QString productLinesSql();
+struct ProductFigures {
+    QVariant listed; // Σ quantity of the lines in the range
+    QVariant stock;  // Σ STADET
+    QVariant sold;   // Σ quantity of every line, negated for return lines
+};
+ProductFigures productFigures(qint64 uid, const QDate& from, const QDate& to);
+
+// TForm22: the returns of one day (:tar) and the lines of one sale (:SATID).
+QString dayReturnsSql();
+QString saleLinesSql();
+
+// Tpossat: sales with a fiscal receipt total in :Tarih1..:Tarih2.
+QString receiptedSalesSql();
+
+} // namespace reports::sales

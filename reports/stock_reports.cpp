@@ -1,0 +1,189 @@
+#include "reports/stock_reports.h"
+
+#include "common/prompts.h"
+#include "common/trformat.h"
+#include "platform/data/data_grid.h"
+#include "platform/ib/ib.h"
+#include "platform/os/seams.h"
+#include "shell/datamodule.h"
+#include "shell/mainform.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+TForm46* Form46 = nullptr;
+TForm47* Form47 = nullptr;
+std::function<void(qint64, QWidget*)> TForm47::openProductCard;
+
+namespace reports::stock {
+
+QString removedLinesSql() {
+    return QStringLiteral("Select * from satis_silinen order by sstarih, sssaat,sssatno; ");
+}
+
+QString stockEntriesSql(bool negatives) {
+    return QStringLiteral(
+               "Select STUID, STBARKOD, STUAD, STISTARIH, STSAAT, STADET ,SATFIYAT,ALFIYAT, "
+               "iif(ALFIYAT is null or ALFIYAT = 0, null, round(SATFIYAT*100/ALFIYAT-100)) as KAR ,FIRMA,grup1, "
+               "(satfiyat*stadet) as sattoplam, (alfiyat*stadet) as altoplam from (select STUID, STBARKOD, STUAD, "
+               "STISTARIH,STSAAT,  STADET,        (select USONSATFIY from URUNLER where UID = STUID) as SATFIYAT,  "
+               "      (select USONALFIYAT from URUNLER where UID = STUID) as ALFIYAT,        (select UFIRMA from "
+               "URUNLER where UID = STUID) as FIRMA,        (select ugrup1 from URUNLER where UID = STUID) as grup1 "
+               "from STOK where (STISTARIH between :tar1 and :tar2) and STGTUR in ('i', 'a') ") +
+           (negatives ? QStringLiteral("AND STADET<0 );") : QStringLiteral("AND STADET>0);"));
+}
+
+QString overallMargin(const QVariant& costSum, const QVariant& salesSum) {
+    if (costSum.isNull() || costSum.toDouble() == 0) return QStringLiteral("0");
+    // Taken to 9 decimals first, so 125.0000000001 % is still 25.
+    const double m = TrFormat::roundHalfAwayFromZero(salesSum.toDouble() * 100 / costSum.toDouble() - 100, 9);
+    return QString::number(qint64(std::ceil(m)));
+}
+
+} // namespace reports::stock
+
+// ---------------------------------------------------------------- removed lines
+
+TForm46::TForm46(QWidget* parent)
+    : ReportFrame(QStringLiteral("Form46"), QStringLiteral("Silinen Ürün Raporu"), parent) {
+    cxButton4 = new QPushButton(QStringLiteral("Tablo Boşalt"), Panel1);
+    cxButton4->setObjectName(QStringLiteral("cxButton4"));
+    cxButton4->setToolTip(QStringLiteral("Tabloyu Boşaltır"));
+    panelLayout()->addWidget(cxButton4, 0, 0);
+    panelLayout()->setColumnStretch(1, 1);
+
+    ib1 = newQuery(QStringLiteral("ib1"));
+    cxGrid1 = newGrid(QStringLiteral("cxGrid1"), ib1,
+                      {data::Column::of("SSTARIH", "Tarih", 85, "dd.mm.yyyy"), data::Column::of("SSSAAT", "Saat", 70, "hh:mm"),
+                       data::Column::of("SSSATNO", "Satış No", 70), data::Column::of("SSKASIYER", "Kasa", 70),
+                       data::Column::of("SSBARKOD", "Barkod", 120), data::Column::of("SSUAD", "Ürün Adı", 240),
+                       data::Column::of("SSADET", "Adet", 50), data::Column::of("SSFIYAT", "Fiyat", 80, "#####0.00")});
+    cxGrid1->setFooterCount(5, QStringLiteral("Adet"));
+    cxGrid1->setFooterSum(7, QStringLiteral("#####0.00"), QStringLiteral("Toplam"));
+    copyBarcodeOnDoubleClick(cxGrid1, QStringLiteral("SSBARKOD"));
+    connect(cxButton4, &QPushButton::clicked, this, [this]() { tabloBosalt(); });
+    listele();
+}
+
+TForm46::~TForm46() {
+    ib1->close();
+    if (Form46 == this) Form46 = nullptr;
+}
+
+bool TForm46::listele() {
+    ib1->close();
+    ib1->setSQL(reports::stock::removedLinesSql());
+    return openQuery(*ib1);
+}
+
+bool TForm46::tabloBosalt() {
+    const QString typed = PasswordPrompt(QStringLiteral("Silme Onayı"), QStringLiteral("Şifre Giriniz(E/H)"),
+                                         QStringLiteral("şifre"));
+    if (!Form3 || typed != QString::number(Form3->ozelsifre)) return false;
+    try {
+        ib1->close();
+        ib::Statement st(dm1->ib1, dm1->ibt1);
+        st.setSQL(QStringLiteral("delete from SATIS_SILINEN"));
+        st.execQuery();
+        st.close();
+        // Restarting at 0 gives the next removed line the key 1.
+        st.setSQL(QStringLiteral("ALTER SEQUENCE GEN_SATIS_SILINEN_ID RESTART WITH 0"));
+        st.execQuery();
+        st.close();
+    } catch (const ib::Error& e) {
+        reports::showDbError(e);
+        listele();
+        return false;
+    }
+    listele();
+    return true;
+}
+
+// ---------------------------------------------------------------- stock entries
+
+TForm47::TForm47(QWidget* parent)
+    : ReportFrame(QStringLiteral("Form47"), QStringLiteral("Stok Giriş Raporu"), parent) {
+    const QDate today = os::clock().today();
+    mc1 = newDateEdit(QStringLiteral("mc1"), today);
+    mc2 = newDateEdit(QStringLiteral("mc2"), today);
+    addLabelled(QStringLiteral("Başlama Tarihi:"), mc1, 0, 0);
+    addLabelled(QStringLiteral("Bitiş Tarihi:"), mc2, 0, 2);
+    cb1 = new QCheckBox(QStringLiteral("Eksileri Göster"), Panel1);
+    cb1->setObjectName(QStringLiteral("cb1"));
+    panelLayout()->addWidget(cb1, 0, 4);
+    SpeedButton1 = new QPushButton(QStringLiteral("Raporu Hazırla"), Panel1);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    panelLayout()->addWidget(SpeedButton1, 0, 5);
+    auto* rate = new QLabel(QStringLiteral("Kâr Oranı:  %"), Panel1);
+    Label8 = new QLabel(QStringLiteral("0"), Panel1);
+    Label8->setObjectName(QStringLiteral("Label8"));
+    QFont bold = Label8->font();
+    bold.setBold(true);
+    Label8->setFont(bold);
+    panelLayout()->addWidget(rate, 0, 6);
+    panelLayout()->addWidget(Label8, 0, 7);
+    auto* warning = new QLabel(
+        QStringLiteral("Dikkat!!!: Ürün ALIŞ fiyatı boş veya 0 girildiğinde Stok giriş raporu çalışmaz."), Panel1);
+    warning->setStyleSheet(QStringLiteral("color: #c00000;"));
+    panelLayout()->addWidget(warning, 1, 0, 1, 8);
+    findBox = new QLineEdit(Panel1);
+    findBox->setObjectName(QStringLiteral("FindPanel"));
+    findBox->setPlaceholderText(QStringLiteral("Arama için tıklayın"));
+    findBox->setClearButtonEnabled(true);
+    panelLayout()->addWidget(findBox, 2, 0, 1, 4);
+    panelLayout()->setColumnStretch(8, 1);
+
+    ib1 = newQuery(QStringLiteral("ib1"));
+    const char* const m = "#####0.00";
+    cxGrid1 = newGrid(QStringLiteral("cxGrid1"), ib1,
+                      {data::Column::of("STBARKOD", "Barkod", 120), data::Column::of("STUAD", "Ürün Adı", 220),
+                       data::Column::of("GRUP1", "Grup1", 80), data::Column::of("STISTARIH", "Tarih", 85, "dd.mm.yyyy"),
+                       data::Column::of("STSAAT", "Saat", 60, "hh:mm"), data::Column::of("STADET", "Adet", 50),
+                       data::Column::of("ALFIYAT", "Al.Fiy", 70, m), data::Column::of("SATFIYAT", "Sat.Fiy", 70, m),
+                       data::Column::of("KAR", "Kâr(%)", 60), data::Column::of("FIRMA", "Firma", 140),
+                       data::Column::of("ALTOPLAM", "Maliyet Top.", 90, m),
+                       data::Column::of("SATTOPLAM", "Sat.Top.", 90, m)});
+    cxGrid1->setEmptyText(QStringLiteral("Data yok"));
+    cxGrid1->setFooterSum(10, QStringLiteral("#,###.00"));
+    cxGrid1->setFooterSum(11, QStringLiteral("#,###.00"));
+
+    connect(SpeedButton1, &QPushButton::clicked, this, [this]() { hazirla(); });
+    connect(findBox, &QLineEdit::textChanged, this, [this](const QString& t) { cxGrid1->setTextFilter(t); });
+    connect(cxGrid1, &data::DataGrid::footerChanged, this, [this]() { footerChanged(); });
+    connect(cxGrid1, &data::DataGrid::cellDoubleClicked, this, [this](int row, int, const QString&) {
+        openProduct(row);
+    });
+}
+
+TForm47::~TForm47() {
+    ib1->close();
+    if (Form47 == this) Form47 = nullptr;
+}
+
+bool TForm47::hazirla() {
+    ib1->close();
+    Label8->setText(QStringLiteral("0"));
+    ib1->setSQL(reports::stock::stockEntriesSql(cb1->isChecked()));
+    ib1->paramByName(QStringLiteral("tar1")).setAsDate(mc1->date());
+    ib1->paramByName(QStringLiteral("tar2")).setAsDate(mc2->date());
+    return openQuery(*ib1);
+}
+
+void TForm47::footerChanged() {
+    if (!ib1->active()) return;
+    Label8->setText(reports::stock::overallMargin(cxGrid1->footerValue(10), cxGrid1->footerValue(11)));
+}
+
+void TForm47::openProduct(int row) {
+    if (row < 0) return;
+    os::clipboard().setText(cxGrid1->value(row, QStringLiteral("STBARKOD")).toString());
+    if (!ib1->active() || !openProductCard) return;
+    openProductCard(cxGrid1->value(row, QStringLiteral("STUID")).toLongLong(), this);
+}

@@ -1,0 +1,94 @@
+// The report frame: a long select keeps the window's event loop running
+// with the screen disabled, a failing select goes through the one error
+// path, exports write Excel files.
+#include "tests/reports/report_env.h"
+
+#include "platform/data/data_grid.h"
+#include "platform/ib/ib.h"
+#include "platform/sheet/sheet_reader.h"
+#include "reports/report_frame.h"
+
+#include <QDir>
+#include <QTimer>
+
+namespace {
+
+class Probe : public reports::ReportFrame {
+public:
+    Probe() : ReportFrame("Probe", "Deneme") {
+        q = newQuery("ib1");
+        grid = newGrid("cxGrid1", q, {data::Column::of("N", "Sayı", 80), data::Column::of("T", "Metin", 80)});
+        grid->setFooterSum(0, "#,##0", "Toplam");
+    }
+    ib::Query* q;
+    data::DataGrid* grid;
+};
+
+TEST(ReportFrame, ALongSelectLeavesTheWindowAlive) {
+    ReportEnv env;
+    // A select that takes a while: a loop in the database.
+    env.db.exec("create procedure SLOW (N integer) returns (I integer) as begin I = 0; "
+                "while (I < N) do I = I + 1; suspend; end");
+    Probe f;
+    f.show();
+    f.q->setSQL("select I as N, 'X' as T from SLOW(3000000)");
+    int ticks = 0, disabledTicks = 0, refusedCloses = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&]() {
+        ++ticks;
+        if (!f.isEnabled()) ++disabledTicks;
+        if (f.busy() && !f.close()) ++refusedCloses;
+    });
+    timer.start(5);
+    ASSERT_TRUE(f.openQuery(*f.q));
+    timer.stop();
+    EXPECT_GT(ticks, 0);             // the event loop ran during the select
+    EXPECT_EQ(disabledTicks, ticks); // with the screen disabled
+    EXPECT_EQ(refusedCloses, ticks); // and closing refused until it is over
+    EXPECT_TRUE(f.isEnabled());
+    EXPECT_FALSE(f.busy());
+    EXPECT_EQ(f.grid->visibleRowCount(), 1);
+    EXPECT_EQ(f.grid->footerValue(0).toInt(), 3000000);
+}
+
+TEST(ReportFrame, AFailingSelectShowsTheDatabaseText) {
+    ReportEnv env;
+    Probe f;
+    f.q->setSQL("select 1 as N, 'A' as T from rdb$database");
+    ASSERT_TRUE(f.openQuery(*f.q));
+    f.q->setSQL("select N, T from NO_SUCH_TABLE");
+    EXPECT_FALSE(f.openQuery(*f.q));
+    EXPECT_EQ(env.dialogs.count(ScriptedDialogs::Kind::Error), 1);
+    EXPECT_TRUE(env.dialogs.contains("NO_SUCH_TABLE"));
+    EXPECT_FALSE(f.q->active());
+    EXPECT_TRUE(f.isEnabled());
+}
+
+TEST(ReportFrame, ExportsAndCopies) {
+    ReportEnv env;
+    Probe f;
+    f.q->setSQL("select 12.5 as N, 'ÇAY' as T from rdb$database union all select 3, 'ŞEKER' from rdb$database");
+    ASSERT_TRUE(f.openQuery(*f.q));
+
+    // Asked for a file name: cancelled writes nothing, confirmed writes it.
+    const QString chosen = QDir(env.folder()).filePath("liste.xls");
+    env.dialogs.expectSaveFile("");
+    EXPECT_FALSE(f.exportWithDialog(*f.grid, "liste.xls"));
+    EXPECT_FALSE(QFile::exists(chosen));
+    env.dialogs.expectSaveFile(chosen);
+    EXPECT_TRUE(f.exportWithDialog(*f.grid, "liste.xls"));
+    sheet::SheetTable t;
+    ASSERT_TRUE(sheet::readFirstSheet(chosen, &t));
+    EXPECT_EQ(t.rows, (QList<QStringList>{{"Sayı", "Metin"}, {"12,5", "ÇAY"}, {"3", "ŞEKER"}}));
+    EXPECT_TRUE(env.processes.opened().isEmpty());
+
+    // A fixed name in the current directory, opened by the shell.
+    EXPECT_TRUE(f.exportToFile(*f.grid, "iskonto.xls"));
+    EXPECT_EQ(env.processes.opened(), QStringList{QDir::current().absoluteFilePath("iskonto.xls")});
+
+    f.copyBarcodeOnDoubleClick(f.grid, "T");
+    emit f.grid->cellDoubleClicked(1, 0, "N");
+    EXPECT_EQ(env.clipboard.text(), "ŞEKER");
+}
+
+} // namespace

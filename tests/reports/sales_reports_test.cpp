@@ -1,0 +1,244 @@
+// The sales reports on one small shop: two products, two tills, a return,
+// a sale of yesterday and receipted sales around the month.
+#include "tests/reports/report_env.h"
+
+#include "common/trformat.h"
+#include "platform/data/data_grid.h"
+#include "platform/ib/ib.h"
+#include "platform/sheet/sheet_reader.h"
+#include "reports/discount_report.h"
+#include "reports/product_report.h"
+#include "reports/product_sales_report.h"
+#include "reports/receipted_sales_report.h"
+#include "reports/report_screens.h"
+#include "reports/returns_report.h"
+#include "sales/retail_till.h"
+#include "shell/mainform.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+struct Shop {
+    qint64 cay = 0, seker = 0;
+    qint64 s1 = 0, s2 = 0, r1 = 0, s3 = 0;
+};
+
+Shop shopFixture(ReportEnv& env) {
+    if (env.user() != "AYSE") env.addUser("AYSE");
+    Shop s;
+    const QDate d = env.today();
+    s.cay = env.addProduct({{"UBARKOD", "8690000000011"}, {"UAD", "ÇAY 1 KG"}, {"UFIRMA", "ÇAYKUR"}, {"UGRUP1", "GIDA"}});
+    s.seker = env.addProduct({{"UBARKOD", "8690000000028"}, {"UAD", "ŞEKER"}, {"UFIRMA", "TORKU"},
+                              {"OBRK2", "1234567"}});
+    auto line = [&](qint64 sale, qint64 uid, const QString& code, const QString& name, int qty, double price,
+                    QVariant ana = {}) {
+        env.addLine(sale, {{"SFATUID", QString::number(uid)}, {"SFATURUNBARKOD", code}, {"SFATURUNAD", name},
+                           {"SFATUGR1", "GIDA"}, {"SFATMIKTAR", qty}, {"SFATTUTAR", price},
+                           {"SFATTOPLAM", qty * price}, {"SFATANATUTAR", ana}});
+    };
+    s.s1 = env.addSale({{"SATKUL", "KASA1"}, {"SATTIPI", "PEŞİN"}, {"SATGENELTOP", 35}, {"SATFISTOPLAM", 35},
+                        {"SATFISEKUNO", "E1"}, {"SATFIRMAADI", "10:05"}});
+    line(s.s1, s.cay, "8690000000011", "ÇAY 1 KG", 3, 10, 33);  // discount -3: listed
+    line(s.s1, s.seker, "8690000000028", "ŞEKER", 1, 5, 5.05);   // -0.05: not listed
+    s.s2 = env.addSale({{"SATKUL", "AYSE"}, {"SATTIPI", "POS"}, {"SATGENELTOP", 20}, {"SATFIRMAADI", "11:00"}});
+    line(s.s2, s.cay, "8690000000011", "ÇAY 1 KG", 2, 10, 20.2); // -0.2: listed
+    s.r1 = env.addSale({{"SATKUL", "KASA1"}, {"SATFIRMAID", "2"}, {"SATFIRMAADI", "SATIŞ İADESİ 12:00"},
+                        {"SATGENELTOP", -10}});
+    line(s.r1, s.cay, "8690000000011", "ÇAY 1 KG", 1, -10, -9);   // a return is no discount
+    s.s3 = env.addSale({{"SATKUL", "KASA1"}, {"SATTARIHI", d.addDays(-1)}, {"SATGENELTOP", 50}});
+    line(s.s3, s.cay, "8690000000011", "ÇAY 1 KG", 5, 10);
+    env.addSale({{"SATFIRMAID", "2"}, {"SATTARIHI", d.addDays(-1)}, {"SATGENELTOP", -5}}); // yesterday's return
+    // Receipted sales around the range Tpossat lists from 01.03: 31.01 .. 01.03.
+    env.addSale({{"SATTARIHI", QDate(2024, 1, 31)}, {"SATFISTOPLAM", 7}});
+    env.addSale({{"SATTARIHI", QDate(2024, 1, 30)}, {"SATFISTOPLAM", 9}});
+    env.addSale({{"SATTARIHI", QDate(2024, 2, 15)}, {"SATFISTOPLAM", 0}});
+    for (auto [uid, qty] : {std::pair{s.cay, 10}, {s.cay, -9}, {s.seker, 10}})
+        env.addRow("STOK", {{"STUID", QString::number(uid)}, {"STADET", qty}, {"STGTUR", "a"},
+                            {"STISTARIH", d.addDays(-10)}});
+    return s;
+}
+
+TEST(SalesReports, ProductSales) {
+    ReportEnv env;
+    shopFixture(env);
+    TForm33* f = env.open(Form33);
+    EXPECT_EQ(f->windowTitle(), "Satış Raporları");
+    ASSERT_TRUE(f->prepare());
+    // 3 + 2 sold, 1 returned: 4; the stock of 1 is drawn white on red.
+    EXPECT_EQ(ReportEnv::gridTexts(*f->cxGrid1),
+              (QList<QStringList>{{"8690000000011", "ÇAY 1 KG", "GIDA", "", "4", "40,00", "ÇAYKUR", "1"},
+                                  {"8690000000028", "ŞEKER", "GIDA", "", "1", "5,00", "TORKU", "10"}}));
+    EXPECT_EQ(f->cxGrid1->rowStyle(0, false).background, QColor(Qt::red));
+    EXPECT_FALSE(f->cxGrid1->rowStyle(1, false).background.isValid());
+    EXPECT_EQ(f->cxGrid1->footerValue(4).toInt(), 5);
+    f->mc1->setDate(env.today().addDays(-1));
+    ASSERT_TRUE(f->prepare());
+    EXPECT_EQ(f->cxGrid1->value(0, "MIKTAR").toInt(), 9);
+
+    env.dialogs.expectSaveFile(QDir(env.folder()).filePath("satis.xls"));
+    EXPECT_TRUE(f->exportList());
+    sheet::SheetTable t;
+    ASSERT_TRUE(sheet::readFirstSheet(QDir(env.folder()).filePath("satis.xls"), &t));
+    EXPECT_EQ(t.rowCount(), 3);
+    EXPECT_EQ(t.cell(1, 4), "9");
+}
+
+TEST(SalesReports, DiscountedLines) {
+    struct Case {
+        const char* user;
+        const char* till; // chosen in the box ("" = as the screen sets it)
+        QStringList lines; // "till sale-no discount"
+        bool boxEnabled;
+    };
+    const Case cases[] = {
+        {"ADMIN", "ADMIN", {"KASA1 -3", "AYSE -0,2"}, true},
+        {"ADMIN", "KASA1", {"KASA1 -3"}, true},
+        {"AYSE", "", {"AYSE -0,2"}, false},
+    };
+    for (const Case& c : cases) {
+        ReportEnv env(c.user);
+        shopFixture(env);
+        TForm29* f = env.open(Form29);
+        EXPECT_EQ(f->cxComboBox1->isEnabled(), c.boxEnabled) << c.user;
+        if (!c.boxEnabled) EXPECT_EQ(f->cxComboBox1->currentText(), c.user);
+        if (*c.till) f->cxComboBox1->setCurrentText(c.till);
+        ASSERT_TRUE(f->report());
+        QStringList got;
+        for (int r = 0; r < f->cxGrid1->visibleRowCount(); ++r)
+            got << f->cxGrid1->value(f->cxGrid1->dataSetRow(r), "SATKUL").toString() + " " +
+                       TrFormat::floatToStr(f->cxGrid1->value(f->cxGrid1->dataSetRow(r), "ISKONTO").toDouble());
+        EXPECT_EQ(got, c.lines) << c.user << " " << c.till;
+        f->close();
+        delete Form29;
+    }
+
+    // Excel only with rows; iskonto.xls in the current directory, opened by the shell.
+    ReportEnv env;
+    shopFixture(env);
+    TForm29* f = env.open(Form29);
+    EXPECT_FALSE(f->exportIskontoXls()); // not run yet
+    f->cxDateEdit1->setDate(QDate(2023, 1, 1));
+    f->cxDateEdit2->setDate(QDate(2023, 1, 2));
+    ASSERT_TRUE(f->report());
+    EXPECT_FALSE(f->exportIskontoXls()); // empty
+    f->cxDateEdit2->setDate(env.today());
+    ASSERT_TRUE(f->report());
+    EXPECT_TRUE(f->exportIskontoXls());
+    EXPECT_EQ(env.processes.opened(), QStringList{QDir::current().absoluteFilePath("iskonto.xls")});
+    EXPECT_EQ(f->cxGrid1->footerText(9), "Toplam:");
+}
+
+TEST(SalesReports, OneProductsSales) {
+    ReportEnv env;
+    const Shop s = shopFixture(env);
+    TForm42* f = env.open(Form42);
+    EXPECT_EQ(f->DateTimePicker1->date(), env.today().addDays(-7));
+
+    // Only digits reach the box; letters are dropped.
+    QTest::keyClicks(f->Edit1, "12a3b45");
+    EXPECT_EQ(f->Edit1->text(), "12345");
+    f->SpeedButton1->click(); // 5 digits
+    EXPECT_EQ(env.dialogs.lastText(), "Barkod 6 karakterden kısa olamaz.");
+    f->Edit1->setText("999999");
+    EXPECT_FALSE(f->report());
+    EXPECT_EQ(env.dialogs.lastText(), "Ürün Bulunamadı.");
+
+    struct Case {
+        const char* code;
+        int rows;
+        const char *listed, *stock, *sold;
+    } cases[] = {{"8690000000011", 4, "11", "1", "9"}, {"1234567", 1, "1", "10", "1"}, {"000000011", 4, "11", "1", "9"}};
+    for (const Case& c : cases) {
+        f->Edit1->setText(c.code);
+        QTest::keyClick(f->Edit1, Qt::Key_Return);
+        EXPECT_EQ(f->cxGrid1->visibleRowCount(), c.rows) << c.code;
+        EXPECT_EQ(f->Label4->text(), c.listed) << c.code;
+        EXPECT_EQ(f->Label5->text(), c.stock) << c.code;
+        EXPECT_EQ(f->Label6->text(), c.sold) << c.code;
+    }
+
+    // A double click opens the till on the line's sale.
+    sales::registerRetailTill();
+    f->Edit1->setText("1234567");
+    ASSERT_TRUE(f->report());
+    ASSERT_TRUE(f->openSaleInTill(0));
+    ASSERT_NE(Form12, nullptr);
+    EXPECT_EQ(Form12->ib1->fieldByName("SATID").asLargeInt(), s.s1);
+}
+
+TEST(SalesReports, TheTillOpensOnlyWithTheTillRight) {
+    ReportEnv env("AYSE");
+    shopFixture(env);
+    env.db.exec("update KUL set PARSATEKRAN = 'H' where KULAD = 'AYSE'");
+    sales::registerRetailTill();
+    TForm42* f = env.open(Form42);
+    f->Edit1->setText("8690000000011");
+    ASSERT_TRUE(f->report());
+    EXPECT_FALSE(f->openSaleInTill(0));
+    EXPECT_EQ(Form12, nullptr);
+}
+
+TEST(SalesReports, ReturnsOfADay) {
+    ReportEnv env;
+    const Shop s = shopFixture(env);
+    TForm22* f = env.open(Form22);
+    ASSERT_TRUE(f->listReturns());
+    EXPECT_EQ(ReportEnv::gridTexts(*f->cxGrid1),
+              (QList<QStringList>{{"SATIŞ İADESİ 12:00", "-10,00", "KASA1", "PEŞİN"}}));
+    ASSERT_TRUE(f->listLines(0));
+    EXPECT_EQ(ReportEnv::gridTexts(*f->cxGrid2),
+              (QList<QStringList>{{"8690000000011", "ÇAY 1 KG", "1", "-10,00", "-10,00"}}));
+    f->mc1->setDate(env.today().addDays(-1)); // the date change lists that day
+    EXPECT_EQ(f->cxGrid1->visibleRowCount(), 1);
+    EXPECT_FALSE(f->ib2->active());
+    EXPECT_NE(f->cxGrid1->value(0, "SATID").toLongLong(), s.r1);
+}
+
+TEST(SalesReports, ReceiptedSales) {
+    ReportEnv env;
+    const Shop s = shopFixture(env);
+    Tpossat* f = env.open(possat);
+    ASSERT_TRUE(f->report());
+    // From 30 days before the first picker: 31.01 .. 01.03, receipt total above 0.
+    QList<qint64> ids;
+    for (int r = 0; r < f->cxGrid1->visibleRowCount(); ++r) ids << f->cxGrid1->value(r, "SATID").toLongLong();
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_EQ(ids[0], s.s1); // ordered by the key
+    EXPECT_EQ(f->cxGrid1->value(0, "SATFISEKUNO").toString(), "E1");
+    EXPECT_EQ(f->cxGrid1->value(1, "SATTARIHI").toDate(), QDate(2024, 1, 31));
+}
+
+TEST(SalesReports, EveryEntryOpensItsReport) {
+    ReportEnv env;
+    reports::registerReportScreens();
+    struct Case {
+        const char* entry;
+        const char* object;
+        const char* caption;
+    } cases[] = {{"Kasa1", "Form19", "Kasa Rapor Ekranı"},       {"KasiyerRaporu1", "Form45", "Kasa Sağlama"},
+                 {"KarRaporu1", "Form5", "Kârlılık Raporu"},      {"SatisRaporu1", "Form33", "Satış Raporları"},
+                 {"IskontoRaporu1", "Form29", "İskonto Rapor Ekranı"}, {"UrunSatisRaporu1", "Form42", "Ürün Satış Raporu"},
+                 {"SatisIadeRaporu1", "Form22", "Satış İadesi Raporu"}, {"POSDetayRaporu1", "possat", "POS Detay Raporu"},
+                 {"SatisSilmeRaporu1", "Form46", "Silinen Ürün Raporu"}, {"StokGirisRaporu1", "Form47", "Stok Giriş Raporu"}};
+    for (const Case& c : cases) {
+        // A wrong report password refuses; the right one opens the screen once.
+        env.dialogs.expectPassword(QString("1"), "Şifre Giriniz(E/H)");
+        Form3->openEntry(c.entry);
+        EXPECT_EQ(Form3->findChild<QWidget*>(c.object), nullptr) << c.entry;
+        env.dialogs.expectPassword(QString("1234"), "Şifre Giriniz(E/H)");
+        Form3->openEntry(c.entry);
+        auto* w = Form3->findChild<QWidget*>(c.object);
+        ASSERT_NE(w, nullptr) << c.entry;
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.caption));
+        delete w;
+    }
+}
+
+} // namespace
