@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TForm19* Form19 = nullptr;
 
 namespace {
@@ -37,7 +39,7 @@ TForm19::TForm19(QWidget* parent) : ReportFrame(QStringLiteral("Form19"), QStrin
     cxGrid1 = newGrid(QStringLiteral("cxGrid1"), ib1,
                       {data::Column::of("SATTARIHI", "Tarih", 90, "dd.mm.yyyy"),
                        data::Column::of("SATKUL", "Kasa Adı", 90), data::Column::of("SATTIPI", "Sat.Tipi", 90),
-                       data::Column::of("TOP", "Toplam", 110, "#,##0.00₺")},
+                       data::Column::of("TOP", "Toplam", 150, "#,##0.00₺")},
                       false);
     cxGrid1->setEmptyText(QStringLiteral("Gösterilecek Data Yok"));
     cxGrid1->setFooterSum(3, QStringLiteral("#,##0.00₺"), QStringLiteral("Toplam"));
@@ -46,6 +48,7 @@ TForm19::TForm19(QWidget* parent) : ReportFrame(QStringLiteral("Form19"), QStrin
     cxGrid1->setRowFilter([](const data::DataGrid& g, int r) {
         return g.value(r, QStringLiteral("SATTIPI")).toString().trimmed() != reports::cash::kIadeD;
     });
+    allowGrouping(cxGrid1);
     row->addWidget(cxGrid1, 1);
 
     auto* side = new QVBoxLayout;

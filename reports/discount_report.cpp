@@ -52,6 +52,7 @@ TForm29::TForm29(QWidget* parent)
     for (int c : {10, 11, 12, 13})
         cxGrid1->setFooterSum(c, kAmount);
     copyBarcodeOnDoubleClick(cxGrid1, QStringLiteral("SFATURUNBARKOD"));
+    allowGrouping(cxGrid1);
 
     // A cashier reports on his own till only.
     const QString user = Form3 ? Form3->KULLANICI : QString();

@@ -47,6 +47,7 @@ TForm33::TForm33(QWidget* parent) : ReportFrame(QStringLiteral("Form33"), QStrin
         return s;
     });
     copyBarcodeOnDoubleClick(cxGrid1, QStringLiteral("SFATURUNBARKOD"));
+    allowGrouping(cxGrid1);
 
     connect(cxButton1, &QPushButton::clicked, this, [this]() { prepare(); });
     connect(cxButton3, &QPushButton::clicked, this, [this]() { exportList(); });

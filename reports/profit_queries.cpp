@@ -3,6 +3,7 @@
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace reports::profit {

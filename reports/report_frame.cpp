@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QMenu>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -182,6 +184,24 @@ void ReportFrame::copyBarcodeOnDoubleClick(data::DataGrid* grid, const QString& 
     connect(grid, &data::DataGrid::cellDoubleClicked, this, [grid, field](int row, int, const QString&) {
         if (row < 0) return;
         os::clipboard().setText(grid->value(row, field).toString());
+    });
+}
+
+void ReportFrame::allowGrouping(data::DataGrid* grid) {
+    QHeaderView* header = grid->horizontalHeader();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, grid, [grid, header](const QPoint& at) {
+        const int column = header->logicalIndexAt(at);
+        QMenu menu(grid);
+        if (column >= 0) {
+            const QString caption = grid->model()->headerData(column, Qt::Horizontal).toString();
+            menu.addAction(QStringLiteral("Gruplama: %1").arg(caption), grid, [grid, column]() {
+                grid->setGroupColumn(column);
+            });
+        }
+        if (grid->groupColumn() >= 0)
+            menu.addAction(QStringLiteral("Gruplamayı Kaldır"), grid, [grid]() { grid->setGroupColumn(-1); });
+        if (!menu.isEmpty()) menu.exec(header->mapToGlobal(at));
     });
 }
 

@@ -88,6 +88,9 @@ public:
     bool exportToFile(const data::DataGrid& grid, const QString& fileName);
     // A double click on a row copies its `field` to the clipboard.
     void copyBarcodeOnDoubleClick(data::DataGrid* grid, const QString& field);
+    // The header's context menu groups the rows by a column (each group with
+    // its footer sums) and ends the grouping.
+    void allowGrouping(data::DataGrid* grid);
 
     // Panel helpers: a caption label and its control in the next free cell.
     QDateEdit* newDateEdit(const QString& name, const QDate& date);

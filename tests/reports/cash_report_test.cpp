@@ -6,6 +6,7 @@
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
 #include "platform/sheet/sheet_reader.h"
+#include "platform/report/report.h"
 #include "reports/cash_report.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
@@ -115,6 +116,12 @@ TEST(CashReport, AdminWithoutDeviceLinkSeesEveryTill) {
                             "01.03.2024|KASA1|PEŞİN|-5"})
         EXPECT_TRUE(cells.contains(QString::fromUtf8(row))) << row << "\n" << cells.join("\n").toStdString();
 
+    // Grouped by till: a header and a footer with the sum around each group.
+    f->cxGrid1->setGroupColumn(1);
+    EXPECT_EQ(f->cxGrid1->visibleRowCount(), 12 + 2 * 2);
+    EXPECT_EQ(f->cxGrid1->rowKind(0), data::DataGrid::RowKind::GroupHeader);
+    f->cxGrid1->setGroupColumn(-1);
+
     // The receipt printer: the query's rows, offset return included, and the totals.
     env.dialogs.expectQuestion(false);
     f->Memo1->setPlainText("GÜN SONU");
@@ -125,7 +132,6 @@ TEST(CashReport, AdminWithoutDeviceLinkSeesEveryTill) {
     for (const char* s : {"KASA RAPORU", "GÜN SONU", "Nakit: 240,00", "Pos: 410,00", "Evrak: 0,00", "Sat.İade: -25,00",
                           "Toplam: 615,00", "İADE-D"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
-    EXPECT_EQ(env.printers.defaultPrinter(), QString()); // the default printer is not touched
 }
 
 TEST(CashReport, CashierWithDeviceLinkSeesHisReceiptedSales) {

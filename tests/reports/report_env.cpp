@@ -2,11 +2,13 @@
 
 #include "platform/data/data_grid.h"
 #include "platform/report/report.h"
+#include "shell/mainform.h"
 
 #include <QProcess>
 
 ReportEnv::ReportEnv(const QString& user) : TillEnv(user), printers(db.folder(), {"POS", "RAPOR"}) {
     Form3->POS_YAZICI = QStringLiteral("POS");
+    Form3->loadFirmInfo(); // the report password and the access code (1234)
     // The preview's print button, pressed at once.
     m_previousPreview = reports::setPreviewRunner(
         [](report::Report& r, QWidget*, const QString& printer) { return r.printTo(printer); });

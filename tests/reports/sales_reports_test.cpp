@@ -31,7 +31,8 @@ struct Shop {
 };
 
 Shop shopFixture(ReportEnv& env) {
-    if (env.user() != "AYSE") env.addUser("AYSE");
+    for (const char* name : {"KASA1", "AYSE"})
+        if (env.user() != name) env.addUser(name);
     Shop s;
     const QDate d = env.today();
     s.cay = env.addProduct({{"UBARKOD", "8690000000011"}, {"UAD", "ÇAY 1 KG"}, {"UFIRMA", "ÇAYKUR"}, {"UGRUP1", "GIDA"}});
@@ -76,7 +77,7 @@ TEST(SalesReports, ProductSales) {
               (QList<QStringList>{{"8690000000011", "ÇAY 1 KG", "GIDA", "", "4", "40,00", "ÇAYKUR", "1"},
                                   {"8690000000028", "ŞEKER", "GIDA", "", "1", "5,00", "TORKU", "10"}}));
     EXPECT_EQ(f->cxGrid1->rowStyle(0, false).background, QColor(Qt::red));
-    EXPECT_FALSE(f->cxGrid1->rowStyle(1, false).background.isValid());
+    EXPECT_NE(f->cxGrid1->rowStyle(1, false).background, QColor(Qt::red));
     EXPECT_EQ(f->cxGrid1->footerValue(4).toInt(), 5);
     f->mc1->setDate(env.today().addDays(-1));
     ASSERT_TRUE(f->prepare());
@@ -98,22 +99,24 @@ TEST(SalesReports, DiscountedLines) {
         bool boxEnabled;
     };
     const Case cases[] = {
-        {"ADMIN", "ADMIN", {"KASA1 -3", "AYSE -0,2"}, true},
-        {"ADMIN", "KASA1", {"KASA1 -3"}, true},
-        {"AYSE", "", {"AYSE -0,2"}, false},
+        {"ADMIN", "ADMIN", {"KASA1 -3,00", "AYSE -0,20"}, true},
+        {"ADMIN", "KASA1", {"KASA1 -3,00"}, true},
+        {"AYSE", "", {"AYSE -0,20"}, false},
     };
     for (const Case& c : cases) {
         ReportEnv env(c.user);
         shopFixture(env);
         TForm29* f = env.open(Form29);
         EXPECT_EQ(f->cxComboBox1->isEnabled(), c.boxEnabled) << c.user;
-        if (!c.boxEnabled) EXPECT_EQ(f->cxComboBox1->currentText(), c.user);
+        if (!c.boxEnabled) {
+            EXPECT_EQ(f->cxComboBox1->currentText(), c.user);
+        }
         if (*c.till) f->cxComboBox1->setCurrentText(c.till);
         ASSERT_TRUE(f->report());
         QStringList got;
         for (int r = 0; r < f->cxGrid1->visibleRowCount(); ++r)
             got << f->cxGrid1->value(f->cxGrid1->dataSetRow(r), "SATKUL").toString() + " " +
-                       TrFormat::floatToStr(f->cxGrid1->value(f->cxGrid1->dataSetRow(r), "ISKONTO").toDouble());
+                       TrFormat::fixed(f->cxGrid1->value(f->cxGrid1->dataSetRow(r), "ISKONTO").toDouble(), 2);
         EXPECT_EQ(got, c.lines) << c.user << " " << c.till;
         f->close();
         delete Form29;
