@@ -64,7 +64,7 @@ TForm46::TForm46(QWidget* parent)
                       {data::Column::of("SSTARIH", "Tarih", 85, "dd.mm.yyyy"), data::Column::of("SSSAAT", "Saat", 70, "hh:mm"),
                        data::Column::of("SSSATNO", "Satış No", 70), data::Column::of("SSKASIYER", "Kasa", 70),
                        data::Column::of("SSBARKOD", "Barkod", 120), data::Column::of("SSUAD", "Ürün Adı", 240),
-                       data::Column::of("SSADET", "Adet", 50), data::Column::of("SSFIYAT", "Fiyat", 80, "#####0.00")});
+                       data::Column::of("SSADET", "Adet", 50), data::Column::of("SSFIYAT", "Fiyat", 120, "#####0.00")});
     cxGrid1->setFooterCount(5, QStringLiteral("Adet"));
     cxGrid1->setFooterSum(7, QStringLiteral("#####0.00"), QStringLiteral("Toplam"));
     copyBarcodeOnDoubleClick(cxGrid1, QStringLiteral("SSBARKOD"));
