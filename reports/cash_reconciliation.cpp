@@ -223,7 +223,7 @@ bool TForm45::openMonth(const QDate& first) {
 bool TForm45::postAndCommit() {
     try {
         if (ib1->state() == ib::DataSetState::Edit || ib1->state() == ib::DataSetState::Insert) ib1->post();
-        dm1->ibt1->commitRetaining();
+        dm1->commit();
         return true;
     } catch (const ib::Error& e) {
         reports::showDbError(e);
@@ -269,7 +269,7 @@ void TForm45::sil() {
         }
         if (ib1->state() == ib::DataSetState::Edit) ib1->cancel();
         ib1->deleteRecord();
-        dm1->ibt1->commitRetaining();
+        dm1->commit();
     } catch (const ib::Error& e) {
         reports::showDbError(e);
     }

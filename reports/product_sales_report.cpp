@@ -75,7 +75,7 @@ void TForm33::closeEvent(QCloseEvent* event) {
     ReportFrame::closeEvent(event);
     if (!event->isAccepted()) return;
     try {
-        dm1->ibt1->commitRetaining();
+        dm1->commit();
     } catch (const ib::Error& e) {
         reports::showDbError(e);
     }

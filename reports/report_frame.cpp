@@ -1,7 +1,9 @@
 #include "reports/report_frame.h"
 
+#include "common/db_error.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/select_runner.h"
 #include "platform/os/seams.h"
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
@@ -21,7 +23,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtDebug>
 
 #include <atomic>
 #include <exception>
@@ -42,8 +43,7 @@ PreviewRunner& previewRunner() {
 } // namespace
 
 void showDbError(const ib::Error& error) {
-    qWarning().noquote() << "database error" << error.sqlCode() << error.gdsCode() << error.message();
-    ui::dialogs().error(kTitle, error.message());
+    ui::showDbError(error);
 }
 
 PreviewRunner setPreviewRunner(PreviewRunner runner) {
@@ -115,7 +115,7 @@ ib::Query* ReportFrame::newQuery(const QString& name, const QString& what) {
     auto* q = new ib::Query(dm1->ib1, dm1->ibt1, this);
     q->setObjectName(name);
     QPointer<ReportFrame> self(this);
-    q->setSelectRunner([self, what](const std::function<void()>& work) {
+    ib::setSelectRunner(*q, [self, what](const std::function<void()>& work) {
         if (!self) {
             work();
             return;

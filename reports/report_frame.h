@@ -44,8 +44,8 @@ class Report;
 
 namespace reports {
 
-// The one way the report screens show a database error: Firebird's text
-// under the program's title, and a log line with the SQL codes.
+// The report screens' database errors: the program's one error path
+// (ui::showDbError, common/db_error.h).
 void showDbError(const ib::Error& error);
 
 // Runs work on a worker thread while `screen` stays painted but disabled;

@@ -271,13 +271,6 @@ public:
     // Reads up to `rows` more rows (a packet when 0); returns how many came.
     int fetchMore(int rows = 0);
     void fetchAll();
-    // How open() waits for its select. By default the select runs on the
-    // calling thread. A runner may hand `work` to another thread and keep the
-    // window alive meanwhile; it returns only when work has finished and
-    // rethrows what work threw. While work runs the dataset's state, rows and
-    // fields stay as they were, so views bound to it may go on painting.
-    using SelectRunner = std::function<void(const std::function<void()>& work)>;
-    void setSelectRunner(SelectRunner runner);
     void setActive(bool on) { on ? open() : close(); }
     void execSQL(); // a statement without a result set; rowsAffected() tells
     int rowsAffected() const;

@@ -1,5 +1,6 @@
 // The buffered dataset: select, cursor, fields and the editable mode.
 #include "platform/ib/ib_internal.h"
+#include "platform/ib/select_runner.h"
 #include "platform/ib/sqlparams.h"
 #include "platform/os/number_value.h"
 
@@ -160,7 +161,7 @@ struct Query::Impl {
     int disableCount = 0;
     int packet = 0;         // rows per fetch step; 0: everything at open
     bool pending = false;   // the select's cursor still holds rows
-    Query::SelectRunner selectRunner;
+    SelectRunner selectRunner;
 
     struct EditSql {
         QString text;
@@ -640,8 +641,8 @@ void Query::close() {
     if (AfterClose) AfterClose(*this);
 }
 
-void Query::setSelectRunner(SelectRunner runner) {
-    d->selectRunner = std::move(runner);
+void setSelectRunner(Query& query, SelectRunner runner) {
+    query.impl()->selectRunner = std::move(runner);
 }
 
 bool Query::active() const {
