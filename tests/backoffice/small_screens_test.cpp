@@ -77,7 +77,7 @@ TEST(ProductGroups, OnlyACapitalEDeletesAndTheDeletionIsCommitted) {
     ASSERT_TRUE(form.ib1->locate("UGRUPADI", {QStringLiteral("SİLİNECEK")}));
 
     const QString cancelled = QStringLiteral("Aktif Kayıt Yok veya Silme İptal Edildi..");
-    for (const QString answer : {QStringLiteral("e"), QStringLiteral("H"), QStringLiteral("EVET")}) {
+    for (const QString& answer : {QStringLiteral("e"), QStringLiteral("H"), QStringLiteral("EVET")}) {
         env.dialogs.expectInput(answer, "Eminmisiniz(E/H)");
         EXPECT_FALSE(form.Sil()) << answer.toStdString();
         EXPECT_EQ(env.dialogs.lastText(), cancelled);
