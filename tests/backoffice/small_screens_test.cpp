@@ -9,6 +9,7 @@
 #include "platform/sheet/sheet_reader.h"
 #include "common/kvayarlar.h"
 #include "tests/backoffice/product_env.h"
+#include "tests/fixtures/window_input.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,9 @@ TEST(ProductGroups, ANewGroupIsStoredInCapitalsAndListedByLevelThenName) {
         form.Ekle();
         form.DBComboBox1->setCurrentText(r.level);
         form.ib1->fieldByName("UGRUPNO").setAsString(r.level);
-        QTest::keyClicks(form.DBEdit1, QString::fromUtf8(r.name));
+        // Typed letters as the keyboard gives them, Turkish ones included.
+        for (const QChar c : QString::fromUtf8(r.name))
+            QTest::sendKeyEvent(QTest::Click, form.DBEdit1, Qt::Key_unknown, QString(c), Qt::NoModifier);
         form.ib1->fieldByName("UGRUPKDV").setAsInteger(QString(r.vat).toInt());
         ASSERT_TRUE(form.Kaydet());
     }
@@ -233,14 +236,15 @@ TEST(Expenses, TheTotalFollowsTheListedRows) {
 TEST(Expenses, EachChangeIsCommittedAtOnce) {
     ProductEnv env;
     TForm20 form;
-    QTest::keyClick(&form, Qt::Key_F2);
+    ASSERT_TRUE(focusThroughWindow(&form)); // its keys work while it is the active window
+    keyThroughWindow(&form, Qt::Key_F2);
     ASSERT_EQ(form.ibg->state(), ib::DataSetState::Insert);
     EXPECT_EQ(form.ibg->fieldByName("GTAR").asDate(), env.today());
     form.kindEdit->setCurrentText(QStringLiteral("ELEKTRİK"));
     form.ibg->fieldByName("GACIKLAMA").setAsString("ELEKTRİK");
-    form.tillEdit->setText("KASA1");
-    form.amountEdit->setText("250,75");
-    QTest::keyClick(&form, Qt::Key_F4);
+    ASSERT_TRUE(typeThroughWindow(form.tillEdit, "KASA1"));
+    ASSERT_TRUE(typeThroughWindow(form.amountEdit, "250,75"));
+    keyThroughWindow(form.amountEdit, Qt::Key_F4);
     // Seen by another connection (the cash report on another PC) at once.
     EXPECT_EQ(env.db.scalar("select GTUTAR from GIDER where GACIKLAMA = 'ELEKTRİK' and GCIKKASA = 'KASA1'")
                   .toDouble(),
