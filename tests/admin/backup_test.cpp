@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -328,3 +329,114 @@ TEST_F(AdminBackup, EmptyScriptStillFinishesAndRestarts) {
 }
 
 } // namespace
+
+namespace {
+
+// Row count and a checksum of the primary key of every table of the shop,
+// and the value of every generator, as one text per object.
+QStringList contentPrint(ib::Database& db, ib::Transaction& tr) {
+    QStringList out;
+    ib::Query tables(&db, &tr);
+    tables.setSQL("select trim(r.RDB$RELATION_NAME) from RDB$RELATIONS r "
+                  "where coalesce(r.RDB$SYSTEM_FLAG, 0) = 0 and r.RDB$VIEW_BLR is null order by 1");
+    tables.open();
+    QStringList names;
+    for (; !tables.eof(); tables.next()) names << tables.field(0).asString();
+    tables.close();
+    for (const QString& t : names) {
+        ib::Query key(&db, &tr);
+        key.setSQL("select trim(s.RDB$FIELD_NAME) from RDB$RELATION_CONSTRAINTS c "
+                   "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
+                   "where c.RDB$RELATION_NAME = :T and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                   "order by s.RDB$FIELD_POSITION");
+        key.paramByName("T").setAsString(t);
+        key.open();
+        QStringList parts;
+        for (; !key.eof(); key.next())
+            parts << QString("coalesce(cast(\"%1\" as varchar(64)), '?')").arg(key.field(0).asString());
+        key.close();
+        const QString sum = parts.isEmpty() ? QStringLiteral("0")
+                                            : "coalesce(sum(mod(hash(" + parts.join(" || '|' || ") +
+                                                  "), 1000000007)), 0)";
+        ib::Query q(&db, &tr);
+        q.setSQL(QString("select count(*), %1 from \"%2\"").arg(sum, t));
+        q.open();
+        out << QString("%1 %2 %3").arg(t, q.field(0).asString(), q.field(1).asString());
+        q.close();
+    }
+    ib::Query gens(&db, &tr);
+    gens.setSQL("select trim(RDB$GENERATOR_NAME) from RDB$GENERATORS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
+                "order by 1");
+    gens.open();
+    QStringList generators;
+    for (; !gens.eof(); gens.next()) generators << gens.field(0).asString();
+    gens.close();
+    for (const QString& g : generators) {
+        ib::Query q(&db, &tr);
+        q.setSQL(QString("select gen_id(\"%1\", 0) from RDB$DATABASE").arg(g));
+        q.open();
+        out << QString("generator %1 %2").arg(g, q.field(0).asString());
+        q.close();
+    }
+    return out;
+}
+
+QStringList contentPrint(const QString& serverPath) {
+    ib::Database db;
+    ib::Transaction tr(&db);
+    db.setDatabaseName(serverPath);
+    db.setParam("user_name", "sysdba");
+    db.setParam("password", TestDb::password());
+    db.setParam("lc_ctype", "WIN1254");
+    db.setDefaultTransaction(&tr);
+    db.open();
+    QStringList out = contentPrint(db, tr);
+    tr.commit();
+    db.close();
+    return out;
+}
+
+} // namespace
+
+// A backup is only as good as its restore: the demo shop's archive, restored
+// through the services manager into a new file, holds every table row for
+// row (count and key checksum) and every generator where it was.
+TEST_F(AdminBackup, TheArchiveRestoresEveryTableRowForRow) {
+    dm1->ib1->close(); // the demo rows go in alone
+    env.db.disconnectHelper();
+    QProcess isql;
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    pe.insert("ISC_USER", "SYSDBA");
+    pe.insert("ISC_PASSWORD", TestDb::password());
+    isql.setProcessEnvironment(pe);
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start("isql-fb", {"-q", "-bail", "-ch", "UTF8", env.db.serverPath(), "-i",
+                           QStringLiteral(KAVRUN_SOURCE_DIR "/database/demo.sql")});
+    ASSERT_TRUE(isql.waitForFinished(120000));
+    const QString isqlOut = QString::fromUtf8(isql.readAll());
+    ASSERT_EQ(isql.exitCode(), 0) << isqlOut.toStdString();
+    ASSERT_FALSE(isqlOut.contains("Statement failed")) << isqlOut.toStdString();
+    dm1->ib1->open();
+    ASSERT_GT(env.db.scalar("select count(*) from SFATDETAY").toInt(), 100);
+
+    env.db.disconnectHelper();
+    TForm41 f;
+    env.dialogs.expectQuestion(true, "Database YEDEK Alınacak..?");
+    ASSERT_TRUE(f.YedekAl());
+    dm1->ib1->close(); // nothing writes while the two are compared
+    const QStringList source = contentPrint(env.db.serverPath());
+
+    QTemporaryDir restore(QDir::tempPath() + "/kavrun-restore-XXXXXX");
+    QFile::setPermissions(restore.path(), QFile::Permissions(0x7777));
+    const QString fbk = restore.path() + "/r.fbk";
+    ASSERT_TRUE(extract(folder + "20250304.zip", "20250304.fbk", fbk));
+    QFile::setPermissions(fbk, QFile::Permissions(0x6666));
+    const QString restored = restore.path() + "/r.fdb";
+    ib::restoreDatabase("localhost", fbk, restored, "sysdba", TestDb::password());
+    const QStringList copy = contentPrint("localhost:" + restored);
+    ib::Database::dropDatabase("localhost:" + restored, "sysdba", TestDb::password());
+
+    EXPECT_GT(source.size(), 40);
+    EXPECT_TRUE(source.filter(QRegularExpression("^SFATDETAY [1-9]")).size() == 1);
+    EXPECT_EQ(copy, source);
+}
