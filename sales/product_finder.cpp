@@ -109,7 +109,7 @@ bool addSaleLine(ib::Query& product, ib::Query& header, ib::Query& lines, bool b
                 return;
             }
             const double r = TrFormat::parseNumber(rate->text());
-            price *= r;
+            price = TrFormat::roundHalfAwayFromZero(price * r, 2); // whole kuruş, as the receipt takes it
             cost *= r;
         };
         if (currency == QLatin1String("DOLAR"))

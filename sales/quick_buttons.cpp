@@ -8,6 +8,7 @@
 #include "shell/datamodule.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
@@ -34,9 +35,80 @@ const QString kButtonStyle = QStringLiteral(
     "QPushButton:pressed { background: #5b3a91; color: white; }"
     "QPushButton:disabled { background: #ececec; color: #9a9a9a; }");
 
-const QString kTabStyle = QStringLiteral("QTabBar::tab { background: #e2d6f3; color: #2b1650; border: 1px "
-                                         "solid #8a6fb8; padding: 4px 8px; margin: 1px; }"
-                                         "QTabBar::tab:selected { background: #5b3a91; color: white; }");
+// The page buttons: dark text on light lilac, white on the dark purple of the page in front.
+const QString kPageStyle = QStringLiteral(
+    "QPushButton { background: #e2d6f3; color: #2b1650; border: 1px solid #8a6fb8; padding: 4px 8px; }"
+    "QPushButton:checked { background: #5b3a91; color: white; }"
+    "QPushButton:pressed { background: #5b3a91; color: white; }");
+
+// The page selector: one button per page, in as many rows as the panel's
+// width needs, so that every page can be reached by mouse and by touch
+// however narrow the panel and however long the titles.
+class PageBar : public QWidget {
+public:
+    explicit PageBar(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("PageBar"));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    void addPage(QPushButton* b) {
+        b->setParent(this);
+        m_buttons << b;
+        relayout();
+    }
+    void relayout() {
+        const int h = layoutRows(width(), true);
+        if (h != height() || minimumHeight() != h) setFixedHeight(h);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return const_cast<PageBar*>(this)->layoutRows(w, false); }
+    QSize sizeHint() const override { return {width(), heightForWidth(width())}; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        relayout();
+    }
+
+private:
+    // Rows filled left to right; each row's buttons share its whole width.
+    int layoutRows(int width, bool place) {
+        if (m_buttons.isEmpty() || width <= 0) return 0;
+        const int gap = 2;
+        int rowH = 0;
+        for (QPushButton* b : m_buttons) rowH = std::max(rowH, b->sizeHint().height());
+        rowH = std::max(rowH, 36); // big enough for a finger
+        QList<QList<QPushButton*>> rows(1);
+        int used = 0;
+        for (QPushButton* b : m_buttons) {
+            const int w = std::min(b->sizeHint().width(), width);
+            if (!rows.last().isEmpty() && used + gap + w > width) {
+                rows.append(QList<QPushButton*>());
+                used = 0;
+            }
+            used += (rows.last().isEmpty() ? 0 : gap) + w;
+            rows.last() << b;
+        }
+        if (place) {
+            int y = 0;
+            for (const auto& row : rows) {
+                int natural = 0;
+                for (QPushButton* b : row) natural += std::min(b->sizeHint().width(), width);
+                const int spare = std::max(0, width - natural - gap * int(row.size() - 1));
+                int x = 0;
+                for (int i = 0; i < row.size(); ++i) {
+                    int w = std::min(row[i]->sizeHint().width(), width) + spare / int(row.size());
+                    if (i == row.size() - 1) w = width - x;
+                    row[i]->setGeometry(x, y, w, rowH);
+                    x += w + gap;
+                }
+                y += rowH + gap;
+            }
+        }
+        return int(rows.size()) * rowH + (int(rows.size()) - 1) * gap;
+    }
+
+    QList<QPushButton*> m_buttons;
+};
 
 // A push button whose caption wraps onto several lines.
 class WrapButton : public QPushButton {
@@ -95,17 +167,31 @@ QuickButtons::QuickButtons(QWidget* panel, QLineEdit* edit8, QuickLink link, QOb
 void QuickButtons::build() {
     auto* layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new PageBar(m_panel);
+    m_pageBar = bar;
+    layout->addWidget(bar);
     PageControl1 = new QTabWidget(m_panel);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setUsesScrollButtons(false);
-    PageControl1->tabBar()->setExpanding(false);
-    PageControl1->setStyleSheet(kTabStyle);
-    layout->addWidget(PageControl1);
+    // The pages are chosen with the page buttons above, which wrap onto more rows.
+    PageControl1->tabBar()->hide();
+    PageControl1->setDocumentMode(true);
+    layout->addWidget(PageControl1, 1);
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
     for (int p = 1; p <= Pages; ++p) {
         auto* page = new QWidget;
         page->setObjectName(QStringLiteral("TabSheet%1").arg(p));
         PageControl1->addTab(page, QStringLiteral("Sayfa%1").arg(p));
         m_pages << page;
+        auto* pb = new QPushButton(QStringLiteral("Sayfa%1").arg(p));
+        pb->setObjectName(QStringLiteral("Sayfa%1Dugmesi").arg(p));
+        pb->setCheckable(true);
+        pb->setChecked(p == 1);
+        pb->setFocusPolicy(Qt::NoFocus);
+        pb->setStyleSheet(kPageStyle);
+        group->addButton(pb, p - 1);
+        bar->addPage(pb);
+        m_pageButtons << pb;
         for (int j = 1; j <= ButtonsPerPage; ++j) {
             auto* b = new WrapButton(page);
             b->setObjectName(QStringLiteral("b%1%2").arg(p).arg(j, 2, 10, QLatin1Char('0')));
@@ -116,6 +202,14 @@ void QuickButtons::build() {
         }
     }
     m_pages.first()->installEventFilter(this);
+    connect(group, &QButtonGroup::idClicked, PageControl1, &QTabWidget::setCurrentIndex);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int i) {
+        if (QPushButton* b = m_pageButtons.value(i)) b->setChecked(true);
+    });
+}
+
+QPushButton* QuickButtons::pageButton(int page) const {
+    return m_pageButtons.value(page - 1);
 }
 
 QPushButton* QuickButtons::button(int page, int number) const {
@@ -133,8 +227,11 @@ QStringList QuickButtons::readPageTitles() {
 }
 
 void QuickButtons::setPageTitles(const QStringList& titles) {
-    for (int i = 0; i < Pages; ++i)
+    for (int i = 0; i < Pages; ++i) {
         PageControl1->setTabText(i, titles.value(i));
+        m_pageButtons[i]->setText(titles.value(i));
+    }
+    static_cast<PageBar*>(m_pageBar.data())->relayout();
 }
 
 QStringList QuickButtons::pageTitles() const {
@@ -282,6 +379,8 @@ void QuickButtons::load() {
     QFont tabFont = PageControl1->tabBar()->font();
     tabFont.setPointSize(wide ? 16 : 12);
     PageControl1->tabBar()->setFont(tabFont);
+    for (QPushButton* b : m_pageButtons) b->setFont(tabFont);
+    static_cast<PageBar*>(m_pageBar.data())->relayout();
     for (QPushButton* b : m_buttons) {
         auto* wb = static_cast<WrapButton*>(b);
         QFont bf = QApplication::font();
@@ -408,6 +507,7 @@ QuickButtons* quickButtonsOf(TForm12* till) {
 
 void TForm12::SpeedButton1Click() {
     sales::quickButtonsOf(this)->toggle();
+    barkodKutusunaOdaklan(); // shown or hidden, the next scan goes into the barcode box
 }
 void TForm12::Button5Click() {
     sales::quickButtonsOf(this)->load();

@@ -3,6 +3,8 @@
 // barcode. The till owns the panel widget (Panel3) and lends it here; the
 // panel fills it with the page control PageControl1, the pages TabSheet1 ..
 // TabSheet11 and the buttons b101 .. b1124 ("b" + page + two-digit number).
+// The pages are brought to the front by a row of page buttons that wraps onto
+// as many rows as the panel's width needs (the tab bar itself stays hidden).
 //
 //   QuickButtons q(till->Panel3, till->Edit8, link);
 //   q.toggle();       SpeedButton1: show (till maximised) / hide, then load()
@@ -57,6 +59,8 @@ public:
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet(int page) const { return m_pages.value(page - 1); }
     QPushButton* button(int page, int number) const;
+    // The button that brings page 1..11 to the front (the pages wrap onto rows of these).
+    QPushButton* pageButton(int page) const;
     QLineEdit* Edit8 = nullptr;
 
     // Page titles: MENU/SAYFA1..11 of the settings file when it exists, else "Sayfa1".."Sayfa11".
@@ -88,6 +92,8 @@ private:
     QuickLink m_link;
     QVector<QWidget*> m_pages;
     QVector<QPushButton*> m_buttons; // page-major, 24 per page
+    QVector<QPushButton*> m_pageButtons;
+    QPointer<QWidget> m_pageBar;
     bool m_shown = false;
     bool m_toggling = false;            // the toggle itself changes the window state
     QPointer<QWidget> m_frame;          // the till's QMdiSubWindow once watched

@@ -13,9 +13,12 @@
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
+#include "sales/price_check.h"
 #include "sales/quick_buttons.h"
 #include "sales/sale_queries.h"
 #include "sales/sale_completion.h"
+#include "sales/screen_lock.h"
+#include "sales/till_returns.h"
 #include "shell/datamodule.h"
 #include "shell/log/tlog.h"
 #include "shell/mainform.h"
@@ -39,6 +42,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -61,9 +65,16 @@ const QColor kTekSatir = renk(0xC0DCC0);     // money green
 const QColor kCiftSatir = renk(0xE5E5E5);
 const QColor kSeciliSatir = renk(14864434);
 
+// The entry boxes' text and hint ("Barkod Okutun", "Ürün Adı") are dark on
+// both their backgrounds, the lime of the focused box and the light grey.
+const QColor kKutuYazisi(0x10, 0x10, 0x10);
+const QColor kKutuIpucu(0x3C, 0x3C, 0x3C);
+
 void kutuRengi(QLineEdit* e, const QColor& c) {
     QPalette p = e->palette();
     p.setColor(QPalette::Base, c);
+    p.setColor(QPalette::Text, kKutuYazisi);
+    p.setColor(QPalette::PlaceholderText, kKutuIpucu);
     e->setPalette(p);
 }
 
@@ -207,6 +218,9 @@ void TForm12::buildWidgets() {
     DBComboBox1->addItems({QStringLiteral("A"), QStringLiteral("K")});
     DBComboBox1->setCharCase(data::DBEdit::CharCase::Upper);
     DBComboBox1->setFixedWidth(50);
+    // What the cashier scans must never land in these: they take the focus
+    // only when clicked, so the focus chain cannot drop a scan into them.
+    for (QWidget* w : std::initializer_list<QWidget*>{mc1, Edit6, DBComboBox1}) w->setFocusPolicy(Qt::ClickFocus);
     row1->addWidget(mc1);
     row1->addWidget(SpeedButton2);
     row1->addWidget(SpeedButton3);
@@ -278,6 +292,20 @@ void TForm12::buildWidgets() {
     p2->addWidget(cxDBLabel3, 2, 2);
     p2->addWidget(cb1, 3, 0, 1, 2);
     p2->addWidget(SpeedButton7, 3, 2);
+    // Whether the sales of this till are registered on the fiscal device.
+    PosDurumu = new QLabel(Panel2);
+    PosDurumu->setObjectName(QStringLiteral("PosDurumu"));
+    PosDurumu->setAlignment(Qt::AlignCenter);
+    PosDurumu->setWordWrap(true);
+    PosDurumu->setAutoFillBackground(true);
+    {
+        QFont pf = PosDurumu->font();
+        pf.setBold(true);
+        pf.setPointSize(11);
+        PosDurumu->setFont(pf);
+    }
+    PosDurumu->hide();
+    p2->addWidget(PosDurumu, 4, 0, 1, 3);
     top->addWidget(Panel2, 2);
 
     // ---- sale area
@@ -648,6 +676,9 @@ bool TForm12::FormCloseQuery() {
 }
 
 void TForm12::FormClose() {
+    // Opening the till hid the main window's toolbar; it comes back with the till's closing.
+    // The price check and the screen lock keep it hidden while they are open.
+    if (Form3 && !fgor && !Kasa_Kapali) Form3->setToolbarVisible(true);
     try {
         dm1->log_yaz(kullanici(), QStringLiteral("EKRAN ÇIKIŞ"), QStringLiteral("PAREKENDE SATIŞ"), QString(),
                      QString(), QStringLiteral("KUL"));
@@ -884,6 +915,22 @@ void TForm12::barkodKutusunaOdaklan() {
     if (ib2->active() && Panel7->isEnabled()) Edit3->setFocus();
 }
 
+void TForm12::odagiBarkodaVer() {
+    if (!ib2->active() || !Panel7->isEnabled() || !isEnabled()) return;
+    // A box of the sale area the cashier is typing in keeps the focus.
+    QWidget* f = QApplication::focusWidget();
+    if (f && f->window() == window() && (f == Edit4 || f == Edit5 || f == Edit3 || cxGrid1->isAncestorOf(f)))
+        return;
+    const QScopedValueRollback<bool> keep(m_odakGeriVeriliyor, true);
+    Edit3->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm12::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Given back by the product finder or the keypad: the next scan goes into the barcode box.
+    if (event->type() == QEvent::EnabledChange && isEnabled()) odagiBarkodaVer();
+}
+
 // ====================================================================== product entry
 
 void TForm12::barkodEkle(const QString& code) {
@@ -966,7 +1013,8 @@ std::optional<double> TForm12::liraFiyati(const QString& paraBirimi, double fiya
         ui::dialogs().information(kBaslik, pb + QStringLiteral(" kuru Yüklenemedi.."));
         return std::nullopt;
     }
-    return TrFormat::roundHalfAwayFromZero(fiyat * *rate, 4);
+    // A lira price has whole kuruş, as the receipt and the booking take it.
+    return TrFormat::roundHalfAwayFromZero(fiyat * *rate, 2);
 }
 
 bool TForm12::urunSatiriEkle(ib::Query& q, bool merge, bool anaTutar) {
@@ -1164,6 +1212,8 @@ void TForm12::basligiSifirla() {
     for (const char* f : {"SATKDVTOP", "SATOTVTOP", "SATEKISKONTO", "SATISKTOPLAM", "SATTOPLAM", "SATARATOPLAM",
                           "SATGENELTOP", "SATVERILEN", "SATPARAUSTU"})
         ib1->fieldByName(QString::fromLatin1(f)).setAsFloat(0);
+    // An emptied sale keeps no return offset: the return it named is free again (same commit).
+    sales::iadeDusBirak(ib1->fieldByName("SATFATNO").asString(), ib1->fieldByName("SATALAN1").asString());
     ib1->fieldByName("SATALAN1").setAsString(QString());
     ib1->post();
 }
@@ -1218,7 +1268,35 @@ void TForm12::beklemeBitir(bool closeDialog) {
     if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
+void TForm12::posDurumunuGoster() {
+    const bool istendi = Durum_Kontrol == QLatin1String("OPEN");
+    PosDurumu->setVisible(istendi);
+    if (!istendi) {
+        SpeedButton9->setStyleSheet(QString());
+        return;
+    }
+    const bool bagli = posBagli();
+    // White on dark green or dark red: readable, and the red cannot be missed.
+    const QColor zemin = bagli ? QColor(0x1B, 0x5E, 0x20) : QColor(0xB0, 0x00, 0x20);
+    QPalette p = PosDurumu->palette();
+    p.setColor(QPalette::Window, zemin);
+    p.setColor(QPalette::WindowText, Qt::white);
+    PosDurumu->setPalette(p);
+    PosDurumu->setText(bagli ? QStringLiteral("Mali cihaz bağlı: satışlar cihaza kaydediliyor.")
+                             : QStringLiteral("MALİ CİHAZ BAĞLI DEĞİL: satışlar cihaza kaydedilmiyor! "
+                                              "Bağlanmak için \"InPOS Bağlan\" düğmesine basın."));
+    SpeedButton9->setStyleSheet(
+        bagli ? QString()
+              : QStringLiteral("QPushButton { background: #b00020; color: white; font-weight: bold; "
+                               "border: 2px solid #600010; padding: 3px 8px; }"));
+}
+
+bool TForm12::posBagli() const {
+    return FInposGmpActive && FInposGMP && FInposGMP->Connected();
+}
+
 void TForm12::pos_baglan() {
+    auto goster = qScopeGuard([this] { posDurumunuGoster(); });
     FInposGmpActive = Durum_Kontrol == QLatin1String("OPEN");
     if (!FInposGmpActive) {
         SpeedButton9->hide();
@@ -1387,7 +1465,7 @@ bool TForm12::eventFilter(QObject* watched, QEvent* event) {
             kutuRengi(box, kOdakRengi);
             // Entering the box empties it; the window coming back to the front does not.
             const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
-            if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) {
+            if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason && !m_odakGeriVeriliyor) {
                 box->clear();
                 if (box == Edit3) Edit4->clear();
             }
@@ -1397,6 +1475,10 @@ bool TForm12::eventFilter(QObject* watched, QEvent* event) {
             klavyeAc();
             return true;
         }
+        return false;
+    }
+    if (watched == Panel7 && t == QEvent::EnabledChange && Panel7->isEnabled()) {
+        odagiBarkodaVer();
         return false;
     }
     if (watched == DBGrid1 && t == QEvent::KeyRelease) {

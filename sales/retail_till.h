@@ -122,6 +122,7 @@ public:
     QWidget *Panel1 = nullptr, *Panel2 = nullptr, *Panel3 = nullptr, *Panel4 = nullptr, *Panel5 = nullptr,
             *Panel6 = nullptr, *Panel7 = nullptr; // Panel6: the left part, 906 wide
     QLabel* Label2 = nullptr; // "Toplam:"
+    QLabel* PosDurumu = nullptr; // the device link's state, shown while INPOS/DURUM is "OPEN"
     data::DBText *cxDBLabel1 = nullptr, *cxDBLabel2 = nullptr, *cxDBLabel3 = nullptr;
     QCheckBox* cb1 = nullptr; // "Ürün Birleştir"
     QLineEdit *Edit3 = nullptr, *Edit4 = nullptr, *Edit5 = nullptr;
@@ -172,9 +173,17 @@ public:
     void temizle();
     void dip_toplam_hesapla();
     void barkodKutusunaOdaklan(); // empties and focuses the barcode box
+    // The focus back to the barcode box (its text kept) unless the cashier is
+    // typing in another box of the open sale; after the sale area or the till
+    // was disabled for a while (a payment, the product finder, the keypad).
+    void odagiBarkodaVer();
 
     // ---- device link
     void pos_baglan();
+    // The link in use and the component connected: sales are registered on the device.
+    bool posBagli() const;
+    // Shows the link's state (PosDurumu and the look of "InPOS Bağlan") while the setting asks for the device.
+    void posDurumunuGoster();
     // The till's device log folder: "log" beside the executable.
     static std::function<QString()> logKlasoru;
 
@@ -226,6 +235,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildWidgets();
@@ -254,6 +264,7 @@ private:
     void hata(const QString& text);
 
     bool m_shown = false;
+    bool m_odakGeriVeriliyor = false; // the barcode box keeps its text on this focus
     int m_quiet = 0;           // >0: header scrolls do not reload the lines
     bool m_acilisKaydirmasi = false; // the scroll that ends an opening of ib1
     qint64 m_lastSoundMs = -1; // price-0 line sound, at most once a second

@@ -5,6 +5,7 @@
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
+#include "sales/receipt_lines.h"
 #include "sales/slips.h"
 #include "sales/till_returns.h"
 #include "shell/datamodule.h"
@@ -192,7 +193,8 @@ double SaleCompletion::amountDue() {
         ui::showDbError(e);
         return num(h, "SATGENELTOP");
     }
-    const double discount = num(h, "SATEKISKYUZDE") * s / 100.0;
+    // The discount is taken to the kuruş, as the receipt carries it.
+    const double discount = sales::headerDiscount(s, num(h, "SATEKISKYUZDE"));
     return till::currencyRound(s + num(h, "SATKDVTOP") + num(h, "SATOTVTOP") - discount);
 }
 
@@ -397,7 +399,7 @@ void SaleCompletion::storeTotals(double s) {
     ib::Query& h = *m_link.ib1;
     h.edit();
     try {
-        const double discount = num(h, "SATEKISKYUZDE") * s / 100.0;
+        const double discount = sales::headerDiscount(s, num(h, "SATEKISKYUZDE"));
         setAmount(h, "SATTOPLAM", s);
         setAmount(h, "SATEKISKONTO", discount);
         setAmount(h, "SATISKTOPLAM", discount);
@@ -454,46 +456,8 @@ TInposGMPReceipt SaleCompletion::buildReceipt() {
         r.InvoiceData.SlipCount = 0;
     }
 
-    const double pct = num(h, "SATEKISKYUZDE");
-    double linesTotal = 0, pieces = 0;
-    for (lines.first(); !lines.eof(); lines.next()) {
-        const double qty = num(lines, "SFATMIKTAR");
-        // A line of quantity 0 sells nothing and has no unit price: the device does not get it.
-        if (qty == 0) continue;
-        const double p = num(lines, "SFATTOPLAM") / qty;
-        TInposGMPReceiptLine l;
-        l.ProductName = text(lines, "SFATURUNAD");
-        // The device takes the unit price in hundredths; rounded here so that
-        // the payments can be made to match what it books.
-        l.PiecePrice = TInposGMP::RoundAmount(p - p / 100.0 * pct, 2);
-        l.Multiplier = qty;
-        l.DiscountRate = 0;
-        l.DiscountAmount = 0;
-        l.SaleUnit = TInposGMPUnit::Quantity;
-        const ib::Field* kdv = lines.findField(QStringLiteral("SFATKDV"));
-        const bool noRate = !kdv || kdv->isNull();
-        l.VATRatio = noRate ? 20 : kdv->asInteger();
-        l.VatName = noRate ? QStringLiteral("20") : QString::number(kdv->asInteger());
-        linesTotal += TInposGMP::RoundAmount(l.PiecePrice * l.Multiplier, 2);
-        pieces += std::fabs(qty);
-        r.Lines.append(l);
-    }
-    if (!lines.isEmpty()) lines.last();
-
-    // Each unit price is rounded on its own (a header discount, a price
-    // converted from a foreign currency), so the lines may come to a cent or
-    // so more or less than the total, and the device refuses any difference.
-    // Such a rounding rest goes to the card part when there is one, else to cash.
-    if (!r.Lines.isEmpty()) {
-        const double paid = TInposGMP::RoundAmount(r.Cash, 2) + TInposGMP::RoundAmount(r.Credit, 2);
-        const double rest = TInposGMP::RoundAmount(linesTotal - paid, 2);
-        if (rest != 0 && std::fabs(rest) <= 0.005 * pieces + 0.01 + 1e-9) {
-            if (r.Credit > 0)
-                r.Credit = TInposGMP::RoundAmount(r.Credit + rest, 2);
-            else
-                r.Cash = TInposGMP::RoundAmount(r.Cash + rest, 2);
-        }
-    }
+    // Each line at its own price; the whole-sale discount as the lines' discount amounts.
+    r.Lines = sales::receiptLines(lines, num(h, "SATEKISKYUZDE"));
     return r;
 }
 
@@ -684,6 +648,11 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
     const qint64 id = h.fieldByName(QStringLiteral("SATID")).asLargeInt();
     letEventsRun();
     const TInposGMPReceipt receipt = buildReceipt();
+    // Lines, payment parts and the booked total agree to the kuruş, or nothing reaches the device.
+    if (const QString why = sales::receiptMismatch(receipt, num(h, "SATGENELTOP")); !why.isEmpty()) {
+        ui::dialogs().error(kTitle, why);
+        return Result::Refused;
+    }
     TInposSentReceipt sent;
     if (!TInposGMP::SentAmounts(receipt, sent)) {
         ui::dialogs().error(kTitle, QStringLiteral("Satış İptal Edildi.. POS Hatası..:") + QLatin1Char('\n') +
@@ -840,6 +809,8 @@ SaleCompletion::Result SaleCompletion::complete() {
             if (!lines.isEmpty()) lines.last();
             return Result::Refused;
         }
+        // The device refuses an item without a price and voids the receipt.
+        if (deviceActive() && !sales::fiyatsizSatirYok(lines)) return Result::Refused;
         const QVariant stid = h.fieldByName(QStringLiteral("SATID")).asLargeInt();
         execProcedure(QStringLiteral("execute procedure ck_SIL(:stid);"), stid);
         letEventsRun();

@@ -163,6 +163,7 @@ TForm16::TForm16(QWidget* tillWidget) : QDialog(nullptr), m_till(tillWidget) {
     SpeedButtons[11]->setToolTip(QStringLiteral("BackSpace-Geriden Silme"));
     connect(SpeedButtons[10], &QPushButton::clicked, this, &TForm16::backspace);
     connect(SpeedButtons[11], &QPushButton::clicked, this, &TForm16::ok);
+    SpeedButtons[11]->setDefault(true); // Enter: "OK"; Esc closes the keypad
     v->addLayout(grid);
 
     Edit2 = new QLineEdit(QStringLiteral("Edit2"), this);
@@ -298,6 +299,9 @@ QGridLayout* CashPadDialog::buildPad(const QString& name, const QString& title, 
     Button9 = button(QStringLiteral("Button9"), QStringLiteral("Sil"), this);
     Button8 = button(QStringLiteral("Button8"), QStringLiteral("Tamam"), this);
     grid->addWidget(Button9, 1, 3);
+    // Enter is "Tamam" from anywhere in the dialog, Esc closes it as the close box does.
+    Button8->setDefault(true);
+    NumberBox1->setFocus();
     return grid;
 }
 
@@ -458,6 +462,8 @@ TForm27::TForm27(ib::Query* header, InvoiceFields* fields)
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     v->addLayout(buttons);
+    Button2->setDefault(true); // Enter: "Tamam"; Esc: "İptal"
+    NumberBox1->setFocus();
 
     // Each part follows the other so that together they make the amount due.
     connect(NumberBox1, &NumberBox::valueChanged, this, [this](double cash) {

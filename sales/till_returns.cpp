@@ -461,21 +461,48 @@ void iadeDus(TillBinding& link) {
             return;
         }
 
-        for (l.first(); !l.eof(); l.next()) {
-            l.edit();
-            const double tutar = f(l, "SFATTUTAR");
-            const double yeni = money2(tutar + tutar / 100 * e);
-            set(l, "SFATTUTAR", yeni);
-            const double ara = money4(f(l, "SFATMIKTAR") * yeni);
-            set(l, "SFATARATOPLAM", ara);
-            set(l, "SFATTOPLAM", ara);
-            set(l, "SFATANATUTAR", ara);
-            l.post();
+        // The return is reserved first and committed at once: another till
+        // sees it used from this moment. Its note is written only while it is
+        // still empty, so of two tills offsetting it at the same moment one
+        // gets it and the other is refused (or meets the update conflict).
+        const QString usedNote = kUsedPrefix + s(h, "SATFATNO");
+        const int reserved = exec(QStringLiteral("update SBASLIK set SATALAN1 = :note where SATID = :id "
+                                                 "and (SATALAN1 is null or SATALAN1 = '')"),
+                                  {{"note", usedNote}, {"id", iade["SATID"]}});
+        if (reserved != 1) {
+            ui::dialogs().information(
+                kTitle, QStringLiteral("Bu İade Daha önce kullanılmış Bir daha kullanılamaz. Açıklama: ") +
+                            select(QStringLiteral("select SATALAN1 from SBASLIK where SATID = :id"),
+                                   {{"id", iade["SATID"]}})
+                                .value(0)["SATALAN1"]
+                                .toString());
+            return;
         }
-
-        edit(h);
-        set(h, "SATALAN1", kOffsetPrefix + no + kOffsetAmount + num(d));
-        h.post();
+        dm1->commit();
+        try {
+            for (l.first(); !l.eof(); l.next()) {
+                l.edit();
+                const double tutar = f(l, "SFATTUTAR");
+                const double yeni = money2(tutar + tutar / 100 * e);
+                set(l, "SFATTUTAR", yeni);
+                const double ara = money4(f(l, "SFATMIKTAR") * yeni);
+                set(l, "SFATARATOPLAM", ara);
+                set(l, "SFATTOPLAM", ara);
+                set(l, "SFATANATUTAR", ara);
+                l.post();
+            }
+            edit(h);
+            set(h, "SATALAN1", kOffsetPrefix + no + kOffsetAmount + num(d));
+            h.post();
+        } catch (const ib::Error&) {
+            // The sale did not take the offset: the return is free again.
+            if (l.state() != ib::DataSetState::Browse) l.cancel();
+            if (h.state() != ib::DataSetState::Browse) h.cancel();
+            exec(QStringLiteral("update SBASLIK set SATALAN1 = null where SATID = :id and SATALAN1 = :note"),
+                 {{"id", iade["SATID"]}, {"note", usedNote}});
+            dm1->commit();
+            throw;
+        }
 
         dm1->log_yaz(link.user, QStringLiteral("İADE İSKONTO"),
                      s(h, "SATFATNO") + QStringLiteral(":SATIŞDAN ") + no +
@@ -496,6 +523,16 @@ void iadeDusTamamla(qint64 satId) {
                         "and (SATALAN1 is null or SATALAN1 = '')"),
          {{"note", kUsedPrefix + rows.first()["SATFATNO"].toString()}, {"no", no}, {"cid", acc->cid}});
     dm1->commit();
+}
+
+void iadeDusBirak(const QString& satFatNo, const QString& note) {
+    const QString no = returnNumberOf(note);
+    if (no.isEmpty()) return;
+    const std::optional<Account> acc = returnsAccount();
+    if (!acc) return;
+    exec(QStringLiteral("update SBASLIK set SATALAN1 = null where SATFATNO = :no and SATFIRMAID = :cid "
+                        "and SATALAN1 = :note"),
+         {{"no", no}, {"cid", acc->cid}, {"note", kUsedPrefix + satFatNo}});
 }
 
 bool negatifSatirYok(ib::Query& lines) {

@@ -9,6 +9,7 @@
 //   iadeDus(link)               "İade Düş": an earlier return's amount off the sale
 //   iadeDusTamamla(satId)       the completion calls it when a sale is closed:
 //                               the return offset against it is marked as used
+//                               (already so since the offset; kept for older sales)
 //   negatifSatirYok(lines)      the completion's check for negative lines
 //   satirDegeriDegisti(link, f) a grid edit of "Adet" / "Ad.Fiy."
 //   satirCiftTiklandi(link, f)  naming a product made for an unknown barcode
@@ -17,11 +18,12 @@
 // The datasets' own events do the rest, as the till wires them: a line's post
 // commits and recalculates the header total, a header's post commits.
 //
-// An offset reserves its return through the sale's note ("İADE S.NO: ..."):
-// while some sale names a return in its note, or the return carries its own
-// note, it cannot be offset again. The return's own note is written only when
-// the sale completes, so a sale that is cleared or abandoned gives the return
-// back.
+// An offset reserves its return by writing the return's own note
+// ("DÜŞÜLEN FATURA NO : " + the sale's number) while that note is still empty,
+// and commits it before the sale's prices change: every other till sees the
+// return used at once. A return that carries a note, or that some sale names
+// in its own note ("İADE S.NO: ..."), cannot be offset again. Emptying the
+// sale (all its lines deleted) gives the return back (iadeDusBirak).
 #pragma once
 
 #include <QString>
@@ -72,6 +74,9 @@ void iadeDusTamamla(qint64 satId);
 // False (after the message) when a line's total is negative; the sale's note
 // and prices are left as they are.
 bool negatifSatirYok(ib::Query& lines);
+// The sale satFatNo whose note was `note` lost its offset (its lines were all
+// deleted): the return the note names is free again. Does not commit.
+void iadeDusBirak(const QString& satFatNo, const QString& note);
 
 // A grid edit of "Adet" (SFATMIKTAR) or "Ad.Fiy." (SFATTUTAR) of the current line,
 // while the new value is in the line's edit buffer.

@@ -432,7 +432,10 @@ TEST_F(CompletionSaleTest, AWholeSaleDiscountReducesTheAmountsOnceAlsoOnARetry) 
     EXPECT_DOUBLE_EQ(env.header("SATPARAUSTU", id).toDouble(), 0);
     ASSERT_EQ(env.fiscalReceipts(), 1);
     EXPECT_EQ(lastReceipt()["cash"].toInteger(), 18000);
-    EXPECT_EQ(lastReceipt()["lines"].toArray()[0].toObject()["unitPrice"].toInteger(), 9000);
+    // Each line at its price, the discount as its discount amount.
+    EXPECT_EQ(lastReceipt()["lines"].toArray()[0].toObject()["unitPrice"].toInteger(), 10000);
+    EXPECT_EQ(lastReceipt()["lines"].toArray()[0].toObject()["discount"].toInteger(), 1000);
+    EXPECT_EQ(lastReceipt()["total"].toInteger(), 18000);
 }
 
 TEST_F(CompletionSaleTest, WithADiscountTheSplitAndTheChangeAreTakenAgainstTheDiscountedAmount) {
@@ -477,11 +480,12 @@ TEST_F(CompletionSaleTest, WithADiscountTheSplitAndTheChangeAreTakenAgainstTheDi
 TEST_F(CompletionSaleTest, DiscountedLinesThatRoundApartStillBalanceOnTheDevice) {
     env.setRetailDiscount(10);
     env.connectDevice();
-    // 1,05 less 10 % is 0,945 a line: 0,95 + 0,95 on the device, 1,89 as a total.
+    // 2,10 less 10 % is 1,89: the device's lines carry 0,11 and 0,10 off and come to 1,89 too.
     const qint64 id = saleOf({1.05, 1.05});
     ASSERT_EQ(comp->nakit(), Result::Completed) << env.dialogs.texts().join(" | ").toStdString();
     EXPECT_DOUBLE_EQ(env.header("SATGENELTOP", id).toDouble(), 1.89);
-    EXPECT_EQ(lastReceipt()["cash"].toInteger(), 190);
+    EXPECT_EQ(lastReceipt()["cash"].toInteger(), 189);
+    EXPECT_EQ(lastReceipt()["total"].toInteger(), 189);
 }
 
 TEST_F(CompletionSaleTest, TheReturnOffsetAgainstTheSaleIsMarkedUsedWhenTheSaleCloses) {

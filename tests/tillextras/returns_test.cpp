@@ -205,21 +205,21 @@ TEST(TillOffset, ReturnIsOffsetAgainstASaleAndUsedOnlyOnce) {
                         QString::number(sale) + ":SATIŞDAN " + iadeNo +
                             ":NOLU İADE İSKONTOSU YAPILMIŞTIR. İSKONTO TUTARI:-20"),
               1);
-    // Reserved by this sale but not yet used: the return has no note until the sale completes.
-    EXPECT_TRUE(headerOf(env, iade, "SATALAN1").isNull());
+    // The return is marked as used at once, committed with the offset.
+    const QString used = "DÜŞÜLEN FATURA NO : " + QString::number(sale);
+    EXPECT_EQ(headerOf(env, iade, "SATALAN1").toString(), used);
 
     // Offsetting it again, on this sale or another one, is refused.
     env.dialogs.clearLog();
     env.dialogs.expectInput(iadeNo);
     sales::iadeDus(b);
-    EXPECT_TRUE(
-        env.dialogs.contains("Bu İade Daha önce kullanılmış Bir daha kullanılamaz. Açıklama: " + saleNote));
+    EXPECT_TRUE(env.dialogs.contains("Bu İade Daha önce kullanılmış Bir daha kullanılamaz. Açıklama: " + used));
     EXPECT_DOUBLE_EQ(env.headerTotal(), 80);
 
-    // The sale completes: the return is marked as used.
+    // The sale completes: the return stays marked as used.
     env.db.exec("update SBASLIK set SATAK = 'K' where SATID = :ID", {{"ID", sale}});
     sales::iadeDusTamamla(sale);
-    EXPECT_EQ(headerOf(env, iade, "SATALAN1").toString(), "DÜŞÜLEN FATURA NO : " + QString::number(sale));
+    EXPECT_EQ(headerOf(env, iade, "SATALAN1").toString(), used);
 
     till->yeniSatis();
     env.scan("8690000000028");

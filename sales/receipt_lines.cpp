@@ -1,0 +1,125 @@
+#include "sales/receipt_lines.h"
+
+#include "common/trformat.h"
+#include "fiscal/tinposgmp.h"
+#include "platform/ib/ib.h"
+#include "platform/ui/dialogs.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sales {
+
+namespace {
+
+double num(ib::Query& q, const char* field) {
+    const ib::Field* f = q.findField(QLatin1String(field));
+    return f ? f->asFloat() : 0.0;
+}
+
+// Amounts in whole kuruş, so that sums and shares are exact.
+qint64 inKurus(double v) {
+    return std::llround(kurus(v) * 100.0);
+}
+
+double fromKurus(qint64 k) {
+    return double(k) / 100.0;
+}
+
+QString money(double v) {
+    return TrFormat::currency(v);
+}
+
+} // namespace
+
+double kurus(double v) {
+    return TInposGMP::RoundAmount(v, 2);
+}
+
+double headerDiscount(double subtotal, double percent) {
+    return kurus(kurus(subtotal) * percent / 100.0);
+}
+
+QList<TInposGMPReceiptLine> receiptLines(ib::Query& lines, double discountPercent) {
+    QList<TInposGMPReceiptLine> out;
+    QList<qint64> gross;
+    qint64 subtotal = 0;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        const double qty = num(lines, "SFATMIKTAR");
+        if (qty == 0) continue;
+        TInposGMPReceiptLine l;
+        l.ProductName = lines.fieldByName(QStringLiteral("SFATURUNAD")).asString();
+        // The price the line was sold at (after any line discount), in kuruş as the device takes it.
+        l.PiecePrice = kurus(num(lines, "SFATTOPLAM") / qty);
+        l.Multiplier = qty;
+        l.DiscountRate = 0;
+        l.DiscountAmount = 0;
+        l.SaleUnit = TInposGMPUnit::Quantity;
+        const ib::Field* kdv = lines.findField(QStringLiteral("SFATKDV"));
+        const bool noRate = !kdv || kdv->isNull();
+        l.VATRatio = noRate ? 20 : kdv->asInteger();
+        l.VatName = noRate ? QStringLiteral("20") : QString::number(kdv->asInteger());
+        const qint64 g = inKurus(l.PiecePrice * qty);
+        gross << g;
+        subtotal += g;
+        out << l;
+    }
+    if (!lines.isEmpty()) lines.last();
+
+    if (discountPercent == 0 || out.isEmpty()) return out;
+    // The booked discount, shared out line by line; the rounding rest goes to
+    // the largest line (a share never exceeds its line's gross).
+    const qint64 total = inKurus(headerDiscount(fromKurus(subtotal), discountPercent));
+    qint64 shared = 0;
+    int largest = 0;
+    QList<qint64> share;
+    for (int i = 0; i < out.size(); ++i) {
+        const qint64 s = std::clamp<qint64>(inKurus(fromKurus(gross[i]) * discountPercent / 100.0), 0, gross[i]);
+        share << s;
+        shared += s;
+        if (gross[i] > gross[largest]) largest = i;
+    }
+    share[largest] = std::clamp<qint64>(share[largest] + total - shared, 0, gross[largest]);
+    for (int i = 0; i < out.size(); ++i) out[i].DiscountAmount = fromKurus(share[i]);
+    return out;
+}
+
+double receiptLinesTotal(const QList<TInposGMPReceiptLine>& lines) {
+    qint64 t = 0;
+    for (const TInposGMPReceiptLine& l : lines) t += inKurus(l.PiecePrice * l.Multiplier) - inKurus(l.DiscountAmount);
+    return fromKurus(t);
+}
+
+QString receiptMismatch(const TInposGMPReceipt& receipt, double bookedTotal) {
+    const qint64 lines = inKurus(receiptLinesTotal(receipt.Lines));
+    const qint64 paid = inKurus(receipt.Cash) + inKurus(receipt.Credit) + inKurus(receipt.Credit2);
+    const qint64 booked = inKurus(bookedTotal);
+    // The booked total itself must be whole kuruş: the device knows no smaller unit.
+    const bool wholeKurus = std::fabs(bookedTotal - fromKurus(booked)) < 0.00005;
+    if (lines == booked && paid == booked && wholeKurus) return {};
+    return QStringLiteral("Satış tutarı (%1), ödeme (%2) ve fiş satırlarının toplamı (%3) aynı değil. "
+                          "Satış cihaza gönderilmedi, açık kaldı.")
+        .arg(money(bookedTotal), money(fromKurus(paid)), money(fromKurus(lines)));
+}
+
+bool fiyatsizSatirYok(ib::Query& lines) {
+    if (!lines.active()) return true;
+    int no = 0;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        ++no;
+        const double qty = num(lines, "SFATMIKTAR");
+        if (qty == 0) continue; // sells nothing: the receipt leaves it out
+        if (inKurus(num(lines, "SFATTOPLAM") / qty) != 0) continue;
+        const QString name = lines.fieldByName(QStringLiteral("SFATURUNAD")).asString();
+        ui::dialogs().warning(QStringLiteral("Kavrun"),
+                              QStringLiteral("%1. satırdaki \"%2\" ürününün fiyatı yok. Fiyatını girin ya da "
+                                             "satırı silin; satış cihaza gönderilmedi.")
+                                  .arg(no)
+                                  .arg(name));
+        return false;
+    }
+    if (!lines.isEmpty()) lines.last();
+    return true;
+}
+
+} // namespace sales
