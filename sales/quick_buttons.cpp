@@ -75,7 +75,8 @@ private:
         if (m_buttons.isEmpty() || width <= 0) return 0;
         const int gap = 2;
         int rowH = 0;
-        for (QPushButton* b : m_buttons) rowH = std::max(rowH, b->sizeHint().height());
+        for (QPushButton* b : m_buttons)
+            rowH = std::max(rowH, b->sizeHint().height());
         rowH = std::max(rowH, 36); // big enough for a finger
         QList<QList<QPushButton*>> rows(1);
         int used = 0;
@@ -92,7 +93,8 @@ private:
             int y = 0;
             for (const auto& row : rows) {
                 int natural = 0;
-                for (QPushButton* b : row) natural += std::min(b->sizeHint().width(), width);
+                for (QPushButton* b : row)
+                    natural += std::min(b->sizeHint().width(), width);
                 const int spare = std::max(0, width - natural - gap * int(row.size() - 1));
                 int x = 0;
                 for (int i = 0; i < row.size(); ++i) {
@@ -379,7 +381,8 @@ void QuickButtons::load() {
     QFont tabFont = PageControl1->tabBar()->font();
     tabFont.setPointSize(wide ? 16 : 12);
     PageControl1->tabBar()->setFont(tabFont);
-    for (QPushButton* b : m_pageButtons) b->setFont(tabFont);
+    for (QPushButton* b : m_pageButtons)
+        b->setFont(tabFont);
     static_cast<PageBar*>(m_pageBar.data())->relayout();
     for (QPushButton* b : m_buttons) {
         auto* wb = static_cast<WrapButton*>(b);

@@ -74,19 +74,22 @@ QList<TInposGMPReceiptLine> receiptLines(ib::Query& lines, double discountPercen
     int largest = 0;
     QList<qint64> share;
     for (int i = 0; i < out.size(); ++i) {
-        const qint64 s = std::clamp<qint64>(inKurus(fromKurus(gross[i]) * discountPercent / 100.0), 0, gross[i]);
+        const qint64 s =
+            std::clamp<qint64>(inKurus(fromKurus(gross[i]) * discountPercent / 100.0), 0, gross[i]);
         share << s;
         shared += s;
         if (gross[i] > gross[largest]) largest = i;
     }
     share[largest] = std::clamp<qint64>(share[largest] + total - shared, 0, gross[largest]);
-    for (int i = 0; i < out.size(); ++i) out[i].DiscountAmount = fromKurus(share[i]);
+    for (int i = 0; i < out.size(); ++i)
+        out[i].DiscountAmount = fromKurus(share[i]);
     return out;
 }
 
 double receiptLinesTotal(const QList<TInposGMPReceiptLine>& lines) {
     qint64 t = 0;
-    for (const TInposGMPReceiptLine& l : lines) t += inKurus(l.PiecePrice * l.Multiplier) - inKurus(l.DiscountAmount);
+    for (const TInposGMPReceiptLine& l : lines)
+        t += inKurus(l.PiecePrice * l.Multiplier) - inKurus(l.DiscountAmount);
     return fromKurus(t);
 }
 

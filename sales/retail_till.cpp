@@ -220,7 +220,8 @@ void TForm12::buildWidgets() {
     DBComboBox1->setFixedWidth(50);
     // What the cashier scans must never land in these: they take the focus
     // only when clicked, so the focus chain cannot drop a scan into them.
-    for (QWidget* w : std::initializer_list<QWidget*>{mc1, Edit6, DBComboBox1}) w->setFocusPolicy(Qt::ClickFocus);
+    for (QWidget* w : std::initializer_list<QWidget*>{mc1, Edit6, DBComboBox1})
+        w->setFocusPolicy(Qt::ClickFocus);
     row1->addWidget(mc1);
     row1->addWidget(SpeedButton2);
     row1->addWidget(SpeedButton3);

@@ -182,7 +182,8 @@ public:
     void pos_baglan();
     // The link in use and the component connected: sales are registered on the device.
     bool posBagli() const;
-    // Shows the link's state (PosDurumu and the look of "InPOS Bağlan") while the setting asks for the device.
+    // Shows the link's state (PosDurumu and the look of "InPOS Bağlan") while the setting asks for the
+    // device.
     void posDurumunuGoster();
     // The till's device log folder: "log" beside the executable.
     static std::function<QString()> logKlasoru;

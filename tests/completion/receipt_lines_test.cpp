@@ -27,7 +27,9 @@ struct Line {
 };
 
 // In kuruş, so that equal amounts compare equal.
-qint64 kurus(double v) { return std::llround(v * 100); }
+qint64 kurus(double v) {
+    return std::llround(v * 100);
+}
 
 class ReceiptLines : public ::testing::Test {
 protected:
@@ -44,9 +46,10 @@ protected:
         h.post();
         for (const Line& l : lines) {
             ++products;
-            const qint64 uid = env.addProduct({{"UBARKOD", QString("86900000%1").arg(products, 5, 10, QChar('0'))},
-                                               {"UAD", QString("ÜRÜN %1").arg(products)},
-                                               {"USONSATFIY", l.price}});
+            const qint64 uid =
+                env.addProduct({{"UBARKOD", QString("86900000%1").arg(products, 5, 10, QChar('0'))},
+                                {"UAD", QString("ÜRÜN %1").arg(products)},
+                                {"USONSATFIY", l.price}});
             env.addLine(uid, l.qty);
         }
         comp = std::make_unique<SaleCompletion>(env.till->link());
@@ -71,7 +74,11 @@ TEST_F(ReceiptLines, DiscountedReceiptsEqualTheBookedSale) {
         {"9,99 x 1 at 10 %", {{9.99, 1}}, 10, "nakit", 8.99},
         {"1,05 twice at 10 %", {{1.05, 1}, {1.05, 1}}, 10, "nakit", 1.89},
         {"three odd prices at 7 %", {{3.33, 3}, {0.99, 7}, {12.49, 2}}, 7, "nakit", 38.97},
-        {"many small lines at 15 %", {{0.35, 1}, {0.35, 1}, {0.35, 1}, {0.35, 1}, {0.35, 1}}, 15, "kart", 1.49},
+        {"many small lines at 15 %",
+         {{0.35, 1}, {0.35, 1}, {0.35, 1}, {0.35, 1}, {0.35, 1}},
+         15,
+         "kart",
+         1.49},
         {"2,50 x 3 at 33 %", {{2.50, 3}}, 33, "nakit", 5.02},
         {"split of 57,50 x 2 at 5 %", {{57.50, 2}}, 5, "bol", 109.25},
         {"no discount", {{19.99, 10}, {0.01, 1}}, 0, "kart", 199.91},
@@ -172,6 +179,8 @@ TEST(ReceiptArithmetic, AKurusApartIsCaughtBeforeTheDevice) {
         r.Credit = c.credit;
         const QString why = sales::receiptMismatch(r, c.booked);
         EXPECT_EQ(why.isEmpty(), c.agrees) << why.toStdString();
-        if (!c.agrees) EXPECT_TRUE(why.contains("Satış cihaza gönderilmedi"));
+        if (!c.agrees) {
+            EXPECT_TRUE(why.contains("Satış cihaza gönderilmedi"));
+        }
     }
 }

@@ -7,6 +7,7 @@
 
 #include "tests/fiscal/sim_fixture.h"
 
+#include "platform/data/data_grid.h"
 #include "sales/product_finder.h"
 #include "sales/retail_till.h"
 #include "sales/till_dialogs.h"
@@ -38,7 +39,8 @@ protected:
         env.addProduct({{"UBARKOD", "2777000111333"}, {"UAD", "KALEM KIRMIZI"}, {"USONSATFIY", 6}});
     }
     ~TillFocus() override {
-        while (Form30) delete Form30;
+        while (Form30)
+            delete Form30;
         env.closeTill();
         if (WaitForm) delete WaitForm;
     }

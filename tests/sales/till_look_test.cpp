@@ -6,6 +6,7 @@
 #include "tests/fiscal/sim_fixture.h"
 
 #include "fiscal/tinposgmp.h"
+#include "platform/data/db_edits.h"
 #include "sales/retail_till.h"
 #include "shell/app_setup.h"
 #include "shell/mainform.h"
@@ -13,6 +14,7 @@
 #include "shell/waitform/waitform.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,7 +43,8 @@ std::pair<QColor, QColor> drawnColours(QWidget* w) {
     const QImage img = w->grab(w->rect().adjusted(4, 4, -4, -4)).toImage();
     QHash<QRgb, int> count;
     for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) ++count[img.pixel(x, y)];
+        for (int x = 0; x < img.width(); ++x)
+            ++count[img.pixel(x, y)];
     QRgb bg = 0;
     int most = -1;
     for (auto it = count.begin(); it != count.end(); ++it)
@@ -146,13 +149,13 @@ TEST_F(TillLook, TextsAreReadableOnTheirBackgrounds) {
             // And as drawn: the hint "Barkod Okutun" on its background.
             box->clear();
             const auto [bg, fg] = drawnColours(box);
-            EXPECT_GE(contrast(fg, bg), 4.5) << focused << " " << bg.name().toStdString() << " "
-                                            << fg.name().toStdString();
+            EXPECT_GE(contrast(fg, bg), 4.5)
+                << focused << " " << bg.name().toStdString() << " " << fg.name().toStdString();
         }
     }
     // Labels and keys of the till as drawn.
-    for (QWidget* w : std::initializer_list<QWidget*>{till->Label2, till->cxDBLabel1, till->cb1, till->cxButton1,
-                                                      till->cxButton6, till->SpeedButton2}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{till->Label2, till->cxDBLabel1, till->cb1,
+                                                      till->cxButton1, till->cxButton6, till->SpeedButton2}) {
         const auto [bg, fg] = drawnColours(w);
         EXPECT_GE(contrast(fg, bg), 4.5) << w->objectName().toStdString();
     }

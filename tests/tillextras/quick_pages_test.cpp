@@ -20,14 +20,16 @@
 namespace {
 
 // The demo shop's page titles: long ones included.
-const QStringList kTitles = {"FIRIN",       "MANAV",     "KASAP",        "ŞARKÜTERİ", "İÇECEK",     "TEMİZLİK",
-                             "KİŞİSEL BAKIM", "KIRTASİYE", "ELEKTRONİK", "OYUNCAK",   "EV GEREÇLERİ"};
+const QStringList kTitles = {"FIRIN",      "MANAV",    "KASAP",         "ŞARKÜTERİ",
+                             "İÇECEK",     "TEMİZLİK", "KİŞİSEL BAKIM", "KIRTASİYE",
+                             "ELEKTRONİK", "OYUNCAK",  "EV GEREÇLERİ"};
 
 // The whole widget lies on the screen and inside the till's quick panel.
 void expectReachable(QWidget* w, TForm12* till) {
     ASSERT_TRUE(w->isVisible());
     const QRect global(w->mapToGlobal(QPoint(0, 0)), w->size());
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(global)) << global.x() << "," << global.y();
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(global))
+        << global.x() << "," << global.y();
     const QRect panel(till->Panel3->mapToGlobal(QPoint(0, 0)), till->Panel3->size());
     EXPECT_TRUE(panel.contains(global));
     EXPECT_GE(w->height(), 30); // big enough for a finger
@@ -49,7 +51,10 @@ TEST(QuickPages, EveryPageOfElevenCanBeReachedAndItsButtonsPressed) {
                                            {"USONSATFIY", 1.0 * p}});
         for (const QString& no : {QString("1"), QString("24")})
             env.db.exec("insert into HIZLI (HGRAD, HUBUTONNO, HUAD, HURID) values (:G, :N, :A, :U)",
-                        {{"G", kTitles[p - 1]}, {"N", no}, {"A", kTitles[p - 1] + " " + no}, {"U", QString::number(uid)}});
+                        {{"G", kTitles[p - 1]},
+                         {"N", no},
+                         {"A", kTitles[p - 1] + " " + no},
+                         {"U", QString::number(uid)}});
     }
     // The till as the main window opens it, then the quick panel shown.
     Form3->showFrame();
@@ -62,7 +67,8 @@ TEST(QuickPages, EveryPageOfElevenCanBeReachedAndItsButtonsPressed) {
     QCoreApplication::processEvents();
     sales::QuickButtons* q = sales::quickButtonsOf(till);
     ASSERT_TRUE(q->shown());
-    ASSERT_LT(till->Panel3->width(), 700) << "the panel beside the till is narrower than the tabs of eleven pages";
+    ASSERT_LT(till->Panel3->width(), 700)
+        << "the panel beside the till is narrower than the tabs of eleven pages";
 
     for (int p = 1; p <= 11; ++p) {
         SCOPED_TRACE(kTitles[p - 1].toStdString());

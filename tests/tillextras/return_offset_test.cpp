@@ -11,6 +11,7 @@
 #include "shell/mainform.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -61,12 +62,14 @@ struct SecondTill {
         dm = std::make_unique<Tdm1>();
         env.db.connect(*dm->ib1, *dm->ibt1);
         satId = env.db.scalar("select gen_id(GEN_SBASLIK_ID, 1) from RDB$DATABASE").toLongLong();
-        env.db.exec("insert into SBASLIK (SATID, SATFATNO, SATTARIHI, SATTIPI, SATAK, SATKUL, SATFIRMAID, "
-                    "SATFIRMAADI, SATGENELTOP) values (:ID, :NO, :T, 'PEŞİN', 'A', 'KASA2', '1', 'PAREKENDE', 100)",
-                    {{"ID", satId}, {"NO", QString::number(satId)}, {"T", env.today()}});
-        env.db.exec("insert into SFATDETAY (SFATBASID, SFATURUNAD, SFATMIKTAR, SFATTUTAR, SFATARATOPLAM, SFATTOPLAM) "
-                    "values (:ID, 'DEFTER', 1, 100, 100, 100)",
-                    {{"ID", satId}});
+        env.db.exec(
+            "insert into SBASLIK (SATID, SATFATNO, SATTARIHI, SATTIPI, SATAK, SATKUL, SATFIRMAID, "
+            "SATFIRMAADI, SATGENELTOP) values (:ID, :NO, :T, 'PEŞİN', 'A', 'KASA2', '1', 'PAREKENDE', 100)",
+            {{"ID", satId}, {"NO", QString::number(satId)}, {"T", env.today()}});
+        env.db.exec(
+            "insert into SFATDETAY (SFATBASID, SFATURUNAD, SFATMIKTAR, SFATTUTAR, SFATARATOPLAM, SFATTOPLAM) "
+            "values (:ID, 'DEFTER', 1, 100, 100, 100)",
+            {{"ID", satId}});
         header = std::make_unique<ib::Query>(dm->ib1, dm->ibt1);
         header->setSQL("select * from SBASLIK where SATID = :ID");
         header->paramByName("ID").setAsInteger(satId);
@@ -75,8 +78,9 @@ struct SecondTill {
         lines = std::make_unique<ib::Query>(dm->ib1, dm->ibt1);
         lines->setSQL("select * from SFATDETAY where SFATBASID = :ID");
         lines->paramByName("ID").setAsInteger(satId);
-        lines->setModifySQL("update SFATDETAY set SFATTUTAR = :SFATTUTAR, SFATARATOPLAM = :SFATARATOPLAM, "
-                            "SFATTOPLAM = :SFATTOPLAM, SFATANATUTAR = :SFATANATUTAR where SFATID = :OLD_SFATID");
+        lines->setModifySQL(
+            "update SFATDETAY set SFATTUTAR = :SFATTUTAR, SFATARATOPLAM = :SFATARATOPLAM, "
+            "SFATTOPLAM = :SFATTOPLAM, SFATANATUTAR = :SFATANATUTAR where SFATID = :OLD_SFATID");
         lines->open();
     }
     ~SecondTill() {
@@ -117,11 +121,14 @@ TEST(ReturnOffsetTwoTills, TheOffsetReturnIsUsedForTheOtherTillAtOnce) {
     env.dialogs.clearLog();
     env.dialogs.expectInput(shop.iadeNo);
     second.iadeDus();
-    EXPECT_TRUE(env.dialogs.contains("Bu İade Daha önce kullanılmış Bir daha kullanılamaz. Açıklama: " + used));
-    EXPECT_DOUBLE_EQ(env.db.scalar("select SFATTUTAR from SFATDETAY where SFATBASID = :ID", {{"ID", second.satId}})
-                         .toDouble(),
-                     100);
-    EXPECT_TRUE(env.db.scalar("select SATALAN1 from SBASLIK where SATID = :ID", {{"ID", second.satId}}).isNull());
+    EXPECT_TRUE(
+        env.dialogs.contains("Bu İade Daha önce kullanılmış Bir daha kullanılamaz. Açıklama: " + used));
+    EXPECT_DOUBLE_EQ(
+        env.db.scalar("select SFATTUTAR from SFATDETAY where SFATBASID = :ID", {{"ID", second.satId}})
+            .toDouble(),
+        100);
+    EXPECT_TRUE(
+        env.db.scalar("select SATALAN1 from SBASLIK where SATID = :ID", {{"ID", second.satId}}).isNull());
 
     // Completing the sale keeps the note as it is.
     env.dialogs.clearLog();

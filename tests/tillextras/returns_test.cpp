@@ -213,7 +213,8 @@ TEST(TillOffset, ReturnIsOffsetAgainstASaleAndUsedOnlyOnce) {
     env.dialogs.clearLog();
     env.dialogs.expectInput(iadeNo);
     sales::iadeDus(b);
-    EXPECT_TRUE(env.dialogs.contains("Bu İade Daha önce kullanılmış Bir daha kullanılamaz. Açıklama: " + used));
+    EXPECT_TRUE(
+        env.dialogs.contains("Bu İade Daha önce kullanılmış Bir daha kullanılamaz. Açıklama: " + used));
     EXPECT_DOUBLE_EQ(env.headerTotal(), 80);
 
     // The sale completes: the return stays marked as used.
