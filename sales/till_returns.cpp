@@ -557,6 +557,9 @@ void satirDegeriDegisti(TillBinding& link, const QString& field) {
         ib::Field& price = l.fieldByName("SFATTUTAR");
         const double before = price.oldValue().isNull() ? 0 : price.oldValue().toDouble();
         QString remembered = num(before);
+        // A typed price has whole kuruş, as the receipt and the booking take it.
+        if (fld == QLatin1String("SFATTUTAR") && l.state() != ib::DataSetState::Browse)
+            price.setAsFloat(money2(price.asFloat()));
 
         // A line at price 0 (a product made for an unknown barcode) that gets
         // a price may keep it as the product's sale price.

@@ -54,7 +54,7 @@ void scan(const QString& code) {
 // after a dialog closed, as the desktop would.
 void backToMain(QWidget* main) {
     main->activateWindow();
-    QTest::qWaitForWindowActive(main, 3000);
+    if (!QTest::qWaitForWindowActive(main, 3000)) std::printf("the main window is not active\n");
     QCoreApplication::processEvents();
 }
 
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     main->Label9->setText("37,10");
     main->showFrame();
     main->activateWindow();
-    QTest::qWaitForWindowActive(main, 5000);
+    if (!QTest::qWaitForWindowActive(main, 5000)) std::printf("the main window is not active\n");
     sales::registerRetailTill();
     main->openEntry("btnPerakende");
     shot("1-link-off");

@@ -586,3 +586,22 @@ TEST(TillExtras, KeysGridAndRemoveBoxRunTheSteps) {
     EXPECT_DOUBLE_EQ(headerOf(env, id, "SATGENELTOP").toDouble(), -2);
     EXPECT_NE(env.saleId(), id);
 }
+
+TEST(TillPriceEdit, ATypedPriceIsKeptInWholeKurus) {
+    struct Case {
+        double typed, kept;
+    };
+    for (const Case c : {Case{12.3449, 12.34}, Case{7.126, 7.13}, Case{3.5, 3.5}}) {
+        SCOPED_TRACE(c.typed);
+        TillEnv env;
+        TForm12* till = env.openTill();
+        env.scan("8691234567890"); // no such product: a line at price 0
+        sales::TillBinding b = sales::tillBinding(till);
+        env.dialogs.expectQuestion(false, "Ürünün Fiyatı Kalıcı olarak Güncellensin mi?");
+        till->ib2->edit();
+        till->ib2->fieldByName("SFATTUTAR").setAsFloat(c.typed);
+        sales::satirDegeriDegisti(b, "SFATTUTAR");
+        EXPECT_DOUBLE_EQ(env.lines("SFATTUTAR").first()[0].toDouble(), c.kept);
+        EXPECT_DOUBLE_EQ(env.headerTotal(), c.kept);
+    }
+}
