@@ -1,6 +1,7 @@
 // Settings screen and firm panel: every control and its key, the page
 // renames with their HIZLI rows, the server-only buttons and the passwords
 // of the firm row taking effect at once.
+#include "tests/fixtures/window_input.h"
 #include "tests/shell/shell_env.h"
 
 #include "common/kvayarlar.h"
@@ -25,16 +26,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Types text the way a keyboard does, letter by letter (Turkish letters too).
-void typeText(QWidget* w, const QString& text) {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
-}
 
 void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
@@ -63,7 +54,7 @@ void retitle(TForm26* f, int page, const QString& title) {
     QLineEdit* e = f->pageEdits[page];
     e->setFocus();
     e->selectAll();
-    typeText(e, title);
+    typeLetters(e, title);
     f->Button1->setFocus(); // leaving the field
 }
 
@@ -94,7 +85,7 @@ TEST(AdminSettings, EveryControlRoundTripsThroughTheFile) {
     f->ComboBox9->setCurrentText("ELDEN YAZILAN");
     f->ComboBox4->setCurrentText("HAYIR");
     f->ComboBox1->setCurrentText("A4");
-    typeText(f->Edit2, "raf başlık");
+    typeLetters(f->Edit2, "raf başlık");
     f->Edit3->setText("Fiş Üstü");
     f->Edit19->setText("40");
     f->ComboBox5->setCurrentText("AÇIK");
@@ -297,12 +288,12 @@ TEST(AdminFirmPanel, AccessCodeThenSaveAppliesThePasswordsAtOnce) {
     ASSERT_TRUE(p->Duzenle());
     EXPECT_EQ(p->DBEdit8->echoMode(), QLineEdit::Normal);
     p->DBEdit8->selectAll();
-    typeText(p->DBEdit8, "0567"); // a leading zero can not be stored
+    typeLetters(p->DBEdit8, "0567"); // a leading zero can not be stored
     EXPECT_EQ(p->DBEdit8->text(), "567");
     p->DBEdit10->selectAll();
-    typeText(p->DBEdit10, "4242");
+    typeLetters(p->DBEdit10, "4242");
     p->DBEdit1->selectAll();
-    typeText(p->DBEdit1, "YENİ DÜKKAN");
+    typeLetters(p->DBEdit1, "YENİ DÜKKAN");
     p->Button2->click();
     EXPECT_FALSE(p->editing());
     EXPECT_EQ(p->DBEdit8->echoMode(), QLineEdit::Password);

@@ -1,5 +1,6 @@
 // Users and rights: adding and saving a user, the password as the login
 // checks it, the one-keystroke rights, ADMIN's protection and the KULID fill.
+#include "tests/fixtures/window_input.h"
 #include "tests/shell/shell_env.h"
 
 #include "common/password_hash.h"
@@ -22,16 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Types text the way a keyboard does, letter by letter (Turkish letters too).
-void typeText(QWidget* w, const QString& text) {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
-}
 
 const QString kRefused = "Aktif Kayıt Yok veya Silme İptal Edildi veya Bu kullanıcıyı silemezsiniz..";
 
@@ -59,10 +50,10 @@ TEST(AdminUsers, NewUserIsSavedWithHashedPasswordAndOneKeystrokeRights) {
 
     f->Button1->click(); // Ekle
     ASSERT_TRUE(f->DBEdit1->isEnabled());
-    typeText(f->DBEdit1, "ayşe");
-    typeText(f->DBEdit2, "4321");
-    typeText(f->DBEdit3, "Ayşe");
-    typeText(f->DBEdit4, "Güler");
+    typeLetters(f->DBEdit1, "ayşe");
+    typeLetters(f->DBEdit2, "4321");
+    typeLetters(f->DBEdit3, "Ayşe");
+    typeLetters(f->DBEdit4, "Güler");
     // One keystroke per right: the focus walks on by itself.
     f->rightEdits[0]->setFocus();
     QApplication::processEvents();
@@ -103,7 +94,7 @@ TEST(AdminUsers, NewPasswordOfAnExistingUserReplacesTheHash) {
     ASSERT_TRUE(f->ib1->locate("KULAD", {"KASA1"}));
     EXPECT_TRUE(f->DBEdit2->text().isEmpty());
     f->Button2->click(); // Değiştir
-    typeText(f->DBEdit2, "2222");
+    typeLetters(f->DBEdit2, "2222");
     f->Button3->click();
     const QString stored = env.db.scalar("select KULSIFRE from KUL where KULAD = 'KASA1'").toString();
     EXPECT_TRUE(verifyPassword("2222", stored));
@@ -112,7 +103,7 @@ TEST(AdminUsers, NewPasswordOfAnExistingUserReplacesTheHash) {
     // Saving without a new password keeps the hash as it was.
     ASSERT_TRUE(f->ib1->locate("KULAD", {"KASA1"}));
     f->Button2->click();
-    typeText(f->DBEdit3, "SELİN");
+    typeLetters(f->DBEdit3, "SELİN");
     f->Button3->click();
     EXPECT_EQ(env.db.scalar("select KULSIFRE from KUL where KULAD = 'KASA1'").toString(), stored);
     EXPECT_EQ(env.db.scalar("select KULADI from KUL where KULAD = 'KASA1'").toString(), "SELİN");
@@ -124,10 +115,10 @@ TEST(AdminUsers, NewUserWithoutPasswordOrNameIsNotSaved) {
     TForm4* f = openUsers(env);
     const int before = env.db.scalar("select count(*) from KUL").toInt();
     f->Button1->click();
-    typeText(f->DBEdit1, "DEPO");
+    typeLetters(f->DBEdit1, "DEPO");
     EXPECT_FALSE(f->Kaydet());
     EXPECT_TRUE(env.dialogs.contains("Yeni kullanıcı için şifre giriniz.."));
-    typeText(f->DBEdit2, "12");
+    typeLetters(f->DBEdit2, "12");
     f->DBEdit1->selectAll();
     QTest::keyClick(f->DBEdit1, Qt::Key_Delete);
     EXPECT_FALSE(f->Kaydet());
@@ -207,8 +198,8 @@ TEST(AdminUsers, SavedUserLogsInThroughTheLoginForm) {
     ASSERT_NE(f, nullptr);
     f->show();
     f->Button1->click(); // Ekle
-    typeText(f->DBEdit1, "kasa2");
-    typeText(f->DBEdit2, "5678");
+    typeLetters(f->DBEdit1, "kasa2");
+    typeLetters(f->DBEdit2, "5678");
     f->Button3->click(); // Kaydet
     ASSERT_EQ(env.db.scalar("select count(*) from KUL where KULAD = 'KASA2'").toInt(), 1);
     delete Form4;

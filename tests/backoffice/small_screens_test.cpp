@@ -51,9 +51,7 @@ TEST(ProductGroups, ANewGroupIsStoredInCapitalsAndListedByLevelThenName) {
         form.Ekle();
         form.DBComboBox1->setCurrentText(r.level);
         form.ib1->fieldByName("UGRUPNO").setAsString(r.level);
-        // Typed letters as the keyboard gives them, Turkish ones included.
-        for (const QChar c : QString::fromUtf8(r.name))
-            QTest::sendKeyEvent(QTest::Click, form.DBEdit1, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        typeLetters(form.DBEdit1, QString::fromUtf8(r.name)); // Turkish letters too
         form.ib1->fieldByName("UGRUPKDV").setAsInteger(QString(r.vat).toInt());
         ASSERT_TRUE(form.Kaydet());
     }
