@@ -20,9 +20,11 @@
 #include "backoffice/expenses.h"
 #include "backoffice/product_card.h"
 #include "backoffice/product_groups.h"
+#include "backoffice/purchases.h"
 #include "backoffice/quick_definitions.h"
 #include "fiscal/inpos_settings_entry.h"
 #include "reports/report_screens.h"
+#include "sales/purchase_finder.h"
 #include "sales/retail_till.h"
 #include "sales/screen_lock.h"
 #include "shell/admin_screens.h"
@@ -42,6 +44,8 @@ void registerScreens() {
     backoffice::registerExpenses();
     sales::registerTillExtras(); // screen lock, price check, second screen off
     backoffice::registerAccountScreens(); // customers, account card (with the picker they open)
+    backoffice::registerPurchases();      // purchase invoices, and the account card's purchase rows
+    sales::registerPurchaseFinder();      // the finder's caller "al"
     // The account card's sale rows: shown on the retail till by their key
     // until the wholesale screen takes them over.
     TForm15::openSale = [](const QString& key) {

@@ -1,0 +1,250 @@
+// The close, reopen and cancel commands of the purchase screen and its six
+// invoice helpers (product card, shelf-label pool, sale value, the supplier
+// list import and the workbook of a closed invoice).
+#include "backoffice/product_card.h"
+#include "backoffice/purchase_close.h"
+#include "backoffice/purchases.h"
+#include "backoffice/supplier_import.h"
+#include "backoffice/workbook_view.h"
+#include "common/db_error.h"
+#include "common/prompts.h"
+#include "common/trformat.h"
+#include "platform/data/data_grid.h"
+#include "platform/ib/ib.h"
+#include "platform/sheet/xls_writer.h"
+#include "platform/ui/dialogs.h"
+#include "shell/datamodule.h"
+#include "shell/mainform.h"
+
+#include <QLabel>
+
+namespace {
+
+QString user() {
+    return Form3 ? Form3->KULLANICI : QString();
+}
+
+void set(ib::Query& q, const char* field, const QVariant& v) {
+    q.fieldByName(QLatin1String(field)).setValue(v);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- close, reopen, cancel
+
+bool TForm9::faturaKapat() {
+    using namespace backoffice::purchases;
+    const qint64 alid = currentAlid();
+    if (alid == 0) return false;
+    if (!guarded([&] {
+            if (editing(*ib1)) ib1->post();
+            if (ib2->active() && editing(*ib2)) postLine();
+        }))
+        return false;
+    std::optional<InvoiceHeader> header;
+    QList<InvoiceLine> lines;
+    if (!guarded([&] {
+            header = invoiceHeader(alid);
+            lines = invoiceLines(alid);
+        }) ||
+        !header || header->state != QLatin1String("A"))
+        return false;
+    const QString refusal = closeRefusal(*header, lines);
+    if (!refusal.isEmpty()) {
+        ui::dialogs().warning(ui::appTitle(), refusal);
+        return false;
+    }
+
+    setEnabled(false);
+    status(QStringLiteral("Fat.Top.Hazırlanıyor"));
+    const HeaderTotals totals = headerTotals(lines, header->extraDiscount);
+    // The totals shown while the question waits; stored by the answer's action.
+    guarded([&] {
+        ib1->edit();
+        set(*ib1, "ALFATTOPLAM", totals.subtotal);
+        set(*ib1, "ALFATEKISKONTO", totals.extraDiscount);
+        set(*ib1, "ALFATISKTOPLAM", totals.discount);
+        set(*ib1, "ALFATARATOPLAM", totals.intermediate);
+        set(*ib1, "ALFATKDVTOP", totals.vat);
+        set(*ib1, "ALFATOTVTOP", totals.otv);
+        set(*ib1, "ALFATGENELTOP", totals.grandTotal);
+    });
+    status(QStringLiteral("Toplam Hazırlandı"));
+    const bool close = ui::dialogs().question(
+        ui::appTitle(),
+        QStringLiteral("Fatura Kapanacak...\rBu işlemi yaparsanız Faturayı birdaha Değiştiremezsiniz...!"));
+    if (editing(*ib1)) ib1->cancel();
+
+    bool done = false;
+    if (!close) {
+        guarded([&] { storeTotals(alid, totals, user()); });
+    } else {
+        setPanelsEnabled(false);
+        CloseProgress progress;
+        progress.status = [this](const QString& text) { status(text); };
+        progress.line = [this](int line, int count) {
+            Label21->setText(QStringLiteral("%1,%2").arg(line).arg(count));
+            Label21->repaint();
+        };
+        done = guarded([&] { closeInvoice(alid, totals, user(), progress); });
+    }
+    refreshAfterChange(alid);
+    setEnabled(true);
+    status(QStringLiteral(".."));
+    return done;
+}
+
+bool TForm9::faturaAc() {
+    if (ib1->active() && ib2->active() && !ib1->isEmpty() &&
+        ib1->fieldByName(QStringLiteral("ALFATAK")).asString() == QLatin1String("K")) {
+        const bool done = guarded([&] {
+            try {
+                ib1->edit();
+                set(*ib1, "ALFATAK", QStringLiteral("A"));
+                ib1->post();
+            } catch (...) {
+                if (editing(*ib1)) ib1->cancel();
+                throw;
+            }
+        });
+        if (done) setPanelsEnabled(true);
+        return done;
+    }
+    ui::dialogs().information(ui::appTitle(), QStringLiteral("Ekranda Açılmaya uygun Satış-Fatura kaydı yok.."));
+    return false;
+}
+
+bool TForm9::faturaIptal() {
+    if (!ib2->active()) return false;
+    const qint64 alid = currentAlid();
+    if (alid == 0) return false;
+    if (!ui::dialogs().question(ui::appTitle(),
+                                QStringLiteral("Fatura ve Stok bilgisinin İptal Etmek İstediğinizden eminmisiniz?")))
+        return false;
+    const QString typed = PasswordPrompt(QStringLiteral("Kavrun"), QStringLiteral("Rapor şifresi:"), QString());
+    if (!Form3 || typed != QString::number(Form3->raporsifre)) return false;
+    if (editing(*ib2)) ib2->cancel();
+    if (editing(*ib1)) ib1->cancel();
+    ib2->close();
+    const bool done = guarded([&] { backoffice::purchases::cancelInvoice(alid); });
+    guarded([&] {
+        ib1->refresh();
+        if (!ib1->isEmpty()) ib1->last();
+        headerChanged();
+    });
+    return done;
+}
+
+// ---------------------------------------------------------------- the helpers
+
+namespace {
+
+QList<qint64> productsOf(ib::Query& lines) {
+    QList<qint64> ids;
+    const int col = lines.fieldByName(QStringLiteral("ALFATUID")).index();
+    for (int row = 0; row < lines.recordCount(); ++row) {
+        const qint64 uid = lines.rowValue(row, col).toLongLong();
+        if (uid != 0 && !ids.contains(uid)) ids << uid;
+    }
+    return ids;
+}
+
+} // namespace
+
+void TForm9::rafBarkodu() {
+    if (!ib1->active() || !ib2->active() || ib2->isEmpty()) {
+        ui::dialogs().information(ui::appTitle(), QStringLiteral("Aktif Alış Faturası Yok."));
+        return;
+    }
+    TForm8::openOn(backoffice::products::byIds(productsOf(*ib2)));
+}
+
+void TForm9::satListesi() {
+    if (!ib1->active() || !ib2->active() || ib2->isEmpty()) {
+        ui::dialogs().information(ui::appTitle(), QStringLiteral("Aktif Alış Faturası Yok."));
+        return;
+    }
+    if (TForm8* card = TForm8::openOn(backoffice::products::byIds(productsOf(*ib2)))) card->listPassive();
+}
+
+bool TForm9::rafHavEkle() {
+    const qint64 alid = currentAlid();
+    if (!ib1->active() || alid == 0 || !ib2->active() || ib2->isEmpty()) {
+        ui::dialogs().information(ui::appTitle(), QStringLiteral("Aktif Alış Faturası Yok."));
+        return false;
+    }
+    const bool done = guarded([&] {
+        backoffice::products::inOneCommit(*dm1->ib1, *dm1->ibt1,
+                                          [&] { backoffice::purchases::replaceShelfPoolRows(alid); });
+    });
+    if (done && openShelfPool) openShelfPool(QString::fromUtf8(backoffice::purchases::kShelfPoolSource));
+    return done;
+}
+
+QString TForm9::satDegHesapla() {
+    if (!ib2->active()) {
+        ui::dialogs().information(ui::appTitle(), QStringLiteral("Aktif Fatura Yok..!"));
+        return QString();
+    }
+    QString text;
+    guarded([&] {
+        const double value = backoffice::purchases::saleValue(currentAlid());
+        text = backoffice::purchases::saleValueText(value,
+                                                    ib1->fieldByName(QStringLiteral("ALFATGENELTOP")).asFloat());
+    });
+    if (!text.isEmpty()) ui::dialogs().information(ui::appTitle(), text);
+    return text;
+}
+
+void TForm9::exceldenAl() {
+    const qint64 alid = currentAlid();
+    if (alid == 0) {
+        ui::dialogs().information(ui::appTitle(), QStringLiteral("Aktif Alış Faturası Yok."));
+        return;
+    }
+    TForm39::openFor(this, alid);
+}
+
+QString TForm9::exceleAt() {
+    const qint64 alid = currentAlid();
+    if (alid == 0 || !ib2->active()) {
+        ui::dialogs().information(ui::appTitle(), QStringLiteral("Aktif Alış Faturası Yok."));
+        return QString();
+    }
+    if (ib1->fieldByName(QStringLiteral("ALFATAK")).asString() != QLatin1String("K")) {
+        if (ui::dialogs().question(
+                ui::appTitle(),
+                QStringLiteral("Faturayı Kapatmadan Datalar Excele Aktarılamaz. Fatura Kapatılsınmı?")))
+            faturaKapat();
+        return QString();
+    }
+    auto h = [&](const char* f) { return ib1->fieldByName(QLatin1String(f)); };
+    sheet::XlsWriter book;
+    book.addRow({QStringLiteral("Alınan Firma"), h("ALFATFIRMAADI").asString(), QStringLiteral("Alış Toplamı"),
+                 TrFormat::currency(h("ALFATGENELTOP").asFloat())});
+    book.addRow({QStringLiteral("Alım Tarihi:"), TrFormat::date(h("ALFATTARIHI").asDate()),
+                 QStringLiteral("İsk.Toplamları:"), TrFormat::currency(h("ALFATISKTOPLAM").asFloat())});
+    book.addRow({QVariant()});
+    book.addRow({QStringLiteral("Ürün Barkod"), QStringLiteral("Ürün Adı"), QStringLiteral("Alış Adeti"),
+                 QStringLiteral("Adet Fiyatı"), QStringLiteral("1.İskonto"), QStringLiteral("2.İskonto"),
+                 QStringLiteral("3.İskonto"), QStringLiteral("Alış Birim"), QStringLiteral("İskonto Toplamı"),
+                 QStringLiteral("Satır Toplamı")},
+                true);
+    const auto col = [this](const char* f) { return ib2->fieldByName(QLatin1String(f)).index(); };
+    const int brk = col("ALFURUNBARKOD"), ad = col("ALFURUNAD"), adet = col("ALFMIKTAR"), fiy = col("ALFTUTAR"),
+              i1 = col("ALFIST1"), i2 = col("ALFISK2"), i3 = col("ALFISK3"), birim = col("ALFBIRIM"),
+              isk = col("ALFISKTOPLAM"), ara = col("ALFATARATOPLAM");
+    for (int row = 0; row < ib2->recordCount(); ++row) {
+        auto v = [&](int c) { return ib2->rowValue(row, c); };
+        // Amounts stay numbers (right-aligned, in the currency format), texts stay left.
+        book.addRow({v(brk).toString(), v(ad).toString(), v(adet), v(fiy), v(i1), v(i2), v(i3), v(birim).toString(),
+                     v(isk), v(ara)});
+    }
+    book.setNumberFormat(3, QStringLiteral("#,##0.00 ₺"));
+    for (int c : {4, 5, 6}) book.setNumberFormat(c, QStringLiteral("0.00"));
+    book.setNumberFormat(8, QStringLiteral("#,##0.00 ₺"));
+    book.setNumberFormat(9, QStringLiteral("#,##0.00 ₺"));
+    const double widths[] = {16, 36, 12, 14, 10, 10, 10, 10, 16, 16};
+    for (int c = 0; c < 10; ++c) book.setColumnWidth(c, widths[c]);
+    return backoffice::showWorkbook(book, QStringLiteral("alis"));
+}

@@ -1,0 +1,394 @@
+// The line entry of the purchase screen: barcode, name search and the
+// finder, a new product on the card, the Enter chain of quantity, buy and
+// sale price, edits in the grid and the line commands.
+#include "backoffice/child_window.h"
+#include "backoffice/product_card.h"
+#include "backoffice/product_queries.h"
+#include "backoffice/purchase_queries.h"
+#include "backoffice/purchases.h"
+#include "common/db_error.h"
+#include "common/trformat.h"
+#include "platform/data/data_grid.h"
+#include "platform/data/db_edits.h"
+#include "platform/ib/ib.h"
+#include "platform/ui/dialogs.h"
+#include "shell/datamodule.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+
+namespace {
+
+bool isEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+QString str(ib::Query& q, const char* field) {
+    const ib::Field* f = q.findField(QLatin1String(field));
+    return f ? f->asString() : QString();
+}
+
+QVariant val(ib::Query& q, const char* field) {
+    const ib::Field* f = q.findField(QLatin1String(field));
+    return f ? f->value() : QVariant();
+}
+
+void set(ib::Query& q, const char* field, const QVariant& v) {
+    q.fieldByName(QLatin1String(field)).setValue(v);
+}
+
+// A price typed into the buy or sale box: 2 decimals, 0 .. 999999.
+std::optional<double> typedPrice(const QString& text) {
+    const auto v = TrFormat::tryParseNumber(text);
+    if (!v || *v < 0 || *v > 999999) return std::nullopt;
+    return TrFormat::roundHalfAwayFromZero(*v, 2);
+}
+
+void inOneCommit(const std::function<void()>& steps) {
+    backoffice::products::inOneCommit(*dm1->ib1, *dm1->ibt1, steps);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the boxes
+
+bool TForm9::lineBoxKey(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == Edit2) {
+            status(QStringLiteral(".."));
+            for (QLineEdit* e : {Edit2, edit5, edit6, edit7}) e->clear();
+        } else if (watched == edit6) {
+            m_buyBefore = edit6->text();
+        } else if (watched == edit7) {
+            m_saleBefore = edit7->text();
+        }
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(event);
+    if (watched == Edit2 && !isEnter(k->key()) && k->key() != Qt::Key_Backspace && !k->text().isEmpty() &&
+        k->text().at(0).isPrint() && !(k->text().at(0) >= u'0' && k->text().at(0) <= u'9')) {
+        QApplication::beep();
+        return true;
+    }
+    if (watched == DBGrid2 && k->key() == Qt::Key_Down && ib2->active() && ib2->recNo() >= ib2->recordCount())
+        return true; // the grid never appends an empty line
+    if (!isEnter(k->key())) return false;
+    if (watched == Edit2) barcodeEnter();
+    else if (watched == Edit4) nameEnter();
+    else if (watched == edit5) quantityEnter();
+    else if (watched == edit6) buyPriceEnter();
+    else if (watched == edit7) salePriceEnter();
+    else return false;
+    return true;
+}
+
+// ---------------------------------------------------------------- adding lines
+
+void TForm9::barcodeEnter() {
+    const QString code = Edit2->text();
+    if (!ib1->active() || ib1->isEmpty() || code.length() <= 5) return;
+    gonderenal = QStringLiteral("B");
+    const backoffice::Selection found = backoffice::products::byBarcodeText(code, false);
+    if (!guarded([&] {
+            ib4->close();
+            ib4->setSQL(found.sql);
+            for (auto it = found.params.cbegin(); it != found.params.cend(); ++it)
+                ib4->paramByName(it.key()).setValue(it.value());
+            ib4->open();
+        }))
+        return;
+    const int count = ib4->recordCount();
+    if (count == 1) {
+        bool already = false;
+        if (ib2->active())
+            for (int row = 0; row < ib2->recordCount() && !already; ++row)
+                already = ib2->rowValue(row, ib2->fieldByName(QStringLiteral("ALFURUNBARKOD")).index())
+                              .toString()
+                              .compare(code, Qt::CaseInsensitive) == 0;
+        if (already &&
+            !ui::dialogs().question(ui::appTitle(), QStringLiteral("Bu ürün eklenmiş Bir daha eklensin mi?"))) {
+            Edit4->clear();
+            Edit2->clear();
+            Edit2->setFocus();
+            return;
+        }
+        addProductLine(*ib4, false);
+        Edit4->clear();
+        Edit2->clear();
+        edit5->setFocus();
+        return;
+    }
+    if (count > 1) {
+        const QString words = Edit4->text();
+        Edit4->clear();
+        Edit2->clear();
+        if (openFinder) openFinder(*this, words, found);
+        if (isEnabled()) Edit2->setFocus();
+        return;
+    }
+    if (!ui::dialogs().question(ui::appTitle(), QStringLiteral("Bu Barkodda Ürün yok.. Eklemek İstermisiniz?")))
+        return;
+    TForm8* card = TForm8::openOn(backoffice::products::none());
+    if (!card) return;
+    card->guarded([&] {
+        card->ib1->append();
+        ib::Query& p = *card->ib1;
+        set(p, "UBARKOD", code);
+        set(p, "UKDVDAHILMI", QStringLiteral("E"));
+        set(p, "UKDVMATRAH", 0);
+        set(p, "UBIRIM", QStringLiteral("ADET"));
+        set(p, "UOTV", 0);
+        set(p, "UAKPAS", QStringLiteral("P"));
+        set(p, "UKARMARJI", 0);
+        set(p, "USONALFIYAT", 0);
+        set(p, "USONSATFIY", 0);
+        set(p, "UDEPOALTSINIR", 2);
+        set(p, "UDEPOUSTSINIR", 50);
+        card->postProduct();
+    });
+    card->DBEdit3->setFocus();
+}
+
+void TForm9::nameEnter() {
+    const QString words = Edit4->text();
+    if (words.length() <= 3 || !ib1->active() || ib1->isEmpty()) return;
+    if (ib2->active() && !ib2->isEmpty()) ib2->last();
+    gonderenal = QStringLiteral("U");
+    if (openFinder) openFinder(*this, words, std::nullopt);
+}
+
+bool TForm9::addProductLine(ib::Query& product, bool askDuplicate) {
+    if (!product.active() || product.isEmpty() || !ib2->active() || currentAlid() == 0) return false;
+    const QString barcode = str(product, "UBARKOD");
+    if (askDuplicate) {
+        const int col = ib2->fieldByName(QStringLiteral("ALFURUNBARKOD")).index();
+        for (int row = 0; row < ib2->recordCount(); ++row) {
+            if (ib2->rowValue(row, col).toString().compare(barcode, Qt::CaseInsensitive) != 0) continue;
+            if (ui::dialogs().question(ui::appTitle(), QStringLiteral("Bu ürün eklenmiş Bir daha eklensin mi?")))
+                break;
+            Edit4->clear();
+            Edit2->clear();
+            return false;
+        }
+    }
+    const double buy = product.fieldByName(QStringLiteral("USONALFIYAT")).asFloat();
+    try {
+        if (!ib2->isEmpty()) ib2->last();
+        ib2->append();
+        set(*ib2, "ALFURUNAD", str(product, "UAD"));
+        set(*ib2, "ALFATUID", QString::number(product.fieldByName(QStringLiteral("UID")).asLargeInt()));
+        set(*ib2, "ALFBIRIM", str(product, "UBIRIM"));
+        set(*ib2, "ALFURUNKOD", str(product, "UKOD"));
+        set(*ib2, "ALFURUNBARKOD", barcode);
+        set(*ib2, "ALFMIKTAR", 1);
+        set(*ib2, "ALFATAK", str(product, "UAKPAS"));
+        set(*ib2, "ALFKDV", val(product, "UKDVMATRAH").toInt());
+        set(*ib2, "ALFOTV", val(product, "UOTV").toInt());
+        set(*ib2, "ALFTUTAR", TrFormat::roundHalfEven(buy, 4));
+        set(*ib2, "ALFIST1", 0);
+        set(*ib2, "ALFISK2", 0);
+        set(*ib2, "ALFISK3", 0);
+        // Computed at once: a line closed before its quantity is confirmed
+        // carries its amounts all the same.
+        backoffice::purchases::applyLineFigures(*ib2);
+        set(*ib2, "ALFMALIYET", TrFormat::roundHalfEven(buy, 4));
+        if (!postLine()) return false;
+    } catch (const ib::Error& e) {
+        if (editing(*ib2)) ib2->cancel();
+        ui::showDbError(e);
+        return false;
+    }
+    edit6->setText(TrFormat::floatToStr(buy));
+    edit7->setText(TrFormat::floatToStr(product.fieldByName(QStringLiteral("USONSATFIY")).asFloat()));
+    return true;
+}
+
+bool TForm9::postLine() {
+    if (!editing(*ib2)) return true;
+    if (ib2->fieldByName(QStringLiteral("ALFURUNBARKOD")).asString().isEmpty()) {
+        // A line without a barcode is dropped instead of stored.
+        ib2->cancel();
+        return false;
+    }
+    ib::writeRecord(*ib2, ib::RecordWrite::Current);
+    return true;
+}
+
+// ---------------------------------------------------------------- the Enter chain
+
+void TForm9::quantityEnter() {
+    const QString text = edit5->text().trimmed();
+    if (!text.isEmpty() && ib2->active() && !ib2->isEmpty()) {
+        bool ok = false;
+        const int quantity = text.toInt(&ok);
+        if (!ok || quantity < 1) {
+            QApplication::beep();
+            edit5->selectAll();
+            return;
+        }
+        const bool done = guarded([&] {
+            try {
+                ib2->edit();
+                set(*ib2, "ALFMIKTAR", quantity);
+                backoffice::purchases::applyLineFigures(*ib2);
+                set(*ib2, "ALFMALIYET", ib2->fieldByName(QStringLiteral("ALFTUTAR")).asFloat());
+                postLine();
+            } catch (...) {
+                if (editing(*ib2)) ib2->cancel();
+                throw;
+            }
+        });
+        if (done) status(QStringLiteral("Adet İşlendi"));
+    }
+    edit6->setFocus();
+}
+
+void TForm9::buyPriceEnter() {
+    const QString text = edit6->text().trimmed();
+    if (!text.isEmpty() && text != m_buyBefore && ib2->active() && !ib2->isEmpty()) {
+        const auto price = typedPrice(text);
+        if (!price) {
+            ui::dialogs().warning(ui::appTitle(), TrFormat::numberError(text));
+            edit6->selectAll();
+            return;
+        }
+        const bool done = guarded([&] {
+            try {
+                inOneCommit([&] {
+                    ib2->edit();
+                    set(*ib2, "ALFTUTAR", TrFormat::roundHalfEven(*price, 4));
+                    backoffice::purchases::applyLineFigures(*ib2);
+                    set(*ib2, "ALFMALIYET", *price);
+                    postLine();
+                    backoffice::purchases::setProductBuyPrice(str(*ib2, "ALFATUID").toLongLong(), *price);
+                });
+            } catch (...) {
+                if (editing(*ib2)) ib2->cancel();
+                reloadLines();
+                throw;
+            }
+        });
+        if (done) {
+            m_buyBefore = text;
+            status(QStringLiteral("Al.Fiy.Ayarlandı"));
+        }
+    }
+    edit7->setFocus();
+}
+
+void TForm9::salePriceEnter() {
+    const QString text = edit7->text().trimmed();
+    if (!text.isEmpty() && text != m_saleBefore && ib2->active() && !ib2->isEmpty()) {
+        const auto price = typedPrice(text);
+        if (!price) {
+            ui::dialogs().warning(ui::appTitle(), TrFormat::numberError(text));
+            edit7->selectAll();
+            return;
+        }
+        const bool done = guarded([&] {
+            inOneCommit([&] {
+                backoffice::purchases::setProductSalePrice(str(*ib2, "ALFATUID").toLongLong(), *price);
+            });
+        });
+        if (done) {
+            m_saleBefore = text;
+            status(QStringLiteral("Sat.Fiy.Ayarlandı"));
+        }
+    }
+    if (gonderenal == QLatin1String("B")) Edit2->setFocus();
+    else Edit4->setFocus();
+}
+
+// ---------------------------------------------------------------- the grid
+
+void TForm9::gridColumnLeft(const QString& field) {
+    if (ib2->active() && ib2->state() == ib::DataSetState::Edit) {
+        const qint64 alid = currentAlid();
+        const qint64 alfid = ib2->fieldByName(QStringLiteral("ALFID")).asLargeInt();
+        guarded([&] {
+            try {
+                inOneCommit([&] {
+                    set(*ib2, "ALFMALIYET",
+                        TrFormat::roundHalfEven(ib2->fieldByName(QStringLiteral("ALFTUTAR")).asFloat(), 4));
+                    for (const char* f : {"ALFIST1", "ALFISK2", "ALFISK3"})
+                        if (ib2->fieldByName(QLatin1String(f)).isNull()) set(*ib2, f, 0);
+                    postLine();
+                    backoffice::purchases::recomputeLines(alid);
+                    backoffice::purchases::recomputeTotals(alid);
+                    ib2->refresh();
+                    if (!ib2->locate(QStringLiteral("ALFID"), {alfid})) return;
+                    // The net unit price: what the first two discounts leave, per unit.
+                    const int quantity = ib2->fieldByName(QStringLiteral("ALFMIKTAR")).asInteger();
+                    const double rest = ib2->fieldByName(QStringLiteral("ALFATARATOPLAM")).asFloat();
+                    ib2->edit();
+                    set(*ib2, "ALFMALIYET", TrFormat::roundHalfEven(quantity == 0 ? rest : rest / quantity, 4));
+                    postLine();
+                });
+            } catch (...) {
+                if (editing(*ib2)) ib2->cancel();
+                throw;
+            }
+        });
+        // The header's totals as the procedures left them, the line where it was.
+        guarded([&] {
+            ib1->refresh();
+            ib1->locate(QStringLiteral("ALID"), {alid});
+            if (!ib2->active() || ib2->fieldByName(QStringLiteral("ALFID")).asLargeInt() != alfid) {
+                reloadLines();
+                ib2->locate(QStringLiteral("ALFID"), {alfid});
+            }
+        });
+    }
+    if (field == QLatin1String("ALFISK3")) Edit2->setFocus();
+}
+
+void TForm9::lineClicked() {
+    if (!ib2->active() || ib2->isEmpty()) return;
+    guarded([&] {
+        edit7->setText(TrFormat::floatToStr(
+            backoffice::purchases::productSalePrice(str(*ib2, "ALFATUID").toLongLong())));
+    });
+}
+
+void TForm9::lineDoubleClicked() {
+    if (!ib2->active() || ib2->isEmpty()) return;
+    const qint64 uid = str(*ib2, "ALFATUID").toLongLong();
+    if (uid == 0) return;
+    if (TForm8* card = TForm8::openOn(backoffice::products::byId(uid))) {
+        QWidget* frame = card;
+        for (QWidget* p = card->parentWidget(); p; p = p->parentWidget())
+            if (qobject_cast<QMdiSubWindow*>(p)) frame = p;
+        frame->move(0, 0);
+    }
+}
+
+// ---------------------------------------------------------------- line commands
+
+bool TForm9::Sil() {
+    if (!ib2->active() || ib2->isEmpty()) return false;
+    if (!ui::dialogs().question(ui::appTitle(), QStringLiteral("Seçili Ürün Silinsinmi..?"))) return false;
+    return guarded([&] {
+        if (editing(*ib2)) ib2->cancel();
+        ib2->deleteRecord();
+        Label21->setText(QString::number(ib2->recordCount()));
+        dm1->commit();
+    });
+}
+
+void TForm9::Bul() {
+    if (!ib2->active() || ib2->isEmpty()) return;
+    ib2->last();
+    const auto typed = ui::dialogs().input(QStringLiteral("Ürün Bul"), QStringLiteral("Ürün Barkodunu Girin:"), QString());
+    if (!typed || typed->isEmpty()) return;
+    const int col = ib2->fieldByName(QStringLiteral("ALFURUNBARKOD")).index();
+    for (int row = 0; row < ib2->recordCount(); ++row) {
+        if (ib2->rowValue(row, col).toString().startsWith(*typed, Qt::CaseInsensitive)) {
+            ib2->setRecNo(row + 1);
+            return;
+        }
+    }
+}
