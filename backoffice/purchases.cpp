@@ -171,7 +171,7 @@ void TForm9::buildSearchPanel(QWidget* host) {
     DBGrid1->setDataSet(ib1);
     DBGrid1->setReadOnly(true);
     DBGrid1->setColumns({data::Column::of("ALFATTARIHI", "Fat.Tar.", 80, "dd.mm.yyyy"),
-                         data::Column::of("ALFATNO", "Fat.No", 60), data::Column::of("ALFATFIRMAADI", "Firma Adı", 130),
+                         data::Column::of("ALFATNO", "Fat.No", 50), data::Column::of("ALFATFIRMAADI", "Firma Adı", 105),
                          data::Column::of("ALFATAK", "A/K", 30)});
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
 
@@ -190,7 +190,7 @@ void TForm9::buildSearchPanel(QWidget* host) {
     total->addWidget(totalCaption);
     total->addWidget(Label25, 1);
     v->addLayout(total);
-    host->setFixedWidth(340);
+    host->setFixedWidth(300);
 }
 
 void TForm9::buildHeaderPanel(QWidget* host) {
@@ -231,26 +231,34 @@ void TForm9::buildHeaderPanel(QWidget* host) {
     connect(cxButton9, &QPushButton::clicked, this, &TForm9::firmaBul);
     // The header's changes are posted when a field is left (eventFilter).
 
-    grid->addWidget(new QLabel(QStringLiteral("Fatura No:")), 0, 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{DBDate1, DBDate2, DBDate3}) w->setMinimumWidth(105);
+    DBEditNo->setMinimumWidth(90);
+    DBComboBox1->setMinimumWidth(95);
+    DBEditIsk->setMaximumWidth(50);
+    auto caption = [&](const char* text, int row, int col) {
+        grid->addWidget(new QLabel(QString::fromUtf8(text), Panel2), row, col);
+    };
+    caption("Fatura No:", 0, 0);
     grid->addWidget(DBEditNo, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Fatura Tar.:")), 0, 2);
+    caption("Fatura Tar.:", 0, 2);
     grid->addWidget(DBDate1, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Vade Tar.:")), 0, 4);
-    grid->addWidget(DBDate2, 0, 5);
-    grid->addWidget(new QLabel(QStringLiteral("Stok Tarihi:")), 0, 6);
-    grid->addWidget(DBDate3, 0, 7);
-    grid->addWidget(new QLabel(QStringLiteral("Fatura Tipi:")), 1, 0);
-    grid->addWidget(DBComboBox1, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Firma Adı:")), 1, 2);
-    grid->addWidget(DBEditFirma, 1, 3, 1, 3);
-    grid->addWidget(cxButton9, 1, 6);
-    grid->addWidget(new QLabel(QStringLiteral("Fat.Altı Ek İsk:")), 2, 0);
+    caption("Vade Tar.:", 1, 0);
+    grid->addWidget(DBDate2, 1, 1);
+    caption("Stok Tarihi:", 1, 2);
+    grid->addWidget(DBDate3, 1, 3);
+    caption("Fatura Tipi:", 2, 0);
+    grid->addWidget(DBComboBox1, 2, 1);
+    caption("Fat.Altı Ek İsk:", 2, 2);
     auto* isk = new QHBoxLayout;
     isk->addWidget(DBEditIsk);
-    isk->addWidget(new QLabel(QStringLiteral("%")));
-    grid->addLayout(isk, 2, 1);
+    isk->addWidget(new QLabel(QStringLiteral("%"), Panel2));
+    isk->addStretch(1);
+    grid->addLayout(isk, 2, 3);
+    caption("Firma Adı:", 3, 0);
+    grid->addWidget(DBEditFirma, 3, 1, 1, 2);
+    grid->addWidget(cxButton9, 3, 3);
 
-    auto* sums = new QGroupBox(host);
+    auto* sums = new QGroupBox(QStringLiteral("Fatura Toplamları"), host);
     sums->setObjectName(QStringLiteral("Panel3"));
     auto* sumGrid = new QGridLayout(sums);
     const std::pair<const char*, const char*> fields[] = {
@@ -266,8 +274,9 @@ void TForm9::buildHeaderPanel(QWidget* host) {
         t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         t->setMinimumWidth(90);
         totals << t;
-        sumGrid->addWidget(new QLabel(QString::fromUtf8(caption)), i / 4 * 1, (i % 4) * 2);
-        sumGrid->addWidget(t, i / 4, (i % 4) * 2 + 1);
+        // Four rows on the left, three on the right; the grand total last.
+        sumGrid->addWidget(new QLabel(QString::fromUtf8(caption), sums), i % 4, (i / 4) * 2);
+        sumGrid->addWidget(t, i % 4, (i / 4) * 2 + 1);
         ++i;
     }
     QFont bold = totals.last()->font();
@@ -276,8 +285,8 @@ void TForm9::buildHeaderPanel(QWidget* host) {
 
     auto* h = new QHBoxLayout(host);
     h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(Panel2, 3);
-    h->addWidget(sums, 2);
+    h->addWidget(Panel2, 1);
+    h->addWidget(sums, 1);
 }
 
 void TForm9::buildLinePanel(QWidget* host) {
@@ -350,6 +359,12 @@ void TForm9::buildLinePanel(QWidget* host) {
         const QString left = m_lastGridField;
         m_lastGridField = field;
         if (!left.isEmpty() && left != field) gridColumnLeft(left);
+    });
+    // Enter on the last column goes on to the next line (never a new one).
+    connect(DBGrid2, &data::DataGrid::enterOnLastCell, this, [this] {
+        if (!ib2->active() || ib2->recNo() >= ib2->recordCount()) return;
+        guarded([&] { ib2->next(); });
+        DBGrid2->focusColumn(2);
     });
     connect(DBGrid2, &data::DataGrid::cellClicked, this, [this](int, int, const QString&) { lineClicked(); });
     connect(DBGrid2, &data::DataGrid::cellDoubleClicked, this,

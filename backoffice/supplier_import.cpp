@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -67,6 +68,7 @@ TForm39::TForm39(QWidget* parent) : QWidget(parent) {
     sg1->setObjectName(QStringLiteral("sg1"));
     sg1->horizontalHeader()->hide();
     sg1->verticalHeader()->hide();
+    sg1->verticalHeader()->setDefaultSectionSize(22);
     sg1->horizontalHeader()->setDefaultSectionSize(70);
     sg1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     sg1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -118,6 +120,12 @@ TForm39* TForm39::openFor(QWidget* caller, qint64 alid) {
     } else {
         Form39 = new TForm39;
         backoffice::showChildWindow(Form39);
+        // A child window opens at the size that shows the grid, within the frame.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(Form39->parentWidget())) {
+            QSize size(1000, 560);
+            if (sub->parentWidget()) size = size.boundedTo(sub->parentWidget()->size());
+            sub->resize(size);
+        }
         backoffice::centreOn(Form39, caller);
     }
     Form39->m_caller = caller;
