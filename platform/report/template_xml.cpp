@@ -8,6 +8,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cmath>
+
 #include <optional>
 
 namespace report {
@@ -93,7 +95,26 @@ private:
         const double v = s.toDouble(&ok);
         if (!ok && problem_.isEmpty())
             problem_ = QStringLiteral("satır %1: \"%2\" özniteliği sayı değil: \"%3\"").arg(x_.lineNumber()).arg(n, s);
+        if (ok && (!std::isfinite(v) || std::abs(v) > 1e6)) { // a length of a kilometre is no design
+            if (problem_.isEmpty())
+                problem_ = QStringLiteral("satır %1: \"%2\" özniteliği geçersiz: \"%3\"").arg(x_.lineNumber()).arg(n, s);
+            return def;
+        }
         return ok ? v : def;
+    }
+    // A whole number between lo and hi; anything else is refused (never cast).
+    int whole(const char* n, int def, int lo, int hi) {
+        const double v = number(n, def);
+        if (v < lo || v > hi || v != std::floor(v)) {
+            if (problem_.isEmpty())
+                problem_ = QStringLiteral("satır %1: \"%2\" özniteliği %3 ile %4 arasında bir tam sayı olmalı")
+                               .arg(x_.lineNumber())
+                               .arg(QLatin1String(n))
+                               .arg(lo)
+                               .arg(hi);
+            return def;
+        }
+        return int(v);
     }
     bool flag(const char* n, bool def) {
         const QString s = attr(n, QString());
@@ -117,7 +138,7 @@ private:
         p->marginTop = number("marginTop", 0);
         p->marginRight = number("marginRight", 0);
         p->marginBottom = number("marginBottom", 0);
-        p->columns = int(number("columns", 1));
+        p->columns = whole("columns", 1, 1, 50);
         p->columnWidth = number("columnWidth", 0);
         const QString fill = attr("columnFill", QStringLiteral("across"));
         if (fill == QLatin1String("across")) p->columnFill = Page::ColumnFill::Across;
@@ -158,7 +179,7 @@ private:
         b->name = attr("name", type);
         b->height = number("height", 5);
         b->dataSource = attr("dataSource", QString());
-        b->rowCount = int(number("rowCount", 1));
+        b->rowCount = whole("rowCount", 1, 0, 100000);
         b->visible = flag("visible", true);
         while (x_.readNextStartElement()) {
             std::unique_ptr<Object> obj = readObject();
@@ -170,7 +191,7 @@ private:
         o->name = attr("name", QString());
         o->rect = QRectF(number("x", 0), number("y", 0), number("width", 10), number("height", 5));
         o->visible = flag("visible", true);
-        o->rotation = int(number("rotation", 0));
+        o->rotation = whole("rotation", 0, 0, 270);
         if (o->rotation != 0 && o->rotation != 90 && o->rotation != 180 && o->rotation != 270)
             bad(QStringLiteral("%1: döndürme 0, 90, 180 veya 270 olmalı").arg(o->name));
     }

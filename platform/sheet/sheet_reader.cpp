@@ -1,6 +1,10 @@
 #include "platform/sheet/sheet_reader.h"
 
+#include <QCoreApplication>
+#include <QDataStream>
 #include <QDate>
+#include <QIODevice>
+#include <QProcess>
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
@@ -92,7 +96,9 @@ QString isoToTurkish(const QString& iso) {
     return m.captured(3) + QLatin1Char('.') + m.captured(2) + QLatin1Char('.') + m.captured(1) + m.captured(4);
 }
 
-bool readXls(const QString& path, SheetTable* table, QString* error) {
+} // namespace
+
+bool readXlsInThisProcess(const QString& path, SheetTable* table, QString* error) {
     const void* h = nullptr;
     const QByteArray name = QFile::encodeName(path);
     int rc = freexl_open(name.constData(), &h);
@@ -153,6 +159,8 @@ bool readXls(const QString& path, SheetTable* table, QString* error) {
     table->rows = rows;
     return true;
 }
+
+namespace {
 
 // ---- .xlsx ----------------------------------------------------------------
 
@@ -427,7 +435,74 @@ bool readXlsx(const QString& path, SheetTable* table, QString* error) {
     return true;
 }
 
+// freexl is a C library reading whatever a supplier's file holds; a fault of
+// it must not take the program (and the sale or invoice on screen) with it.
+// So .xls files are read by a process of their own, kavrun-xlsread beside the
+// program, which hands the table back on its standard output.
+QString& readerProgram() {
+    static QString program;
+    return program;
+}
+
+bool readXlsApart(const QString& path, SheetTable* table, QString* error) {
+    const QString reader = readerProgram().isEmpty()
+                               ? QCoreApplication::applicationDirPath() + QStringLiteral("/kavrun-xlsread")
+                               : readerProgram();
+    QProcess p;
+    p.setProgram(reader);
+    p.setArguments({path});
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start();
+    if (!p.waitForStarted(10000)) {
+        if (error) *error = QStringLiteral("Excel okuyucusu başlatılamadı: %1").arg(reader);
+        return false;
+    }
+    QByteArray out;
+    while (!p.waitForFinished(100)) {
+        out += p.readAllStandardOutput();
+        if (p.state() == QProcess::NotRunning) break;
+        if (out.size() > (512 << 20)) break; // far beyond any sheet a screen could show
+    }
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    out += p.readAllStandardOutput();
+    bool ok = false;
+    QString message;
+    QList<QStringList> rows;
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) {
+        QDataStream in(out);
+        in.setVersion(QDataStream::Qt_6_4);
+        in >> ok >> message >> rows;
+        if (in.status() != QDataStream::Ok) ok = false, message.clear();
+    }
+    if (!ok) {
+        if (error) *error = message.isEmpty() ? QStringLiteral("Excel dosyası okunamadı (dosya bozuk): %1").arg(path)
+                                              : message;
+        return false;
+    }
+    table->rows = rows;
+    return true;
+}
+
 } // namespace
+
+void setXlsReaderProgram(const QString& program) {
+    readerProgram() = program;
+}
+
+bool writeXlsAnswer(const QString& path, QIODevice* out) {
+    SheetTable table;
+    QString message;
+    const bool ok = readXlsInThisProcess(path, &table, &message);
+    QByteArray bytes;
+    QDataStream s(&bytes, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_4);
+    s << ok << message << table.rows;
+    return out->write(bytes) == bytes.size();
+}
 
 bool readFirstSheet(const QString& path, SheetTable* table, QString* error) {
     table->rows.clear();
@@ -439,7 +514,7 @@ bool readFirstSheet(const QString& path, SheetTable* table, QString* error) {
     const QByteArray head = f.read(8);
     f.close();
     static const QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    if (head == ole) return readXls(path, table, error);
+    if (head == ole) return readXlsApart(path, table, error);
     if (head.startsWith("PK")) return readXlsx(path, table, error);
     if (error) *error = QStringLiteral("Dosya bir Excel çalışma kitabı değil: %1").arg(path);
     return false;

@@ -246,6 +246,37 @@ TEST_F(SheetTest, XlsxAndXlsWithTheSameCellsReadAlike) {
     EXPECT_EQ(fromXls.rows, expected);
 }
 
+// freexl reads past a buffer of its own on some broken files (one the fuzz
+// run found is kept here): the reader process may die of it, the program does
+// not, and a reader that dies gives a message and no table.
+TEST_F(SheetTest, AReaderThatDiesOnABrokenXlsLeavesAMessageAndTheProgramRunning) {
+    const QString broken = QStringLiteral(KAVRUN_SOURCE_DIR "/tests/sheet/data/freexl_stack_overread.xls");
+    sheet::SheetTable t;
+    QString error;
+    if (!sheet::readFirstSheet(broken, &t, &error)) {
+        EXPECT_FALSE(error.isEmpty());
+    }
+
+    const QString dying = path("dying-reader");
+    QFile script(dying);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf 'half an answer'\nkill -SEGV $$\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    sheet::XlsWriter w;
+    w.addRow({QStringLiteral("8690000000001")});
+    ASSERT_TRUE(w.save(path("good.xls")));
+    sheet::setXlsReaderProgram(dying);
+    t.rows = {{"eski"}};
+    error.clear();
+    EXPECT_FALSE(sheet::readFirstSheet(path("good.xls"), &t, &error));
+    EXPECT_EQ(error, "Excel dosyası okunamadı (dosya bozuk): " + path("good.xls"));
+    EXPECT_TRUE(t.rows.isEmpty());
+    sheet::setXlsReaderProgram({});
+    ASSERT_TRUE(sheet::readFirstSheet(path("good.xls"), &t, &error)) << error.toStdString();
+    EXPECT_EQ(t.cell(0, 0), "8690000000001");
+}
+
 TEST_F(SheetTest, FilesThatAreNoWorkbookAreRefused) {
     QFile f(path("not.xls"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
