@@ -2,6 +2,9 @@
 // stock figures, save, delete, the web search, the pick lists and the keys.
 #include "backoffice/product_card.h"
 
+#include "backoffice/labels.h"
+#include "backoffice/shelf_pool.h"
+
 #include "common/db_error.h"
 #include "common/prompts.h"
 #include "common/trformat.h"
@@ -67,7 +70,9 @@ std::optional<double> priceBound(const QLineEdit* e) {
 
 } // namespace
 
-std::function<void(TForm8&, const QString&)> TForm8::printLabel;
+std::function<void(TForm8&, const QString&)> TForm8::printLabel = [](TForm8& card, const QString& key) {
+    if (const auto kind = backoffice::labels::kindForKey(key)) backoffice::labels::printFromCard(card, *kind);
+};
 
 // ------------------------------------------------------------ construction
 
@@ -111,6 +116,7 @@ TForm8::TForm8(QWidget* parent) : QWidget(parent) {
 
 TForm8::~TForm8() {
     if (Form8 == this) Form8 = nullptr;
+    // labelReports go with the card (report::Report is complete here).
 }
 
 void TForm8::buildSearchPanel(QWidget* host) {
@@ -237,7 +243,7 @@ void TForm8::buildButtonBar(QWidget* host) {
     for (auto [b, kind] : labels) {
         const QString k = QLatin1String(kind);
         connect(b, &QPushButton::clicked, this, [this, k] {
-            if (printLabel && listHasProducts()) printLabel(*this, k);
+            if (printLabel) printLabel(*this, k); // it refuses an empty or closed list itself
         });
     }
 }
@@ -379,12 +385,15 @@ void TForm8::buildDetailPanel(QWidget* host) {
         b->setText(caption);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setEnabled(false); // their screens are not part of this program yet
+        b->setFocusPolicy(Qt::TabFocus);
         extra->addWidget(b);
     };
     tool(SpeedButton1, "SpeedButton1", QStringLiteral("Hızlı Ürün Ekle"));
     tool(SpeedButton2, "SpeedButton2", QStringLiteral("Raf Hav. Ekle (F4)"));
     tool(SpeedButton5, "SpeedButton5", QStringLiteral("Raf Havuzu Aç"));
     tool(SpeedButton4, "SpeedButton4", QStringLiteral("Data Al"));
+    SpeedButton2->setEnabled(true);
+    SpeedButton5->setEnabled(true);
 
     DBGrid2 = new data::DataGrid(host);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
@@ -417,6 +426,8 @@ void TForm8::buildDetailPanel(QWidget* host) {
     button8->setToolTip(QStringLiteral("İsmi Değiştirilen Ürünlerin Stok daki isminide düzenler.."));
 
     connect(SpeedButton7, &QToolButton::clicked, this, &TForm8::newSystemBarcode);
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { rafHavuzuEkle(); });
+    connect(SpeedButton5, &QToolButton::clicked, this, &TForm8::rafHavuzuAc);
     connect(BitBtn3, &QPushButton::clicked, this, &TForm8::addExtraBarcode);
     connect(BitBtn4, &QPushButton::clicked, this, &TForm8::editExtraBarcodes);
     connect(sp5, &QPushButton::clicked, this, &TForm8::markupCalc);
@@ -895,7 +906,8 @@ bool TForm8::handleKey(QObject* watched, int key) {
         btnRaf2->click();
         return true;
     case Qt::Key_F4:
-        return true; // the shelf-label pool is not part of this program yet
+        rafHavuzuEkle();
+        return true;
     default:
         break;
     }
@@ -996,6 +1008,7 @@ namespace backoffice {
 
 void registerProductCard() {
     shell::provideScreen("btnUrunler", shell::singleScreen<TForm8>(Form8, [] { return new TForm8(); }));
+    labels::registerDesigns();
 }
 
 } // namespace backoffice

@@ -30,6 +30,9 @@
 //                       extra barcodes and the merge, the group VAT
 //   product_prices.cpp  buy and sale price exits, the two calculators, initial
 //                       stock, rename and "Stok Onar"
+//   labels.cpp          the seven label commands (label_dialog.h: their print
+//                       dialog TForm34); shelf_pool.cpp: "Raf Hav. Ekle (F4)"
+//                       and "Raf Havuzu Aç"
 //   product_queries.*   every statement, as named functions
 #pragma once
 
@@ -38,7 +41,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -50,6 +55,9 @@ class TForm37;
 
 namespace ib {
 class Query;
+}
+namespace report {
+class Report;
 }
 namespace data {
 class DataGrid;
@@ -83,8 +91,11 @@ public:
     // The barcode dialog as "Ekle (F2)" asks it (replaceable: tests answer it).
     static std::function<QString(TForm8& card)> askBarcode;
     // Label printing of the seven label commands (kind: "5", "3", "yuzuk",
-    // "r1".."r4"); while nobody provides it the label buttons stay disabled.
+    // "r1".."r4"; backoffice::labels::printFromCard); while nobody provides
+    // it the label buttons stay disabled.
     static std::function<void(TForm8& card, const QString& kind)> printLabel;
+    // The report components of the seven label kinds (labels.h: cardReport).
+    std::array<std::unique_ptr<report::Report>, 7> labelReports;
 
     // ---- datasets
     ib::Query* ib1 = nullptr; // product list and current product
@@ -231,6 +242,12 @@ public:
     void nameEnter();         // entering DBEdit3
     void nameExit();          // leaving DBEdit3
     void stokOnar();          // button8
+
+    // ---- shelf-label pool (shelf_pool.cpp)
+    // "Raf Hav. Ekle (F4)": the current product into the pool, once; true
+    // when a row was added.
+    bool rafHavuzuEkle();
+    void rafHavuzuAc(); // "Raf Havuzu Aç"
 
 protected:
     void showEvent(QShowEvent* event) override;

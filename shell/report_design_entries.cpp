@@ -79,7 +79,19 @@ const DesignEntry* findEntry(const QString& entry) {
     return nullptr;
 }
 
+std::map<QString, LabelDesignSource>& labelSources() {
+    static std::map<QString, LabelDesignSource> sources;
+    return sources;
+}
+
+const LabelDesignSource* labelSource(const QString& entry) {
+    const auto it = labelSources().find(entry);
+    return it == labelSources().end() || !it->second.report ? nullptr : &it->second;
+}
+
 report::Report* labelDesign(const DesignEntry& e) {
+    if (const LabelDesignSource* source = labelSource(QString::fromLatin1(e.entry)))
+        if (report::Report* r = source->report()) return r;
     static std::map<QString, std::unique_ptr<report::Report>> designs;
     std::unique_ptr<report::Report>& slot = designs[QString::fromLatin1(e.entry)];
     if (!slot) slot = std::make_unique<report::Report>(e.labelDesign());
@@ -120,7 +132,12 @@ report::DesignerOptions designerOptionsFor(const QString& entry) {
     if (!e) return options;
     if (Form3) options.printer = Form3->*(e->printer);
     if (!e->labelDesign) options.previewData = bindLatestSale;
+    else if (const LabelDesignSource* source = labelSource(entry)) options.previewData = source->previewData;
     return options;
+}
+
+void provideLabelDesign(const QString& entry, LabelDesignSource source) {
+    labelSources()[entry] = std::move(source);
 }
 
 void registerReportDesignEntries() {

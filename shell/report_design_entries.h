@@ -25,6 +25,16 @@ DesignTarget designTargetFor(const QString& entry);
 // previews with (the sale documents: the latest sale).
 report::DesignerOptions designerOptionsFor(const QString& entry);
 
+// The screen that prints a label design (the product card, the shelf-label
+// pool) provides the report component the designer edits and the data a
+// preview shows (a real product); an entry nobody provides edits a design
+// of its own, the built-in one.
+struct LabelDesignSource {
+    std::function<report::Report*()> report;
+    std::function<void(report::Report&)> previewData;
+};
+void provideLabelDesign(const QString& entry, LabelDesignSource source);
+
 // Opens the designer (replaceable so tests need no modal window).
 extern std::function<void(report::Report&, const QString& templatePath, const report::DesignerOptions&)>
     runReportDesigner;

@@ -1,0 +1,410 @@
+#include "backoffice/labels.h"
+
+#include "backoffice/label_dialog.h"
+#include "backoffice/product_card.h"
+#include "backoffice/shelf_pool.h"
+#include "common/db_error.h"
+#include "common/trformat.h"
+#include "platform/ib/ib.h"
+#include "platform/os/seams.h"
+#include "platform/report/barcode.h"
+#include "platform/report/builtin.h"
+#include "platform/report/ib_datasource.h"
+#include "platform/ui/dialogs.h"
+#include "shell/datamodule.h"
+#include "shell/mainform.h"
+#include "shell/report_design_entries.h"
+
+#include <QDir>
+#include <QLabel>
+
+#include <cmath>
+
+namespace backoffice::labels {
+
+namespace {
+
+// Text the engine prints as it stands: "[" would start a field reference.
+QString literal(const QString& text) {
+    QString t = text;
+    return t.replace(QLatin1Char('['), QStringLiteral("[["));
+}
+
+std::optional<double> rateOf(const QLabel* label) {
+    if (!label) return std::nullopt;
+    const std::optional<double> r = TrFormat::tryParseNumber(label->text());
+    if (!r || *r <= 0) return std::nullopt;
+    return r;
+}
+
+QString dateText(const QDate& d) {
+    return d.isValid() ? TrFormat::date(d) : QString();
+}
+
+} // namespace
+
+const QList<KindInfo>& kinds() {
+    static const QList<KindInfo> all = {
+        {Kind::Five, "5", "5li (F9)", "5", "bar52", "frx5li", " : 5Lİ ETİKET YAZDIRILDI ADET:", 5, true,
+         false, false},
+        {Kind::Three, "3", "3lü (F3)", "3", "uclu", "frx3lu", " : 3LÜ ETİKET YAZDIRILDI ADET:", 3, false,
+         false, false},
+        {Kind::Ring, "yuzuk", "Yüzük (F10)", "5", "yuzuk", "frxyuzuk", " : YÜZÜK ETİKET YAZDIRILDI ADET:", 1,
+         false, false, false},
+        {Kind::Shelf1, "r1", "Raf.1 (F11)", "r1", "raf1", "frxraf1", " : RAF1 YAZDIRILDI ADET:", 1, false,
+         true, true},
+        {Kind::Shelf2, "r2", "Raf.2 (F12)", "r2", "raf2", "frxraf2", " : RAF2 YAZDIRILDI ADET:", 1, false,
+         true, true},
+        {Kind::Shelf3, "r3", "Raf.3 (F6)", "r3", "raf3", "frxraf3", " : RAF3 YAZDIRILDI ADET:", 1, false,
+         true, true},
+        {Kind::Shelf4, "r4", "Raf.4 (F8)", "r4", "raf4", "frxraf4", " : RAF4 YAZDIRILDI ADET:", 1, false,
+         true, true},
+    };
+    return all;
+}
+
+const KindInfo& info(Kind kind) {
+    return kinds().at(int(kind));
+}
+
+std::optional<Kind> kindForKey(const QString& cardKey) {
+    for (const KindInfo& k : kinds())
+        if (k.cardKey == cardKey) return k.kind;
+    return std::nullopt;
+}
+
+int copiesFor(Kind kind, int labels) {
+    const int per = info(kind).perPage;
+    return labels <= 0 ? 0 : (labels + per - 1) / per;
+}
+
+QString printerForTag(const QString& bartipi) {
+    if (!Form3) return QString();
+    if (bartipi == QLatin1String("5")) return Form3->BESLI;
+    if (bartipi == QLatin1String("3")) return Form3->UCLU;
+    if (bartipi == QLatin1String("r1")) return Form3->RAF1;
+    if (bartipi == QLatin1String("r2")) return Form3->RAF2;
+    if (bartipi == QLatin1String("r3")) return Form3->RAF3;
+    if (bartipi == QLatin1String("r4")) return Form3->RAF4;
+    return QString();
+}
+
+bool priceTickedAtOpen(Kind kind) {
+    switch (kind) {
+    case Kind::Five:
+    case Kind::Three:
+        return Form3 && Form3->BARKOD_FIYAT == QLatin1String("E");
+    case Kind::Ring:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool dateTickedAtOpen(Kind kind) {
+    return info(kind).dateOption && Form3 && Form3->BARKOD_TARIH == QLatin1String("E");
+}
+
+report::Report builtinDesign(Kind kind) {
+    switch (kind) {
+    case Kind::Five:
+        return report::builtinLabel5();
+    case Kind::Three:
+        return report::builtinLabel3();
+    case Kind::Ring:
+        return report::builtinRingLabel();
+    case Kind::Shelf1:
+        return report::builtinShelfLabel(1);
+    case Kind::Shelf2:
+        return report::builtinShelfLabel(2);
+    case Kind::Shelf3:
+        return report::builtinShelfLabel(3);
+    case Kind::Shelf4:
+        return report::builtinShelfLabel(4);
+    }
+    return {};
+}
+
+QString templatePath(const QString& templateName) {
+    return QDir::current().filePath(QStringLiteral("report/") + templateName + QStringLiteral(".fr3"));
+}
+
+bool loadDesign(report::Report& r, Kind kind) {
+    r = builtinDesign(kind);
+    const QString path = templatePath(info(kind).templateName);
+    return info(kind).alwaysFromFile ? r.loadFromFileOrEmpty(path) : r.loadFromFileIfExists(path);
+}
+
+Options optionsFromSettings(bool showPrice, bool showDate) {
+    Options o;
+    o.showPrice = showPrice;
+    o.showDate = showDate;
+    o.today = os::clock().today();
+    if (Form3) {
+        o.firmName = Form3->BARKOD_FIRMA_ADI;
+        o.instagram = Form3->INSTAGRAM_ADRES;
+        o.dollarRate = rateOf(Form3->Label8);
+        o.euroRate = rateOf(Form3->Label9);
+    }
+    return o;
+}
+
+Product productOf(ib::Query& q) {
+    auto text = [&q](const char* f) {
+        const ib::Field* field = q.findField(QLatin1String(f));
+        return field ? field->asString().trimmed() : QString();
+    };
+    Product p;
+    p.uid = q.fieldByName(QStringLiteral("UID")).asLargeInt();
+    p.barcode = text("UBARKOD");
+    p.name = text("UAD");
+    p.price = q.fieldByName(QStringLiteral("USONSATFIY")).asFloat();
+    p.currency = text("UPARTINO");
+    p.origin = text("UMENSEI");
+    if (const ib::Field* f = q.findField(QStringLiteral("USFIYDEGTAR"))) p.priceChanged = f->asDate();
+    return p;
+}
+
+QString priceText(const Product& p, const Options& o) {
+    const bool dollar = p.currency == QLatin1String("DOLAR");
+    const bool euro = p.currency == QLatin1String("EURO");
+    if (!dollar && !euro) return TrFormat::currency(p.price);
+    const std::optional<double> rate = dollar ? o.dollarRate : o.euroRate;
+    if (rate) return TrFormat::currency(TrFormat::roundHalfAwayFromZero(p.price * *rate, 2));
+    return TrFormat::fixed(p.price, 2) + (dollar ? QStringLiteral("$") : QStringLiteral("€"));
+}
+
+QString originText(const QString& origin) {
+    return origin.trimmed() == QStringLiteral("YERLİ") ? QStringLiteral("* YERLİ ÜRÜN *")
+                                                       : QStringLiteral("* İTHAL ÜRÜN *");
+}
+
+QStringList barcodeObjects(Kind kind) {
+    switch (kind) {
+    case Kind::Five:
+        return {"barkod1", "barkod2", "barkod3", "barkod4", "barkod5"};
+    case Kind::Three:
+        return {"barkod1", "barkod2", "barkod3"};
+    case Kind::Ring:
+        return {"barcode1", "barcode2"};
+    default:
+        return {"barkod"};
+    }
+}
+
+QString barcodeProblem(const QString& barcode) {
+    QString error;
+    if (!report::encodeBarcode(report::barcodeTypeFor(barcode), barcode, true, true, &error)) return error;
+    return QString();
+}
+
+void fill(report::Report& r, Kind kind, const Product& p, const Options& o) {
+    const QString name = literal(p.name);
+    const QString price = priceText(p, o);
+    const QString today = TrFormat::date(o.today);
+    const report::BarcodeType type = report::barcodeTypeFor(p.barcode);
+    for (const QString& b : barcodeObjects(kind)) {
+        r.setMemoText(b, literal(p.barcode));
+        if (auto* code = r.find<report::BarcodeObject>(b)) code->type = type;
+    }
+    auto priceMemo = [&](const QString& memo) {
+        r.setMemoText(memo, price);
+        r.setVisible(memo, o.showPrice);
+    };
+    switch (kind) {
+    case Kind::Five:
+    case Kind::Three: {
+        const int n = kind == Kind::Five ? 5 : 3;
+        for (int i = 1; i <= n; ++i) {
+            r.setMemoText(QStringLiteral("urunad%1").arg(i), name);
+            priceMemo(QStringLiteral("kfiyat%1").arg(i));
+            if (kind == Kind::Five) {
+                r.setMemoText(QStringLiteral("memo%1").arg(10 + i), literal(o.firmName));
+                r.setMemoText(QStringLiteral("memo%1").arg(15 + i), today);
+            }
+        }
+        break;
+    }
+    case Kind::Ring:
+        r.setMemoText(QStringLiteral("memo2"), name);
+        priceMemo(QStringLiteral("memo1"));
+        r.setMemoText(QStringLiteral("memo3"), literal(o.firmName));
+        r.setMemoText(QStringLiteral("memo4"), today);
+        break;
+    default: {
+        const QString changed = dateText(p.priceChanged);
+        const bool oneOrFour = kind == Kind::Shelf1 || kind == Kind::Shelf4;
+        r.setMemoText(oneOrFour ? QStringLiteral("Memo2") : QStringLiteral("Memo1"), literal(o.instagram));
+        QString date = changed;
+        if (kind == Kind::Shelf1) date = QStringLiteral("Fiyat Değ.Tar: ") + changed;
+        if (kind == Kind::Shelf2) date = QStringLiteral("Fiy.Değ.Tar:") + changed;
+        r.setMemoText(QStringLiteral("Memo3"), date);
+        r.setVisible(QStringLiteral("Memo3"), o.showDate);
+        r.setMemoText(QStringLiteral("urunad"), name);
+        priceMemo(QStringLiteral("kfiyat"));
+        r.setMemoText(QStringLiteral("memo5"), originText(p.origin));
+        break;
+    }
+    }
+}
+
+report::Report& cardReport(TForm8& card, Kind kind) {
+    std::unique_ptr<report::Report>& slot = card.labelReports[size_t(kind)];
+    if (!slot) slot = std::make_unique<report::Report>(builtinDesign(kind));
+    return *slot;
+}
+
+bool printFromCard(TForm8& card, Kind kind) {
+    const KindInfo& k = info(kind);
+    // Every kind refuses a list that is closed or holds no product, before
+    // asking anything and again after the dialog.
+    auto refuseEmpty = [&card] {
+        if (card.listHasProducts()) return false;
+        ui::dialogs().information(ui::appTitle(), QStringLiteral("Aktif Kayıt Yok.."));
+        return true;
+    };
+    if (refuseEmpty()) return false;
+    card.kopya = 0;
+    const std::optional<LabelChoice> choice =
+        TForm34::ask(&card, k.bartipi, priceTickedAtOpen(kind), k.dateOption, dateTickedAtOpen(kind));
+    if (!choice || choice->kopya == 0) return false;
+    card.kopya = choice->kopya;
+    card.yazici = choice->yazici;
+    card.fiyatgoster = choice->fiyatgoster ? 1 : 0;
+    card.tarihgoster = choice->tarihgoster ? 1 : 0;
+
+    if (refuseEmpty()) return false;
+    if (kind == Kind::Five || kind == Kind::Ring) {
+        const ib::DataSetState s = card.ib1->state();
+        if ((s == ib::DataSetState::Edit || s == ib::DataSetState::Insert) && !card.postProduct())
+            return false;
+    }
+    Product product;
+    try {
+        product = productOf(*card.ib1);
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+        return false;
+    }
+    const QString problem = barcodeProblem(product.barcode);
+    if (!problem.isEmpty()) {
+        ui::dialogs().error(ui::appTitle(), QStringLiteral("Etiket yazdırılmadı: ") + problem);
+        return false;
+    }
+
+    report::Report& r = cardReport(card, kind);
+    if (!loadDesign(r, kind)) {
+        ui::dialogs().error(ui::appTitle(), r.errorText());
+        return false;
+    }
+    fill(r, kind, product, optionsFromSettings(choice->fiyatgoster, choice->tarihgoster));
+    r.setDocumentTitle(k.command.section(QLatin1Char(' '), 0, 0) + QStringLiteral(" Etiket ") +
+                       product.barcode);
+    if (!r.printTo(card.yazici, copiesFor(kind, card.kopya))) {
+        ui::dialogs().error(ui::appTitle(), r.errorText());
+        return false;
+    }
+    dm1->log_yaz(Form3 ? Form3->KULLANICI : QString(), QStringLiteral("BARKOD YAZDIRMA"),
+                 product.barcode + k.auditText + QString::number(card.kopya), QString::number(product.uid),
+                 product.barcode, QStringLiteral("ÜRÜNLER"));
+    return true;
+}
+
+// ------------------------------------------------------------ the pool's layouts
+
+report::Report poolDesign(int layout) {
+    report::Report r = report::builtinPoolLabel(layout);
+    // Each row's barcode as EAN-13, EAN-8 or Code 128, as its digits need.
+    r.setBeforeRow([](report::Report& report, int row) {
+        auto* code = report.find<report::BarcodeObject>(QStringLiteral("BarCode1"));
+        report::DataSource* src = report.dataSource(report::kReceiptSource);
+        if (!code || !src) return;
+        code->type = report::barcodeTypeFor(src->value(row, QStringLiteral("RFBRKDNO")).toString().trimmed());
+    });
+    return r;
+}
+
+QString poolTemplateName(int layout) {
+    return layout == 1   ? QStringLiteral("rafbrkyan")
+           : layout == 2 ? QStringLiteral("rafbrk")
+                         : QStringLiteral("rafbrk6");
+}
+
+QString poolPrinter(int layout) {
+    return printerForTag(QStringLiteral("r%1").arg(layout));
+}
+
+bool preparePoolReport(report::Report& r, int layout, ib::Query& rows, const QString& instagram,
+                       bool showDate) {
+    r = poolDesign(layout);
+    if (!r.loadFromFileIfExists(templatePath(poolTemplateName(layout)))) return false;
+    r.setDataSource(report::kReceiptSource, std::make_shared<report::IbQueryDataSource>(rows));
+    r.setMemoText(QStringLiteral("Memo1"), literal(instagram));
+    if (!showDate) {
+        const QStringList dates = layout == 1   ? QStringList{"Memo7", "Memo5"}
+                                  : layout == 2 ? QStringList{"Memo3", "Memo8"}
+                                                : QStringList{"Memo3"};
+        for (const QString& d : dates)
+            r.setVisible(d, false);
+    }
+    r.setDocumentTitle(QStringLiteral("Raf Havuzu ") + poolTemplateName(layout));
+    return true;
+}
+
+// ------------------------------------------------------------ the designer
+
+QList<Product> previewProducts(int count) {
+    QList<Product> out;
+    if (Form8 && Form8->listHasProducts()) out << productOf(*Form8->ib1);
+    if (!dm1 || !dm1->ib1 || !dm1->ib1->connected()) return out;
+    try {
+        ib::Query q(dm1->ib1, dm1->ibt1);
+        q.setSQL(QStringLiteral(
+                     "select first %1 * from URUNLER where UBARKOD > '' and USONSATFIY > 0 order by UID")
+                     .arg(count));
+        q.open();
+        for (; !q.eof() && out.size() < count; q.next())
+            out << productOf(q);
+    } catch (const ib::Error&) {
+        // no product to show: the designed texts are shown
+    }
+    return out;
+}
+
+void registerDesigns() {
+    const std::pair<const char*, Kind> cardEntries[] = {
+        {"DizaynBar52", Kind::Five},  {"DizaynUclu", Kind::Three},  {"DizaynYuzuk", Kind::Ring},
+        {"DizaynRaf1", Kind::Shelf1}, {"DizaynRaf2", Kind::Shelf2}, {"DizaynRaf3", Kind::Shelf3},
+        {"DizaynRaf4", Kind::Shelf4}};
+    for (auto [entry, kind] : cardEntries) {
+        shell::provideLabelDesign(
+            QLatin1String(entry),
+            {[kind = kind] { return &cardReport(*TForm8::bringToFrontOrCreate(), kind); },
+             [kind = kind](report::Report& copy) {
+                 const QList<Product> products = previewProducts(1);
+                 if (!products.isEmpty()) fill(copy, kind, products.front(), optionsFromSettings(true, true));
+             }});
+    }
+    const std::pair<const char*, int> poolEntries[] = {
+        {"DizaynRafbrkyan", 1}, {"DizaynRafbrk", 2}, {"DizaynRafbrk6", 3}};
+    for (auto [entry, layout] : poolEntries) {
+        shell::provideLabelDesign(
+            QLatin1String(entry),
+            {[layout = layout] { return &TForm38::bringToFrontOrCreate()->poolReport(layout); },
+             [](report::Report& copy) {
+                 auto rows = std::make_shared<report::MemoryDataSource>(
+                     QStringList{"RFBRKID", "RFURID", "RFBRKDNO", "RFBRKDURAD", "RFSATFIY", "KUL", "UMENSEI",
+                                 "RFFIYDEGTAR"});
+                 const Options o = optionsFromSettings(true, true);
+                 int n = 0;
+                 for (const Product& p : previewProducts(4))
+                     rows->addRow(QVariantList{++n, QString::number(p.uid), p.barcode, p.name, p.price,
+                                               Form3 ? Form3->KULLANICI : QString(), p.origin,
+                                               dateText(p.priceChanged)});
+                 if (rows->rowCount() > 0) copy.setDataSource(report::kReceiptSource, rows);
+                 copy.setMemoText(QStringLiteral("Memo1"), literal(o.instagram));
+             }});
+    }
+}
+
+} // namespace backoffice::labels

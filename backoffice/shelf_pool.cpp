@@ -1,0 +1,507 @@
+#include "backoffice/shelf_pool.h"
+
+#include "backoffice/child_window.h"
+#include "backoffice/labels.h"
+#include "backoffice/product_card.h"
+#include "backoffice/shelf_pool_queries.h"
+#include "common/db_error.h"
+#include "common/prompts.h"
+#include "common/trformat.h"
+#include "platform/data/data_grid.h"
+#include "platform/ib/ib.h"
+#include "platform/os/seams.h"
+#include "platform/report/ib_datasource.h"
+#include "platform/ui/dialogs.h"
+#include "shell/datamodule.h"
+#include "shell/mainform.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+TForm38* Form38 = nullptr;
+THavuz_Islemler* Havuz_Islemler = nullptr;
+
+namespace pool = backoffice::shelfpool;
+
+namespace {
+
+const QString kScanHint = QStringLiteral("Barkod Okutun");
+
+QString user() {
+    return Form3 ? Form3->KULLANICI : QString();
+}
+
+bool digitKey(const QKeyEvent* e) {
+    const QString t = e->text();
+    if (t.isEmpty() || (e->modifiers() & Qt::ControlModifier)) return true;
+    if (t.size() == 1 && (t.at(0).isDigit() || t.at(0) == u'\r' || t.at(0) == u'\b' || t.at(0) == u'\t'))
+        return true;
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Backspace;
+}
+
+} // namespace
+
+TForm38::PreviewRunner TForm38::previewRunner = [](report::Report& r, QWidget* parent,
+                                                   const QString& printer) {
+    return r.showPreview(parent, printer, true);
+};
+
+// ------------------------------------------------------------ construction
+
+TForm38::TForm38(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Form38"));
+    setWindowTitle(QStringLiteral("Raf Havuzu"));
+    frxReport1 = backoffice::labels::poolDesign(1);
+    frxReport4 = backoffice::labels::poolDesign(2);
+    frxReport2 = backoffice::labels::poolDesign(3);
+
+    ibq = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ibq->setObjectName(QStringLiteral("ibq"));
+    ibq->AfterOpen = [this](ib::Query&) { afterOpen(); };
+
+    Edit1 = new QLineEdit(kScanHint, this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    auto label = [this](QLabel*& l, const char* name, const QString& text = QString()) {
+        l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+    };
+    label(Label2, "Label2");
+    label(Label3, "Label3");
+    label(Label4, "Label4");
+    label(Label5, "Label5");
+    label(Label6, "Label6", QStringLiteral("Adet"));
+    label(Label7, "Label7", QStringLiteral("Kullanıcı:"));
+    QFont big = Label3->font();
+    big.setBold(true);
+    big.setPointSize(big.pointSize() + 2);
+    Label3->setFont(big);
+    Label5->setFont(big);
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setMinimumWidth(120);
+
+    DBGrid1 = new data::DataGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setDataSet(ibq);
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setStriped(true);
+    DBGrid1->setSelectionColors(QColor(0, 0, 128), Qt::white);
+    DBGrid1->setColumns(
+        {data::Column::of("RFBRKID", "Sıra No", 60), data::Column::of("RFBRKDNO", "Barkod", 120),
+         data::Column::of("RFBRKDURAD", "Ürün Adı", 300),
+         data::Column::of("RFSATFIY", "K.Kart", 80, "#,##0.00"), data::Column::of("KUL", "Kullanıcı", 90),
+         data::Column::of("UMENSEI", "Mensei", 80)});
+    connect(DBGrid1, &data::DataGrid::cellClicked, this, [this] { Edit1->setFocus(); });
+
+    auto button = [this](QPushButton*& b, const char* name, const QString& caption) {
+        b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setFocusPolicy(Qt::TabFocus);
+    };
+    button(Button4, "Button4", QStringLiteral("+"));
+    button(Button5, "Button5", QStringLiteral("-"));
+    button(Button3, "Button3", QStringLiteral("DB Boşalt"));
+    button(Button7, "Button7", QStringLiteral("Kull.Sil"));
+    button(Button8, "Button8", QStringLiteral("Özel İşlemler"));
+    button(Button6, "Button6", QStringLiteral("Raf-1 (8cm)"));
+    button(Button2, "Button2", QStringLiteral("Raf-2 (10cm)"));
+    button(Button9, "Button9", QStringLiteral("Raf-3 (6cm)"));
+    button(Button1, "Button1", QStringLiteral("Data Getir"));
+    Button1->hide();
+    CheckBox2 = new QCheckBox(QStringLiteral("Tarihi Göster"), this);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    CheckBox2->hide();
+
+    auto* found = new QGridLayout;
+    found->addWidget(new QLabel(QStringLiteral("Barkod:"), this), 0, 0);
+    found->addWidget(Edit1, 0, 1, 1, 3);
+    found->addWidget(Label2, 1, 0);
+    found->addWidget(Label3, 1, 1, 1, 3);
+    found->addWidget(Label4, 2, 1);
+    found->addWidget(Label5, 2, 3, Qt::AlignRight);
+    found->setColumnStretch(1, 1);
+    auto* side = new QHBoxLayout;
+    side->addWidget(Button4);
+    side->addWidget(Button5);
+    side->addSpacing(12);
+    side->addWidget(Label7);
+    side->addWidget(ComboBox1);
+    side->addWidget(Button7);
+    side->addWidget(Button3);
+    side->addStretch(1);
+    side->addWidget(Label6);
+    auto* prints = new QHBoxLayout;
+    prints->addWidget(Button6);
+    prints->addWidget(Button2);
+    prints->addWidget(Button9);
+    prints->addStretch(1);
+    prints->addWidget(Button8);
+    prints->addWidget(Button1);
+    prints->addWidget(CheckBox2);
+    auto* root = new QVBoxLayout(this);
+    root->addLayout(found);
+    root->addLayout(side);
+    root->addWidget(DBGrid1, 1);
+    root->addLayout(prints);
+
+    connect(Button4, &QPushButton::clicked, this, &TForm38::plus);
+    connect(Button5, &QPushButton::clicked, this, &TForm38::minus);
+    connect(Button3, &QPushButton::clicked, this, &TForm38::emptyPool);
+    connect(Button7, &QPushButton::clicked, this, &TForm38::deleteUserRows);
+    connect(Button8, &QPushButton::clicked, this, &TForm38::specialOperations);
+    connect(Button6, &QPushButton::clicked, this, [this] { printLabels(1); });
+    connect(Button2, &QPushButton::clicked, this, [this] { printLabels(2); });
+    connect(Button9, &QPushButton::clicked, this, [this] { printLabels(3); });
+    connect(Button1, &QPushButton::clicked, this, &TForm38::listUserRows);
+    Edit1->installEventFilter(this);
+
+    // Creation: no product shown, the users to choose from, the user's rows.
+    clearFound();
+    CheckBox2->setChecked(Form3 && Form3->BARKOD_TARIH == QLatin1String("E"));
+    fillUsers();
+    connect(ComboBox1, &QComboBox::activated, this, [this] { userChanged(); });
+    listUserRows();
+    resize(820, 560);
+}
+
+TForm38::~TForm38() {
+    if (ibq) ibq->close();
+    if (Form38 == this) Form38 = nullptr;
+}
+
+TForm38* TForm38::bringToFrontOrCreate() {
+    if (Form38) {
+        backoffice::bringToFront(Form38);
+    } else {
+        Form38 = new TForm38();
+        backoffice::showChildWindow(Form38);
+    }
+    return Form38;
+}
+
+TForm38* TForm38::showRowsOf(const QString& kul) {
+    TForm38* f = bringToFrontOrCreate();
+    f->fillUsers();
+    f->ComboBox1->setCurrentText(kul);
+    f->run([&] { f->openRows(kul); });
+    f->Edit1->setFocus();
+    return f;
+}
+
+void TForm38::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Edit1->setFocus();
+}
+
+bool TForm38::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit1) {
+        if (event->type() == QEvent::FocusIn && Edit1->text() == kScanHint) Edit1->clear();
+        if (event->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (!digitKey(k)) {
+                QApplication::beep();
+                return true;
+            }
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                scan(Edit1->text());
+                return true;
+            }
+            // Typing starts a new look-up: the last product is no longer shown.
+            Label2->clear();
+            Label3->clear();
+            m_foundUid = 0;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------ list
+
+bool TForm38::run(const std::function<void()>& step) {
+    try {
+        step();
+        return true;
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+        return false;
+    }
+}
+
+void TForm38::openRows(const QString& kul) {
+    m_listKul = kul;
+    pool::openList(*ibq, kul);
+}
+
+void TForm38::reopenList() {
+    run([&] { openRows(m_listKul); });
+}
+
+void TForm38::afterOpen() {
+    ibq->last();
+    Label6->setText(QString::number(ibq->recordCount()));
+}
+
+void TForm38::fillUsers() {
+    const QString current = ComboBox1->currentText();
+    QStringList names;
+    run([&] { names = pool::users(*dm1->ib1, *dm1->ibt1); });
+    const QSignalBlocker quiet(ComboBox1);
+    ComboBox1->clear();
+    ComboBox1->addItem(QString());
+    ComboBox1->addItems(names);
+    ComboBox1->setCurrentText(current);
+}
+
+void TForm38::clearFound() {
+    for (QLabel* l : {Label2, Label3, Label4, Label5})
+        l->clear();
+    m_foundUid = 0;
+}
+
+void TForm38::listUserRows() {
+    run([&] { openRows(user()); });
+}
+
+void TForm38::userChanged() {
+    run([&] { openRows(ComboBox1->currentText()); });
+}
+
+// ------------------------------------------------------------ scan, +, -
+
+void TForm38::scan(const QString& text) {
+    const QString code = text.trimmed();
+    if (code.size() <= 3) return;
+    QList<pool::ScannedProduct> found;
+    if (!run([&] { found = pool::productsForScan(*dm1->ib1, *dm1->ibt1, code); })) return;
+    if (found.size() == 1) {
+        const pool::ScannedProduct& p = found.first();
+        m_foundUid = p.uid;
+        Label2->setText(QString::number(p.uid));
+        Label3->setText(p.name);
+        Label4->setText(p.barcode);
+        Label5->setText(TrFormat::floatToStr(p.price));
+        plus();
+    } else if (found.isEmpty()) {
+        ui::dialogs().information(ui::appTitle(), code + QStringLiteral(" : Bu Barkodda Ürün Bulunamadı"));
+    } else {
+        ui::dialogs().information(ui::appTitle(), QStringLiteral("Birden Fazla Ürün Bulundu..."));
+    }
+    Edit1->clear();
+    Edit1->setFocus();
+}
+
+void TForm38::plus() {
+    if (m_foundUid == 0 || Label3->text().isEmpty()) return;
+    const pool::ScannedProduct p{m_foundUid, Label3->text(), Label4->text(),
+                                 TrFormat::parseNumber(Label5->text())};
+    bool already = false;
+    if (!run([&] { already = pool::holdsBarcode(*dm1->ib1, *dm1->ibt1, p.barcode); })) return;
+    if (already) {
+        ui::dialogs().information(ui::appTitle(), QStringLiteral("Bu ürün Zaten Eklenmiş.."));
+        listUserRows();
+    } else {
+        const bool added = run([&] {
+            pool::addScanned(*dm1->ib1, *dm1->ibt1, p, user());
+            dm1->commit();
+        });
+        if (added) {
+            fillUsers();
+            run([&] { openRows(QString()); });
+            clearFound();
+            Edit1->clear();
+        }
+    }
+    Edit1->setFocus();
+}
+
+void TForm38::minus() {
+    if (!ibq->active() || ibq->isEmpty()) return;
+    const qint64 id = ibq->fieldByName(QStringLiteral("RFBRKID")).asLargeInt();
+    run([&] {
+        pool::deleteRow(*dm1->ib1, *dm1->ibt1, id);
+        dm1->commit();
+        openRows(m_listKul);
+    });
+    Edit1->setFocus();
+}
+
+void TForm38::deleteUserRows() {
+    if (!ui::dialogs().question(ui::appTitle(),
+                                QStringLiteral("Kullanıcının Havuzdaki ürünleri SİLİNSİNMİ?")))
+        return;
+    const QString kul = ComboBox1->currentText();
+    run([&] {
+        pool::deleteRowsOf(*dm1->ib1, *dm1->ibt1, kul);
+        dm1->commit();
+        openRows(m_listKul);
+    });
+    fillUsers();
+}
+
+void TForm38::emptyPool() {
+    if (!ui::dialogs().question(ui::appTitle(), QStringLiteral("Havuzdaki Tüm Ürünler SİLİNSİNMİ"))) return;
+    run([&] {
+        pool::empty(*dm1->ib1, *dm1->ibt1);
+        dm1->commit();
+        openRows(m_listKul);
+    });
+    fillUsers();
+}
+
+// ------------------------------------------------------------ printing
+
+report::Report& TForm38::poolReport(int layout) {
+    return layout == 1 ? frxReport1 : layout == 2 ? frxReport4 : frxReport2;
+}
+
+bool TForm38::printLabels(int layout) {
+    if (!ibq->active()) {
+        ui::dialogs().information(ui::appTitle(), QStringLiteral("Aktif Kayıt Yok.."));
+        return false;
+    }
+    report::Report& r = poolReport(layout);
+    if (!backoffice::labels::preparePoolReport(r, layout, *ibq, Form3 ? Form3->INSTAGRAM_ADRES : QString(),
+                                               CheckBox2->isChecked())) {
+        ui::dialogs().error(ui::appTitle(), r.errorText());
+        return false;
+    }
+    const QString printer = backoffice::labels::poolPrinter(layout);
+    if (!previewRunner(r, this, printer)) {
+        if (!r.errorText().isEmpty()) ui::dialogs().error(ui::appTitle(), r.errorText());
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ special operations
+
+void TForm38::specialOperations() {
+    if (!ibq->active()) return;
+    const QString typed = PasswordPrompt(QStringLiteral("Özel İşlemler"),
+                                         QStringLiteral("Şifre Giriniz(E/H)"), QStringLiteral("şifre"));
+    if (!Form3 || typed != QString::number(Form3->ozelsifre)) return;
+    THavuz_Islemler::bringToFrontOrCreate();
+}
+
+THavuz_Islemler::THavuz_Islemler(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Havuz_Islemler"));
+    setWindowTitle(QStringLiteral("Özel İşlemler"));
+    setAttribute(Qt::WA_DeleteOnClose, true);
+    Label1 = new QLabel(QStringLiteral("Havuzdaki fiyatları yüzde oranında artır:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit1));
+    Label2 = new QLabel(QStringLiteral("%"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Button8 = new QPushButton(QStringLiteral("Fiyatları Artır"), this);
+    Button8->setObjectName(QStringLiteral("Button8"));
+    Label3 = new QLabel(QStringLiteral("Havuzdaki fiyatlar ürünlerin satış fiyatı olur:"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Button1 = new QPushButton(QStringLiteral("Fiyatları Ürünlere Aktar"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    for (QPushButton* b : {Button8, Button1})
+        b->setAutoDefault(false);
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(Label1, 0, 0, 1, 3);
+    grid->addWidget(Edit1, 1, 0);
+    grid->addWidget(Label2, 1, 1);
+    grid->addWidget(Button8, 1, 2);
+    grid->addWidget(Label3, 2, 0, 1, 3);
+    grid->addWidget(Button1, 3, 0, 1, 3);
+    connect(Button8, &QPushButton::clicked, this, [this] { raisePrices(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { pushPrices(); });
+    connect(Edit1, &QLineEdit::returnPressed, this, [this] { raisePrices(); });
+}
+
+THavuz_Islemler::~THavuz_Islemler() {
+    if (Havuz_Islemler == this) Havuz_Islemler = nullptr;
+}
+
+THavuz_Islemler* THavuz_Islemler::bringToFrontOrCreate() {
+    if (!Havuz_Islemler) Havuz_Islemler = new THavuz_Islemler(Form3);
+    Havuz_Islemler->show();
+    Havuz_Islemler->raise();
+    Havuz_Islemler->activateWindow();
+    Havuz_Islemler->Edit1->setFocus();
+    return Havuz_Islemler;
+}
+
+bool THavuz_Islemler::raisePrices() {
+    const QString text = Edit1->text().trimmed();
+    bool ok = false;
+    const int percent = text.toInt(&ok);
+    if (!ok) {
+        ui::dialogs().error(ui::appTitle(), TrFormat::numberError(text));
+        return false;
+    }
+    try {
+        backoffice::shelfpool::raisePrices(*dm1->ib1, *dm1->ibt1, percent);
+        dm1->commit();
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+        return false;
+    }
+    if (Form38) Form38->reopenList();
+    return true;
+}
+
+bool THavuz_Islemler::pushPrices() {
+    try {
+        backoffice::shelfpool::pushPrices(*dm1->ib1, *dm1->ibt1, user(), os::clock().now());
+        dm1->commit();
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ from the product card
+
+namespace backoffice::shelfpool {
+
+bool addFromCard(qint64 uid, const QString& barcode, int kopya) {
+    try {
+        if (!addProduct(*dm1->ib1, *dm1->ibt1, uid, user())) return false;
+        dm1->commit();
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+        return false;
+    }
+    if (Form3)
+        Form3->mesajgoster(QStringLiteral("Kavrun Mesaj Merkezi"),
+                           QStringLiteral("Ürün Raf Havuzuna eklelnmiştir."));
+    dm1->log_yaz(user(), QStringLiteral("EKLEME"),
+                 barcode + QStringLiteral(" : RAF HAVUZUNA EKLENDİ:") + QString::number(kopya),
+                 QString::number(uid), barcode, QStringLiteral("RAFBARKODU"));
+    return true;
+}
+
+} // namespace backoffice::shelfpool
+
+// ------------------------------------------------------------ the card's pool keys
+
+bool TForm8::rafHavuzuEkle() {
+    if (!listHasProducts()) return false;
+    const QString barcode = ib1->fieldByName(QStringLiteral("UBARKOD")).asString().trimmed();
+    if (barcode.isEmpty()) return false;
+    const bool added = backoffice::shelfpool::addFromCard(currentUid(), barcode, kopya);
+    Edit4->setFocus();
+    return added;
+}
+
+void TForm8::rafHavuzuAc() {
+    TForm38::bringToFrontOrCreate();
+}
