@@ -1,6 +1,5 @@
 #include "backoffice/label_dialog.h"
 
-#include "backoffice/child_window.h"
 #include "backoffice/labels.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
@@ -93,7 +92,9 @@ std::optional<LabelChoice> TForm34::ask(QWidget* owner, const QString& bartipi, 
     d->CheckBox2->setVisible(dateShown);
     d->CheckBox2->setChecked(dateTicked);
     d->adjustSize();
-    backoffice::centreOn(d.get(), Form3 ? static_cast<QWidget*>(Form3) : owner);
+    // Centred on the main window (a window of its own, so in screen coordinates).
+    if (QWidget* main = Form3 ? static_cast<QWidget*>(Form3) : owner ? owner->window() : nullptr)
+        d->move(main->frameGeometry().center() - QPoint(d->width() / 2, d->height() / 2));
     const bool accepted = ui::showModal(*d) == QDialog::Accepted;
     std::optional<LabelChoice> out;
     if (accepted && d->choice().kopya > 0) out = d->choice();

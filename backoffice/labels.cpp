@@ -334,11 +334,50 @@ QString poolPrinter(int layout) {
     return printerForTag(QStringLiteral("r%1").arg(layout));
 }
 
+namespace {
+
+// The pool list as the labels print it: foreign prices in lira.
+class PoolRows : public report::DataSource {
+public:
+    PoolRows(ib::Query& q, const QMap<qint64, double>& rates) : rows_(q), rates_(rates) {}
+    int rowCount() const override { return rows_.rowCount(); }
+    QStringList fieldNames() const override { return rows_.fieldNames(); }
+    bool hasField(const QString& field) const override { return rows_.hasField(field); }
+    QVariant value(int row, const QString& field) const override {
+        const QVariant v = rows_.value(row, field);
+        if (field.compare(QLatin1String("RFSATFIY"), Qt::CaseInsensitive) != 0 || v.isNull()) return v;
+        const auto rate = rates_.constFind(rows_.value(row, QStringLiteral("RFBRKID")).toLongLong());
+        if (rate == rates_.constEnd()) return v;
+        return TrFormat::roundHalfAwayFromZero(v.toDouble() * *rate, 2);
+    }
+
+private:
+    report::IbQueryDataSource rows_;
+    QMap<qint64, double> rates_;
+};
+
+} // namespace
+
+std::optional<QMap<qint64, double>> poolRates(const QMap<qint64, QString>& currencyOfRow, const Options& o,
+                                              QString* missing) {
+    QMap<qint64, double> out;
+    for (auto it = currencyOfRow.cbegin(); it != currencyOfRow.cend(); ++it) {
+        const bool dollar = it.value() == QLatin1String("DOLAR");
+        const std::optional<double> rate = dollar ? o.dollarRate : o.euroRate;
+        if (!rate) {
+            if (missing) *missing = it.value();
+            return std::nullopt;
+        }
+        out.insert(it.key(), *rate);
+    }
+    return out;
+}
+
 bool preparePoolReport(report::Report& r, int layout, ib::Query& rows, const QString& instagram,
-                       bool showDate) {
+                       bool showDate, const QMap<qint64, double>& rateOfRow) {
     r = poolDesign(layout);
     if (!r.loadFromFileIfExists(templatePath(poolTemplateName(layout)))) return false;
-    r.setDataSource(report::kReceiptSource, std::make_shared<report::IbQueryDataSource>(rows));
+    r.setDataSource(report::kReceiptSource, std::make_shared<PoolRows>(rows, rateOfRow));
     r.setMemoText(QStringLiteral("Memo1"), literal(instagram));
     if (!showDate) {
         const QStringList dates = layout == 1   ? QStringList{"Memo7", "Memo5"}

@@ -21,6 +21,7 @@
 #include "platform/report/report.h"
 
 #include <QDate>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -123,10 +124,16 @@ report::Report& cardReport(TForm8& card, Kind kind);
 report::Report poolDesign(int layout);
 QString poolTemplateName(int layout);
 QString poolPrinter(int layout); // RAF1, RAF2, RAF3
-// Template over the built-in design, the pool rows bound, the social-media
-// text, the date objects hidden unless showDate, the barcode type per row.
+// Template over the built-in design, the pool rows bound (the price of a
+// DOLAR or EURO product in lira: rateOfRow gives the rate by the row's key,
+// rows not in it are in lira), the social-media text, the date objects
+// hidden unless showDate, the barcode type per row.
 bool preparePoolReport(report::Report& r, int layout, ib::Query& rows, const QString& instagram,
-                       bool showDate);
+                       bool showDate, const QMap<qint64, double>& rateOfRow = {});
+// The rates of the pool's foreign-priced rows (key -> currency); nullopt
+// (and the currency in *missing) while a rate they need is not loaded.
+std::optional<QMap<qint64, double>> poolRates(const QMap<qint64, QString>& currencyOfRow, const Options& o,
+                                              QString* missing);
 
 // The report-design entries of the label templates: the designer works on
 // the card's and the pool's own report components (creating the screen)

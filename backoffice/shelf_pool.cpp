@@ -370,9 +370,26 @@ bool TForm38::printLabels(int layout) {
         ui::dialogs().information(ui::appTitle(), QStringLiteral("Aktif Kayıt Yok.."));
         return false;
     }
+    // A price in dollars or euros prints in lira at the main window's rate;
+    // without the rate it would print as if it were lira, so nothing prints.
+    QMap<qint64, QString> foreign;
+    if (!run([&] { foreign = pool::foreignPricedRows(*dm1->ib1, *dm1->ibt1); })) return false;
+    QMap<qint64, QString> listed;
+    const int key = ibq->fieldByName(QStringLiteral("RFBRKID")).index();
+    for (int row = 0; row < ibq->recordCount(); ++row) {
+        const qint64 id = ibq->rowValue(row, key).toLongLong();
+        if (foreign.contains(id)) listed.insert(id, foreign.value(id));
+    }
+    QString missing;
+    const auto rates =
+        backoffice::labels::poolRates(listed, backoffice::labels::optionsFromSettings(true, true), &missing);
+    if (!rates) {
+        ui::dialogs().information(ui::appTitle(), missing + QStringLiteral(" kuru Yüklenemedi.."));
+        return false;
+    }
     report::Report& r = poolReport(layout);
     if (!backoffice::labels::preparePoolReport(r, layout, *ibq, Form3 ? Form3->INSTAGRAM_ADRES : QString(),
-                                               CheckBox2->isChecked())) {
+                                               CheckBox2->isChecked(), *rates)) {
         ui::dialogs().error(ui::appTitle(), r.errorText());
         return false;
     }

@@ -87,6 +87,18 @@ int rowCount(ib::Database& db, ib::Transaction& tr) {
     return scalar(db, tr, QStringLiteral("select count(*) from RAFBARKODU")).toInt();
 }
 
+QMap<qint64, QString> foreignPricedRows(ib::Database& db, ib::Transaction& tr) {
+    ib::Query q(&db, &tr);
+    q.setSQL(
+        QStringLiteral("select r.RFBRKID, u.UPARTINO from RAFBARKODU r join URUNLER u on u.UID = r.RFURID "
+                       "where u.UPARTINO in ('DOLAR', 'EURO')"));
+    q.open();
+    QMap<qint64, QString> out;
+    for (; !q.eof(); q.next())
+        out.insert(q.field(0).asLargeInt(), q.field(1).asString().trimmed());
+    return out;
+}
+
 bool addProduct(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& user) {
     if (holdsProduct(db, tr, uid)) return false;
     insertProductRow(db, tr, uid, user);

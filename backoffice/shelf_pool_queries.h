@@ -17,6 +17,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +56,9 @@ QList<ScannedProduct> productsForScan(ib::Database& db, ib::Transaction& tr, con
 bool holdsProduct(ib::Database& db, ib::Transaction& tr, qint64 uid);          // a row with RFURID = uid
 bool holdsBarcode(ib::Database& db, ib::Transaction& tr, const QString& code); // a row with RFBRKDNO = code
 int rowCount(ib::Database& db, ib::Transaction& tr);
+// The pool rows (RFBRKID) of products priced in "DOLAR" or "EURO", with
+// that currency: their RFSATFIY is in that currency.
+QMap<qint64, QString> foreignPricedRows(ib::Database& db, ib::Transaction& tr);
 
 // ---- changes (no commit)
 // Adds the product (RFURID and KUL only; the database fills the rest) unless

@@ -47,6 +47,11 @@ struct LabelEnv : ProductEnv {
     int dialogRuns = 0;
 
     LabelEnv() {
+        // KAVRUN_KEEP_PDF=1 keeps the printed labels for a look.
+        if (qEnvironmentVariableIsSet("KAVRUN_KEEP_PDF")) {
+            out.setAutoRemove(false);
+            qInfo("labels printed into %s", qPrintable(out.path()));
+        }
         Form3->BESLI = "BESLI-Q";
         Form3->UCLU = "UCLU-Q";
         Form3->RAF1 = "RAF1-Q";

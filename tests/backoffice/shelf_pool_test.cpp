@@ -33,6 +33,11 @@ struct PoolEnv : ProductEnv {
     QStringList previewedOn;
 
     PoolEnv() {
+        // KAVRUN_KEEP_PDF=1 keeps the printed labels for a look.
+        if (qEnvironmentVariableIsSet("KAVRUN_KEEP_PDF")) {
+            out.setAutoRemove(false);
+            qInfo("labels printed into %s", qPrintable(out.path()));
+        }
         Form3->RAF1 = "RAF-A";
         Form3->RAF2 = "RAF-B";
         Form3->RAF3 = "RAF-C";
@@ -275,4 +280,30 @@ TEST(ShelfPool, EachLayoutPrintsOneLabelPerListedRowOnItsPrinter) {
     EXPECT_EQ(env.printers.outputFiles().size(), files);
     EXPECT_TRUE(env.dialogs.contains("kontrol hanesi hatalı: 8690000000013"))
         << env.dialogs.lastText().toStdString();
+}
+
+TEST(ShelfPool, ForeignPricesPrintInLiraOrNotAtAll) {
+    PoolEnv env;
+    const qint64 tl = env.product("8690000000012", "LİRALI", 12.5);
+    const qint64 usd = env.addProduct(
+        {{"UBARKOD", "8690000000029"}, {"UAD", "DOLARLI"}, {"USONSATFIY", 10.0}, {"UPARTINO", "DOLAR"}});
+    env.addRow(tl, "ADMIN");
+    env.addRow(usd, "ADMIN");
+    TForm38* f = env.screen();
+    Form3->Label8->setText("0");
+    EXPECT_FALSE(f->printLabels(1));
+    EXPECT_EQ(env.dialogs.lastText(), "DOLAR kuru Yüklenemedi..");
+    EXPECT_TRUE(env.printers.outputFiles().isEmpty());
+
+    Form3->Label8->setText("32,4567");
+    ASSERT_TRUE(f->printLabels(1));
+    const auto& pages = f->poolReport(1).preparedPages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(pages[0].texts().contains("12,50₺"));
+    EXPECT_TRUE(pages[1].texts().contains("324,57₺")) << pages[1].texts().join('|').toStdString();
+    // The pool keeps the product's own number.
+    EXPECT_DOUBLE_EQ(
+        env.db.scalar("select RFSATFIY from RAFBARKODU where RFURID = :U", {{"U", QString::number(usd)}})
+            .toDouble(),
+        10);
 }
