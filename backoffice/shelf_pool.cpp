@@ -172,7 +172,9 @@ TForm38::TForm38(QWidget* parent) : QWidget(parent) {
     fillUsers();
     connect(ComboBox1, &QComboBox::activated, this, [this] { userChanged(); });
     listUserRows();
-    resize(820, 560);
+    // Opens showing every column side by side.
+    const QMargins m = root->contentsMargins();
+    resize(DBGrid1->widthForAllColumns() + m.left() + m.right(), 560);
 }
 
 TForm38::~TForm38() {

@@ -5,10 +5,13 @@
 #include "backoffice/label_dialog.h"
 #include "backoffice/labels.h"
 #include "backoffice/product_card.h"
+#include "backoffice/shelf_pool.h"
 #include "platform/ib/ib.h"
 #include "platform/report/builtin.h"
 #include "platform/ui/dialogs.h"
 #include "shell/mainform.h"
+#include "shell/report_design_entries.h"
+#include "shell/screens.h"
 #include "tests/backoffice/label_pdf.h"
 #include "tests/backoffice/product_env.h"
 
@@ -396,4 +399,28 @@ TEST(Labels, EveryKeyRefusesAClosedOrEmptyList) {
     EXPECT_EQ(env.printers.printerOf(env.printers.lastOutputFile()), "RAF2-Q");
     QTest::keyClick(card->Edit3, Qt::Key_F9);
     EXPECT_EQ(env.printers.printerOf(env.printers.lastOutputFile()), "BESLI-Q");
+}
+
+TEST(Labels, TheDesignEntriesEditTheScreensOwnReportsAndPreviewARealProduct) {
+    LabelEnv env;
+    env.product({{"UAD", "GÜNEŞ ÇAY 1 KG"}});
+    backoffice::registerProductCard();
+    const shell::DesignTarget raf1 = shell::designTargetFor("DizaynRaf1");
+    ASSERT_NE(Form8, nullptr); // the entry creates the card
+    EXPECT_EQ(raf1.report, &L::cardReport(*Form8, Kind::Shelf1));
+    EXPECT_EQ(raf1.templatePath, QDir::current().filePath("report/raf1.fr3"));
+    report::Report preview = *raf1.report;
+    shell::designerOptionsFor("DizaynRaf1").previewData(preview);
+    ASSERT_TRUE(preview.prepare()) << preview.errorText().toStdString();
+    EXPECT_TRUE(preview.preparedPages().front().texts().contains("GÜNEŞ ÇAY 1 KG"));
+
+    const shell::DesignTarget pool = shell::designTargetFor("DizaynRafbrk");
+    ASSERT_NE(Form38, nullptr);
+    EXPECT_EQ(pool.report, &Form38->poolReport(2));
+    report::Report poolPreview = *pool.report;
+    shell::designerOptionsFor("DizaynRafbrk").previewData(poolPreview);
+    ASSERT_TRUE(poolPreview.prepare()) << poolPreview.errorText().toStdString();
+    EXPECT_TRUE(poolPreview.preparedPages().front().texts().contains("GÜNEŞ ÇAY 1 KG"));
+    delete Form38;
+    shell::clearProvided();
 }
