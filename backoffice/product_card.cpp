@@ -1009,6 +1009,7 @@ namespace backoffice {
 void registerProductCard() {
     shell::provideScreen("btnUrunler", shell::singleScreen<TForm8>(Form8, [] { return new TForm8(); }));
     labels::registerDesigns();
+    shelfpool::registerOpeners();
 }
 
 } // namespace backoffice

@@ -3,6 +3,7 @@
 #include "backoffice/child_window.h"
 #include "backoffice/labels.h"
 #include "backoffice/product_card.h"
+#include "backoffice/purchases.h"
 #include "backoffice/shelf_pool_queries.h"
 #include "common/db_error.h"
 #include "common/prompts.h"
@@ -490,6 +491,10 @@ bool THavuz_Islemler::pushPrices() {
 // ------------------------------------------------------------ from the product card
 
 namespace backoffice::shelfpool {
+
+void registerOpeners() {
+    TForm9::openShelfPool = [](const QString& kul) { TForm38::showRowsOf(kul); };
+}
 
 bool addFromCard(qint64 uid, const QString& barcode, int kopya) {
     try {

@@ -145,4 +145,6 @@ namespace backoffice::shelfpool {
 // the balloon and writes the "EKLEME" audit row (kopya: the card's last
 // label count). False when the product was already in the pool or on error.
 bool addFromCard(qint64 uid, const QString& barcode, int kopya);
+// The purchase invoice's "Raf Hav. Ekle" brings the pool up on its rows.
+void registerOpeners();
 } // namespace backoffice::shelfpool

@@ -3,6 +3,7 @@
 // numbering after "DB Boşalt", the price raise and push, a purchase
 // invoice's rows, and the three layouts printed through the preview seam.
 #include "backoffice/product_card.h"
+#include "backoffice/purchases.h"
 #include "backoffice/shelf_pool.h"
 #include "backoffice/shelf_pool_queries.h"
 #include "platform/data/data_grid.h"
@@ -221,7 +222,12 @@ TEST(ShelfPool, APurchaseInvoiceReplacesItsOwnRowsAndShowsThem) {
     pool::replaceRows(*dm1->ib1, *dm1->ibt1, pool::kPurchaseUser, {a});
     pool::replaceRows(*dm1->ib1, *dm1->ibt1, pool::kPurchaseUser, {a, b});
     dm1->commit();
-    TForm38* f = TForm38::showRowsOf(pool::kPurchaseUser);
+    // The purchase screen's opener, as the program wires it.
+    pool::registerOpeners();
+    TForm9::openShelfPool(pool::kPurchaseUser);
+    TForm9::openShelfPool = nullptr;
+    TForm38* f = Form38;
+    ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->ComboBox1->currentText(), "Alış Fat.");
     EXPECT_EQ(f->ibq->recordCount(), 2);
     EXPECT_EQ(env.db.scalar("select count(*) from RAFBARKODU").toInt(), 3);
