@@ -46,13 +46,14 @@ void set(ib::Query& q, const char* field, const QVariant& v) {
     q.fieldByName(QLatin1String(field)).setValue(v);
 }
 
-// The account fields every header takes.
-void putAccount(ib::Query& q, const char* id, const char* name, const char* discount,
-                const PickedAccount& a) {
-    set(q, id, QString::number(a.cid));
-    set(q, name, a.name);
-    set(q, discount, a.discount);
-}
+// The account columns of a header.
+struct AccountColumns {
+    const char* id;
+    const char* name;
+    const char* discount;
+};
+const AccountColumns kSaleAccount{"SATFIRMAID", "SATFIRMAADI", "SATEKISKYUZDE"};
+const AccountColumns kPurchaseAccount{"ALFATFIRMAID", "ALFATFIRMAADI", "ALFATEKISKYUZDE"};
 
 // The new row's key: from the dataset's generator, else taken here.
 qint64 keyOf(ib::Query& q, const char* keyField, const char* generator) {
@@ -67,6 +68,28 @@ bool failed(ib::Query& header, const ib::Error& e) {
     return false;
 }
 
+// The chosen account into a header, posted and committed: into a new one
+// that newHeader opens and inserts, or (without it) into the current one.
+bool writeAccountChoice(ib::Query& header, const AccountColumns& columns, const PickedAccount& account,
+                        const std::function<void(ib::Query&)>& newHeader) {
+    try {
+        if (newHeader) {
+            newHeader(header);
+        } else {
+            if (!header.active() || header.isEmpty()) return false;
+            if (!editing(header)) header.edit();
+        }
+        set(header, columns.id, QString::number(account.cid));
+        set(header, columns.name, account.name);
+        set(header, columns.discount, account.discount);
+        header.post();
+        dm1->commit();
+        return true;
+    } catch (const ib::Error& e) {
+        return failed(header, e);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- write steps
@@ -74,77 +97,47 @@ bool failed(ib::Query& header, const ib::Error& e) {
 namespace backoffice {
 
 bool writePurchaseChoice(ib::Query& header, bool yeni, const PickedAccount& account, const QDate& today) {
-    try {
-        if (yeni) {
-            header.close();
-            header.setSQL(QStringLiteral("select * from ALFATBASLIK where ALFATTARIHI = :TARIH"));
-            header.paramByName(QStringLiteral("TARIH")).setAsDate(today);
-            header.open();
-            header.insert();
-            const qint64 alid = keyOf(header, "ALID", "GEN_ALFATBASLIK_ID");
-            set(header, "ALFATNO", QString::number(alid));
-            set(header, "ALFATTARIHI", today);
-            set(header, "ALFATVADETARIHI", today);
-            set(header, "ALFSTOKTARIHI", today);
-            set(header, "ALFATAK", QStringLiteral("A"));
-            set(header, "ALFATTIPI", QStringLiteral("PEŞİN"));
-        } else {
-            if (!header.active() || header.isEmpty()) return false;
-            if (!editing(header)) header.edit();
-        }
-        putAccount(header, "ALFATFIRMAID", "ALFATFIRMAADI", "ALFATEKISKYUZDE", account);
-        header.post();
-        dm1->commit();
-        return true;
-    } catch (const ib::Error& e) {
-        return failed(header, e);
-    }
+    if (!yeni) return writeAccountChoice(header, kPurchaseAccount, account, {});
+    return writeAccountChoice(header, kPurchaseAccount, account, [&today](ib::Query& h) {
+        h.close();
+        h.setSQL(QStringLiteral("select * from ALFATBASLIK where ALFATTARIHI = :TARIH"));
+        h.paramByName(QStringLiteral("TARIH")).setAsDate(today);
+        h.open();
+        h.insert();
+        const qint64 alid = keyOf(h, "ALID", "GEN_ALFATBASLIK_ID");
+        set(h, "ALFATNO", QString::number(alid));
+        set(h, "ALFATTARIHI", today);
+        set(h, "ALFATVADETARIHI", today);
+        set(h, "ALFSTOKTARIHI", today);
+        set(h, "ALFATAK", QStringLiteral("A"));
+        set(h, "ALFATTIPI", QStringLiteral("PEŞİN"));
+    });
 }
 
 bool writeTillChoice(ib::Query& header, const PickedAccount& account) {
-    try {
-        if (!header.active() || header.isEmpty()) return false;
-        if (!editing(header)) header.edit();
-        putAccount(header, "SATFIRMAID", "SATFIRMAADI", "SATEKISKYUZDE", account);
-        header.post();
-        dm1->commit();
-        return true;
-    } catch (const ib::Error& e) {
-        return failed(header, e);
-    }
+    return writeAccountChoice(header, kSaleAccount, account, {});
 }
 
 bool writeWholesaleChoice(ib::Query& header, bool yeni, const PickedAccount& account, const QDate& today,
                           const QString& user, bool admin) {
-    try {
-        if (yeni) {
-            header.close();
-            header.setSQL(
-                admin ? QStringLiteral("select * from SBASLIK where SATID = -1 and SATTARIHI = :TARIH")
-                      : QStringLiteral("select * from SBASLIK where SATID = -1 and SATTARIHI = :TARIH "
-                                       "and SATKUL = :KUL"));
-            header.paramByName(QStringLiteral("TARIH")).setAsDate(today);
-            if (!admin) header.paramByName(QStringLiteral("KUL")).setAsString(user);
-            header.open();
-            header.append();
-            const qint64 satid = keyOf(header, "SATID", "GEN_SBASLIK_ID");
-            set(header, "SATFATNO", QString::number(satid));
-            set(header, "SATTIPI", QStringLiteral("VADELİ"));
-            set(header, "SATTARIHI", today);
-            set(header, "SATVADETARIHI", today);
-            set(header, "SATAK", QStringLiteral("A"));
-            set(header, "SATKUL", user);
-        } else {
-            if (!header.active() || header.isEmpty()) return false;
-            if (!editing(header)) header.edit();
-        }
-        putAccount(header, "SATFIRMAID", "SATFIRMAADI", "SATEKISKYUZDE", account);
-        header.post();
-        dm1->commit();
-        return true;
-    } catch (const ib::Error& e) {
-        return failed(header, e);
-    }
+    if (!yeni) return writeAccountChoice(header, kSaleAccount, account, {});
+    return writeAccountChoice(header, kSaleAccount, account, [&](ib::Query& h) {
+        h.close();
+        h.setSQL(admin ? QStringLiteral("select * from SBASLIK where SATID = -1 and SATTARIHI = :TARIH")
+                       : QStringLiteral("select * from SBASLIK where SATID = -1 and SATTARIHI = :TARIH "
+                                        "and SATKUL = :KUL"));
+        h.paramByName(QStringLiteral("TARIH")).setAsDate(today);
+        if (!admin) h.paramByName(QStringLiteral("KUL")).setAsString(user);
+        h.open();
+        h.append();
+        const qint64 satid = keyOf(h, "SATID", "GEN_SBASLIK_ID");
+        set(h, "SATFATNO", QString::number(satid));
+        set(h, "SATTIPI", QStringLiteral("VADELİ"));
+        set(h, "SATTARIHI", today);
+        set(h, "SATVADETARIHI", today);
+        set(h, "SATAK", QStringLiteral("A"));
+        set(h, "SATKUL", user);
+    });
 }
 
 } // namespace backoffice

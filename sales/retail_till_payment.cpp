@@ -1,6 +1,7 @@
-// The till's payment keys, slips, dialogs and product finder: TForm12's hooks
-// handed to the sale completion (sale_completion.h), the slips (slips.h), the
-// till dialogs (till_dialogs.h) and the product finder (product_finder.h).
+// The till's payment keys, slips, dialogs and product finder: TForm12's keys
+// handed to the sale completion (sale_completion.h) through the till's binding
+// (tillBinding(), till_binding.h), the slips (slips.h), the till dialogs
+// (till_dialogs.h) and the product finder (product_finder.h).
 #include "sales/customer_display.h"
 #include "sales/product_finder.h"
 #include "sales/retail_till.h"
@@ -10,35 +11,15 @@
 #include "sales/till_dialogs.h"
 
 #include <QLineEdit>
+#include <QPointer>
 
 namespace {
 
-// The till's one completion, made on first use with the till's components.
+// The till's one completion, made on first use with the till's binding.
 SaleCompletion& completionOf(TForm12* t) {
     auto* c = t->findChild<SaleCompletion*>(QStringLiteral("SaleCompletion"), Qt::FindDirectChildrenOnly);
     if (c) return *c;
-    TillLink l;
-    l.till = t;
-    l.ib1 = t->ib1;
-    l.ib2 = t->ib2;
-    l.Panel7 = t->Panel7;
-    l.Edit3 = t->Edit3;
-    l.FInposGMP = &t->FInposGMP;
-    l.FInposGmpActive = &t->FInposGmpActive;
-    l.Durum_Kontrol = &t->Durum_Kontrol;
-    l.fiskes = &t->fiskes;
-    l.vergi_no = &t->vergi_no;
-    l.seri_no = &t->seri_no;
-    l.fattipi = &t->fattipi;
-    l.mukellefturu = &t->mukellefturu;
-    l.yeniSatis = [t] { t->yeniSatis(); };
-    l.customerDisplay = [](double verilen, double paraUstu) { musteriEkraniOdeme(verilen, paraUstu); };
-    l.loadSale = [t](qint64 id) { t->satisYukle(id); };
-    // A device wait says in the caption what it waits for.
-    l.waitText = [t, caption = t->windowTitle()](const QString& text) {
-        t->setWindowTitle(text.isEmpty() ? caption : caption + QStringLiteral(" - ") + text);
-    };
-    c = new SaleCompletion(std::move(l), t);
+    c = new SaleCompletion(sales::tillBinding(t), t);
     c->setObjectName(QStringLiteral("SaleCompletion"));
     return *c;
 }
@@ -51,6 +32,54 @@ TForm30* openFinder(TForm12* t) {
 }
 
 } // namespace
+
+sales::TillBinding sales::tillBinding(TForm12* till) {
+    // The callbacks run between a step's events: they do nothing once the till is gone.
+    const QPointer<TForm12> t(till);
+    TillBinding b;
+    b.header = till->ib1;
+    b.lines = till->ib2;
+    b.owner = till;
+    b.saleAreaEnabled = [t] { return t && t->satisAlaniAcik(); };
+    b.setSaleAreaEnabled = [t](bool on) {
+        if (t) t->Panel7->setEnabled(on);
+    };
+    b.focusBarcode = [t] {
+        if (t && t->Edit3->isEnabled()) t->Edit3->setFocus();
+    };
+    b.clearAndFocusBarcode = [t] {
+        if (t) t->barkodKutusunaOdaklan();
+    };
+    b.reloadLines = [t] {
+        if (t) t->satirlariYukle();
+    };
+    b.newSale = [t] {
+        if (t) t->yeniSatis();
+    };
+    b.loadSale = [t](qint64 id) {
+        if (t) t->satisYukle(id);
+    };
+    b.customerDisplay = [](double verilen, double paraUstu) { musteriEkraniOdeme(verilen, paraUstu); };
+    // A device wait says in the caption what it waits for.
+    b.waitText = [t, caption = till->windowTitle()](const QString& text) {
+        if (t) t->setWindowTitle(text.isEmpty() ? caption : caption + QStringLiteral(" - ") + text);
+    };
+    b.printInfoSlip = [t] {
+        if (t) slips::printInfoSlip(*t->ib2, t->Panel7, t->Edit3);
+    };
+    b.FInposGMP = &till->FInposGMP;
+    b.FInposGmpActive = &till->FInposGmpActive;
+    b.Durum_Kontrol = &till->Durum_Kontrol;
+    b.fiskes = &till->fiskes;
+    b.vergi_no = &till->vergi_no;
+    b.seri_no = &till->seri_no;
+    b.fattipi = &till->fattipi;
+    b.mukellefturu = &till->mukellefturu;
+    b.iadeSatNo = &till->iade_sat_no;
+    b.iadeFirmaNo = &till->iade_firma_no;
+    b.dusulecekTutar = &till->dusulecek_tutar;
+    return b;
+}
 
 // Payment keys, completion and slips.
 void TForm12::SpeedButton5Click() {
@@ -87,7 +116,7 @@ void TForm12::faturaOde() {
 // Till dialogs. "Para Üstü (F8)": the change dialog on the amount the
 // customer owes (after a whole-sale discount).
 void TForm12::paraUstu() {
-    TForm11::open(this, ib1, completionOf(this).amountDue());
+    completionOf(this).paraUstu();
 }
 void TForm12::klavyeAc() {
     TForm16::open(this);

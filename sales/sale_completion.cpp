@@ -135,27 +135,26 @@ qint64 sales::takeReusableSale(ib::Database* db, ib::Transaction* tr, const QStr
     return 0;
 }
 
-SaleCompletion::SaleCompletion(TillLink link, QObject* parent) : QObject(parent), m_link(std::move(link)) {}
+SaleCompletion::SaleCompletion(sales::TillBinding link, QObject* parent) : QObject(parent), m_link(std::move(link)) {}
 
 QString SaleCompletion::userName() const {
-    if (m_link.user) return m_link.user();
-    return Form3 ? Form3->KULLANICI : QString();
+    return sales::userOf(m_link);
 }
 
 void SaleCompletion::focusBarcode() {
-    if (m_link.Edit3 && m_link.Edit3->isEnabled()) m_link.Edit3->setFocus();
+    if (m_link.focusBarcode) m_link.focusBarcode();
 }
 
 void SaleCompletion::showCustomerDisplay() {
     if (m_link.customerDisplay)
-        m_link.customerDisplay(num(*m_link.ib1, "SATVERILEN"), num(*m_link.ib1, "SATPARAUSTU"));
+        m_link.customerDisplay(num(*m_link.header, "SATVERILEN"), num(*m_link.header, "SATPARAUSTU"));
 }
 
 // Every key: the line dataset to its last line, the focus to the barcode box;
 // a sale without lines, or one that is no longer open, goes no further.
 bool SaleCompletion::prepareKey() {
-    ib::Query& lines = *m_link.ib2;
-    ib::Query& header = *m_link.ib1;
+    ib::Query& lines = *m_link.lines;
+    ib::Query& header = *m_link.header;
     try {
         if (editing(lines)) lines.post(); // a quantity typed into the grid counts
         if (editing(header)) header.post();
@@ -173,7 +172,7 @@ bool SaleCompletion::prepareKey() {
 }
 
 double SaleCompletion::subtotal() {
-    ib::Query& h = *m_link.ib1;
+    ib::Query& h = *m_link.header;
     ib::Statement st(h.database(), h.transaction());
     st.setSQL(QStringLiteral("execute procedure ARA_TOPLAM_HESAPLA(:stid);"));
     st.paramByName(QStringLiteral("stid")).setAsInteger(h.fieldByName(QStringLiteral("SATID")).asLargeInt());
@@ -184,7 +183,7 @@ double SaleCompletion::subtotal() {
 }
 
 double SaleCompletion::amountDue() {
-    ib::Query& h = *m_link.ib1;
+    ib::Query& h = *m_link.header;
     if (!h.active() || h.isEmpty()) return 0;
     double s = 0;
     try {
@@ -253,21 +252,28 @@ SaleCompletion::Result SaleCompletion::kartFisli() {
 }
 
 bool SaleCompletion::editHeader(const std::function<void(ib::Query&)>& set) {
-    ib::Query& h = *m_link.ib1;
+    ib::Query& h = *m_link.header;
     try {
-        h.edit();
-        set(h);
-        h.post();
+        ib::writeRecord(h, ib::RecordWrite::Edit, set);
         return true;
     } catch (const ib::Error& e) {
-        h.cancel();
         ui::showDbError(e);
         return false;
     }
 }
 
-SaleCompletion::Result SaleCompletion::cashKey(bool withSlip) {
-    if (withSlip && m_link.fiskes) *m_link.fiskes = 1;
+bool SaleCompletion::paraUstu() {
+    ib::Query& h = *m_link.header;
+    if (!h.active()) return false;
+    const std::optional<ChangeEntry> entry = TForm11::ask(m_link.owner, amountDue());
+    if (!entry) return false;
+    return editHeader([&](ib::Query& q) {
+        setAmount(q, "SATVERILEN", entry->received);
+        setAmount(q, "SATPARAUSTU", entry->change);
+    });
+}
+
+std::optional<SaleCompletion::Result> SaleCompletion::startKey() {
     if (!prepareKey()) return Result::NoLines;
     Result stop = Result::Refused;
     switch (resolvePending(stop)) {
@@ -278,6 +284,12 @@ SaleCompletion::Result SaleCompletion::cashKey(bool withSlip) {
     case Pending::None:
         break;
     }
+    return std::nullopt;
+}
+
+SaleCompletion::Result SaleCompletion::cashKey(bool withSlip) {
+    if (withSlip && m_link.fiskes) *m_link.fiskes = 1;
+    if (const std::optional<Result> ended = startKey()) return *ended;
     const double due = amountDue();
     const bool stored = editHeader([&](ib::Query& q) {
         q.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("PEŞİN"));
@@ -293,16 +305,7 @@ SaleCompletion::Result SaleCompletion::cashKey(bool withSlip) {
 
 SaleCompletion::Result SaleCompletion::cardKey(bool withSlip) {
     if (withSlip && m_link.fiskes) *m_link.fiskes = 1;
-    if (!prepareKey()) return Result::NoLines;
-    Result stop = Result::Refused;
-    switch (resolvePending(stop)) {
-    case Pending::Stop:
-        return stop;
-    case Pending::Booked:
-        return finishClose();
-    case Pending::None:
-        break;
-    }
+    if (const std::optional<Result> ended = startKey()) return *ended;
     const double due = amountDue();
     const bool stored = editHeader([&](ib::Query& q) {
         q.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("POS"));
@@ -320,20 +323,14 @@ SaleCompletion::Result SaleCompletion::cardKey(bool withSlip) {
 SaleCompletion::Result SaleCompletion::bol() {
     Guard g(m_busy);
     if (!g.taken()) return Result::Busy;
-    if (!prepareKey()) return Result::NoLines;
-    Result stop = Result::Refused;
-    switch (resolvePending(stop)) {
-    case Pending::Stop:
-        return stop;
-    case Pending::Booked:
-        return finishClose();
-    case Pending::None:
-        break;
-    }
-    ib::Query& h = *m_link.ib1;
+    if (const std::optional<Result> ended = startKey()) return *ended;
+    ib::Query& h = *m_link.header;
     const double due = amountDue();
-    if (!TForm48::open(m_link.till, &h, due)) return Result::Refused;
+    const std::optional<PaymentParts> parts = TForm48::ask(m_link.owner, due);
+    if (!parts) return Result::Refused;
     const bool stored = editHeader([&](ib::Query& q) {
+        setAmount(q, "SATTAHNAKIT", parts->cash);
+        setAmount(q, "SATTAHKART", parts->card);
         q.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("KARMA"));
         q.fieldByName(QStringLiteral("SATKUL")).setAsString(userName());
         settleReceived(q, due);
@@ -346,22 +343,12 @@ SaleCompletion::Result SaleCompletion::bol() {
 SaleCompletion::Result SaleCompletion::fatura() {
     Guard g(m_busy);
     if (!g.taken()) return Result::Busy;
-    if (!prepareKey()) return Result::NoLines;
-    Result stop = Result::Refused;
-    switch (resolvePending(stop)) {
-    case Pending::Stop:
-        return stop;
-    case Pending::Booked:
-        return finishClose();
-    case Pending::None:
-        break;
-    }
+    if (const std::optional<Result> ended = startKey()) return *ended;
     if (!deviceActive()) {
         ui::dialogs().warning(kTitle, QStringLiteral("Faturalı satış için InPOS bağlantısı gerekli. "
                                                      "Önce InPOS Bağlan ile cihaza bağlanın.."));
         return Result::Refused;
     }
-    ib::Query& h = *m_link.ib1;
     const double due = amountDue();
     const bool stored = editHeader([&](ib::Query& q) {
         q.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("FATURA"));
@@ -371,9 +358,15 @@ SaleCompletion::Result SaleCompletion::fatura() {
         q.fieldByName(QStringLiteral("SATKUL")).setAsString(userName());
     });
     if (!stored) return Result::DbError;
-    InvoiceFields fields = invoiceFields();
-    if (!TForm27::open(&h, due, &fields)) return Result::Refused;
-    setInvoiceFields(fields);
+    const std::optional<InvoiceEntry> invoice = TForm27::ask(due);
+    if (!invoice) return Result::Refused;
+    if (!editHeader([&](ib::Query& q) {
+            setAmount(q, "SATTAHKART", invoice->parts.card);
+            setAmount(q, "SATTAHNAKIT", invoice->parts.cash);
+            q.fieldByName(QStringLiteral("SATALAN1")).setAsString(invoice->note());
+        }))
+        return Result::DbError;
+    setInvoiceFields(invoice->fields);
     return complete();
 }
 
@@ -387,7 +380,7 @@ SaleCompletion::Result SaleCompletion::satis() {
 // ---------------------------------------------------------------- the completion
 
 void SaleCompletion::execProcedure(const QString& sql, const QVariant& stid) {
-    ib::Query& h = *m_link.ib1;
+    ib::Query& h = *m_link.header;
     ib::Statement st(h.database(), h.transaction());
     st.setSQL(sql);
     st.paramByName(QStringLiteral("stid")).setValue(stid);
@@ -396,7 +389,7 @@ void SaleCompletion::execProcedure(const QString& sql, const QVariant& stid) {
 }
 
 void SaleCompletion::storeTotals(double s) {
-    ib::Query& h = *m_link.ib1;
+    ib::Query& h = *m_link.header;
     h.edit();
     try {
         const double discount = sales::headerDiscount(s, num(h, "SATEKISKYUZDE"));
@@ -419,8 +412,8 @@ void SaleCompletion::storeTotals(double s) {
 }
 
 TInposGMPReceipt SaleCompletion::buildReceipt() {
-    ib::Query& h = *m_link.ib1;
-    ib::Query& lines = *m_link.ib2;
+    ib::Query& h = *m_link.header;
+    ib::Query& lines = *m_link.lines;
     TInposGMPReceipt r;
     const QString tipi = text(h, "SATTIPI");
     const bool invoice = tipi == QLatin1String("FATURA");
@@ -493,10 +486,25 @@ void commitOn(ib::Query& h) {
     h.transaction()->commitRetaining();
 }
 
+// Text as Param::setAsString binds it: never null.
+QVariant nonNull(const QString& s) {
+    return s.isNull() ? QString(QLatin1String("")) : s;
+}
+
+// A statement on the connection of the header h; every value a parameter.
+void run(ib::Query& h, const QString& sql, const QVariantMap& params) {
+    ib::Statement st(h.database(), h.transaction());
+    st.setSQL(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        st.paramByName(it.key()).setValue(it.value());
+    st.execQuery();
+    st.close();
+}
+
 } // namespace
 
 bool SaleCompletion::readMark(qint64 satId, Mark& mark) {
-    ib::Query& h = *m_link.ib1;
+    ib::Query& h = *m_link.header;
     ib::Query q(h.database(), h.transaction());
     q.setSQL(QStringLiteral("select CIHAZ, TOPLAM, NAKIT, KART, FISNO, ZNO, EKUNO, FISZAMAN from SFISISARET "
                             "where SATID = :ID"));
@@ -516,17 +524,13 @@ bool SaleCompletion::readMark(qint64 satId, Mark& mark) {
 }
 
 void SaleCompletion::deleteMark(qint64 satId) {
-    ib::Query& h = *m_link.ib1;
-    ib::Statement st(h.database(), h.transaction());
-    st.setSQL(QStringLiteral("delete from SFISISARET where SATID = :ID"));
-    st.paramByName(QStringLiteral("ID")).setAsInteger(satId);
-    st.execQuery();
-    st.close();
+    ib::Query& h = *m_link.header;
+    run(h, QStringLiteral("delete from SFISISARET where SATID = :ID"), {{QStringLiteral("ID"), satId}});
     commitOn(h);
 }
 
 void SaleCompletion::syncFiscalData(qint64 satId) {
-    ib::Query& h = *m_link.ib1;
+    ib::Query& h = *m_link.header;
     static const char* const columns[] = {"SATFISEKUNO", "SATFISZNO",    "SATFISNO",    "SATFISZAMAN",
                                           "SATFISKDV",   "SATFISTOPLAM", "SATFISNAKIT", "SATFISKKART"};
     ib::Query q(h.database(), h.transaction());
@@ -544,7 +548,7 @@ void SaleCompletion::syncFiscalData(qint64 satId) {
 // The device's data of a booked receipt into the header, committed; only then
 // may the mark go (the close removes it).
 bool SaleCompletion::storeBooked(const TInposGMPReceiptData& data) {
-    ib::Query& h = *m_link.ib1;
+    ib::Query& h = *m_link.header;
     try {
         h.edit();
         storeReceiptData(h, data);
@@ -573,7 +577,7 @@ const QString kUnknownText =
 // What an earlier attempt of this sale left, settled before the key stores
 // anything: the claim, a receipt already booked, a durable mark.
 SaleCompletion::Pending SaleCompletion::resolvePending(Result& stop) {
-    ib::Query& h = *m_link.ib1;
+    ib::Query& h = *m_link.header;
     const qint64 id = h.fieldByName(QStringLiteral("SATID")).asLargeInt();
     Mark mark;
     QString fisNo;
@@ -644,7 +648,7 @@ SaleCompletion::Pending SaleCompletion::resolvePending(Result& stop) {
 }
 
 SaleCompletion::Result SaleCompletion::registerOnDevice() {
-    ib::Query& h = *m_link.ib1;
+    ib::Query& h = *m_link.header;
     const qint64 id = h.fieldByName(QStringLiteral("SATID")).asLargeInt();
     letEventsRun();
     const TInposGMPReceipt receipt = buildReceipt();
@@ -661,18 +665,16 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
     }
     // The mark first: from the moment the device may print, the database knows.
     try {
-        ib::Statement st(h.database(), h.transaction());
-        st.setSQL(QStringLiteral("insert into SFISISARET (SATID, CIHAZ, TIPI, TOPLAM, NAKIT, KART, ZAMAN) "
-                                 "values (:ID, :CIHAZ, :TIPI, :TOPLAM, :NAKIT, :KART, :ZAMAN)"));
-        st.paramByName(QStringLiteral("ID")).setAsInteger(id);
-        st.paramByName(QStringLiteral("CIHAZ")).setAsString(device()->SerialNo());
-        st.paramByName(QStringLiteral("TIPI")).setAsString(text(h, "SATTIPI"));
-        st.paramByName(QStringLiteral("TOPLAM")).setValue(qint64(sent.Total));
-        st.paramByName(QStringLiteral("NAKIT")).setValue(qint64(sent.Cash));
-        st.paramByName(QStringLiteral("KART")).setValue(qint64(sent.Credit));
-        st.paramByName(QStringLiteral("ZAMAN")).setValue(os::clock().now());
-        st.execQuery();
-        st.close();
+        run(h,
+            QStringLiteral("insert into SFISISARET (SATID, CIHAZ, TIPI, TOPLAM, NAKIT, KART, ZAMAN) "
+                           "values (:ID, :CIHAZ, :TIPI, :TOPLAM, :NAKIT, :KART, :ZAMAN)"),
+            {{QStringLiteral("ID"), id},
+             {QStringLiteral("CIHAZ"), nonNull(device()->SerialNo())},
+             {QStringLiteral("TIPI"), nonNull(text(h, "SATTIPI"))},
+             {QStringLiteral("TOPLAM"), qint64(sent.Total)},
+             {QStringLiteral("NAKIT"), qint64(sent.Cash)},
+             {QStringLiteral("KART"), qint64(sent.Credit)},
+             {QStringLiteral("ZAMAN"), os::clock().now()}});
         commitOn(h);
     } catch (const ib::Error& e) {
         ui::dialogs().error(kTitle, e.message());
@@ -683,21 +685,16 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
     // The number goes into the mark before any item or payment reaches the device.
     device()->setReceiptNumberedHandler([&h, id](const TInposGMPReceiptData& d) {
         try {
-            ib::Statement st(h.database(), h.transaction());
-            st.setSQL(
+            run(h,
                 QStringLiteral("update SFISISARET set FISNO = :NO, ZNO = :Z, EKUNO = :EKU, FISZAMAN = :T "
-                               "where SATID = :ID"));
-            st.paramByName(QStringLiteral("NO")).setAsInteger(d.ReceiptNo);
-            st.paramByName(QStringLiteral("Z")).setAsInteger(d.ZNo);
-            st.paramByName(QStringLiteral("EKU")).setAsInteger(d.Eku);
-            if (d.DateTime.isValid())
-                st.paramByName(QStringLiteral("T")).setValue(QDateTime(d.DateTime.date(), d.DateTime.time()));
-            else
-                st.paramByName(QStringLiteral("T")).clear();
-            st.paramByName(QStringLiteral("ID")).setAsInteger(id);
-            st.execQuery();
-            st.close();
-            h.transaction()->commitRetaining();
+                               "where SATID = :ID"),
+                {{QStringLiteral("NO"), qint64(d.ReceiptNo)},
+                 {QStringLiteral("Z"), qint64(d.ZNo)},
+                 {QStringLiteral("EKU"), qint64(d.Eku)},
+                 {QStringLiteral("T"), d.DateTime.isValid() ? QVariant(QDateTime(d.DateTime.date(), d.DateTime.time()))
+                                                           : QVariant()},
+                 {QStringLiteral("ID"), id}});
+            commitOn(h);
         } catch (const ib::Error&) {
             return false;
         }
@@ -737,7 +734,7 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
 }
 
 void SaleCompletion::closeBookAndName() {
-    ib::Query& h = *m_link.ib1;
+    ib::Query& h = *m_link.header;
     const qint64 id = h.fieldByName(QStringLiteral("SATID")).asLargeInt();
     const QString fatno = text(h, "SATFATNO");
     const QString name = QStringLiteral("PAREKENDE ") + TrFormat::time(os::clock().now().time());
@@ -769,25 +766,25 @@ void SaleCompletion::closeBookAndName() {
     } catch (const ib::Error&) {
         h.cancel(); // the database holds the closed sale; the next sale reloads the list
     }
-    if (m_link.Panel7) m_link.Panel7->setEnabled(false);
+    if (m_link.setSaleAreaEnabled) m_link.setSaleAreaEnabled(false);
 }
 
 SaleCompletion::Result SaleCompletion::complete() {
-    ib::Query& h = *m_link.ib1;
-    ib::Query& lines = *m_link.ib2;
+    ib::Query& h = *m_link.header;
+    ib::Query& lines = *m_link.lines;
     if (text(h, "SATAK") == QLatin1String("K")) return Result::Refused;
     // Events run between the steps: the sale area takes no input meanwhile
     // (no line removed between the receipt and the stock), and is given back
     // when the sale stays open.
     struct AreaLock {
-        QPointer<QWidget> area;
+        const sales::TillBinding& link;
         bool was = false;
         bool giveBack = true;
         ~AreaLock() {
-            if (area && giveBack) area->setEnabled(was);
+            if (link.setSaleAreaEnabled && giveBack) link.setSaleAreaEnabled(was);
         }
-    } lock{m_link.Panel7, m_link.Panel7 && m_link.Panel7->isEnabled()};
-    if (lock.area) lock.area->setEnabled(false);
+    } lock{m_link, m_link.saleAreaEnabled && m_link.saleAreaEnabled()};
+    if (m_link.setSaleAreaEnabled) m_link.setSaleAreaEnabled(false);
 
     Result stop = Result::Refused;
     switch (resolvePending(stop)) {
@@ -841,8 +838,7 @@ SaleCompletion::Result SaleCompletion::complete() {
 }
 
 SaleCompletion::Result SaleCompletion::finishClose() {
-    ib::Query& h = *m_link.ib1;
-    ib::Query& lines = *m_link.ib2;
+    ib::Query& h = *m_link.header;
     try {
         closeBookAndName();
     } catch (const ib::Error& e) {
@@ -859,10 +855,10 @@ SaleCompletion::Result SaleCompletion::finishClose() {
 
     const bool slipAsked =
         (Form3 && Form3->FIS_DETAY_ONAY == QLatin1String("EVET")) || (m_link.fiskes && *m_link.fiskes == 1);
-    if (slipAsked) slips::printInfoSlip(lines, m_link.Panel7, m_link.Edit3);
+    if (slipAsked && m_link.printInfoSlip) m_link.printInfoSlip();
 
-    if (m_link.yeniSatis)
-        m_link.yeniSatis();
+    if (m_link.newSale)
+        m_link.newSale();
     else if (m_link.fiskes)
         *m_link.fiskes = 0;
     return Result::Completed;
@@ -870,7 +866,7 @@ SaleCompletion::Result SaleCompletion::finishClose() {
 
 bool SaleCompletion::settleLeftSales() {
     if (!deviceActive() || !m_link.loadSale) return false;
-    ib::Query& h = *m_link.ib1;
+    ib::Query& h = *m_link.header;
     QList<qint64> ids;
     try {
         ib::Query q(h.database(), h.transaction());

@@ -45,6 +45,7 @@
 #pragma once
 
 #include "fiscal/tinposgmp.h"
+#include "sales/till_binding.h"
 #include "sales/till_dialogs.h"
 
 #include <QObject>
@@ -52,6 +53,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 class QWidget;
@@ -63,35 +65,6 @@ class Transaction;
 } // namespace ib
 
 class QDate;
-
-// What the completion uses of the till. The till fills it with its own
-// components and fields (pointers stay owned by the till).
-struct TillLink {
-    QPointer<QWidget> till;          // owner of the dialogs
-    ib::Query* ib1 = nullptr;        // current sale header (SBASLIK)
-    ib::Query* ib2 = nullptr;        // its lines (SFATDETAY)
-    QPointer<QWidget> Panel7;        // the sale area
-    QPointer<QLineEdit> Edit3;       // the barcode box
-    TInposGMP** FInposGMP = nullptr; // the device component (the till's field)
-    bool* FInposGmpActive = nullptr;
-    QString* Durum_Kontrol = nullptr; // device setting INPOS/DURUM ("OPEN" = on)
-    int* fiskes = nullptr;            // 1 = print the information slip after this completion
-    // The invoice data the invoice-data dialog hands the till.
-    QString* vergi_no = nullptr;
-    QString* seri_no = nullptr;
-    QString* fattipi = nullptr;
-    QString* mukellefturu = nullptr;
-    // "Yeni - F2": opens the next sale (and sets fiskes back to 0).
-    std::function<void()> yeniSatis;
-    // The customer display step (its Label4, Label6, counter and timer), when one exists.
-    std::function<void(double verilen, double paraustu)> customerDisplay;
-    // The logged-in user (SATKUL); empty = the main form's KULLANICI.
-    std::function<QString()> user;
-    // Makes the sale the till's current one (settling a marked sale at start).
-    std::function<void(qint64 satId)> loadSale;
-    // What a device wait is waiting for (empty text: the wait is over).
-    std::function<void(const QString&)> waitText;
-};
 
 namespace sales {
 // Takes the open sale for this connection's till (SATIS_TUT): true when no
@@ -119,9 +92,9 @@ public:
         Held,         // another till holds the sale
     };
 
-    explicit SaleCompletion(TillLink link, QObject* parent = nullptr);
+    explicit SaleCompletion(sales::TillBinding link, QObject* parent = nullptr);
 
-    const TillLink& link() const { return m_link; }
+    const sales::TillBinding& link() const { return m_link; }
     bool running() const { return m_busy; }
 
     // ---- the payment keys
@@ -134,6 +107,11 @@ public:
 
     // "Satış (F10)" (the hidden Button2).
     Result satis();
+
+    // "Para Üstü (F8)": the change dialog on the amount due; what the cashier
+    // entered (the amount received and the change) is stored in the header.
+    // False when the dialog was cancelled or the header could not be written.
+    bool paraUstu();
 
     // At the till's start: a sale of this device left with a mark (the program
     // ended during a receipt), or booked but not closed, is made the current
@@ -192,10 +170,14 @@ private:
     void settleReceived(ib::Query& h, double due);
     // One edit/post of the sale header; a database error is shown, the edit
     // abandoned and false returned.
+    // The start of every payment key: lines to sell, and what an earlier
+    // attempt of the sale left settled (resolvePending). A result when the key
+    // ends there (nothing to sell, stopped, the booked sale closed).
+    std::optional<Result> startKey();
     bool editHeader(const std::function<void(ib::Query&)>& set);
     InvoiceFields invoiceFields() const;
     void setInvoiceFields(const InvoiceFields& f);
 
-    TillLink m_link;
+    sales::TillBinding m_link;
     bool m_busy = false;
 };

@@ -1,8 +1,6 @@
 #include "sales/till_dialogs.h"
 
-#include "common/db_error.h"
 #include "common/trformat.h"
-#include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
 
 #include <QAbstractButton>
@@ -22,24 +20,6 @@ TForm48* Form48 = nullptr;
 TForm27* Form27 = nullptr;
 
 namespace till {
-
-namespace {
-ModalRunner& runner() {
-    static ModalRunner r;
-    return r;
-}
-} // namespace
-
-int showModal(QDialog& dialog) {
-    if (runner()) return runner()(dialog);
-    return dialog.exec();
-}
-
-ModalRunner setModalRunner(ModalRunner r) {
-    ModalRunner previous = std::move(runner());
-    runner() = std::move(r);
-    return previous;
-}
 
 double currencyRound(double v) {
     return TrFormat::roundHalfEven(v, 4);
@@ -82,24 +62,13 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
     return b;
 }
 
-// Writes the header columns in one edit/post. A database error is shown and
-// the edit abandoned; false then.
-bool writeHeader(ib::Query* header, const std::function<void(ib::Query&)>& set) {
-    if (!header || !header->active()) return false;
-    try {
-        ib::writeRecord(*header, ib::RecordWrite::Edit, set);
-        return true;
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
-}
-
-// Frees a one-use dialog after its modal run (the close box ends the run too).
-template <class D> bool runOnce(D* dialog) {
-    const bool ok = till::showModal(*dialog) == QDialog::Accepted;
+// Frees a one-use dialog after its modal run (the close box ends the run too);
+// its entry when it was accepted.
+template <class D> auto runOnce(D* dialog) -> std::optional<decltype(dialog->entry())> {
+    std::optional<decltype(dialog->entry())> entry;
+    if (ui::showModal(*dialog) == QDialog::Accepted) entry = dialog->entry();
     delete dialog;
-    return ok;
+    return entry;
 }
 
 } // namespace
@@ -199,7 +168,7 @@ TForm16* TForm16::open(QWidget* tillWidget) {
     TForm16* k = Form16 && Form16->till() == tillWidget ? Form16 : new TForm16(tillWidget);
     k->Edit2->setText(QStringLiteral("bar"));
     k->raise();
-    till::showModal(*k);
+    ui::showModal(*k);
     return k;
 }
 
@@ -272,8 +241,7 @@ QWidget* navyPanel(QWidget* parent) {
 }
 } // namespace
 
-CashPadDialog::CashPadDialog(QWidget* tillWidget, ib::Query* header)
-    : QDialog(nullptr), m_till(tillWidget), m_header(header) {}
+CashPadDialog::CashPadDialog(QWidget* tillWidget) : QDialog(nullptr), m_till(tillWidget) {}
 
 QGridLayout* CashPadDialog::buildPad(const QString& name, const QString& title, const QString& cashTitle,
                                      const QString& resultTitle, QVBoxLayout*& v) {
@@ -315,7 +283,7 @@ void CashPadDialog::Sil() {
     Label2->setText(QStringLiteral("0"));
 }
 
-TForm11::TForm11(QWidget* tillWidget, ib::Query* header) : CashPadDialog(tillWidget, header) {
+TForm11::TForm11(QWidget* tillWidget) : CashPadDialog(tillWidget) {
     QVBoxLayout* v = nullptr;
     QGridLayout* grid = buildPad(QStringLiteral("Form11"), QStringLiteral("Para Üstü"),
                                  QStringLiteral("Müşteriden Alınan"), QStringLiteral("Para Üstü"), v);
@@ -332,8 +300,8 @@ TForm11::~TForm11() {
     if (Form11 == this) Form11 = nullptr;
 }
 
-bool TForm11::open(QWidget* tillWidget, ib::Query* header, double due) {
-    auto* d = new TForm11(tillWidget, header);
+std::optional<ChangeEntry> TForm11::ask(QWidget* tillWidget, double due) {
+    auto* d = new TForm11(tillWidget);
     d->setDue(due);
     return runOnce(d);
 }
@@ -344,18 +312,13 @@ void TForm11::recalc() {
 
 void TForm11::Tamam() {
     if (m_till) m_till->setEnabled(true);
-    const double received = NumberBox1->value();
-    const double change = amountOf(Label2);
-    const bool ok = writeHeader(m_header, [&](ib::Query& q) {
-        q.fieldByName("SATVERILEN").setAsFloat(till::currencyRound(received));
-        q.fieldByName("SATPARAUSTU").setAsFloat(till::currencyRound(change));
-    });
-    if (ok) accept();
+    m_entry = {NumberBox1->value(), amountOf(Label2)};
+    accept();
 }
 
 // ---------------------------------------------------------------- split payment
 
-TForm48::TForm48(QWidget* tillWidget, ib::Query* header) : CashPadDialog(tillWidget, header) {
+TForm48::TForm48(QWidget* tillWidget) : CashPadDialog(tillWidget) {
     QVBoxLayout* v = nullptr;
     QGridLayout* grid = buildPad(QStringLiteral("Form48"), QStringLiteral("Ödeme Böl / Nakit Girin"),
                                  QStringLiteral("Nakit Tutar"), QStringLiteral("K.Kartı"), v);
@@ -375,8 +338,8 @@ TForm48::~TForm48() {
     if (Form48 == this) Form48 = nullptr;
 }
 
-bool TForm48::open(QWidget* tillWidget, ib::Query* header, double due) {
-    auto* d = new TForm48(tillWidget, header);
+std::optional<PaymentParts> TForm48::ask(QWidget* tillWidget, double due) {
+    auto* d = new TForm48(tillWidget);
     d->setDue(due);
     return runOnce(d);
 }
@@ -390,19 +353,17 @@ void TForm48::Tamam() {
         Sil();
         return;
     }
-    const double cash = NumberBox1->value();
-    const double card = amountOf(Label2);
-    const bool ok = writeHeader(m_header, [&](ib::Query& q) {
-        q.fieldByName("SATTAHNAKIT").setAsFloat(till::currencyRound(cash));
-        q.fieldByName("SATTAHKART").setAsFloat(till::currencyRound(card));
-    });
-    if (ok) accept();
+    m_entry = {NumberBox1->value(), amountOf(Label2)};
+    accept();
 }
 
 // ---------------------------------------------------------------- invoice data
 
-TForm27::TForm27(ib::Query* header, InvoiceFields* fields)
-    : QDialog(nullptr), m_header(header), m_fields(fields) {
+QString InvoiceEntry::note() const {
+    return QStringLiteral("Vergi/Tc No: ") + fields.vergi_no + QStringLiteral("   Fat.No:") + fields.seri_no;
+}
+
+TForm27::TForm27() : QDialog(nullptr) {
     setObjectName(QStringLiteral("Form27"));
     setWindowTitle(QStringLiteral("Fatura Bilgileri"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -487,8 +448,8 @@ TForm27::~TForm27() {
     if (Form27 == this) Form27 = nullptr;
 }
 
-bool TForm27::open(ib::Query* header, double dueAmount, InvoiceFields* fields) {
-    auto* d = new TForm27(header, fields);
+std::optional<InvoiceEntry> TForm27::ask(double dueAmount) {
+    auto* d = new TForm27;
     d->setDue(dueAmount);
     d->NumberBox2->setValue(dueAmount);
     return runOnce(d);
@@ -510,26 +471,12 @@ void TForm27::Tamam() {
         NumberBox2->setValue(due());
         return;
     }
-    if (m_fields) {
-        m_fields->vergi_no = Edit1->text();
-        m_fields->seri_no = Edit2->text();
-    }
-    const double card = NumberBox2->value();
-    const double cash = NumberBox1->value();
-    const QString note =
-        QStringLiteral("Vergi/Tc No: ") + Edit1->text() + QStringLiteral("   Fat.No:") + Edit2->text();
-    const bool ok = writeHeader(m_header, [&](ib::Query& q) {
-        q.fieldByName("SATTAHKART").setAsFloat(till::currencyRound(card));
-        q.fieldByName("SATTAHNAKIT").setAsFloat(till::currencyRound(cash));
-        q.fieldByName("SATALAN1").setAsString(note);
-    });
-    if (!ok) return;
-    if (m_fields) {
-        m_fields->fattipi = RadioButton1->isChecked()   ? QStringLiteral("Invoice")
-                            : RadioButton3->isChecked() ? QStringLiteral("EArchiveInvoice")
-                                                        : QStringLiteral("EInvoice");
-        m_fields->mukellefturu =
-            RadioButton4->isChecked() ? QStringLiteral("Bireysel") : QStringLiteral("Ticari");
-    }
+    m_entry.parts = {NumberBox1->value(), NumberBox2->value()};
+    m_entry.fields.vergi_no = Edit1->text();
+    m_entry.fields.seri_no = Edit2->text();
+    m_entry.fields.fattipi = RadioButton1->isChecked()   ? QStringLiteral("Invoice")
+                             : RadioButton3->isChecked() ? QStringLiteral("EArchiveInvoice")
+                                                         : QStringLiteral("EInvoice");
+    m_entry.fields.mukellefturu = RadioButton4->isChecked() ? QStringLiteral("Bireysel") : QStringLiteral("Ticari");
     accept();
 }

@@ -4,13 +4,14 @@
 //   TForm48  "Ödeme Böl / Nakit Girin"   split of the amount due into cash and card
 //   TForm27  "Fatura Bilgileri"          invoice data for a sale registered as an invoice
 //
-// The change, split and invoice dialogs write straight into the till's sale
-// header (its query over SBASLIK) and are made for one use: open() creates
-// one, shows it modally and frees it. The keypad lives as long as the till:
-// closing only hides it.
+// The change, split and invoice dialogs are made for one use: ask() creates
+// one, shows it modally, frees it and returns what the cashier entered
+// (nothing when the dialog was cancelled). They write nothing: the sale's
+// completion stores the entry in the sale header. The keypad lives as long
+// as the till: closing only hides it.
 //
-// Modal windows are shown through showModal(), which tests replace to drive
-// the dialog without a modal loop.
+// Modal windows are shown through ui::showModal(), which tests replace to
+// drive the dialog without a modal loop.
 #pragma once
 
 #include <QDialog>
@@ -19,24 +20,14 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QLabel;
 class QPushButton;
 class QRadioButton;
 
-namespace ib {
-class Query;
-}
-
 namespace till {
-
-// Shows a dialog modally and returns its result (QDialog::Accepted or
-// Rejected). The default runs QDialog::exec(); a test installs its own.
-int showModal(QDialog& dialog);
-using ModalRunner = std::function<int(QDialog&)>;
-// Installs a runner (empty = exec() again); returns the previous one.
-ModalRunner setModalRunner(ModalRunner runner);
 
 // Amounts written into the sale header: currency precision, 4 decimals.
 double currencyRound(double v);
@@ -113,7 +104,7 @@ QList<QPushButton*> addBanknoteButtons(QWidget* parent, class QGridLayout* grid,
 
 // The change and split dialogs: the amount due, the cash box and what follows
 // from them on a navy panel, the banknote buttons with "Sil" and "Tamam" below.
-// Tamam writes the result into the sale header.
+// Tamam closes the dialog with the entry.
 class CashPadDialog : public QDialog {
 public:
     QLabel* Label6 = nullptr;        // amount due
@@ -127,30 +118,43 @@ public:
     void Sil();
 
 protected:
-    CashPadDialog(QWidget* till, ib::Query* header);
+    explicit CashPadDialog(QWidget* till);
     // Sets up the window and builds the panel and the pad into a new layout of
     // the dialog; the caller places Button8 and adds the returned grid to it.
     class QGridLayout* buildPad(const QString& name, const QString& title, const QString& cashTitle,
                                 const QString& resultTitle, class QVBoxLayout*& layout);
     virtual void recalc() = 0;
     QPointer<QWidget> m_till;
-    ib::Query* m_header;
+};
+
+// What the cashier entered in "Para Üstü": the amount received and the change.
+struct ChangeEntry {
+    double received = 0;
+    double change = 0; // negative when less than the amount due was received
+};
+
+// The cash and card parts of a payment ("Böl", "Fatura").
+struct PaymentParts {
+    double cash = 0;
+    double card = 0;
 };
 
 // Label2 is the change; NumberBox1 the amount received.
 class TForm11 : public CashPadDialog {
     Q_OBJECT
 public:
-    TForm11(QWidget* till, ib::Query* header);
+    explicit TForm11(QWidget* till);
     ~TForm11() override;
 
     // "Para Üstü (F8)": due is the amount the customer owes.
-    static bool open(QWidget* till, ib::Query* header, double due);
+    static std::optional<ChangeEntry> ask(QWidget* till, double due);
 
     void Tamam();
+    ChangeEntry entry() const { return m_entry; }
 
 private:
     void recalc() override;
+    ChangeEntry m_entry;
 };
 
 extern TForm11* Form11;
@@ -161,25 +165,27 @@ extern TForm11* Form11;
 class TForm48 : public CashPadDialog {
     Q_OBJECT
 public:
-    TForm48(QWidget* till, ib::Query* header);
+    explicit TForm48(QWidget* till);
     ~TForm48() override;
 
     QPushButton* Button10 = nullptr; // "İptal"
 
-    // "Böl": true when the parts were stored in the header.
-    static bool open(QWidget* till, ib::Query* header, double due);
+    // "Böl": the parts, nothing when cancelled.
+    static std::optional<PaymentParts> ask(QWidget* till, double due);
 
     void Tamam();
+    PaymentParts entry() const { return m_entry; }
 
 private:
     void recalc() override;
+    PaymentParts m_entry;
 };
 
 extern TForm48* Form48;
 
 // ---------------------------------------------------------------- invoice data
 
-// What the invoice dialog hands the till besides the header columns.
+// The invoice data the till keeps for the device.
 struct InvoiceFields {
     QString vergi_no;     // customer's tax or identity number
     QString seri_no;      // invoice number
@@ -187,11 +193,19 @@ struct InvoiceFields {
     QString mukellefturu; // "Bireysel", "Ticari"
 };
 
+// What the cashier entered in "Fatura Bilgileri".
+struct InvoiceEntry {
+    PaymentParts parts;
+    InvoiceFields fields;
+    // The sale's note: "Vergi/Tc No: " + the number + "   Fat.No:" + the invoice number.
+    QString note() const;
+};
+
 class TForm27 : public QDialog {
     Q_OBJECT
 public:
-    // Owned by the application (no parent); fields are written on "Tamam".
-    TForm27(ib::Query* header, InvoiceFields* fields);
+    // Owned by the application (no parent).
+    TForm27();
     ~TForm27() override;
 
     QLabel* Label6 = nullptr;             // amount due
@@ -208,15 +222,15 @@ public:
     QPushButton* Button2 = nullptr;       // "Tamam"
 
     // "Fatura": the dialog opens with the whole amount on the card.
-    static bool open(ib::Query* header, double due, InvoiceFields* fields);
+    static std::optional<InvoiceEntry> ask(double due);
 
     void setDue(double due);
     void Tamam();
+    InvoiceEntry entry() const { return m_entry; }
 
 private:
     double due() const;
-    ib::Query* m_header;
-    InvoiceFields* m_fields;
+    InvoiceEntry m_entry;
     bool m_syncing = false;
 };
 

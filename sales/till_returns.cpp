@@ -94,7 +94,7 @@ QString num(double v) {
 }
 
 void focus(TillBinding& link) {
-    if (link.focusBarcode) link.focusBarcode();
+    if (link.clearAndFocusBarcode) link.clearAndFocusBarcode();
 }
 
 void edit(ib::Query& q) {
@@ -193,20 +193,10 @@ template <class Fn> void guarded(Fn&& fn) {
 
 } // namespace
 
-TillBinding tillBinding(TForm12* till) {
-    TillBinding b;
-    b.header = till->ib1;
-    b.lines = till->ib2;
-    b.user = Form3 ? Form3->KULLANICI : QString();
-    b.saleAreaEnabled = [till] { return till->satisAlaniAcik(); };
-    b.disableSaleArea = [till] { till->Panel7->setEnabled(false); };
-    b.focusBarcode = [till] { till->barkodKutusunaOdaklan(); };
-    b.reloadLines = [till] { till->satirlariYukle(); };
-    b.newSale = [till] { till->yeniSatis(); };
-    b.iadeSatNo = &till->iade_sat_no;
-    b.iadeFirmaNo = &till->iade_firma_no;
-    b.dusulecekTutar = &till->dusulecek_tutar;
-    return b;
+QString userOf(const TillBinding& binding) {
+    const QString u = binding.user ? binding.user() : QString();
+    if (!u.isEmpty()) return u;
+    return Form3 ? Form3->KULLANICI : QString();
 }
 
 QString iadeHesabiAdi() {
@@ -254,7 +244,7 @@ void iadeYap(TillBinding& link, const QString& satisTipi) {
         // count the return as an offset and keep a return reserved.
         h.fieldByName("SATALAN1").clear();
         h.post();
-        if (link.disableSaleArea) link.disableSaleArea();
+        if (link.setSaleAreaEnabled) link.setSaleAreaEnabled(false);
 
         exec(QStringLiteral("delete from STOK where STASID = :id and STGTUR in ('s', 'i')"), {{"id", satId}});
 
@@ -297,7 +287,7 @@ void iadeYap(TillBinding& link, const QString& satisTipi) {
         h.post();
         dm1->commit();
 
-        dm1->log_yaz(link.user, QStringLiteral("İADE"),
+        dm1->log_yaz(userOf(link), QStringLiteral("İADE"),
                      fatNo + QStringLiteral(":nolu iade yapılmıştır. İADE Tutarı:") +
                          num(f(h, "SATGENELTOP")),
                      QString(), QString(), QStringLiteral("SBASLIK"));
@@ -305,7 +295,7 @@ void iadeYap(TillBinding& link, const QString& satisTipi) {
 
         const bool slip = (Form3 && Form3->FIS_DETAY_ONAY == QLatin1String("EVET")) ||
                           ui::dialogs().question(kTitle, QStringLiteral("Bilgi Fişi Yazılsınmı"));
-        if (slip) printReturnSlip(satId, link.user);
+        if (slip) printReturnSlip(satId, userOf(link));
 
         if (link.newSale) link.newSale();
     });
@@ -379,7 +369,7 @@ void indirimYap(TillBinding& link) {
                 num(indirim));
         h.post();
 
-        dm1->log_yaz(link.user, QStringLiteral("İNDİRİM"),
+        dm1->log_yaz(userOf(link), QStringLiteral("İNDİRİM"),
                      s(h, "SATFATNO") + QStringLiteral(":SATIŞDAN  %") + QString::number(yuzde) +
                          QStringLiteral(" İNDİRİM YAPILMIŞTIR. İNDİRİM TUTARI:") + num(indirim),
                      QString(), QString(), QStringLiteral("SBASLIK"));
@@ -504,7 +494,7 @@ void iadeDus(TillBinding& link) {
             throw;
         }
 
-        dm1->log_yaz(link.user, QStringLiteral("İADE İSKONTO"),
+        dm1->log_yaz(userOf(link), QStringLiteral("İADE İSKONTO"),
                      s(h, "SATFATNO") + QStringLiteral(":SATIŞDAN ") + no +
                          QStringLiteral(":NOLU İADE İSKONTOSU YAPILMIŞTIR. İSKONTO TUTARI:") + num(d),
                      QString(), QString(), QStringLiteral("SBASLIK"));
@@ -571,7 +561,7 @@ void satirDegeriDegisti(TillBinding& link, const QString& field) {
             exec(QStringLiteral("update URUNLER set USONSATFIY = :fiy where UID = :uid"),
                  {{"fiy", yeni}, {"uid", uid}});
             const QString firma =
-                (link.user + QStringLiteral(" - ") + TrFormat::time(os::clock().now().time())).left(30);
+                (userOf(link) + QStringLiteral(" - ") + TrFormat::time(os::clock().now().time())).left(30);
             exec(QStringLiteral("insert into UFIYDEG (UID, UFIRMA, USATFIY, UTARIH, UFATID) "
                                 "values (:uid, :firma, :fiy, :tarih, :fatid)"),
                  {{"uid", uid},
@@ -605,7 +595,7 @@ void satirDegeriDegisti(TillBinding& link, const QString& field) {
         set(l, "SFATTAR", os::clock().today());
         l.post();
 
-        dm1->log_yaz(link.user, QStringLiteral("DEĞİŞTİRME"),
+        dm1->log_yaz(userOf(link), QStringLiteral("DEĞİŞTİRME"),
                      QStringLiteral("ÜRÜN FİYATI DEĞİŞTİ:") + remembered + QStringLiteral(" YENİ FİYAT:") +
                          num(f(l, "SFATTUTAR")),
                      s(l, "SFATUID"), s(l, "SFATURUNBARKOD"), QStringLiteral("ÜRÜNLER"));

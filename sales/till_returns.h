@@ -26,37 +26,15 @@
 // sale (all its lines deleted) gives the return back (iadeDusBirak).
 #pragma once
 
+#include "sales/till_binding.h"
+
 #include <QString>
-
-#include <functional>
-
-class TForm12;
 
 namespace ib {
 class Query;
 }
 
 namespace sales {
-
-struct TillBinding {
-    ib::Query* header = nullptr; // the till's ib1 (SBASLIK)
-    ib::Query* lines = nullptr;  // the till's ib2 (SFATDETAY, lines of the current header)
-    QString user;                // the logged-in user
-
-    std::function<bool()> saleAreaEnabled; // Panel7 enabled: an open sale is shown
-    std::function<void()> disableSaleArea;
-    std::function<void()> focusBarcode; // empties and focuses the barcode box
-    std::function<void()> reloadLines;  // Button1: re-reads the lines of the header
-    std::function<void()> newSale;      // "Yeni - F2"
-
-    // The till's fields of the offset (may be null).
-    QString* iadeSatNo = nullptr;
-    QString* iadeFirmaNo = nullptr;
-    double* dusulecekTutar = nullptr;
-};
-
-// The binding of the till's own datasets, fields and steps.
-TillBinding tillBinding(TForm12* till);
 
 // Name of the built-in returns account (CARI.CFIRMAADI).
 QString iadeHesabiAdi();

@@ -184,28 +184,9 @@ Copies copiesOf(TestDb& db, qint64 cid, const QString& oldName, const QString& n
     return c;
 }
 
-// An account with a copy of its name in every table that keeps one.
-qint64 accountWithCopies(AccountsEnv& env, const QString& name) {
-    const qint64 cid = env.addAccount(name, "FİRMA");
-    env.addMovement(cid, name, env.today(), 10, kB, "Alış", extra("", "", "1"));
-    env.db.exec("insert into ALFATBASLIK (ALID, ALFATNO, ALFATFIRMAID, ALFATFIRMAADI, ALFATAK) "
-                "values (gen_id(GEN_ALFATBASLIK_ID, 1), 'X', :CID, :AD, 'K')",
-                {{"CID", QString::number(cid)}, {"AD", name}});
-    env.db.exec("insert into SBASLIK (SATID, SATFATNO, SATFIRMAID, SATFIRMAADI, SATAK) "
-                "values (gen_id(GEN_SBASLIK_ID, 1), 'Y', :CID, :AD, 'K')",
-                {{"CID", QString::number(cid)}, {"AD", name}});
-    env.db.exec(
-        "insert into URUNLER (UID, UKOD, UBARKOD, UAD, UFIRMA, UAKPAS) values (gen_id(GEN_URUNLER_ID, 1), "
-        "'K1', '8690000000998', 'ÜRÜN', :AD, 'A')",
-        {{"AD", name}});
-    env.db.exec("insert into UFIYDEG (UID, UFIRMA, UALFIY, USATFIY, UFATID) values (1, :AD, 1, 2, '1')",
-                {{"AD", name}});
-    return cid;
-}
-
 TEST(AccountQueries, RenameReachesEveryCopyInOneCommit) {
     AccountsEnv env;
-    const qint64 cid = accountWithCopies(env, "ESKİ FİRMA");
+    const qint64 cid = env.addAccountWithCopies("ESKİ FİRMA");
     // While the copies are written, the checking connection still sees none of it.
     QStringList seenDuring;
     acc::renameAccount(
@@ -233,7 +214,7 @@ TEST(AccountQueries, RenameReachesEveryCopyInOneCommit) {
 
 TEST(AccountQueries, ARenameThatFailsHalfwayLeavesEveryCopyAsItWas) {
     AccountsEnv env;
-    const qint64 cid = accountWithCopies(env, "ESKİ FİRMA");
+    const qint64 cid = env.addAccountWithCopies("ESKİ FİRMA");
     // The sale headers refuse the update, after the movements and purchases took theirs.
     env.db.exec("create exception KV_TEST_RED 'reddedildi'");
     env.db.exec("create trigger SBASLIK_RED for SBASLIK before update as begin exception KV_TEST_RED; end");

@@ -70,6 +70,23 @@ qint64 AccountsEnv::addMovement(qint64 cid, const QString& name, const QDate& da
     return ckid;
 }
 
+qint64 AccountsEnv::addAccountWithCopies(const QString& name) {
+    const qint64 cid = addAccount(name, "FİRMA");
+    addMovement(cid, name, today(), 10, "Borç", "Alış", extra("", "", "1"));
+    db.exec("insert into ALFATBASLIK (ALID, ALFATNO, ALFATFIRMAID, ALFATFIRMAADI, ALFATAK) "
+            "values (gen_id(GEN_ALFATBASLIK_ID, 1), 'X', :CID, :AD, 'K')",
+            {{"CID", QString::number(cid)}, {"AD", name}});
+    db.exec("insert into SBASLIK (SATID, SATFATNO, SATFIRMAID, SATFIRMAADI, SATAK) "
+            "values (gen_id(GEN_SBASLIK_ID, 1), 'Y', :CID, :AD, 'K')",
+            {{"CID", QString::number(cid)}, {"AD", name}});
+    db.exec("insert into URUNLER (UID, UKOD, UBARKOD, UAD, UFIRMA, UAKPAS) values (gen_id(GEN_URUNLER_ID, 1), "
+            "'K1', '8690000000998', 'ÜRÜN', :AD, 'A')",
+            {{"AD", name}});
+    db.exec("insert into UFIYDEG (UID, UFIRMA, UALFIY, USATFIY, UFATID) values (1, :AD, 1, 2, '1')",
+            {{"AD", name}});
+    return cid;
+}
+
 TForm7* AccountsEnv::openCustomers() {
     auto* f = new TForm7;
     f->resize(1100, 650);

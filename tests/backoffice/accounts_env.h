@@ -60,6 +60,9 @@ public:
     // A CARIKART row on the checking connection; returns its CKID.
     qint64 addMovement(qint64 cid, const QString& name, const QDate& date, double amount, const QString& side,
                        const QString& kind, const MovementExtra& extra = {});
+    // A supplier ("FİRMA") whose name is copied into a movement, a purchase, a
+    // sale, a price-history row and a product's last-supplier column; its CID.
+    qint64 addAccountWithCopies(const QString& name);
 
     TForm7* openCustomers();
     TForm15* openCard();

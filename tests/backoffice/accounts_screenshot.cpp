@@ -7,10 +7,10 @@
 #include "backoffice/customers.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
-#include "shell/app_setup.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
+#include "tests/fixtures/demo_shop.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,11 +29,7 @@
 namespace {
 
 bool shot(QWidget* w, const QString& dir, const char* name) {
-    QTest::qWait(400);
-    const QString out = QDir(dir).filePath(QString::fromLatin1(name) + ".png");
-    const bool ok = w->grab().save(out);
-    std::printf("%s %s\n", ok ? "saved" : "failed", qPrintable(out));
-    return ok;
+    return demoshop::savePicture(w, QDir(dir).filePath(QString::fromLatin1(name) + ".png"));
 }
 
 void maximise(QWidget* screen) {
@@ -49,20 +45,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "accounts_screenshot DEMO.fdb OUTDIR\n");
         return 2;
     }
-    shell::setupApplication(app);
-    QDir::setCurrent(QDir::tempPath());
     const QString dir = QString::fromLocal8Bit(argv[2]);
-    dm1 = new Tdm1;
-    dm1->ib1->setDatabaseName(QString::fromLocal8Bit(argv[1]));
-    dm1->ib1->setParam("user_name", "SYSDBA");
-    dm1->ib1->open();
-
-    auto* main = new TForm3;
-    main->KULLANICI = "ADMIN";
-    main->StatusBar1->setPanelText(1, "ADMIN");
-    main->openRights();
-    main->resize(1366, 768);
-    main->show();
+    TForm3* main = demoshop::openMainWindow(app, QString::fromLocal8Bit(argv[1]), QDir::tempPath());
     backoffice::registerAccountScreens();
 
     main->openEntry("MusteriTanimi1");
@@ -98,7 +82,6 @@ int main(int argc, char** argv) {
     shot(main, dir, "picker");
     picker->close();
 
-    delete main;
-    delete dm1;
+    demoshop::closeMainWindow(main);
     return 0;
 }

@@ -126,26 +126,6 @@ TEST(Customers, EkleAddsANameAsTypedOnlyWhenNoAccountContainsIt) {
     EXPECT_EQ(f->Label22->text(), "Data yazıldı");
 }
 
-// A supplier whose name is copied into a movement, a purchase, a sale, a
-// price-history row and a product's last-supplier column.
-qint64 supplierWithCopies(AccountsEnv& env, const QString& name) {
-    const qint64 cid = env.addAccount(name, "FİRMA");
-    env.addMovement(cid, name, env.today(), 10, "Borç", "Alış", extra("", "", "1"));
-    env.db.exec("insert into ALFATBASLIK (ALID, ALFATNO, ALFATFIRMAID, ALFATFIRMAADI, ALFATAK) "
-                "values (gen_id(GEN_ALFATBASLIK_ID, 1), 'X', :CID, :AD, 'K')",
-                {{"CID", QString::number(cid)}, {"AD", name}});
-    env.db.exec("insert into SBASLIK (SATID, SATFATNO, SATFIRMAID, SATFIRMAADI, SATAK) "
-                "values (gen_id(GEN_SBASLIK_ID, 1), 'Y', :CID, :AD, 'K')",
-                {{"CID", QString::number(cid)}, {"AD", name}});
-    env.db.exec(
-        "insert into URUNLER (UID, UKOD, UBARKOD, UAD, UFIRMA, UAKPAS) values (gen_id(GEN_URUNLER_ID, 1), "
-        "'K1', '8690000000998', 'ÜRÜN', :AD, 'A')",
-        {{"AD", name}});
-    env.db.exec("insert into UFIYDEG (UID, UFIRMA, UALFIY, USATFIY, UFATID) values (1, :AD, 1, 2, '1')",
-                {{"AD", name}});
-    return cid;
-}
-
 QStringList copies(AccountsEnv& env, qint64 cid, const QString& name) {
     const QVariantMap id{{"CID", cid}}, idText{{"CID", QString::number(cid)}}, n{{"AD", name}};
     return {env.db
@@ -170,7 +150,7 @@ QStringList copies(AccountsEnv& env, qint64 cid, const QString& name) {
 
 TEST(Customers, DegistirThenKaydetRenamesEveryCopyButTheProductsLastSupplier) {
     AccountsEnv env;
-    const qint64 cid = supplierWithCopies(env, "ESKİ TOPTAN");
+    const qint64 cid = env.addAccountWithCopies("ESKİ TOPTAN");
     TForm7* f = env.openCustomers();
     ASSERT_TRUE(f->ib1->locate("CID", {cid}));
     EXPECT_TRUE(f->nameEdit->isReadOnly());
@@ -197,7 +177,7 @@ TEST(Customers, DegistirThenKaydetRenamesEveryCopyButTheProductsLastSupplier) {
 
 TEST(Customers, ARenameTheDatabaseRefusesLeavesTheNameAndEveryCopyAsTheyWere) {
     AccountsEnv env;
-    const qint64 cid = supplierWithCopies(env, "ESKİ TOPTAN");
+    const qint64 cid = env.addAccountWithCopies("ESKİ TOPTAN");
     env.db.exec("create exception KV_TEST_RED 'reddedildi'");
     env.db.exec("create trigger UFIYDEG_RED for UFIYDEG before update as begin exception KV_TEST_RED; end");
     TForm7* f = env.openCustomers();

@@ -5,10 +5,10 @@
 #include "backoffice/product_card.h"
 #include "backoffice/product_new.h"
 #include "platform/ib/ib.h"
-#include "shell/app_setup.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
+#include "tests/fixtures/demo_shop.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,29 +25,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "product_card_screenshot DEMO.fdb OUT-PREFIX\n");
         return 2;
     }
-    shell::setupApplication(app);
-    QDir::setCurrent(QDir::tempPath());
-    dm1 = new Tdm1;
-    dm1->ib1->setDatabaseName(QString::fromLocal8Bit(argv[1]));
-    dm1->ib1->setParam("user_name", "SYSDBA");
-    dm1->ib1->open();
-
-    auto* main = new TForm3;
-    main->KULLANICI = "ADMIN";
-    main->StatusBar1->setPanelText(1, "ADMIN");
-    main->openRights();
-    main->resize(1366, 768);
-    main->show();
+    TForm3* main = demoshop::openMainWindow(app, QString::fromLocal8Bit(argv[1]), QDir::tempPath());
     backoffice::registerProductCard();
     main->openEntry("btnUrunler");
     const QString prefix = QString::fromLocal8Bit(argv[2]);
     bool ok = true;
     auto shot = [&](const QString& name) {
-        QTest::qWait(500);
-        const QString out = prefix + name + ".png";
-        const bool saved = main->grab().save(out);
-        std::printf("%s %s\n", saved ? "saved" : "failed", qPrintable(out));
-        ok = ok && saved;
+        ok = demoshop::savePicture(main, prefix + name + ".png", 500) && ok;
     };
     Form8->cxButton11->click();
     shot("-list");
@@ -63,7 +47,6 @@ int main(int argc, char** argv) {
         }
     });
     Form8->Ekle();
-    delete main;
-    delete dm1;
+    demoshop::closeMainWindow(main);
     return ok ? 0 : 1;
 }

@@ -3,7 +3,7 @@
 // the queue's file with a title naming the sale and its content inside the
 // printer's printable area; a queue that refuses jobs, or one that is not
 // there, gives a Turkish message naming the printer and writes no audit row.
-#include "tests/completion/completion_env.h"
+#include "tests/sales/completion_env.h"
 #include "tests/fixtures/cups_server.h"
 
 #include "platform/os/seams.h"

@@ -14,9 +14,9 @@
 #include "reports/receipted_sales_report.h"
 #include "reports/returns_report.h"
 #include "reports/stock_reports.h"
-#include "shell/app_setup.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
+#include "tests/fixtures/demo_shop.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -37,9 +37,7 @@ TForm3* mainForm = nullptr;
 void shoot(QWidget* screen, const char* name) {
     QMdiSubWindow* sub = mainForm->mdiArea()->addSubWindow(screen);
     sub->showMaximized();
-    QTest::qWait(600);
-    const QString file = QDir(outDir).filePath(QString::fromLatin1(name) + ".png");
-    std::printf("%s %s\n", mainForm->grab().save(file) ? "saved" : "failed", qPrintable(file));
+    demoshop::savePicture(mainForm, QDir(outDir).filePath(QString::fromLatin1(name) + ".png"), 600);
     sub->close();
     QTest::qWait(100);
 }
@@ -51,21 +49,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "reports_screenshot DEMO.fdb OUTDIR\n");
         return 2;
     }
-    shell::setupApplication(app);
     outDir = QString::fromLocal8Bit(argv[2]);
-    QDir().mkpath(outDir);
-    QDir::setCurrent(outDir);
-    dm1 = new Tdm1;
-    dm1->ib1->setDatabaseName(QString::fromLocal8Bit(argv[1]));
-    dm1->ib1->setParam("user_name", "SYSDBA");
-    dm1->ib1->open();
-
-    mainForm = new TForm3;
-    mainForm->KULLANICI = "ADMIN";
-    mainForm->StatusBar1->setPanelText(1, "ADMIN");
-    mainForm->openRights();
-    mainForm->resize(1366, 768);
-    mainForm->show();
+    mainForm = demoshop::openMainWindow(app, QString::fromLocal8Bit(argv[1]), outDir);
     const QDate today = QDate::currentDate();
 
     auto* cash = new TForm19;
@@ -149,7 +134,6 @@ int main(int argc, char** argv) {
     entries->hazirla();
     shoot(entries, "stok_giris_raporu");
 
-    delete mainForm;
-    delete dm1;
+    demoshop::closeMainWindow(mainForm);
     return 0;
 }

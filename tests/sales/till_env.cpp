@@ -35,7 +35,7 @@ TillEnv::TillEnv(TestDb database, const QString& user)
     KvAyarlar::createDefault(QStringLiteral("10.0.0.5"), true);
     const QString logDir = QDir(db.folder()).filePath("log");
     TForm12::logKlasoru = [logDir] { return logDir; };
-    m_previousRunner = till::setModalRunner([this](QDialog& d) {
+    m_previousRunner = ui::setModalRunner([this](QDialog& d) {
         modalDialogs << d.objectName();
         return int(QDialog::Rejected);
     });
@@ -49,7 +49,7 @@ TillEnv::TillEnv(TestDb database, const QString& user)
 
 TillEnv::~TillEnv() {
     closeTill();
-    till::setModalRunner(m_previousRunner);
+    ui::setModalRunner(m_previousRunner);
     delete Form3;
     delete dm1;
     dm1 = nullptr;

@@ -85,7 +85,7 @@ TEST_F(TillFocus, AfterEveryPathTheNextScanAddsALine) {
         {"invoice refused for an 11-digit tax number",
          [this](TForm12* till) {
              env.scan(kCay);
-             const till::ModalRunner before = till::setModalRunner([](QDialog& d) {
+             const ui::ModalRunner before = ui::setModalRunner([](QDialog& d) {
                  auto* f = qobject_cast<TForm27*>(&d);
                  if (!f) return int(QDialog::Rejected);
                  f->RadioButton5->setChecked(true); // "Vergi No:" takes 10 digits
@@ -94,7 +94,7 @@ TEST_F(TillFocus, AfterEveryPathTheNextScanAddsALine) {
                  return d.result();
              });
              till->cxButton3->click(); // "Fatura"
-             till::setModalRunner(before);
+             ui::setModalRunner(before);
              EXPECT_TRUE(env.dialogs.contains("Tax No length must be 10 characters"));
          }},
         {"finder closed with Esc",

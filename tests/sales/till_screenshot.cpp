@@ -3,10 +3,10 @@
 // saves a picture of the window. For looking at the screen, not a test.
 #include "platform/ib/ib.h"
 #include "sales/retail_till.h"
-#include "shell/app_setup.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
+#include "tests/fixtures/demo_shop.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,21 +23,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "till_screenshot DEMO.fdb OUT.png\n");
         return 2;
     }
-    shell::setupApplication(app);
-    QDir::setCurrent(QDir::tempPath());
-    dm1 = new Tdm1;
-    dm1->ib1->setDatabaseName(QString::fromLocal8Bit(argv[1]));
-    dm1->ib1->setParam("user_name", "SYSDBA");
-    dm1->ib1->open();
-
-    auto* main = new TForm3;
-    main->KULLANICI = "ADMIN";
-    main->StatusBar1->setPanelText(1, "ADMIN");
-    main->openRights();
+    TForm3* main = demoshop::openMainWindow(app, QString::fromLocal8Bit(argv[1]), QDir::tempPath());
     main->Label8->setText("34,25");
     main->Label9->setText("37,10");
-    main->resize(1366, 768);
-    main->show();
     sales::registerRetailTill();
     main->openEntry("btnPerakende");
 
@@ -52,11 +40,7 @@ int main(int argc, char** argv) {
         Form12->Edit3->setText(c);
         QTest::keyClick(Form12->Edit3, Qt::Key_Return);
     }
-    QTest::qWait(800);
-    const QString out = QString::fromLocal8Bit(argv[2]);
-    const bool ok = main->grab().save(out);
-    std::printf("%s %s\n", ok ? "saved" : "failed", qPrintable(out));
-    delete main;
-    delete dm1;
+    const bool ok = demoshop::savePicture(main, QString::fromLocal8Bit(argv[2]), 800);
+    demoshop::closeMainWindow(main);
     return ok ? 0 : 1;
 }

@@ -9,10 +9,10 @@
 #include "platform/ib/ib.h"
 #include "sales/quick_buttons.h"
 #include "sales/retail_till.h"
-#include "shell/app_setup.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
+#include "tests/fixtures/demo_shop.h"
 
 #include <QApplication>
 #include <QDir>
@@ -93,21 +93,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     outDir = QString::fromLocal8Bit(argv[2]);
-    QDir().mkpath(outDir);
-    shell::setupApplication(app);
-    QDir::setCurrent(outDir);
+    TForm3* main = demoshop::openMainWindow(app, QString::fromLocal8Bit(argv[1]), outDir);
     KvAyarlar::createDefault(QStringLiteral("127.0.0.1"), true);
     writeIni("KVS000000999"); // a serial the device does not have: the link fails
-
-    dm1 = new Tdm1;
-    dm1->ib1->setDatabaseName(QString::fromLocal8Bit(argv[1]));
-    dm1->ib1->setParam("user_name", "SYSDBA");
-    dm1->ib1->open();
-
-    auto* main = new TForm3;
-    main->KULLANICI = "ADMIN";
-    main->StatusBar1->setPanelText(1, "ADMIN");
-    main->openRights();
     main->Label8->setText("34,25");
     main->Label9->setText("37,10");
     main->showFrame();
@@ -162,7 +150,6 @@ int main(int argc, char** argv) {
 
     Form12->close();
     shot("7-closed");
-    delete main;
-    delete dm1;
+    demoshop::closeMainWindow(main);
     return 0;
 }

@@ -1,7 +1,7 @@
 // Two tills logged in as the same user, each on its own database connection:
 // each gets a sale of its own, a sale one till holds cannot be completed at
 // the other, and a till that is gone leaves its sale to the next.
-#include "tests/completion/completion_env.h"
+#include "tests/sales/completion_env.h"
 
 #include "platform/ib/ib.h"
 #include "sales/sale_completion.h"

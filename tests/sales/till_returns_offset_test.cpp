@@ -93,7 +93,7 @@ struct SecondTill {
         sales::TillBinding b;
         b.header = header.get();
         b.lines = lines.get();
-        b.user = QStringLiteral("KASA2");
+        b.user = [] { return QStringLiteral("KASA2"); };
         dm1 = dm.get();
         sales::iadeDus(b);
         dm1 = first;

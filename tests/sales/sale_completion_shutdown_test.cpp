@@ -66,7 +66,7 @@ class ShutdownInDialog : public Shutdown {};
 
 TEST_F(ShutdownInDialog, DuringThePaymentDialogTheDialogClosesAndTheProgramEnds) {
     QString shown;
-    const auto previous = till::setModalRunner([&shown](QDialog& d) {
+    const auto previous = ui::setModalRunner([&shown](QDialog& d) {
         shown = d.objectName();
         QTimer::singleShot(20, [] { ::kill(::getpid(), SIGTERM); });
         return d.exec(); // a real modal loop, as the cashier sees it
@@ -77,7 +77,7 @@ TEST_F(ShutdownInDialog, DuringThePaymentDialogTheDialogClosesAndTheProgramEnds)
         split->click();
     });
     EXPECT_EQ(runUntilTheEnd(), 0);
-    till::setModalRunner(previous);
+    ui::setModalRunner(previous);
     EXPECT_EQ(shown, "Form48");
     EXPECT_EQ(logouts(), 1);
     EXPECT_FALSE(dm1->ib1->connected());

@@ -2,7 +2,7 @@
 // kuruş: over unit prices, quantities and whole-sale discount rates, the
 // simulator's receipt total is the booked total and the sum of the booked
 // payment parts; and a line without a price never reaches the device.
-#include "tests/completion/completion_env.h"
+#include "tests/sales/completion_env.h"
 
 #include "platform/ib/ib.h"
 #include "sales/receipt_lines.h"

@@ -52,7 +52,7 @@ public:
     // "Yeni - F2": reuses today's empty open sale of the user or inserts one.
     void yeniSatis();
     void dip_toplam_hesapla();
-    TillLink link();
+    sales::TillBinding link();
     qint64 saleId() const;
 
 private:
@@ -103,6 +103,6 @@ public:
 
 private:
     std::deque<std::function<int(QDialog&)>> m_modals;
-    till::ModalRunner m_previousRunner;
+    ui::ModalRunner m_previousRunner;
     QString m_oldCwd;
 };

@@ -38,7 +38,7 @@ protected:
             delete Form30;
         env.closeTill();
         if (WaitForm) delete WaitForm;
-        till::setModalRunner({});
+        ui::setModalRunner({});
     }
     int receipts() {
         int n = 0;
@@ -83,7 +83,7 @@ TEST_F(CompletionTillTest, F9PrintsTheSlipAndSplitWithoutCardIsACashSale) {
 
     env.scan("8690000000011");
     const qint64 id = env.saleId();
-    till::setModalRunner([](QDialog& d) {
+    ui::setModalRunner([](QDialog& d) {
         auto* f = qobject_cast<TForm48*>(&d);
         EXPECT_NE(f, nullptr);
         f->Button9->click(); // "Sil": nothing on the card
@@ -129,7 +129,7 @@ TEST_F(CompletionTillTest, SeveralProductsForABarcodeArePickedInTheFinder) {
 TEST_F(CompletionTillTest, TheKeypadTypesIntoTheBarcodeBoxAndLooksTheCodeUp) {
     env.addProduct({{"UBARKOD", "8690000000011"}, {"UAD", "ÇAY 1 KG"}, {"USONSATFIY", 57.5}});
     TForm12* till = env.openTill();
-    till::setModalRunner([](QDialog& d) {
+    ui::setModalRunner([](QDialog& d) {
         auto* k = qobject_cast<TForm16*>(&d);
         EXPECT_NE(k, nullptr);
         for (const char c : QByteArray("8690000000011"))

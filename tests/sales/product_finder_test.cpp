@@ -1,6 +1,6 @@
 // The product finder: the word search, the caller's list, the pick into the
 // retail till as caller "par", re-sorting, closing and a caller that is gone.
-#include "tests/completion/completion_env.h"
+#include "tests/sales/completion_env.h"
 
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"

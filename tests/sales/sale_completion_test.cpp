@@ -2,7 +2,7 @@
 // stock ledger and the fiscal device hold afterwards, with the device link on
 // and off, after a device refusal and after a failure behind the device, with
 // a whole-sale discount, and with a second key pressed while one runs.
-#include "tests/completion/completion_env.h"
+#include "tests/sales/completion_env.h"
 
 #include "platform/ib/ib.h"
 #include "sales/sale_completion.h"
@@ -468,7 +468,7 @@ TEST_F(CompletionSaleTest, WithADiscountTheSplitAndTheChangeAreTakenAgainstTheDi
             f->Button8->click();
             return d.result();
         });
-        EXPECT_TRUE(TForm11::open(env.till.get(), env.till->ib1, comp->amountDue()));
+        EXPECT_TRUE(comp->paraUstu());
         EXPECT_DOUBLE_EQ(env.header("SATPARAUSTU", id).toDouble(), 20);
         ASSERT_EQ(comp->nakit(), Result::Completed);
         EXPECT_DOUBLE_EQ(env.header("SATVERILEN", id).toDouble(), 200);

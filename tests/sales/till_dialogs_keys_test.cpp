@@ -1,7 +1,7 @@
 // The till's dialogs by keyboard alone: the amount typed where the dialog
 // puts the focus, Enter for the default button ("Tamam", the keypad's "OK"),
 // Esc to cancel without writing.
-#include "tests/completion/completion_env.h"
+#include "tests/sales/completion_env.h"
 
 #include "platform/ib/ib.h"
 #include "sales/till_dialogs.h"
@@ -47,34 +47,54 @@ protected:
 TEST_F(DialogKeys, EnterSavesAndEscCancelsInEveryDialog) {
     struct Case {
         const char* name;
-        std::function<bool()> open;
+        // Runs the dialog; a value of what the cashier entered, nothing when cancelled.
+        std::function<std::optional<double>()> open;
         QString typed; // into the box that has the focus when the dialog shows
         Qt::Key key;
         bool accepted;
-        const char* column; // a header column the dialog writes
-        double value;       // its value afterwards
+        double value; // the entry's value when accepted
     };
     TillStandIn* t = env.till.get();
-    InvoiceFields fields;
-    auto change = [t] { return TForm11::open(t, t->ib1, 123.45); };
-    auto split = [t] { return TForm48::open(t, t->ib1, 123.45); };
-    auto invoice = [t, &fields] { return TForm27::open(t->ib1, 123.45, &fields); };
+    QString seriNo;
+    auto change = [t]() -> std::optional<double> {
+        SaleCompletion comp(t->link());
+        const double before = t->ib1->fieldByName("SATVERILEN").asFloat();
+        if (!comp.paraUstu()) {
+            EXPECT_DOUBLE_EQ(t->ib1->fieldByName("SATVERILEN").asFloat(), before); // nothing written
+            return std::nullopt;
+        }
+        return t->ib1->fieldByName("SATVERILEN").asFloat(); // stored by the completion
+    };
+    auto split = [t]() -> std::optional<double> {
+        const std::optional<PaymentParts> p = TForm48::ask(t, 123.45);
+        return p ? std::optional<double>(p->card) : std::nullopt;
+    };
+    auto invoice = [&seriNo]() -> std::optional<double> {
+        const std::optional<InvoiceEntry> e = TForm27::ask(123.45);
+        if (!e) return std::nullopt;
+        seriNo = e->fields.seri_no;
+        return e->parts.cash;
+    };
     const QList<Case> cases = {
-        {"change, Esc", change, "150", Qt::Key_Escape, false, "SATVERILEN", 123.45},
-        {"change, Enter", change, "150", Qt::Key_Return, true, "SATVERILEN", 150},
-        {"split, Esc", split, "100", Qt::Key_Escape, false, "SATTAHNAKIT", 0},
-        {"split, Enter", split, "100", Qt::Key_Enter, true, "SATTAHKART", 23.45},
-        {"invoice, Esc", invoice, "50", Qt::Key_Escape, false, "SATTAHNAKIT", 100},
-        {"invoice, Enter", invoice, "50", Qt::Key_Return, true, "SATTAHNAKIT", 50},
+        {"change, Esc", change, "150", Qt::Key_Escape, false, 0},
+        {"change, Enter", change, "150", Qt::Key_Return, true, 150},
+        {"split, Esc", split, "100", Qt::Key_Escape, false, 0},
+        {"split, Enter", split, "100", Qt::Key_Enter, true, 23.45},
+        {"invoice, Esc", invoice, "50", Qt::Key_Escape, false, 0},
+        {"invoice, Enter", invoice, "50", Qt::Key_Return, true, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         env.onNextModal(typeAndPress(c.typed, c.key));
-        EXPECT_EQ(c.open(), c.accepted);
+        const std::optional<double> entered = c.open();
+        EXPECT_EQ(entered.has_value(), c.accepted);
         EXPECT_EQ(env.pendingModals(), 0);
-        EXPECT_DOUBLE_EQ(header(c.column), c.value);
+        if (entered) {
+            EXPECT_DOUBLE_EQ(*entered, c.value);
+        }
     }
-    EXPECT_EQ(fields.seri_no, "ABC2025000000001"); // written by the invoice's Enter
+    EXPECT_DOUBLE_EQ(header("SATVERILEN"), 150); // the change's Enter, stored
+    EXPECT_EQ(seriNo, "ABC2025000000001");       // the invoice's Enter
 }
 
 TEST_F(DialogKeys, TheKeypadTakesEnterForOkAndEscForClosing) {

@@ -1,6 +1,7 @@
 // The till's dialogs on the offscreen platform: the keypad typing into the
-// till, the change, split and invoice dialogs writing the sale header.
-#include "tests/completion/completion_env.h"
+// till, the change, split and invoice dialogs returning what the cashier
+// entered, and the change stored in the sale header by the completion.
+#include "tests/sales/completion_env.h"
 
 #include "platform/ib/ib.h"
 #include "sales/till_dialogs.h"
@@ -26,6 +27,8 @@ protected:
         env.addLine(uid);
     }
     QVariant header(const char* c) { return env.header(c); }
+    // "Para Üstü (F8)" as the till runs it: the dialog, then the header.
+    bool paraUstu() { return SaleCompletion(env.till->link()).paraUstu(); }
     QPushButton* note(const QList<QPushButton*>& notes, const QString& caption) {
         for (QPushButton* b : notes)
             if (b->text() == caption) return b;
@@ -62,7 +65,7 @@ TEST_F(CompletionDialogsTest, ChangeFromBanknotesIsStored) {
         f->Button8->click();
         return d.result();
     });
-    EXPECT_TRUE(TForm11::open(env.till.get(), env.till->ib1, 123.45));
+    EXPECT_TRUE(paraUstu());
     EXPECT_EQ(Form11, nullptr);
     EXPECT_DOUBLE_EQ(header("SATVERILEN").toDouble(), 150);
     EXPECT_DOUBLE_EQ(header("SATPARAUSTU").toDouble(), 26.55);
@@ -81,7 +84,7 @@ TEST_F(CompletionDialogsTest, ChangeBelowTheAmountDueIsStoredNegativeAndSilClear
         f->Button8->click();
         return d.result();
     });
-    EXPECT_TRUE(TForm11::open(env.till.get(), env.till->ib1, 123.45));
+    EXPECT_TRUE(paraUstu());
     EXPECT_DOUBLE_EQ(header("SATVERILEN").toDouble(), 100);
     EXPECT_DOUBLE_EQ(header("SATPARAUSTU").toDouble(), -23.45);
 }
@@ -93,7 +96,7 @@ TEST_F(CompletionDialogsTest, ChangeClosedByTheCloseBoxWritesNothing) {
         f->close();
         return d.result();
     });
-    EXPECT_FALSE(TForm11::open(env.till.get(), env.till->ib1, 123.45));
+    EXPECT_FALSE(paraUstu());
     EXPECT_DOUBLE_EQ(header("SATVERILEN").toDouble(), 123.45); // as the line total left it
     EXPECT_DOUBLE_EQ(header("SATPARAUSTU").toDouble(), 0);
 }
@@ -116,9 +119,11 @@ TEST_F(CompletionDialogsTest, SplitRefusesMoreCashThanDueAndStoresTheParts) {
         f->Button8->click();
         return d.result();
     });
-    EXPECT_TRUE(TForm48::open(env.till.get(), env.till->ib1, 100));
-    EXPECT_DOUBLE_EQ(header("SATTAHNAKIT").toDouble(), 35);
-    EXPECT_DOUBLE_EQ(header("SATTAHKART").toDouble(), 65);
+    const std::optional<PaymentParts> parts = TForm48::ask(env.till.get(), 100);
+    ASSERT_TRUE(parts);
+    EXPECT_DOUBLE_EQ(parts->cash, 35);
+    EXPECT_DOUBLE_EQ(parts->card, 65);
+    EXPECT_TRUE(header("SATTAHNAKIT").isNull()); // the completion stores them
 }
 
 TEST_F(CompletionDialogsTest, SplitCancelWritesNothing) {
@@ -128,13 +133,12 @@ TEST_F(CompletionDialogsTest, SplitCancelWritesNothing) {
         f->Button10->click();
         return d.result();
     });
-    EXPECT_FALSE(TForm48::open(env.till.get(), env.till->ib1, 100));
+    EXPECT_FALSE(TForm48::ask(env.till.get(), 100));
     EXPECT_TRUE(header("SATTAHNAKIT").isNull());
     EXPECT_EQ(Form48, nullptr);
 }
 
 TEST_F(CompletionDialogsTest, InvoicePartsFollowEachOtherAndTheChoicesAreHandedToTheTill) {
-    InvoiceFields fields;
     env.onNextModal([](QDialog& d) {
         auto* f = qobject_cast<TForm27*>(&d);
         EXPECT_EQ(f->windowTitle(), "Fatura Bilgileri");
@@ -155,10 +159,12 @@ TEST_F(CompletionDialogsTest, InvoicePartsFollowEachOtherAndTheChoicesAreHandedT
         f->Button2->click();
         return d.result();
     });
-    EXPECT_TRUE(TForm27::open(env.till->ib1, 250, &fields));
-    EXPECT_DOUBLE_EQ(header("SATTAHNAKIT").toDouble(), 50);
-    EXPECT_DOUBLE_EQ(header("SATTAHKART").toDouble(), 200);
-    EXPECT_EQ(header("SATALAN1").toString(), "Vergi/Tc No: 11111111111   Fat.No:ABC2025000000001");
+    const std::optional<InvoiceEntry> invoice = TForm27::ask(250);
+    ASSERT_TRUE(invoice);
+    EXPECT_DOUBLE_EQ(invoice->parts.cash, 50);
+    EXPECT_DOUBLE_EQ(invoice->parts.card, 200);
+    EXPECT_EQ(invoice->note(), "Vergi/Tc No: 11111111111   Fat.No:ABC2025000000001");
+    const InvoiceFields& fields = invoice->fields;
     EXPECT_EQ(fields.vergi_no, "11111111111");
     EXPECT_EQ(fields.seri_no, "ABC2025000000001");
     EXPECT_EQ(fields.mukellefturu, "Ticari");
@@ -175,7 +181,6 @@ TEST_F(CompletionDialogsTest, InvoiceChoicesMapToTheDeviceWords) {
                  {true, 2, "Bireysel", "EInvoice"},
                  {false, 3, "Ticari", "EArchiveInvoice"}};
     for (const Case& c : cases) {
-        InvoiceFields fields;
         env.onNextModal([c](QDialog& d) {
             auto* f = qobject_cast<TForm27*>(&d);
             (c.idNo ? f->RadioButton4 : f->RadioButton5)->click();
@@ -186,14 +191,14 @@ TEST_F(CompletionDialogsTest, InvoiceChoicesMapToTheDeviceWords) {
             f->Button2->click();
             return d.result();
         });
-        EXPECT_TRUE(TForm27::open(env.till->ib1, 80, &fields));
-        EXPECT_EQ(fields.mukellefturu, c.kind);
-        EXPECT_EQ(fields.fattipi, c.fattipi);
+        const std::optional<InvoiceEntry> invoice = TForm27::ask(80);
+        ASSERT_TRUE(invoice);
+        EXPECT_EQ(invoice->fields.mukellefturu, c.kind);
+        EXPECT_EQ(invoice->fields.fattipi, c.fattipi);
     }
 }
 
 TEST_F(CompletionDialogsTest, InvoiceRefusesANegativePart) {
-    InvoiceFields fields;
     env.onNextModal([](QDialog& d) {
         auto* f = qobject_cast<TForm27*>(&d);
         f->NumberBox1->setValue(300); // more cash than due: the card part would be -50
@@ -205,8 +210,7 @@ TEST_F(CompletionDialogsTest, InvoiceRefusesANegativePart) {
         f->Button1->click(); // "İptal"
         return d.result();
     });
-    EXPECT_FALSE(TForm27::open(env.till->ib1, 250, &fields));
-    EXPECT_TRUE(fields.vergi_no.isEmpty());
+    EXPECT_FALSE(TForm27::ask(250));
     EXPECT_TRUE(header("SATTAHKART").isNull());
     EXPECT_TRUE(header("SATALAN1").toString().isEmpty());
 }

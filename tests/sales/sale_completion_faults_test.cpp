@@ -6,7 +6,7 @@
 // no card is charged twice, the sale is closed exactly when a receipt is
 // booked, and a sale still open is finished by further presses without a
 // second receipt.
-#include "tests/completion/completion_env.h"
+#include "tests/sales/completion_env.h"
 
 #include "fiscal/inpos_records.h"
 #include "sales/sale_completion.h"

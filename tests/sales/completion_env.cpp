@@ -1,9 +1,10 @@
-#include "tests/completion/completion_env.h"
+#include "tests/sales/completion_env.h"
 
 #include "common/kvayarlar.h"
 #include "platform/ib/ib.h"
 #include "sales/product_finder.h"
 #include "sales/sale_queries.h"
+#include "sales/slips.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 
@@ -117,13 +118,17 @@ void TillStandIn::yeniSatis() {
     ib2->open();
 }
 
-TillLink TillStandIn::link() {
-    TillLink l;
-    l.till = this;
-    l.ib1 = ib1;
-    l.ib2 = ib2;
-    l.Panel7 = Panel7;
-    l.Edit3 = Edit3;
+sales::TillBinding TillStandIn::link() {
+    sales::TillBinding l;
+    l.owner = this;
+    l.header = ib1;
+    l.lines = ib2;
+    l.saleAreaEnabled = [this] { return Panel7->isEnabled(); };
+    l.setSaleAreaEnabled = [this](bool on) { Panel7->setEnabled(on); };
+    l.focusBarcode = [this] {
+        if (Edit3->isEnabled()) Edit3->setFocus();
+    };
+    l.printInfoSlip = [this] { slips::printInfoSlip(*ib2, Panel7, Edit3); };
     l.FInposGMP = &FInposGMP;
     l.FInposGmpActive = &FInposGmpActive;
     l.Durum_Kontrol = &Durum_Kontrol;
@@ -132,7 +137,7 @@ TillLink TillStandIn::link() {
     l.seri_no = &invoice.seri_no;
     l.fattipi = &invoice.fattipi;
     l.mukellefturu = &invoice.mukellefturu;
-    l.yeniSatis = [this] { yeniSatis(); };
+    l.newSale = [this] { yeniSatis(); };
     l.loadSale = [this](qint64 id) {
         ib2->close();
         ib1->close();
@@ -164,7 +169,7 @@ CompletionEnv::CompletionEnv() : db(TestDb::fresh()), clock(sim) {
     Form3->FIS_BASLIGI = QStringLiteral("KAVRUN DENEME");
     till = std::make_unique<TillStandIn>();
     till->show();
-    m_previousRunner = till::setModalRunner([this](QDialog& d) {
+    m_previousRunner = ui::setModalRunner([this](QDialog& d) {
         if (m_modals.empty()) {
             ADD_FAILURE() << "unscripted modal dialog " << d.objectName().toStdString();
             return int(QDialog::Rejected);
@@ -187,7 +192,7 @@ CompletionEnv::~CompletionEnv() {
         delete Form30;
     till.reset();
     device.reset();
-    till::setModalRunner(m_previousRunner);
+    ui::setModalRunner(m_previousRunner);
     delete Form3;
     delete dm1;
     dm1 = nullptr;
