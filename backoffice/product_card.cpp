@@ -1,6 +1,9 @@
 // The product card: layout, dataset events, the list and its searches, the
 // stock figures, save, delete, the web search, the pick lists and the keys.
 #include "backoffice/product_card.h"
+#include "backoffice/bulk_changes.h"
+#include "backoffice/product_import.h"
+#include "backoffice/quick_definitions.h"
 
 #include "backoffice/labels.h"
 #include "backoffice/shelf_pool.h"
@@ -394,6 +397,17 @@ void TForm8::buildDetailPanel(QWidget* host) {
     tool(SpeedButton4, "SpeedButton4", QStringLiteral("Data Al"));
     SpeedButton2->setEnabled(true);
     SpeedButton5->setEnabled(true);
+    tool(SpeedButton3, "SpeedButton3", QStringLiteral("İşlemler"));
+    SpeedButton4->setToolTip(backoffice::productImportHint());
+    for (QToolButton* b : {SpeedButton1, SpeedButton3, SpeedButton4})
+        b->setEnabled(true);
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
+        if (!listHasProducts()) return;
+        const QString barcode = ib1->fieldByName(QStringLiteral("UBARKOD")).asString();
+        if (!barcode.isEmpty()) backoffice::quickDefinitionsFor(barcode);
+    });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { backoffice::openBulkChanges(*this); });
+    connect(SpeedButton4, &QToolButton::clicked, this, [this] { backoffice::importProducts(*this); });
 
     DBGrid2 = new data::DataGrid(host);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
@@ -851,6 +865,7 @@ void TForm8::showEvent(QShowEvent* event) {
 void TForm8::closeEvent(QCloseEvent* event) {
     if (!m_closing) {
         m_closing = true;
+        if (Form17) Form17->close();
         if (dm1 && Form3)
             guarded([&] {
                 dm1->log_yaz(Form3->StatusBar1 ? Form3->StatusBar1->panelText(1) : Form3->KULLANICI,

@@ -169,6 +169,7 @@ public:
     QToolButton* SpeedButton2 = nullptr;     // "Raf Hav. Ekle (F4)"
     QToolButton* SpeedButton5 = nullptr;     // "Raf Havuzu Aç"
     QToolButton* SpeedButton4 = nullptr;     // "Data Al"
+    QToolButton* SpeedButton3 = nullptr;     // "İşlemler": bulk changes behind the access code
     data::DataGrid* DBGrid2 = nullptr;       // price history
     // Present, never shown; clicked from code.
     QPushButton* Button3 = nullptr; // pick-list refresh

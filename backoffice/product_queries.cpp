@@ -325,12 +325,13 @@ void auditRow(ib::Database& db, ib::Transaction& tr, const QString& user, const 
 }
 
 void addPriceHistory(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& userAndTime,
-                     double buyPrice, double salePrice, const QDate& day) {
+                     double buyPrice, double salePrice, const QDate& day, const QString& source) {
     const qint64 id = ib::genId(db, tr, "GEN_UFIYDEG_ID");
     exec(db, tr,
          "insert into UFIYDEG (UFID, UID, UFIRMA, UALFIY, USATFIY, UTARIH, UFATID) "
-         "values (:UFID, :UID, :UFIRMA, :UALFIY, :USATFIY, :UTARIH, 'Sistem')",
+         "values (:UFID, :UID, :UFIRMA, :UALFIY, :USATFIY, :UTARIH, :UFATID)",
          {{"UFID", id},
+          {"UFATID", source},
           {"UID", uid},
           {"UFIRMA", userAndTime.left(30)},
           {"UALFIY", buyPrice},

@@ -124,9 +124,11 @@ void commitUnlessInAction(ib::Transaction& tr);
 void auditRow(ib::Database& db, ib::Transaction& tr, const QString& user, const QString& action,
               const QString& detail, const QString& uid, const QString& barcode, const QString& table);
 
-// A "Sistem" price-history row of a change made on the card.
+// A price-history row: "Sistem" for a change made on the card, "Excelden"
+// for the Excel import.
 void addPriceHistory(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& userAndTime,
-                     double buyPrice, double salePrice, const QDate& day);
+                     double buyPrice, double salePrice, const QDate& day,
+                     const QString& source = QStringLiteral("Sistem"));
 // Number of the product's "ILK STOK" rows.
 int initialStockRows(ib::Database& db, ib::Transaction& tr, qint64 uid);
 // An "ILK STOK" row: "alış" for a positive quantity, "satış" otherwise.

@@ -1,5 +1,6 @@
 #include "backoffice/quick_definitions.h"
 
+#include "backoffice/child_window.h"
 #include "backoffice/quick_button_queries.h"
 #include "common/db_error.h"
 #include "common/kvayarlar.h"
@@ -283,6 +284,21 @@ namespace backoffice {
 void registerQuickDefinitions() {
     shell::provideScreen("HizliUrun1",
                          shell::singleScreen<TForm35>(Form35, [] { return new TForm35(); }));
+}
+
+TForm35* quickDefinitionsFor(const QString& barcode) {
+    if (Form35) {
+        bringToFront(Form35);
+        // The next button for the next product.
+        const int next = Form35->ComboBox2->currentIndex() + 1;
+        if (next < Form35->ComboBox2->count()) Form35->ComboBox2->setCurrentIndex(next);
+    } else {
+        Form35 = new TForm35();
+        showChildWindow(Form35);
+    }
+    Form35->Edit1->setText(barcode);
+    Form35->Bul();
+    return Form35;
 }
 
 } // namespace backoffice

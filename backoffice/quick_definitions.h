@@ -73,4 +73,8 @@ extern TForm35* Form35;
 
 namespace backoffice {
 void registerQuickDefinitions();
+// "Hızlı Ürün Ekle" of the product card: brings the open screen to the front
+// (its button box moves to the next button) or creates it, and looks the
+// barcode up.
+TForm35* quickDefinitionsFor(const QString& barcode);
 } // namespace backoffice

@@ -393,6 +393,22 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// What the server makes of a statement text, learned by preparing it in a
+// transaction without running it (isc_info_sql_stmt_type and the result
+// columns' origins). A text the server cannot prepare, two statements among
+// them, throws ib::Error. :NAME parameters are allowed and stay unbound.
+enum class StatementKind { Select, SelectForUpdate, Insert, Update, Delete, ExecProcedure, Ddl, Other };
+struct ResultColumn {
+    QString name;     // the column's label
+    QString relation; // table or view it comes from; empty for an expression
+    QString origin;   // the column's name in that relation
+};
+struct StatementDescription {
+    StatementKind kind = StatementKind::Other;
+    std::vector<ResultColumn> columns;
+};
+StatementDescription describeStatement(Database& db, Transaction& tr, const QString& sql);
+
 // Next value of a generator (GEN_ID(name, increment)) in the given transaction.
 qint64 genId(Database& db, Transaction& tr, const QString& generator, int increment = 1);
 

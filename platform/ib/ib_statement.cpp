@@ -106,4 +106,25 @@ int Statement::rowsAffected() const {
     return d->affected;
 }
 
+StatementDescription describeStatement(Database& db, Transaction& tr, const QString& sql) {
+    detail::ParamSet params;
+    params.setSQL(sql);
+    if (params.parsedSql.trimmed().isEmpty()) throw Error(QStringLiteral("Empty SQL statement"));
+    detail::Stmt stmt(&db);
+    stmt.prepare(&tr, params.parsedSql);
+    StatementDescription out;
+    switch (stmt.statementType()) {
+    case isc_info_sql_stmt_select: out.kind = StatementKind::Select; break;
+    case isc_info_sql_stmt_select_for_upd: out.kind = StatementKind::SelectForUpdate; break;
+    case isc_info_sql_stmt_insert: out.kind = StatementKind::Insert; break;
+    case isc_info_sql_stmt_update: out.kind = StatementKind::Update; break;
+    case isc_info_sql_stmt_delete: out.kind = StatementKind::Delete; break;
+    case isc_info_sql_stmt_exec_procedure: out.kind = StatementKind::ExecProcedure; break;
+    case isc_info_sql_stmt_ddl: out.kind = StatementKind::Ddl; break;
+    default: out.kind = StatementKind::Other; break;
+    }
+    for (const detail::Column& c : stmt.columns()) out.columns.push_back({c.name, c.relation, c.origName});
+    return out;
+}
+
 } // namespace ib

@@ -2,6 +2,7 @@
 // TForm20 on the product card's test bench: each change committed (read
 // through the second connection), the refusals and their messages.
 #include "backoffice/expenses.h"
+#include "backoffice/product_card.h"
 #include "backoffice/product_groups.h"
 #include "backoffice/quick_definitions.h"
 #include "platform/data/db_edits.h"
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -177,6 +179,26 @@ TEST(QuickDefinitions, AddingPutsTheProductOnTheButtonOnceWithItsAuditRow) {
     form.ListBox1->setCurrentItem(nullptr);
     EXPECT_FALSE(form.Ekle());
     EXPECT_EQ(env.dialogs.log().size(), 0);
+}
+
+TEST(QuickDefinitions, TheCardSendsItsCurrentProductToTheNextButton) {
+    SmallScreensEnv env;
+    env.addProduct({{"UBARKOD", "8690000000011"}, {"UAD", "ÇAY 1 KG"}});
+    env.addStock(env.db.scalar("select UID from URUNLER").toLongLong(), 1);
+    TForm8* card = env.openCard();
+    card->listAll();
+    ASSERT_TRUE(card->SpeedButton1->isEnabled());
+    card->SpeedButton1->click();
+    ASSERT_NE(Form35, nullptr);
+    EXPECT_EQ(Form35->Edit1->text(), "8690000000011");
+    EXPECT_EQ(Form35->Label4->text(), "Ürün Bulundu");
+    Form35->ComboBox2->setCurrentText("7");
+    TForm35* open = Form35;
+    card->SpeedButton1->click();
+    EXPECT_EQ(Form35, open);
+    EXPECT_EQ(Form35->ComboBox2->currentText(), "8");
+    delete Form35;
+    EXPECT_EQ(Form35, nullptr);
 }
 
 TEST(QuickDefinitions, SearchEditAndDeleteAreCommitted) {
