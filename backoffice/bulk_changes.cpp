@@ -20,6 +20,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -128,7 +130,7 @@ TForm17::TForm17(QWidget* parent) : QWidget(parent) {
     DBGrid1->setDataSet(ib1);
     DBGrid1->setReadOnly(true);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setColumns({data::Column::of("UBARKOD", "Barkod", 120), data::Column::of("UAD", "Ürün Adı", 260),
+    DBGrid1->setColumns({data::Column::of("UBARKOD", "Barkod", 120), data::Column::of("UAD", "Ürün Adı", 240),
                          data::Column::of("UFIRMA", "Alınan Firma", 150),
                          data::Column::of("UGRUP1", "Grup1", 80), data::Column::of("UGRUP2", "Grup2", 80),
                          data::Column::of("UGRUP3", "Grup3", 80),
@@ -226,8 +228,7 @@ TForm17::TForm17(QWidget* parent) : QWidget(parent) {
     connect(ib1, &ib::Query::reset, this, [this] { showPosition(); });
 
     fillSuppliers();
-    const int width = DBGrid1->widthForAllColumns() + 300;
-    resize(std::max(width, 1000), 620);
+    resize(DBGrid1->widthForAllColumns() + changes->sizeHint().width() + 40, 620);
 }
 
 TForm17::~TForm17() {
@@ -245,7 +246,15 @@ TForm17* TForm17::bringToFrontOrCreate() {
         return Form17;
     }
     Form17 = new TForm17;
+    const QSize wanted = Form17->size();
     backoffice::showChildWindow(Form17);
+    // The child window as wide as the grid's columns need, inside the frame.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(Form17->parentWidget()); sub && sub->mdiArea()) {
+        const QSize area = sub->mdiArea()->viewport()->size();
+        const QSize frame = sub->size() - Form17->size();
+        sub->resize(std::min(wanted.width() + frame.width(), area.width()),
+                    std::min(wanted.height() + frame.height(), area.height()));
+    }
     return Form17;
 }
 
