@@ -27,6 +27,7 @@
 #include "sales/purchase_finder.h"
 #include "sales/retail_till.h"
 #include "sales/screen_lock.h"
+#include "sales/wholesale.h"
 #include "shell/admin_screens.h"
 #include "shell/report_design_entries.h"
 #include "shell/mainform.h"
@@ -46,13 +47,8 @@ void registerScreens() {
     backoffice::registerAccountScreens(); // customers, account card (with the picker they open)
     backoffice::registerPurchases();      // purchase invoices, and the account card's purchase rows
     sales::registerPurchaseFinder();      // the finder's caller "al"
-    // The account card's sale rows: shown on the retail till by their key
-    // until the wholesale screen takes them over.
-    TForm15::openSale = [](const QString& key) {
-        if (!Form3) return;
-        Form3->openEntry(QStringLiteral("btnPerakende"));
-        if (Form12) Form12->satisYukle(key.toLongLong());
-    };
+    // The toolbar's "Toptan"; the account card's sale rows open there.
+    sales::registerWholesale();
     reports::registerReportScreens();
     // Saving the device settings closes the till, which reconnects when it opens again.
     fiscal::registerInPosSettings([] {

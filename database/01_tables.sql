@@ -529,6 +529,17 @@ CREATE TABLE SATISTUTAN (
   CONSTRAINT PK_SATISTUTAN PRIMARY KEY (SATID)
 );
 
+/* A wholesale sale carried over to a branch database: where it went and the
+   purchase invoice written there, so a sale closed again is not sent twice
+   unasked. */
+CREATE TABLE SSUBESEVK (
+  SATID  INTEGER NOT NULL,
+  SUBE   VARCHAR(100),
+  ALID   INTEGER,
+  ZAMAN  TIMESTAMP,
+  CONSTRAINT PK_SSUBESEVK PRIMARY KEY (SATID)
+);
+
 /* ---------------------------------------------------------------- indexes */
 
 CREATE INDEX IX_SBASLIK_TARIHI ON SBASLIK (SATTARIHI);

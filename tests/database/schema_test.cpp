@@ -94,6 +94,7 @@ const QMap<QString, QString>& expectedTables() {
          "SATID integer, CIHAZ varchar(12), TIPI varchar(10), TOPLAM bigint, NAKIT bigint, KART bigint, "
          "FISNO integer, ZNO integer, EKUNO integer, FISZAMAN timestamp, ZAMAN timestamp"},
         {"SATISTUTAN", "SATID integer, BAGLANTI bigint, ZAMAN timestamp"},
+        {"SSUBESEVK", "SATID integer, SUBE varchar(100), ALID integer, ZAMAN timestamp"},
         {"BRKD", "BRKDID integer, BRKDNO integer"},
         {"RAFBARKODU",
          "RFBRKID integer, RFURID varchar(10), RFBRKDNO varchar(20), RFBRKDURAD varchar(100), RFSATFIY double, "
@@ -198,8 +199,9 @@ TEST_F(SchemaTest, RowsInsertedWithoutKeyGetTheirTableGenerator) {
         {"KASIYER", "KID"},         {"SATIS_SILINEN", "SSID"},   {"URUNLISTESI", "ULID"},
         {"STOKDRM", "STDRID"},
     };
-    // The receipt-under-way mark and the till holding a sale are keyed by the sale (SATID).
-    ASSERT_EQ(keys.size() + 2, expectedTables().size());
+    // The receipt-under-way mark, the till holding a sale and the branch
+    // transfer mark are keyed by the sale (SATID).
+    ASSERT_EQ(keys.size() + 3, expectedTables().size());
     for (auto it = keys.begin(); it != keys.end(); ++it) {
         const QString& t = it.key();
         const QString gen = "GEN_" + t + "_ID";

@@ -1,0 +1,91 @@
+// The branch transfer: a closed wholesale sale carried over into a branch's
+// own database as a purchase invoice from this shop (TForm13's hidden
+// Button5 "Transfer", run by the close when the customer's note names the
+// branch database as "server:path").
+//
+// Steps of BranchTransfer::run, in order:
+//   1. nothing but the clean-up when the note is empty;
+//   2. a sale that went to a branch before: "send again?" (No ends it);
+//   3. the three confirmations ("E" is yes; Cancel on any of them ends the
+//      transfer without sending);
+//   4. ib3 connected to the note (a failure: its message, nothing written);
+//   5. exactly one branch account whose name contains this shop's name
+//      (none or several: the message, nothing written);
+//   6. in the branch, as one unit on ibt3 (committed once, rolled back
+//      whole on any failure): the purchase header, for each line the
+//      product (created or updated), the purchase line, the stock entry
+//      ("alış", kind "a") and the price-history row, then the supplier's
+//      account rows ("Alış", "Borç" and for "PEŞİN"/"POS" "Alacak");
+//   7. here, in one commit: the transfer mark (SSUBESEVK) and, when the
+//      third answer was yes, the sale's amounts set to 0;
+//   8. always last: ibt3 ended, ib3 disconnected and named back to ib1's
+//      database.
+// Progress goes to the close log and the status label through TransferLink.
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+namespace ib {
+class Database;
+class Transaction;
+} // namespace ib
+
+namespace sales {
+
+// What the transfer needs from the wholesale screen and the main window.
+struct TransferLink {
+    std::function<void(const QString&)> log;    // a line of the close log (Memo2)
+    std::function<void(const QString&)> status; // the status label (Label22)
+    std::function<void()> loadRates;            // the main window's rates button
+    std::function<QString()> dollarRate;        // Label8 ("0" when not loaded)
+    std::function<QString()> euroRate;          // Label9
+};
+
+enum class TransferResult {
+    NoBranch,        // the note is empty
+    NotSentAgain,    // sent before, the user said no
+    Cancelled,       // a confirmation was cancelled
+    ConnectFailed,   // the branch database could not be reached
+    NoSupplier,      // no or several matching accounts in the branch
+    Failed,          // a database error; nothing of the sale stays in the branch
+    Sent,            // written and committed in the branch
+};
+
+class BranchTransfer {
+public:
+    // local: this shop's connection (dm1->ib1/ibt1); branch: dm1->ib3/ibt3.
+    BranchTransfer(ib::Database& local, ib::Transaction& localTr, ib::Database& branch, ib::Transaction& branchTr,
+                   TransferLink link);
+
+    // The sale by its key, the customer's note and this shop's name.
+    TransferResult run(qint64 satid, const QString& note, const QString& shopName, const QDate& today);
+
+    // The purchase invoice written by the last run that sent (0 otherwise).
+    qint64 branchInvoice() const { return m_alid; }
+
+private:
+    struct Answers {
+        bool stockActive = true;
+        bool updateProducts = true;
+        bool zeroPrices = true;
+    };
+    bool confirm(Answers& answers);
+    bool connect(const QString& note);
+    void disconnect();
+    void write(qint64 satid, qint64 supplierId, const QString& supplierName, const Answers& a, const QDate& today);
+    double branchSalePrice(const QString& currency, double ownPrice, double linePrice);
+    void log(const QString& text);
+    void status(const QString& text);
+
+    ib::Database& m_local;
+    ib::Transaction& m_localTr;
+    ib::Database& m_branch;
+    ib::Transaction& m_branchTr;
+    TransferLink m_link;
+    qint64 m_alid = 0;
+};
+
+} // namespace sales

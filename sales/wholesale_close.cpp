@@ -1,0 +1,359 @@
+// TForm13's close, bulk close, cancel, reopen, printing and the branch
+// transfer's call (the screen itself is in wholesale.cpp).
+#include "sales/wholesale.h"
+
+#include "backoffice/product_queries.h"
+#include "common/db_error.h"
+#include "common/prompts.h"
+#include "common/trformat.h"
+#include "platform/ib/ib.h"
+#include "platform/os/seams.h"
+#include "platform/report/report.h"
+#include "platform/ui/dialogs.h"
+#include "sales/branch_transfer.h"
+#include "shell/datamodule.h"
+#include "shell/mainform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace W = sales::wholesale;
+namespace P = backoffice::products;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Kavrun");
+const QString kRefused = QStringLiteral("Fatura Yok yada Fatura kapatılmış..İşlem İptal Edildi..");
+
+QString str(ib::Query& q, const char* field) {
+    const ib::Field* f = q.findField(QLatin1String(field));
+    return f ? f->asString() : QString();
+}
+
+double num(ib::Query& q, const char* field) {
+    const ib::Field* f = q.findField(QLatin1String(field));
+    return f ? f->asFloat() : 0.0;
+}
+
+QString user() { return Form3 ? Form3->KULLANICI : QString(); }
+
+bool editing(const ib::Query& q) {
+    return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
+}
+
+void audit(const QString& action, const QString& detail, const QString& fatno) {
+    P::auditRow(*dm1->ib1, *dm1->ibt1, user(), action, detail, fatno, QString(), QStringLiteral("SBASLIK"));
+}
+
+// Text put into a memo as it is ("[" would read as a field reference).
+QString literal(const QString& text) {
+    QString t = text;
+    return t.replace(QLatin1Char('['), QStringLiteral("[["));
+}
+
+TForm13::PreviewRunner& previewRunner() {
+    static TForm13::PreviewRunner runner;
+    return runner;
+}
+
+bool defaultPreview(report::Report& r, QWidget* parent, const QString& printer) {
+    return r.showPreview(parent, printer, true);
+}
+
+} // namespace
+
+TForm13::PreviewRunner TForm13::setPreviewRunner(PreviewRunner runner) {
+    PreviewRunner old = previewRunner();
+    previewRunner() = std::move(runner);
+    return old;
+}
+
+// ------------------------------------------------------------------- close
+
+bool TForm13::satisKapat() {
+    if (m_closing || !saleOpen()) return false;
+    m_closing = true;
+    const bool ok = closeOne(acik_kapat == 1);
+    m_closing = false;
+    return ok;
+}
+
+bool TForm13::closeOne(bool bulk) {
+    Memo2->setVisible(Edit5->text().size() >= 6);
+    Edit2->setFocus();
+    Label26->clear();
+    Label22->setText(QStringLiteral("Başladı.."));
+    addLog(QStringLiteral(" - Satış Başlatıldı"));
+    if (!linesLoaded() || ib2->isEmpty()) {
+        ui::dialogs().information(kTitle, QStringLiteral("Ürün Eklemediniz.."));
+        return false;
+    }
+
+    W::CloseInput in;
+    in.satid = currentSale();
+    in.fatno = str(*ib1, "SATFATNO");
+    in.bulk = bulk;
+    in.timeText = TrFormat::time(os::clock().now().time());
+    QStringList steps;
+    bool ok = false;
+    try {
+        P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
+            // What the user left in the edits belongs to the sale.
+            if (editing(*ib2)) ib::writeRecord(*ib2, ib::RecordWrite::Current);
+            if (editing(*ib1)) ib::writeRecord(*ib1, ib::RecordWrite::Current);
+            in.customerName = str(*ib1, "SATFIRMAADI");
+            in.customerId = str(*ib1, "SATFIRMAID");
+            in.saleType = str(*ib1, "SATTIPI");
+            in.saleDate = ib1->fieldByName(QStringLiteral("SATTARIHI")).asDate();
+            in.dueDate = ib1->fieldByName(QStringLiteral("SATVADETARIHI")).asDate();
+            in.extraDiscount = ib1->fieldByName(QStringLiteral("SATEKISKYUZDE")).asInteger();
+            W::closeSale(*dm1->ib1, *dm1->ibt1, in, [&](const QString& s) { steps << s; });
+            audit(QStringLiteral("SATIŞ KAPAT"), in.fatno + QStringLiteral(" NOLU SATIŞ KAPATILDI -TOPTAN"), in.fatno);
+        });
+        ok = true;
+    } catch (const ib::Error& e) {
+        addLog(QStringLiteral(" - Satış kapatılamadı, hiçbir değişiklik yazılmadı."));
+        ui::showDbError(e);
+    }
+    if (bulk) acik_kapat = 0;
+    // The list shows what is stored now.
+    reshowSale(in.satid);
+    if (!ok) {
+        Label22->setText(QStringLiteral("Satış kapatılamadı"));
+        applyEditingState();
+        return false;
+    }
+    for (const QString& s : steps) addLog(s);
+
+    addLog(QStringLiteral(" - Transfer  Kontrolü Yapılıyor."));
+    Button5->click();
+
+    Edit2->setFocus();
+    applyEditingState();
+    Label22->setText(QStringLiteral("Satış Tamamlandı"));
+    addLog(QStringLiteral(" - Satış Tamamlandı"));
+    return true;
+}
+
+void TForm13::acikKapat() {
+    acik_kapat = 0;
+    if (!ib1->active()) {
+        ui::dialogs().information(kTitle, QStringLiteral("Açık kayıt yok"));
+        return;
+    }
+    if (m_closing) return;
+    m_closing = true;
+    // The open sales of the list as it stands; each is closed on its own.
+    const W::ListRequest list = m_lastRequest;
+    const int count = ib1->recordCount();
+    QList<std::pair<int, qint64>> open;
+    const int ak = ib1->fieldByName(QStringLiteral("SATAK")).index();
+    const int total = ib1->fieldByName(QStringLiteral("SATGENELTOP")).index();
+    const int key = ib1->fieldByName(QStringLiteral("SATID")).index();
+    for (int row = 0; row < count; ++row)
+        if (ib1->rowValue(row, ak).toString() == QLatin1String("A") && std::trunc(ib1->rowValue(row, total).toDouble()) > 0)
+            open << std::pair{row + 1, ib1->rowValue(row, key).toLongLong()};
+    QString fatno = ib1->isEmpty() ? QString() : str(*ib1, "SATFATNO");
+    for (const auto& [number, satid] : open) {
+        reshowSale(satid);
+        if (currentSale() != satid) continue;
+        Label5->setText(QString::number(number) + QLatin1Char('/') + QString::number(count));
+        acik_kapat = 1;
+        closeOne(true);
+        fatno = str(*ib1, "SATFATNO");
+    }
+    // Back to the list the user had.
+    if (!open.isEmpty()) listele(list.kind, list.text);
+    try {
+        P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
+            W::fillRetailPaymentParts(*dm1->ib1, *dm1->ibt1);
+            audit(QStringLiteral("SATIŞ KAPAT"), QStringLiteral("AÇIK SATIŞLAR KAPATILDI -TOPTAN"), fatno);
+        });
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+    }
+    acik_kapat = 0;
+    m_closing = false;
+}
+
+// --------------------------------------------------------- cancel, reopen
+
+bool TForm13::faturaIptal() {
+    if (!linesLoaded() || !saleListed()) {
+        ui::dialogs().information(kTitle, kRefused);
+        return false;
+    }
+    const QString answer = PasswordPrompt(
+        QStringLiteral("Kavrun"),
+        QStringLiteral("Fatura ve Stok bilgisinin İptal Etmek İstediğinizden eminmisiniz?\n\r\n\rRapor şifresi:"),
+        QString());
+    if (!Form3 || answer.isEmpty() || answer != QString::number(Form3->raporsifre)) {
+        ui::dialogs().information(kTitle, kRefused);
+        return false;
+    }
+    const qint64 id = currentSale();
+    const QString fatno = str(*ib1, "SATFATNO");
+    ib4->close();
+    ib2->close();
+    if (editing(*ib1)) ib1->cancel();
+    try {
+        P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
+            W::cancelSale(*dm1->ib1, *dm1->ibt1, id);
+            audit(QStringLiteral("SATIŞ İPTAL"), fatno + QStringLiteral(" NOLU SATIŞ İPTAL EDİLDİ"), fatno);
+        });
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+        loadLines();
+        return false;
+    }
+    // The list without the cancelled sale.
+    try {
+        ib1->close();
+        ib1->open();
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+    }
+    return true;
+}
+
+bool TForm13::satisiAc() {
+    if (!ib1->active() || !linesLoaded() || ib1->isEmpty() || str(*ib1, "SATAK") != QLatin1String("K")) {
+        ui::dialogs().information(kTitle, QStringLiteral("Ekranda Açılmaya uygun Satış-Fatura kaydı yok.."));
+        return false;
+    }
+    const qint64 id = currentSale();
+    const QString fatno = str(*ib1, "SATFATNO");
+    try {
+        P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
+            audit(QStringLiteral("DEĞİŞTİRME"), fatno + QStringLiteral(" NOLU SATIŞ DÜZENLENME İÇİN AÇILDI"), fatno);
+            W::reopenSale(*dm1->ib1, *dm1->ibt1, id);
+            audit(QStringLiteral("KAYDETME"), fatno + QStringLiteral(" NOLU SATIŞ KAYDEDİLDİ"), fatno);
+        });
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+        return false;
+    }
+    reshowSale(id);
+    applyEditingState();
+    return true;
+}
+
+// ---------------------------------------------------------------- printing
+
+bool TForm13::faturaYazdir() {
+    if (!linesLoaded() || ib2->isEmpty() || !saleListed()) {
+        ui::dialogs().information(kTitle, QStringLiteral("Aktif Kayıt Yok.."));
+        return false;
+    }
+    report::Report* invoice = dm1->frxReport1;
+    double balance = 0;
+    try {
+        dm1->openReceipt(currentSale());
+        if (dm1->QGlobal->isEmpty()) return false;
+        dm1->QGlobal->first();
+        balance = W::balanceOf(*dm1->ib1, *dm1->ibt1, str(*ib1, "SATFIRMAID").toLongLong());
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+        return false;
+    }
+    // The shop's own design when there is one, the built-in one otherwise.
+    invoice->resetDesign();
+    if (!invoice->loadFromFileIfExists(QDir::current().filePath(QStringLiteral("report/fatura.fr3")))) {
+        ui::dialogs().error(kTitle, invoice->errorText());
+        return false;
+    }
+    for (const char* object : {"memo8", "memo5"}) {
+        if (!invoice->hasObject(QString::fromLatin1(object))) {
+            ui::dialogs().error(kTitle, QStringLiteral("Fatura şablonunda %1 nesnesi yok; fatura yazdırılmadı.")
+                                            .arg(QString::fromLatin1(object)));
+            return false;
+        }
+    }
+    const QString fatno = str(*ib1, "SATFATNO");
+    invoice->setDocumentTitle(QStringLiteral("Fatura ") + fatno);
+    invoice->setMemoText(QStringLiteral("memo8"),
+                         QStringLiteral("--") + TrFormat::floatToStr(TrFormat::roundHalfAwayFromZero(balance, 2)) +
+                             QStringLiteral("--"));
+    invoice->setMemoText(QStringLiteral("memo5"),
+                         QStringLiteral("Satış Tarihi:") +
+                             TrFormat::date(ib1->fieldByName(QStringLiteral("SATTARIHI")).asDate()));
+    const QString printer = Form3 ? Form3->RAPOR_YAZICI : QString();
+    const bool printed = previewRunner() ? previewRunner()(*invoice, this, printer)
+                                         : defaultPreview(*invoice, this, printer);
+    if (!printed) {
+        if (!invoice->errorText().isEmpty()) ui::dialogs().error(kTitle, invoice->errorText());
+        return false;
+    }
+    dm1->log_yaz(user(), QStringLiteral("SATIŞ YAZDIR"),
+                 fatno + QStringLiteral(" NOLU SATIŞ FATURASI YAZDIRILDI -TOPTAN"), fatno, QString(),
+                 QStringLiteral("SBASLIK"));
+    return true;
+}
+
+bool TForm13::fisYazdir() {
+    if (!linesLoaded() || ib2->isEmpty() || !saleListed()) {
+        ui::dialogs().information(kTitle, QStringLiteral("Fiş Kesilemez.."));
+        return false;
+    }
+    report::Report* slip = dm1->frxReport2;
+    try {
+        dm1->openReceipt(currentSale());
+        if (dm1->QGlobal->isEmpty()) return false;
+        dm1->QGlobal->first();
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+        return false;
+    }
+    slip->resetDesign();
+    if (!slip->loadFromFileIfExists(QDir::current().filePath(QStringLiteral("report/fis.fr3")))) {
+        ui::dialogs().error(kTitle, slip->errorText());
+        return false;
+    }
+    const QString fatno = str(*ib1, "SATFATNO");
+    slip->setDocumentTitle(QStringLiteral("Bilgi Fişi ") + fatno);
+    slip->setMemoText(QStringLiteral("memo2"), literal(Form3 ? Form3->FIS_BASLIGI : QString()));
+    if (slip->hasObject(QStringLiteral("memo5")))
+        slip->setMemoText(QStringLiteral("memo5"),
+                          literal(user()) + QStringLiteral(" : ") + slip->memoText(QStringLiteral("memo5")));
+    ib::Query& r = *dm1->QGlobal;
+    slip->setMemoText(QStringLiteral("memo7"),
+                      num(r, "SATTOPLAM") == num(r, "SATGENELTOP")
+                          ? QStringLiteral("..TEŞEKKÜRLER YİNE BEKLERİZ..")
+                          : QStringLiteral("İndirim Toplamı: ") + TrFormat::currency(num(r, "SATISKTOPLAM")));
+    if (!slip->printTo(Form3 ? Form3->POS_YAZICI : QString())) {
+        ui::dialogs().error(kTitle, slip->errorText());
+        return false;
+    }
+    dm1->log_yaz(user(), QStringLiteral("SATIŞ YAZDIR"), fatno + QStringLiteral(" NOLU SATIŞ FİŞİ YAZDIRILDI -TOPTAN"),
+                 fatno, QString(), QStringLiteral("SBASLIK"));
+    return true;
+}
+
+// ---------------------------------------------------------------- transfer
+
+void TForm13::transfer() {
+    const qint64 id = currentSale();
+    if (id == 0) return;
+    sales::TransferLink link;
+    link.log = [this](const QString& s) { addLog(s); };
+    link.status = [this](const QString& s) {
+        Label22->setText(s);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    link.loadRates = [] {
+        if (Form3 && Form3->SpeedButton1) Form3->SpeedButton1->click();
+    };
+    link.dollarRate = [] { return Form3 && Form3->Label8 ? Form3->Label8->text() : QStringLiteral("0"); };
+    link.euroRate = [] { return Form3 && Form3->Label9 ? Form3->Label9->text() : QStringLiteral("0"); };
+    const QString shop = Form3 ? Form3->StatusBar1->panelText(5) : QString();
+    sales::BranchTransfer t(*dm1->ib1, *dm1->ibt1, *dm1->ib3, *dm1->ibt3, link);
+    const sales::TransferResult result = t.run(id, Edit5->text(), shop, os::clock().today());
+    if (result == sales::TransferResult::Sent) reshowSale(id);
+}

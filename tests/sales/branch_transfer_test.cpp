@@ -1,0 +1,251 @@
+// The branch transfer between two database files: the shop's (the bench's
+// database) and a branch's (a second shop database named by the customer's
+// note), run by the wholesale close.
+#include "tests/sales/wholesale_env.h"
+
+#include "platform/ib/ib.h"
+#include "sales/branch_transfer.h"
+#include "sales/wholesale.h"
+#include "shell/datamodule.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kTea = QStringLiteral("8690000000011");
+const QString kCoffee = QStringLiteral("8690000000028");
+
+struct TransferBench {
+    WholesaleEnv env;
+    TestDb branch = TestDb::fresh();
+    qint64 customer = 0;
+    qint64 supplier = 0; // this shop as the branch's supplier
+    qint64 branchTea = 0;
+    TForm13* f = nullptr;
+
+    explicit TransferBench(const QString& note = QString()) {
+        customer = env.addAccount("ŞUBE KADIKÖY", 0, note.isNull() ? branch.path() : note);
+        env.addProduct({{"UBARKOD", kTea}, {"UAD", "ÇAY 1 KG"}, {"USONSATFIY", 100}, {"USONALFIYAT", 70},
+                        {"UGRUP1", "GIDA"}});
+        env.addProduct({{"UBARKOD", kCoffee}, {"UAD", "KAHVE 250 G"}, {"USONSATFIY", 50}, {"USONALFIYAT", 30},
+                        {"OBRK2", "111111"}});
+        supplier = branch.scalar("select gen_id(GEN_CARI_ID, 1) from rdb$database").toLongLong();
+        branch.exec("insert into CARI (CID, CTIP, CFIRMAADI) values (:ID, 'TEDARİKÇİ', 'KAVRUN MAĞAZA MERKEZ')",
+                    {{"ID", supplier}});
+        branchTea = WholesaleEnv::addProduct(branch, {{"UBARKOD", kTea}, {"UAD", "ŞUBE ÇAYI"}, {"USONSATFIY", 120}});
+        f = env.openScreen();
+    }
+    // A sale of 2 teas and 1 coffee to the branch, of the given type.
+    void sell(const QString& type = QStringLiteral("VADELİ")) {
+        env.newSale("ŞUBE KADIKÖY");
+        f->barkodGir(kTea);
+        f->adetGir("2");
+        f->barkodGir(kCoffee);
+        f->ib1->edit();
+        f->ib1->fieldByName("SATTIPI").setAsString(type);
+        ASSERT_TRUE(f->Kaydet());
+    }
+    void answers(const QString& stock, const QString& update, const QString& zero) {
+        env.dialogs.expectInput(stock, "Stok durumu Aktif").expectInput(update, "Ürün Bilgileri")
+            .expectInput(zero, "Fiyat Bilgileri Sıfırlansın");
+    }
+    int branchCount(const QString& table) { return branch.scalar("select count(*) from " + table).toInt(); }
+    void expectDisconnected() {
+        EXPECT_FALSE(dm1->ib3->connected()) << "ib3 is always disconnected at the end";
+        EXPECT_EQ(dm1->ib3->databaseName(), dm1->ib1->databaseName());
+    }
+};
+
+} // namespace
+
+TEST(BranchTransfer, AnAccountSaleBecomesAPurchaseInTheBranchWithItsProductsStockAndAccount) {
+    TransferBench b;
+    const int productsBefore = b.branchCount("URUNLER");
+    b.sell();
+    b.answers("E", "H", "H");
+    ASSERT_TRUE(b.f->satisKapat());
+    b.expectDisconnected();
+    const qint64 sale = b.env.saleId();
+
+    const auto head = b.branch.rows("select ALID, ALFATNO, ALFATFIRMAID, ALFATFIRMAADI, ALFATTIPI, ALFATGENELTOP, "
+                                    "ALFATAK, ALFATTARIHI, ALFSTOKTARIHI from ALFATBASLIK");
+    ASSERT_EQ(head.size(), 1);
+    const qint64 alid = head[0][0].toLongLong();
+    EXPECT_EQ(head[0][1].toString(), QString::number(alid));
+    EXPECT_EQ(head[0][2].toLongLong(), b.supplier);
+    EXPECT_EQ(head[0][3].toString(), "KAVRUN MAĞAZA MERKEZ");
+    EXPECT_EQ(head[0][4].toString(), "VADELİ");
+    EXPECT_NEAR(head[0][5].toDouble(), 250, 1e-9);
+    EXPECT_EQ(head[0][6].toString(), "K");
+    EXPECT_EQ(head[0][7].toDate(), b.env.today());
+
+    // The tea exists there and keeps its own data; the coffee is made there.
+    EXPECT_EQ(b.branchCount("URUNLER"), productsBefore + 1);
+    EXPECT_EQ(b.branch.scalar("select UAD from URUNLER where UID = :ID", {{"ID", b.branchTea}}).toString(), "ŞUBE ÇAYI");
+    const auto coffee = b.branch.rows("select UID, UKOD, UAD, UPARTINO, USONSATFIY, USONALFIYAT, UAKPAS, OBRK2 "
+                                      "from URUNLER where UBARKOD = :B",
+                                      {{"B", kCoffee}});
+    ASSERT_EQ(coffee.size(), 1);
+    EXPECT_EQ(coffee[0][1].toString(), coffee[0][0].toString());
+    EXPECT_EQ(coffee[0][2].toString(), "KAHVE 250 G");
+    EXPECT_EQ(coffee[0][3].toString(), "TL");
+    EXPECT_NEAR(coffee[0][4].toDouble(), 50, 1e-9) << "priced at the line's unit price";
+    EXPECT_EQ(coffee[0][6].toString(), "A");
+    EXPECT_EQ(b.branch.scalar("select UAKPAS from URUNLER where UID = :ID", {{"ID", b.branchTea}}).toString(), "A");
+
+    const auto lines = b.branch.rows("select ALFATUID, ALFMIKTAR, ALFTUTAR, ALFTOPLAM from ALFATDETAY "
+                                     "where ALFBASID = :ID order by ALFID",
+                                     {{"ID", alid}});
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0][0].toLongLong(), b.branchTea);
+    EXPECT_EQ(lines[0][1].toInt(), 2);
+    const auto stock = b.branch.rows("select STUID, STADET, STTIP, STGTUR, STASID from STOK order by STID");
+    ASSERT_EQ(stock.size(), 2);
+    EXPECT_EQ(stock[0][0].toLongLong(), b.branchTea);
+    EXPECT_EQ(stock[0][1].toInt(), 2);
+    EXPECT_EQ(stock[0][2].toString(), "alış");
+    EXPECT_EQ(stock[0][3].toString(), "a") << "the kind the branch's purchase screens use";
+    EXPECT_EQ(stock[0][4].toLongLong(), alid);
+    const auto prices = b.branch.rows("select UID, UALFIY, UFATID from UFIYDEG order by UFID");
+    ASSERT_EQ(prices.size(), 2);
+    EXPECT_NEAR(prices[0][1].toDouble(), 100, 1e-9);
+    EXPECT_EQ(prices[0][2].toString(), QString::number(alid));
+    const auto account = b.branch.rows("select CHMFID, CKODTIP, CKTIP, CKTUTAR, CKASFID from CARIKART");
+    ASSERT_EQ(account.size(), 1) << "VADELİ: only the debt";
+    EXPECT_EQ(account[0][0].toLongLong(), b.supplier);
+    EXPECT_EQ(account[0][1].toString(), "Borç");
+    EXPECT_EQ(account[0][2].toString(), "Alış");
+    EXPECT_NEAR(account[0][3].toDouble(), 250, 1e-9);
+
+    // Here: the sale closed with its amounts, and marked as sent.
+    EXPECT_NEAR(b.env.header("SATGENELTOP").toDouble(), 250, 1e-9);
+    EXPECT_EQ(b.env.db.scalar("select ALID from SSUBESEVK where SATID = :ID", {{"ID", sale}}).toLongLong(), alid);
+    EXPECT_EQ(b.env.auditRows("SATIŞ KAPAT"), 1);
+}
+
+TEST(BranchTransfer, ACashSaleNetsToZeroThereAndTheAnswersUpdateAndZero) {
+    TransferBench b;
+    b.sell(QStringLiteral("PEŞİN"));
+    b.answers("H", "E", "E");
+    ASSERT_TRUE(b.f->satisKapat());
+    b.expectDisconnected();
+
+    const auto account = b.branch.rows("select CKODTIP, CKTUTAR, CKAK from CARIKART order by CKID");
+    ASSERT_EQ(account.size(), 2);
+    EXPECT_EQ(account[0][0].toString(), "Borç");
+    EXPECT_EQ(account[1][0].toString(), "Alacak");
+    EXPECT_EQ(account[1][2].toString(), "a");
+    EXPECT_EQ(account[0][1].toDouble(), account[1][1].toDouble());
+    // Updated from this shop, passive as answered.
+    const auto tea = b.branch.rows("select UAD, USONSATFIY, UGRUP1, UAKPAS, UKOD from URUNLER where UID = :ID",
+                                   {{"ID", b.branchTea}});
+    EXPECT_EQ(tea[0][0].toString(), "ÇAY 1 KG");
+    EXPECT_NEAR(tea[0][1].toDouble(), 100, 1e-9);
+    EXPECT_EQ(tea[0][2].toString(), "GIDA");
+    EXPECT_EQ(tea[0][3].toString(), "P");
+    EXPECT_EQ(tea[0][4].toString(), QString::number(b.branchTea));
+    // Zeroed here, carried there; the customer's account rows keep the amount.
+    EXPECT_EQ(b.env.header("SATGENELTOP").toDouble(), 0);
+    EXPECT_EQ(b.env.db.scalar("select sum(abs(SFATTOPLAM)) from SFATDETAY").toDouble(), 0);
+    EXPECT_NEAR(b.branch.scalar("select ALFATGENELTOP from ALFATBASLIK").toDouble(), 250, 1e-9);
+    EXPECT_NEAR(b.env.db.scalar("select max(CKTUTAR) from CARIKART").toDouble(), 250, 1e-9);
+}
+
+TEST(BranchTransfer, ABadNoteOrAnAmbiguousSupplierWritesNothing) {
+    {
+        TransferBench b(QStringLiteral("bu bir veritabanı değil"));
+        b.sell();
+        b.answers("E", "E", "E");
+        ASSERT_TRUE(b.f->satisKapat()) << "the sale itself is closed";
+        EXPECT_TRUE(b.env.dialogs.contains("HATASI: "));
+        EXPECT_EQ(b.f->Label22->text(), "Satış Tamamlandı");
+        b.expectDisconnected();
+        EXPECT_EQ(b.branchCount("ALFATBASLIK"), 0);
+        EXPECT_EQ(b.env.db.scalar("select count(*) from SSUBESEVK").toInt(), 0);
+        EXPECT_NEAR(b.env.header("SATGENELTOP").toDouble(), 250, 1e-9) << "nothing zeroed";
+    }
+    for (int accounts : {0, 2}) {
+        TransferBench b;
+        b.branch.exec("delete from CARI where CID = :ID", {{"ID", b.supplier}});
+        for (int i = 0; i < accounts; ++i)
+            b.branch.exec("insert into CARI (CTIP, CFIRMAADI) values ('TEDARİKÇİ', :AD)",
+                          {{"AD", QString("KAVRUN MAĞAZA %1").arg(i)}});
+        const int products = b.branchCount("URUNLER");
+        b.sell();
+        b.answers("E", "E", "E");
+        ASSERT_TRUE(b.f->satisKapat());
+        EXPECT_TRUE(b.env.dialogs.contains("Seçilen Lokasyon adı ile Karşı tarafın lisans ismi uyuşmuyor..")) << accounts;
+        b.expectDisconnected();
+        EXPECT_EQ(b.branchCount("ALFATBASLIK"), 0);
+        EXPECT_EQ(b.branchCount("URUNLER"), products);
+        EXPECT_EQ(b.branchCount("STOK"), 0);
+        EXPECT_EQ(b.env.db.scalar("select count(*) from SSUBESEVK").toInt(), 0);
+    }
+}
+
+TEST(BranchTransfer, AFailureInTheMiddleLeavesTheBranchAsItWas) {
+    TransferBench b;
+    // The branch refuses the second line's stock entry.
+    b.branch.exec("create exception KV_TEST 'şube stok yazamadı'");
+    b.branch.exec("create trigger STOK_TEST for STOK active before insert as begin "
+                  "if (new.STADET = 1) then exception KV_TEST; end");
+    b.branch.disconnectHelper();
+    const int products = b.branchCount("URUNLER");
+    b.sell();
+    b.answers("E", "E", "H");
+    ASSERT_TRUE(b.f->satisKapat());
+    EXPECT_TRUE(b.env.dialogs.contains("şube stok yazamadı"));
+    b.expectDisconnected();
+    EXPECT_EQ(b.branchCount("ALFATBASLIK"), 0);
+    EXPECT_EQ(b.branchCount("ALFATDETAY"), 0);
+    EXPECT_EQ(b.branchCount("URUNLER"), products) << "the new product is gone with the rest";
+    EXPECT_EQ(b.branch.scalar("select UAD from URUNLER where UID = :ID", {{"ID", b.branchTea}}).toString(), "ŞUBE ÇAYI");
+    EXPECT_EQ(b.branchCount("STOK"), 0);
+    EXPECT_EQ(b.branchCount("UFIYDEG"), 0);
+    EXPECT_EQ(b.env.db.scalar("select count(*) from SSUBESEVK").toInt(), 0) << "not marked as sent";
+    EXPECT_EQ(b.env.header("SATAK").toString(), "K");
+}
+
+TEST(BranchTransfer, ASaleIsSentOnceUnlessTheUserConfirmsAndCancelNeverSends) {
+    TransferBench b;
+    b.sell();
+    // Cancel on the second box: nothing sent.
+    b.env.dialogs.expectInput(QStringLiteral("E")).expectInput(std::nullopt);
+    ASSERT_TRUE(b.f->satisKapat());
+    b.expectDisconnected();
+    EXPECT_EQ(b.branchCount("ALFATBASLIK"), 0);
+
+    // Reopened and closed again: sent now.
+    ASSERT_TRUE(b.f->satisiAc());
+    b.answers("E", "H", "H");
+    ASSERT_TRUE(b.f->satisKapat());
+    EXPECT_EQ(b.branchCount("ALFATBASLIK"), 1);
+
+    // Once more: the question, No sends nothing.
+    ASSERT_TRUE(b.f->satisiAc());
+    b.env.dialogs.expectQuestion(false, "Yeniden gönderilsin mi?");
+    ASSERT_TRUE(b.f->satisKapat());
+    EXPECT_EQ(b.branchCount("ALFATBASLIK"), 1);
+    b.expectDisconnected();
+
+    // Yes sends a second invoice.
+    ASSERT_TRUE(b.f->satisiAc());
+    b.env.dialogs.expectQuestion(true, "Yeniden gönderilsin mi?");
+    b.answers("E", "H", "H");
+    ASSERT_TRUE(b.f->satisKapat());
+    EXPECT_EQ(b.branchCount("ALFATBASLIK"), 2);
+    const qint64 last = b.branch.scalar("select max(ALID) from ALFATBASLIK").toLongLong();
+    EXPECT_EQ(b.env.db.scalar("select ALID from SSUBESEVK").toLongLong(), last);
+    b.expectDisconnected();
+}
+
+TEST(BranchTransfer, ACustomerWithoutANoteIsNotAskedAnything) {
+    TransferBench b(QStringLiteral(""));
+    b.sell();
+    ASSERT_TRUE(b.f->satisKapat());
+    EXPECT_EQ(b.env.dialogs.count(ScriptedDialogs::Kind::Input), 0);
+    EXPECT_EQ(b.branchCount("ALFATBASLIK"), 0);
+    b.expectDisconnected();
+}
