@@ -24,6 +24,7 @@
 #include "backoffice/quick_definitions.h"
 #include "fiscal/inpos_settings_entry.h"
 #include "reports/report_screens.h"
+#include "sales/product_finder.h"
 #include "sales/purchase_finder.h"
 #include "sales/retail_till.h"
 #include "sales/screen_lock.h"
@@ -49,7 +50,8 @@ void registerScreens() {
     sales::registerPurchaseFinder();      // the finder's caller "al"
     // The toolbar's "Toptan"; the account card's sale rows open there.
     sales::registerWholesale();
-    reports::registerReportScreens();
+    reports::registerReportScreens(); // the stock status and the shortage list among them
+    registerStockCountAsFinderCaller(); // the finder's "stksay" caller
     // Saving the device settings closes the till, which reconnects when it opens again.
     fiscal::registerInPosSettings([] {
         if (Form12) Form12->close();

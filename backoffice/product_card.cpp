@@ -7,6 +7,7 @@
 
 #include "backoffice/labels.h"
 #include "backoffice/shelf_pool.h"
+#include "backoffice/stock_ledger.h"
 
 #include "common/db_error.h"
 #include "common/prompts.h"
@@ -1007,9 +1008,8 @@ bool TForm8::eventFilter(QObject* watched, QEvent* event) {
             listCamel();
         else if (w == DBEdit2)
             unlockBarcode();
-        else if (w == Edit4 && listHasProducts()) {
-            // The initial-stock ledger is not part of this program yet.
-        }
+        else if (w == Edit4 && listHasProducts())
+            TForm32::openForProduct(currentUid());
         break;
     default:
         break;

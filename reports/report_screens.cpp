@@ -8,6 +8,8 @@
 #include "reports/profitability.h"
 #include "reports/receipted_sales_report.h"
 #include "reports/returns_report.h"
+#include "reports/shortage_list.h"
+#include "reports/stock_status.h"
 #include "reports/stock_reports.h"
 #include "shell/screens.h"
 
@@ -30,6 +32,8 @@ void registerReportScreens() {
     provide("POSDetayRaporu1", possat);
     provide("SatisSilmeRaporu1", Form46);
     provide("StokGirisRaporu1", Form47);
+    provide("StokRaporu1", Form14);
+    provide("UrunListesiEksik1", Form24);
 }
 
 } // namespace reports

@@ -1,5 +1,6 @@
 #include "sales/product_finder.h"
 
+#include "backoffice/stock_count.h"
 #include "common/db_error.h"
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
@@ -162,6 +163,25 @@ void registerTillAsFinderCaller(QWidget* till, ib::Query* ib1, ib::Query* ib2, Q
         if (box) box->setFocus();
         return true;
     });
+}
+
+void registerStockCountAsFinderCaller() {
+    TForm18::openFinder = [](TForm18& count, const backoffice::Selection& choices) {
+        QPointer<TForm18> screen(&count);
+        TForm30::registerCaller(QStringLiteral("stksay"), &count, [screen](TForm30& f, ib::Query& product) {
+            if (!screen) return true;
+            backoffice::stock::ScanProduct p;
+            p.uid = product.fieldByName(QStringLiteral("UID")).asLargeInt();
+            p.barcode = product.fieldByName(QStringLiteral("UBARKOD")).asString();
+            p.name = product.fieldByName(QStringLiteral("UAD")).asString();
+            screen->setEnabled(true);
+            screen->addScan(p);
+            f.ib1->close();
+            return true;
+        });
+        TForm30* finder = TForm30::openFor(QStringLiteral("stksay"));
+        finder->openSelection(choices.sql, choices.params);
+    };
 }
 
 // ---------------------------------------------------------------- callers

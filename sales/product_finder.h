@@ -115,3 +115,8 @@ bool addSaleLine(ib::Query& product, ib::Query& header, ib::Query& lines, bool b
 // The retail till as the caller "par": a pick adds a line to ib2 for the sale
 // in ib1, enables the till and focuses its barcode box.
 void registerTillAsFinderCaller(QWidget* till, ib::Query* ib1, ib::Query* ib2, QLineEdit* Edit3);
+
+// The stock count as the caller "stksay": TForm18::openFinder registers the
+// count and opens the finder on its choices; a pick adds a scan of the
+// current stocktake, enables the count and focuses its quantity box.
+void registerStockCountAsFinderCaller();

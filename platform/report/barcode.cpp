@@ -77,6 +77,12 @@ BarcodeType barcodeTypeFor(const QString& text) {
     return BarcodeType::Code128;
 }
 
+BarcodeType stockLabelBarcodeType(const QString& code) {
+    const BarcodeType ean = code.size() < 13 ? BarcodeType::Ean8 : BarcodeType::Ean13;
+    QString error;
+    return encodeBarcode(ean, code, false, true, &error) ? ean : BarcodeType::Code128;
+}
+
 std::shared_ptr<const BarcodeShape> encodeBarcode(BarcodeType type, const QString& text, bool showText,
                                                   bool calcChecksum, QString* error) {
     auto shape = std::make_shared<BarcodeShape>();

@@ -11,4 +11,8 @@ namespace report {
 std::shared_ptr<const BarcodeShape> encodeBarcode(BarcodeType type, const QString& text, bool showText,
                                                   bool calcChecksum, QString* error);
 
+// The stock labels' rule: EAN-8 for a code shorter than 13 characters, else
+// EAN-13; Code 128 when the code is no valid EAN of that kind.
+BarcodeType stockLabelBarcodeType(const QString& code);
+
 } // namespace report

@@ -1,5 +1,7 @@
 #include "platform/report/builtin.h"
 
+#include "platform/report/barcode.h"
+
 namespace report {
 
 namespace {
@@ -226,13 +228,14 @@ Report builtinStockLabels() {
     code.font.size = 7;
     rule(label, QStringLiteral("Line1"), 29, 47.5, LineObject::Style::Dot);
 
-    // Short shop codes are EAN-8, full product numbers EAN-13; anything a
-    // scanner could not read as EAN goes out as Code 128.
+    // A code shorter than 13 characters is EAN-8, a longer one EAN-13; a code
+    // that is a valid EAN of neither kind goes out as Code 128 instead of
+    // stopping the whole sheet.
     r.setBeforeRow([](Report& report, int row) {
         auto* barcode = report.find<BarcodeObject>(QStringLiteral("BarCode1"));
         DataSource* src = report.dataSource(kReceiptSource);
         if (!barcode || !src) return;
-        barcode->type = barcodeTypeFor(src->value(row, QStringLiteral("STDRUBARKOD")).toString().trimmed());
+        barcode->type = stockLabelBarcodeType(src->value(row, QStringLiteral("STDRUBARKOD")).toString().trimmed());
     });
     r.markDesign();
     return r;

@@ -26,7 +26,7 @@ Report builtinExchangeSlip();
 Report builtinCashReport();
 // Stock labels of the stock status list: A4, four columns, one label per
 // row of kReceiptSource (STDRUAD, STDRTOPLAM, STDRUBARKOD); the barcode type
-// is chosen per row by barcodeTypeFor().
+// is chosen per row by stockLabelBarcodeType() (barcode.h).
 Report builtinStockLabels();
 
 // Product card labels, filled by name from the product (no data source):

@@ -1,0 +1,490 @@
+#include "backoffice/stock_count.h"
+
+#include "backoffice/child_window.h"
+#include "common/db_error.h"
+#include "common/trformat.h"
+#include "platform/data/data_grid.h"
+#include "platform/ib/ib.h"
+#include "platform/os/seams.h"
+#include "platform/ui/dialogs.h"
+#include "shell/datamodule.h"
+#include "shell/mainform.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TForm18* Form18 = nullptr;
+std::function<void(TForm18&, const backoffice::Selection&)> TForm18::openFinder;
+
+namespace {
+
+namespace S = backoffice::stock;
+namespace P = backoffice::products;
+
+QString user() {
+    return Form3 ? Form3->KULLANICI : QString();
+}
+
+bool endsEntry(const QKeyEvent* k) {
+    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Tab;
+}
+
+data::Column readOnly(data::Column c) {
+    c.readOnly = true;
+    return c;
+}
+
+} // namespace
+
+TForm18::TForm18(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Form18"));
+    setWindowTitle(QStringLiteral("Stok Sayım Ekranı"));
+
+    ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ib1->setObjectName(QStringLiteral("ib1"));
+    ib3 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ib3->setObjectName(QStringLiteral("ib3"));
+    S::makeScanDataSet(*ib3);
+    ib4 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ib4->setObjectName(QStringLiteral("ib4"));
+
+    ib1->AfterScroll = [this](ib::Query&) { stocktakeChanged(); };
+    ib1->AfterOpen = [this](ib::Query&) { stocktakeChanged(); };
+    ib1->AfterClose = [this](ib::Query&) {
+        if (gb3) gb3->setEnabled(false);
+        if (gb4) gb4->setEnabled(false);
+    };
+    ib3->AfterScroll = [this](ib::Query&) { showScanPosition(); };
+    ib3->AfterOpen = [this](ib::Query&) { showScanPosition(); };
+    ib3->BeforePost = [this](ib::Query& q) {
+        if (q.fieldByName(QStringLiteral("STKSYMID")).isNull())
+            q.fieldByName(QStringLiteral("STKSYMID")).setAsInteger(currentStocktake());
+    };
+    ib3->AfterPost = [](ib::Query&) { P::commitUnlessInAction(*dm1->ibt1); };
+    ib4->AfterOpen = [this](ib::Query&) { showTotals(); };
+
+    // ---- stocktakes
+    gb1 = new QGroupBox(QStringLiteral("Stok Sayım No:"), this);
+    gb1->setObjectName(QStringLiteral("gb1"));
+    DBGrid1 = new data::DataGrid(gb1);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setDataSet(ib1);
+    DBGrid1->setColumns({data::Column::of("STKSYMID", "STKSYMID", 70), data::Column::of("STKSYMNO", "STKSYMNO", 70),
+                         data::Column::of("STKSYMTAR", "STKSYMTAR", 85, "dd.mm.yyyy"),
+                         data::Column::of("STKSYMYAPAN", "STKSYMYAPAN", 90),
+                         data::Column::of("STKSYMBITTIMI", "STKSYMBITTIMI", 80),
+                         data::Column::of("STKSYMACIKLAMA", "STKSYMACIKLAMA", 140),
+                         data::Column::of("STKSYMREYON", "STKSYMREYON", 90)});
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBEdit1 = new QLineEdit(gb1);
+    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
+    DBEdit1->setReadOnly(true);
+    DBEdit1->setMaximumWidth(80);
+    Button1 = new QPushButton(QStringLiteral("Yeni Sayım"), gb1);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(QStringLiteral("Sayımı Bitir"), gb1);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    auto* g1 = new QGridLayout(gb1);
+    g1->addWidget(new QLabel(QStringLiteral("Sayım No:"), gb1), 0, 0);
+    g1->addWidget(DBEdit1, 0, 1);
+    g1->addWidget(Button1, 0, 2);
+    g1->addWidget(Button2, 0, 3);
+    g1->setColumnStretch(4, 1);
+    g1->addWidget(DBGrid1, 1, 0, 1, 5);
+
+    // ---- scans
+    gb3 = new QGroupBox(QStringLiteral("Okunan Stok:"), this);
+    gb3->setObjectName(QStringLiteral("gb3"));
+    Edit1 = new QLineEdit(gb3);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit2 = new QLineEdit(gb3);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setMaximumWidth(80);
+    Label9 = new QLabel(gb3);
+    Label9->setObjectName(QStringLiteral("Label9"));
+    Button4 = new QPushButton(QStringLiteral("Hesapla"), gb3);
+    Button4->setObjectName(QStringLiteral("Button4"));
+    Button3 = new QPushButton(QStringLiteral("-"), gb3);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setToolTip(QStringLiteral("Seçili Satırı Sil"));
+    Button3->setMaximumWidth(32);
+    DBGrid3 = new data::DataGrid(gb3);
+    DBGrid3->setObjectName(QStringLiteral("DBGrid3"));
+    DBGrid3->setDataSet(ib3);
+    DBGrid3->setColumns({readOnly(data::Column::of("STKUID", "Ür.No", 60)),
+                         readOnly(data::Column::of("STKBARKOD", "Brkd", 120)),
+                         data::Column::of("STKMIKTAR", "Adet", 60), readOnly(data::Column::of("STKDRM", "DB.Ad", 60)),
+                         readOnly(data::Column::of("STKOKUYAN", "Okuyan", 80))});
+    DBGrid3->setEnterMovesToNextCell(true);
+    auto* g3 = new QGridLayout(gb3);
+    g3->addWidget(new QLabel(QStringLiteral("Barkod:"), gb3), 0, 0);
+    g3->addWidget(Edit1, 0, 1);
+    g3->addWidget(new QLabel(QStringLiteral("Adet:"), gb3), 0, 2);
+    g3->addWidget(Edit2, 0, 3);
+    g3->addWidget(Button4, 0, 4);
+    g3->addWidget(Button3, 0, 5);
+    g3->addWidget(Label9, 1, 0, 1, 6);
+    g3->addWidget(DBGrid3, 2, 0, 1, 6);
+    g3->setColumnStretch(1, 1);
+
+    // ---- results
+    gb4 = new QGroupBox(QStringLiteral("Sayım Sonucu:"), this);
+    gb4->setObjectName(QStringLiteral("gb4"));
+    Button5 = new QPushButton(QStringLiteral("Sayım Sonucu"), gb4);
+    Button5->setObjectName(QStringLiteral("Button5"));
+    Button6 = new QPushButton(QStringLiteral("Stok Eşitle"), gb4);
+    Button6->setObjectName(QStringLiteral("Button6"));
+    DBGrid4 = new data::DataGrid(gb4);
+    DBGrid4->setObjectName(QStringLiteral("DBGrid4"));
+    DBGrid4->setDataSet(ib4);
+    DBGrid4->setColumns({data::Column::of("STKBARKOD", "Barkod", 120), data::Column::of("STKUAD", "Ür.Adı", 200),
+                         data::Column::of("STKSNC", "Sonuç", 60),
+                         data::Column::of("STKALFIYDEG", "Al.F.Değ.", 80, "#,##0.00"),
+                         data::Column::of("STKSATFIYDEG", "Sat.F.Değ.", 80, "#,##0.00")});
+    DBGrid4->setReadOnly(true);
+    Label5 = new QLabel(QStringLiteral("Maliyet Top:"), gb4);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label6 = new QLabel(QStringLiteral("Sat.Fiy.Top:"), gb4);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    Label10 = new QLabel(gb4);
+    Label10->setObjectName(QStringLiteral("Label10"));
+    auto* g4 = new QGridLayout(gb4);
+    g4->addWidget(Button5, 0, 0);
+    g4->addWidget(Button6, 0, 1);
+    g4->addWidget(Label10, 0, 2);
+    g4->setColumnStretch(2, 1);
+    g4->addWidget(DBGrid4, 1, 0, 1, 3);
+    g4->addWidget(Label5, 2, 0, 1, 2);
+    g4->addWidget(Label6, 2, 2);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(gb3, 1);
+    right->addWidget(gb4, 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(gb1, 2);
+    layout->addLayout(right, 3);
+    gb3->setEnabled(false);
+    gb4->setEnabled(false);
+
+    connect(Button1, &QPushButton::clicked, this, [this] { yeniSayim(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { deleteScan(); });
+    connect(Button4, &QPushButton::clicked, this, [this] { Hesapla(); });
+    connect(Button5, &QPushButton::clicked, this, [this] { sayimSonucu(); });
+    connect(Button6, &QPushButton::clicked, this, [this] { stokEsitle(); });
+    Edit1->installEventFilter(this);
+    Edit2->installEventFilter(this);
+    resize(1180, 600);
+}
+
+TForm18::~TForm18() {
+    ib4->close();
+    ib3->close();
+    ib1->AfterClose = nullptr;
+    ib1->close();
+    if (Form18 == this) Form18 = nullptr;
+}
+
+TForm18* TForm18::bringToFrontOrCreate() {
+    if (Form18) {
+        backoffice::bringToFront(Form18);
+        return Form18;
+    }
+    Form18 = new TForm18;
+    backoffice::showChildWindow(Form18);
+    return Form18;
+}
+
+void TForm18::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_shown) return;
+    m_shown = true;
+    Edit1->clear();
+    Edit2->clear();
+    showStocktakes();
+    Label10->clear();
+}
+
+void TForm18::closeEvent(QCloseEvent* event) {
+    if (!m_closing) {
+        m_closing = true;
+        try {
+            if (ib3->state() == ib::DataSetState::Edit) ib::writeRecord(*ib3, ib::RecordWrite::Current);
+            dm1->commit();
+        } catch (const ib::Error& e) {
+            ui::showDbError(e);
+        }
+        ib4->close();
+        ib3->close();
+        ib1->close();
+        if (Form18 == this) Form18 = nullptr;
+    }
+    event->accept();
+}
+
+bool TForm18::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && endsEntry(static_cast<QKeyEvent*>(event))) {
+        if (watched == Edit1) {
+            scan(Edit1->text().trimmed());
+            return true;
+        }
+        if (watched == Edit2) {
+            setQuantity(Edit2->text());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------ stocktakes
+
+qint64 TForm18::currentStocktake() const {
+    if (!ib1->active() || ib1->isEmpty()) return 0;
+    return ib1->fieldByName(QStringLiteral("STKSYMID")).asLargeInt();
+}
+
+bool TForm18::currentFinished() const {
+    return ib1->active() && !ib1->isEmpty() &&
+           ib1->fieldByName(QStringLiteral("STKSYMBITTIMI")).asString() == QLatin1String("E");
+}
+
+void TForm18::showStocktakes(qint64 goTo) {
+    try {
+        S::openStocktakes(*ib1);
+        if (goTo) ib1->locate(QStringLiteral("STKSYMID"), {goTo});
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+    }
+}
+
+void TForm18::stocktakeChanged() {
+    const qint64 id = currentStocktake();
+    DBEdit1->setText(id ? ib1->fieldByName(QStringLiteral("STKSYMNO")).asString() : QString());
+    const bool open = id && !currentFinished();
+    gb3->setEnabled(open);
+    gb4->setEnabled(open);
+    try {
+        if (!id) {
+            ib3->close();
+            ib4->close();
+            showTotals();
+            return;
+        }
+        S::openScans(*ib3, id);
+        ib3->last();
+        S::openResults(*ib4, id);
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+    }
+}
+
+bool TForm18::yeniSayim() {
+    if (!ib1->active()) return false;
+    const auto answer =
+        ui::dialogs().input(QStringLiteral("Yeni Stok Sayım Ekranı Açılacaktır."), QStringLiteral("Eminmisiniz(E/H)"),
+                            QStringLiteral("H"));
+    if (!answer || *answer != QLatin1String("E")) return false;
+    try {
+        const qint64 id = S::newStocktake(*dm1->ib1, *dm1->ibt1, user(), os::clock().today());
+        dm1->commit();
+        showStocktakes(id);
+        Edit1->setFocus();
+        return true;
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+        return false;
+    }
+}
+
+// A finished stocktake stays as it was: the areas are disabled and every
+// step that would change it stops here (another PC may have finished it).
+bool TForm18::refuseFinished() {
+    const qint64 id = currentStocktake();
+    if (!id) return true;
+    bool finished = currentFinished();
+    try {
+        finished = finished || S::stocktakeFinished(*dm1->ib1, *dm1->ibt1, id);
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+        return true;
+    }
+    if (!finished) return false;
+    gb3->setEnabled(false);
+    gb4->setEnabled(false);
+    ui::dialogs().warning(ui::appTitle(), QStringLiteral("Bu Stok Sayımı Bitmiştir. Bitmiş Sayım Değiştirilemez.."));
+    return true;
+}
+
+bool TForm18::runUnit(const std::function<void()>& steps) {
+    try {
+        if (ib3->state() != ib::DataSetState::Browse && ib3->active())
+            ib::writeRecord(*ib3, ib::RecordWrite::Current);
+        P::inOneCommit(*dm1->ib1, *dm1->ibt1, steps);
+        return true;
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+        return false;
+    }
+}
+
+// ------------------------------------------------------------ scans
+
+TForm18::ScanResult TForm18::scan(const QString& text) {
+    if (text.isEmpty() || refuseFinished()) return ScanResult::Refused;
+    try {
+        if (ib3->active()) ib3->last();
+        const QList<S::ScanProduct> found = S::productsForScan(*dm1->ib1, *dm1->ibt1, text);
+        Label9->setText(QString::number(found.size()));
+        if (found.isEmpty()) {
+            ui::dialogs().information(ui::appTitle(), text + QStringLiteral(": Bu Barkodda ürün yok.."));
+            return ScanResult::NotFound;
+        }
+        if (found.size() > 1) {
+            Edit1->clear();
+            if (openFinder) {
+                setEnabled(false);
+                openFinder(*this, S::scanChoices(text));
+            }
+            return ScanResult::Choosing;
+        }
+        if (!addScan(found.first())) return ScanResult::Refused;
+        return ScanResult::Added;
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+        return ScanResult::Refused;
+    }
+}
+
+bool TForm18::addScan(const S::ScanProduct& product) {
+    if (!ib3->active() || refuseFinished()) return false;
+    try {
+        ib::writeRecord(*ib3, ib::RecordWrite::Append, [&](ib::Query& q) {
+            q.fieldByName(QStringLiteral("STKSYMID")).setAsInteger(currentStocktake());
+            q.fieldByName(QStringLiteral("STKBARKOD")).setAsString(product.barcode);
+            q.fieldByName(QStringLiteral("STKUID")).setAsString(QString::number(product.uid));
+            q.fieldByName(QStringLiteral("STKOKUYAN")).setAsString(user());
+        });
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+        return false;
+    }
+    Edit1->clear();
+    Edit2->setFocus();
+    return true;
+}
+
+bool TForm18::setQuantity(const QString& text) {
+    if (!ib3->active() || ib3->isEmpty()) return false;
+    bool ok = false;
+    const int qty = text.trimmed().toInt(&ok);
+    if (!ok) {
+        ui::dialogs().error(ui::appTitle(), QStringLiteral("'%1' geçerli bir tam sayı değil").arg(text));
+        return false;
+    }
+    if (refuseFinished()) return false;
+    try {
+        ib::writeRecord(*ib3, ib::RecordWrite::Edit,
+                        [&](ib::Query& q) { q.fieldByName(QStringLiteral("STKMIKTAR")).setAsInteger(qty); });
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+        return false;
+    }
+    Edit2->clear();
+    Edit1->setFocus();
+    return true;
+}
+
+bool TForm18::deleteScan() {
+    if (!ib3->active() || ib3->isEmpty() || refuseFinished()) return false;
+    if (!ui::dialogs().question(ui::appTitle(),
+                                QStringLiteral("Seçilmiş olan Stok bilgisinin Silmek İstediğinizden eminmisiniz?")))
+        return false;
+    try {
+        if (ib3->state() != ib::DataSetState::Browse) ib3->cancel();
+        ib3->deleteRecord();
+        dm1->commit();
+        return true;
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+        return false;
+    }
+}
+
+void TForm18::showScanPosition() {
+    if (!ib3->active()) {
+        Label9->clear();
+        return;
+    }
+    Label9->setText(QStringLiteral("Satır No/Toplam:") + QString::number(ib3->recNo()) + QStringLiteral("/") +
+                    QString::number(ib3->recordCount()));
+}
+
+// ------------------------------------------------------------ results
+
+bool TForm18::Hesapla() {
+    const qint64 id = currentStocktake();
+    if (!id || refuseFinished()) return false;
+    if (!runUnit([&] { S::computeLedgerStock(*dm1->ib1, *dm1->ibt1, id); })) return false;
+    try {
+        S::openScans(*ib3, id);
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+    }
+    return true;
+}
+
+bool TForm18::sayimSonucu() {
+    const qint64 id = currentStocktake();
+    if (!id || refuseFinished()) return false;
+    ui::dialogs().information(ui::appTitle(), QStringLiteral("Dikkat..!!\n\rDaha önceki bu sayımın sonuçları silinecek "
+                                                             "ve\n\rYENİ SONUÇ ÇIKACARILACAKTIR!!!.."));
+    if (!runUnit([&] { S::computeResults(*dm1->ib1, *dm1->ibt1, id); })) return false;
+    try {
+        S::openResults(*ib4, id);
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+    }
+    return true;
+}
+
+void TForm18::showTotals() {
+    S::ResultTotals t;
+    try {
+        if (ib4->active()) t = S::resultTotals(*dm1->ib1, *dm1->ibt1, currentStocktake());
+    } catch (const ib::Error&) {
+    }
+    Label5->setText(QStringLiteral("Maliyet Top: ") + TrFormat::floatToStr(t.cost));
+    Label6->setText(QStringLiteral("Sat.Fiy.Top: ") + TrFormat::floatToStr(t.sale));
+}
+
+bool TForm18::stokEsitle() {
+    const qint64 id = currentStocktake();
+    if (!id || !ib4->active() || refuseFinished()) return false;
+    if (!ui::dialogs().question(ui::appTitle(), QStringLiteral("Stok Sayımları Sisteme İşlenecek.. Bu işem Geri "
+                                                               "alınamaz..?\nStok Eşitmeye devam etmek "
+                                                               "istediğinizden Eminmisiniz?")))
+        return false;
+    int written = 0;
+    if (!runUnit([&] {
+            // Another PC may have finished it since the question.
+            if (S::stocktakeFinished(*dm1->ib1, *dm1->ibt1, id))
+                throw ib::Error(QStringLiteral("Bu Stok Sayımı Bitmiştir. Bitmiş Sayım Değiştirilemez.."));
+            written = S::writeCorrections(*dm1->ib1, *dm1->ibt1, id, os::clock().today());
+        }))
+        return false;
+    Label10->setText(QStringLiteral("Stok Eşitleme:") + QString::number(written) + QStringLiteral("/") +
+                     QString::number(ib4->recordCount()));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    Label10->setText(QStringLiteral("Stok Eşitleme BİTTİ"));
+    ui::dialogs().information(ui::appTitle(), QStringLiteral("Stok Sayımı Başarıyla İşlendi"));
+    showStocktakes(id); // the finished stocktake: its areas are disabled now
+    return true;
+}

@@ -1,0 +1,357 @@
+#include "backoffice/stock_queries.h"
+
+#include "common/trformat.h"
+#include "platform/ib/ib.h"
+
+#include <cmath>
+
+namespace backoffice::stock {
+
+namespace {
+
+void bindAll(ib::Query& q, const QVariantMap& params) {
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.paramByName(it.key()).setValue(it.value());
+}
+
+void exec(ib::Database& db, ib::Transaction& tr, const QString& sql, const QVariantMap& params = {}) {
+    ib::Query q(&db, &tr);
+    q.setSQL(sql);
+    bindAll(q, params);
+    q.execSQL();
+}
+
+QVariant scalar(ib::Database& db, ib::Transaction& tr, const QString& sql, const QVariantMap& params = {}) {
+    ib::Query q(&db, &tr);
+    q.setSQL(sql);
+    bindAll(q, params);
+    q.open();
+    return q.isEmpty() ? QVariant() : q.field(0).value();
+}
+
+void openSelection(ib::Query& q, const Selection& s, const QString& orderBy) {
+    q.close();
+    q.setSQL(orderBy.isEmpty() ? s.sql : s.sql + QStringLiteral(" order by ") + orderBy);
+    bindAll(q, s.params);
+    q.open();
+}
+
+const QString kLedger = QStringLiteral(
+    "select STID, STASFNO, STASID, STUID, STUAD, STBARKOD, STISTARIH, STSAAT, STTIP, STADET, STGTUR from STOK ");
+const QString kInitialOnly = QStringLiteral(" and STASFNO = 'ILK STOK'");
+
+const QStringList& ledgerColumns() {
+    static const QStringList cols = {"STID",     "STASFNO",   "STASID", "STUID", "STUAD", "STBARKOD",
+                                     "STISTARIH", "STSAAT", "STTIP", "STADET", "STGTUR"};
+    return cols;
+}
+
+const QStringList& statusColumns() {
+    static const QStringList cols = {
+        "STDRID",    "STDRUID",    "STDRTOPLAM", "STDRUBARKOD", "STDRALTSNR",  "STDRUSTSNR", "STDRGRUP1",
+        "STDRGRUP2", "STDRGRUP3",  "STDRUAD",    "STDRALFIY",   "STDRSATFIY",  "STDRTOPSAT", "STDRTOPAL",
+        "STDRFIRMA", "STDRSTGTAR", "STDRSONSTCIKTAR", "STDRMALTOP", "STDRSATTOP"};
+    return cols;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ the ledger
+
+void makeLedgerDataSet(ib::Query& q) {
+    q.setModifySQL(QStringLiteral(
+        "update STOK set STASFNO = :STASFNO, STASID = :STASID, STUID = :STUID, STUAD = :STUAD, "
+        "STBARKOD = :STBARKOD, STISTARIH = :STISTARIH, STTIP = :STTIP, STADET = :STADET where STID = :OLD_STID"));
+    q.setDeleteSQL(QStringLiteral("delete from STOK where STID = :OLD_STID"));
+}
+
+Selection ledgerByName(const QString& text, bool initialOnly) {
+    return {kLedger + QStringLiteral("where STUAD containing :T") + (initialOnly ? kInitialOnly : QString()),
+            {{QStringLiteral("T"), text}}};
+}
+
+Selection ledgerByBarcode(const QString& text, bool initialOnly) {
+    return {kLedger + QStringLiteral("where STBARKOD containing :T") + (initialOnly ? kInitialOnly : QString()),
+            {{QStringLiteral("T"), text}}};
+}
+
+Selection ledgerAll(bool initialOnly) {
+    return {kLedger + (initialOnly ? QStringLiteral("where STASFNO = 'ILK STOK'") : QString()), {}};
+}
+
+Selection ledgerAdjustments() {
+    return {kLedger + QStringLiteral("where STASFNO = 'STKDZN'"), {}};
+}
+
+Selection ledgerBetween(const QDate& from, const QDate& to) {
+    return {kLedger + QStringLiteral("where STISTARIH between :T1 and :T2"),
+            {{QStringLiteral("T1"), from}, {QStringLiteral("T2"), to}}};
+}
+
+Selection ledgerOfProduct(qint64 uid) {
+    return {kLedger + QStringLiteral("where STUID = :U"), {{QStringLiteral("U"), QString::number(uid)}}};
+}
+
+void openLedger(ib::Query& q, const Selection& s, const QString& orderBy) {
+    openSelection(q, s, isLedgerColumn(orderBy) ? orderBy.toUpper() : QString());
+}
+
+bool isLedgerColumn(const QString& column) {
+    return ledgerColumns().contains(column.toUpper());
+}
+
+// ------------------------------------------------------------ stocktakes
+
+QString countMark(qint64 stocktake) {
+    return QStringLiteral("St.Sy:") + QString::number(stocktake);
+}
+
+qint64 newStocktake(ib::Database& db, ib::Transaction& tr, const QString& user, const QDate& today) {
+    const qint64 id = ib::genId(db, tr, QStringLiteral("GEN_STSYMTBL_ID"));
+    exec(db, tr,
+         QStringLiteral("insert into STSYMTBL (STKSYMID, STKSYMNO, STKSYMTAR, STKSYMYAPAN, STKSYMBITTIMI) "
+                        "values (:ID, :ID, :T, :U, 'H')"),
+         {{QStringLiteral("ID"), id}, {QStringLiteral("T"), today}, {QStringLiteral("U"), user}});
+    return id;
+}
+
+bool stocktakeFinished(ib::Database& db, ib::Transaction& tr, qint64 stocktake) {
+    return scalar(db, tr, QStringLiteral("select STKSYMBITTIMI from STSYMTBL where STKSYMID = :S"),
+                  {{QStringLiteral("S"), stocktake}})
+               .toString() == QLatin1String("E");
+}
+
+void openStocktakes(ib::Query& q) {
+    openSelection(q, {QStringLiteral("select * from STSYMTBL order by STKSYMID"), {}}, {});
+}
+
+void makeScanDataSet(ib::Query& q) {
+    q.setInsertSQL(QStringLiteral(
+        "insert into STKOKUNAN (STKOKID, STKSYMID, STKBARKOD, STKMIKTAR, STKOKUYAN, STKUID, STKDRM, STKFARK) "
+        "values (:STKOKID, :STKSYMID, :STKBARKOD, :STKMIKTAR, :STKOKUYAN, :STKUID, :STKDRM, :STKFARK)"));
+    q.setModifySQL(QStringLiteral("update STKOKUNAN set STKSYMID = :STKSYMID, STKMIKTAR = :STKMIKTAR "
+                                  "where STKOKID = :OLD_STKOKID"));
+    q.setDeleteSQL(QStringLiteral("delete from STKOKUNAN where STKOKID = :OLD_STKOKID"));
+    q.setGeneratorField(QStringLiteral("STKOKID"), QStringLiteral("GEN_STKOKUNAN_ID"));
+}
+
+void openScans(ib::Query& q, qint64 stocktake) {
+    openSelection(q,
+                  {QStringLiteral("select * from STKOKUNAN where STKSYMID = :S order by STKOKID"),
+                   {{QStringLiteral("S"), stocktake}}},
+                  {});
+}
+
+void openResults(ib::Query& q, qint64 stocktake) {
+    openSelection(q,
+                  {QStringLiteral("select * from STKSONUC where STKSYMID = :S order by STKSNCID"),
+                   {{QStringLiteral("S"), stocktake}}},
+                  {});
+}
+
+QList<ScanProduct> productsForScan(ib::Database& db, ib::Transaction& tr, const QString& text) {
+    ib::Query q(&db, &tr);
+    q.setSQL(QStringLiteral(
+        "select UID, UBARKOD, UAD from URUNLER where UBARKOD containing :T or "
+        "(ascii_char(10) || replace(coalesce(OBRK2, ''), ascii_char(13), ascii_char(10)) || ascii_char(10)) "
+        "containing (ascii_char(10) || cast(:T as varchar(20)) || ascii_char(10)) order by UID"));
+    q.paramByName(QStringLiteral("T")).setAsString(text);
+    q.open();
+    QList<ScanProduct> out;
+    for (; !q.eof(); q.next())
+        out.append({q.field(0).asLargeInt(), q.field(1).asString(), q.field(2).asString()});
+    return out;
+}
+
+Selection scanChoices(const QString& text) {
+    return {QStringLiteral("select * from URUNLER where (UBARKOD containing :T or coalesce(OBRK2, '') containing :T) "
+                           "and coalesce(USONSATFIY, 0) <> 0"),
+            {{QStringLiteral("T"), text}}};
+}
+
+void computeLedgerStock(ib::Database& db, ib::Transaction& tr, qint64 stocktake) {
+    const QVariantMap s{{QStringLiteral("S"), stocktake}};
+    exec(db, tr, QStringLiteral("delete from STOK where STASFNO = :M"),
+         {{QStringLiteral("M"), countMark(stocktake)}});
+    exec(db, tr,
+         QStringLiteral("update STKOKUNAN K set STKDRM = (select sum(STADET) from STOK where STUID = K.STKUID) "
+                        "where STKSYMID = :S"),
+         s);
+    exec(db, tr,
+         QStringLiteral("update STKOKUNAN set STKFARK = iif(STKDRM > 0, STKMIKTAR - STKDRM, STKMIKTAR) "
+                        "where STKSYMID = :S and STKDRM <> 0"),
+         s);
+}
+
+void computeResults(ib::Database& db, ib::Transaction& tr, qint64 stocktake) {
+    const QVariantMap s{{QStringLiteral("S"), stocktake}};
+    exec(db, tr, QStringLiteral("delete from STKSONUC where STKSYMID = :S"), s);
+    exec(db, tr,
+         QStringLiteral(
+             "insert into STKSONUC (STKSYMID, STKBARKOD, STKUID, STKUAD, STKSNC, STKALFIYDEG, STKSATFIYDEG) "
+             "select :S, G.STKBARKOD, cast(U.UID as varchar(10)), U.UAD, G.SONUC, "
+             "cast(G.SONUC * coalesce(U.USONALFIYAT, 0) as numeric(18, 4)), "
+             "cast(G.SONUC * coalesce(U.USONSATFIY, 0) as numeric(18, 4)) "
+             "from (select STKUID, STKBARKOD, STKDRM, "
+             "             cast(coalesce(sum(STKMIKTAR), 0) as integer) - coalesce(STKDRM, 0) as SONUC "
+             "        from STKOKUNAN where STKSYMID = :S group by STKUID, STKBARKOD, STKDRM) G "
+             "left join URUNLER U on U.UID = cast(G.STKUID as bigint) "
+             "order by G.STKUID, G.STKBARKOD"),
+         s);
+}
+
+ResultTotals resultTotals(ib::Database& db, ib::Transaction& tr, qint64 stocktake) {
+    ib::Query q(&db, &tr);
+    q.setSQL(QStringLiteral("select sum(STKALFIYDEG), sum(STKSATFIYDEG), count(*) from STKSONUC where STKSYMID = :S"));
+    q.paramByName(QStringLiteral("S")).setAsInteger(stocktake);
+    q.open();
+    return {TrFormat::roundHalfAwayFromZero(q.field(0).asFloat(), 2),
+            TrFormat::roundHalfAwayFromZero(q.field(1).asFloat(), 2), q.field(2).asInteger()};
+}
+
+int writeCorrections(ib::Database& db, ib::Transaction& tr, qint64 stocktake, const QDate& today) {
+    const QString mark = countMark(stocktake);
+    exec(db, tr, QStringLiteral("delete from STOK where STASFNO = :M"), {{QStringLiteral("M"), mark}});
+    ib::Query q(&db, &tr);
+    q.setSQL(QStringLiteral(
+        "insert into STOK (STASFNO, STASID, STUID, STUAD, STBARKOD, STISTARIH, STADET, STTIP) "
+        "select cast(:M as varchar(10)), :S, STKUID, STKUAD, STKBARKOD, :T, STKSNC, "
+        "iif(STKSNC < 0, cast('alış' as varchar(10)), cast('satış' as varchar(10))) from STKSONUC where STKSYMID = :S order by STKSNCID"));
+    q.paramByName(QStringLiteral("M")).setAsString(mark);
+    q.paramByName(QStringLiteral("S")).setAsInteger(stocktake);
+    q.paramByName(QStringLiteral("T")).setAsDate(today);
+    q.execSQL();
+    const int written = q.rowsAffected();
+    exec(db, tr, QStringLiteral("update STSYMTBL set STKSYMBITTIMI = 'E' where STKSYMID = :S"),
+         {{QStringLiteral("S"), stocktake}});
+    return written;
+}
+
+// ------------------------------------------------------------ stock status
+
+void rebuildStatus(ib::Database& db, ib::Transaction& tr) {
+    exec(db, tr, QStringLiteral("ALTER SEQUENCE GEN_STOKDRM_ID RESTART WITH 1"));
+    exec(db, tr, QStringLiteral("execute procedure STOK_SAY"));
+}
+
+void addStatusDates(ib::Database& db, ib::Transaction& tr) {
+    exec(db, tr, QStringLiteral("execute procedure ST_TARIH"));
+}
+
+Selection statusList(const StatusFilter& f, const QString& orderBy) {
+    QStringList where;
+    QVariantMap params;
+    const auto group = [&] {
+        if (f.group.isEmpty()) return;
+        where << QStringLiteral("(STDRGRUP1 = :G or STDRGRUP2 = :G or STDRGRUP3 = :G)");
+        params.insert(QStringLiteral("G"), f.group);
+    };
+    switch (f.kind) {
+    case StatusFilter::Kind::All: break;
+    case StatusFilter::Kind::Group:
+        group();
+        if (f.belowMinimum) where << QStringLiteral("STDRALTSNR > STDRTOPLAM");
+        break;
+    case StatusFilter::Kind::Name:
+        where << QStringLiteral("STDRUAD containing :T");
+        params.insert(QStringLiteral("T"), f.text);
+        group();
+        break;
+    case StatusFilter::Kind::Supplier:
+        where << QStringLiteral("STDRFIRMA containing :T");
+        params.insert(QStringLiteral("T"), f.text);
+        group();
+        if (f.belowMinimum) where << QStringLiteral("STDRTOPLAM < STDRALTSNR");
+        break;
+    case StatusFilter::Kind::LastExitBefore:
+        where << QStringLiteral("STDRSONSTCIKTAR <= :D");
+        params.insert(QStringLiteral("D"), f.date);
+        break;
+    }
+    QString sql = QStringLiteral("select * from STOKDRM");
+    if (!where.isEmpty()) sql += QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
+    sql += QStringLiteral(" order by ") + (isStatusColumn(orderBy) ? orderBy.toUpper() : QStringLiteral("STDRID"));
+    return {sql, params};
+}
+
+bool isStatusColumn(const QString& column) {
+    return statusColumns().contains(column.toUpper());
+}
+
+StatusValues statusValues(ib::Database& db, ib::Transaction& tr) {
+    ib::Query q(&db, &tr);
+    q.setSQL(QStringLiteral("select sum(D.STDRTOPLAM * U.USONSATFIY), sum(D.STDRTOPLAM * U.USONALFIYAT), "
+                            "sum(D.STDRTOPAL * U.USONALFIYAT), sum(D.STDRTOPSAT * U.USONSATFIY) * -1 "
+                            "from STOKDRM D join URUNLER U on U.UID = cast(D.STDRUID as bigint) "
+                            "where D.STDRTOPLAM > 0"));
+    q.open();
+    return {q.field(0).value(), q.field(1).value(), q.field(2).value(), q.field(3).value()};
+}
+
+QString marginText(const QVariant& cost, const QVariant& sale) {
+    const QString lead = QStringLiteral("Kâr Marjı: % ");
+    if (cost.isNull() || cost.toDouble() == 0) return lead;
+    // Taken to 9 decimals first, so a ratio of 125.0000000001 is still 125.
+    const double ratio = TrFormat::roundHalfAwayFromZero(sale.toDouble() * 100 / cost.toDouble(), 9);
+    return lead + QString::number(qint64(std::nearbyint(ratio)) - 100);
+}
+
+std::pair<QVariant, QVariant> statusListSums(ib::Database& db, ib::Transaction& tr, const Selection& list) {
+    ib::Query q(&db, &tr);
+    QString inner = list.sql;
+    const int order = inner.lastIndexOf(QStringLiteral(" order by "));
+    if (order > 0) inner.truncate(order);
+    q.setSQL(QStringLiteral("select sum(STDRMALTOP), sum(STDRSATTOP) from (") + inner + QStringLiteral(") L"));
+    bindAll(q, list.params);
+    q.open();
+    return {q.field(0).value(), q.field(1).value()};
+}
+
+int countRows(ib::Database& db, ib::Transaction& tr, const Selection& list) {
+    QString inner = list.sql;
+    const int order = inner.lastIndexOf(QStringLiteral(" order by "));
+    if (order > 0) inner.truncate(order);
+    return scalar(db, tr, QStringLiteral("select count(*) from (") + inner + QStringLiteral(") L"), list.params)
+        .toInt();
+}
+
+QStringList statusSuppliers(ib::Database& db, ib::Transaction& tr) {
+    ib::Query q(&db, &tr);
+    q.setSQL(QStringLiteral("select distinct(stdrfirma) from stokdrm "));
+    q.open();
+    QStringList out;
+    for (; !q.eof(); q.next())
+        out << q.field(0).asString();
+    return out;
+}
+
+QStringList statusGroups(ib::Database& db, ib::Transaction& tr) {
+    ib::Query q(&db, &tr);
+    q.setSQL(QStringLiteral("select distinct UGRUPADI from URUNGRUP where UGRUPNO is distinct from 'GRUP3' "
+                            "order by UGRUPADI"));
+    q.open();
+    QStringList out;
+    for (; !q.eof(); q.next())
+        out << q.field(0).asString();
+    return out;
+}
+
+void deleteProductWithStock(ib::Database& db, ib::Transaction& tr, const QString& uid, qint64 statusRow) {
+    exec(db, tr, QStringLiteral("execute procedure URUN_SIL(:s_id)"), {{QStringLiteral("s_id"), uid}});
+    exec(db, tr, QStringLiteral("delete from STOKDRM where STDRID = :ID"), {{QStringLiteral("ID"), statusRow}});
+}
+
+void deleteStockOf(ib::Database& db, ib::Transaction& tr, const QString& uid) {
+    exec(db, tr, QStringLiteral("Delete from stok where stuid=:s_id"), {{QStringLiteral("s_id"), uid}});
+    exec(db, tr, QStringLiteral("update URUNLER set UAKPAS = 'P' where UID = cast(:s_id as bigint)"),
+         {{QStringLiteral("s_id"), uid}});
+}
+
+void repairStock(ib::Database& db, ib::Transaction& tr) {
+    exec(db, tr, QStringLiteral("execute procedure STOK_DUZELT"));
+    exec(db, tr,
+         QStringLiteral("merge into sfatdetay as s using urunler as u on s.sfatuid=u.uid when matched then "
+                        "update set s.sfatugr1=u.ugrup1,s.sfatugr2=u.ugrup2"));
+}
+
+} // namespace backoffice::stock
