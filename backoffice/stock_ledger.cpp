@@ -134,10 +134,13 @@ TForm32::TForm32(QWidget* parent) : QWidget(parent) {
     panel->addWidget(cb1, 0, 4);
     panel->addWidget(SpeedButton1, 0, 5);
     panel->addWidget(SpeedButton7, 0, 6);
-    panel->addWidget(me5, 1, 1);
-    panel->addWidget(me6, 1, 2);
-    panel->addWidget(BitBtn5, 1, 3);
-    panel->addWidget(Label5, 1, 4, 1, 3);
+    auto* movements = new QHBoxLayout;
+    movements->addWidget(me5);
+    movements->addWidget(me6);
+    movements->addWidget(BitBtn5);
+    movements->addStretch(1);
+    panel->addLayout(movements, 1, 1);
+    panel->addWidget(Label5, 1, 3, 1, 4);
     panel->setColumnStretch(1, 1);
     panel->setColumnStretch(3, 1);
 
