@@ -1,12 +1,15 @@
 // Benchmarks on a large generated shop: the product list a till searches, the
-// product card's list read on demand, barcode look-ups, Turkish formatting of
-// amounts and log writes.
+// product card's list read on demand, barcode look-ups, the stock status
+// rebuilt from a large ledger and listed as it is shown, Turkish formatting
+// of amounts and log writes.
 //
 //   cmake -B build -DKAVRUN_BENCH=ON && ninja -C build kavrun_bench
 //   build/bin/kavrun_bench
 //
 // The database is created once in a temporary folder with tools/createdb and
-// filled with KAVRUN_BENCH_PRODUCTS products (default 50000).
+// filled with KAVRUN_BENCH_PRODUCTS products (default 50000); the stock
+// benchmarks add KAVRUN_BENCH_STOCK_ROWS ledger rows (default 2000000).
+#include "backoffice/stock_queries.h"
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
 #include "shell/log/tlog.h"
@@ -107,6 +110,63 @@ void BM_NameSearchContaining(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NameSearchContaining)->Unit(benchmark::kMillisecond);
+
+// The ledger of the stock benchmarks: rows spread over every product, one in
+// three a sale.
+ib::Database& stockDb() {
+    static bool filled = false;
+    auto& b = BenchDb::get();
+    if (!filled) {
+        filled = true;
+        const int rows = qEnvironmentVariableIntValue("KAVRUN_BENCH_STOCK_ROWS") > 0
+                             ? qEnvironmentVariableIntValue("KAVRUN_BENCH_STOCK_ROWS")
+                             : 2000000;
+        ib::Query q(&b.db, &b.tr);
+        q.setSQL("execute block (n integer = :n) as declare i integer = 0; declare lo bigint; declare c bigint; "
+                 "begin select min(UID), count(*) from URUNLER into :lo, :c; "
+                 "while (i < n) do begin "
+                 "insert into STOK (STASFNO, STUID, STUAD, STBARKOD, STISTARIH, STTIP, STADET, STGTUR) values ("
+                 "'B', cast(:lo + mod(:i, :c) as varchar(10)), 'X', 'X', current_date - mod(:i, 365), "
+                 "iif(mod(:i, 3) = 0, 'satış', 'alış'), iif(mod(:i, 3) = 0, -1, 2), iif(mod(:i, 3) = 0, 's', 'a')); "
+                 "i = i + 1; end end");
+        q.paramByName("n").setAsInteger(rows);
+        q.execSQL();
+        b.tr.commitRetaining();
+    }
+    return b.db;
+}
+
+// "Stok Say": STOKDRM rebuilt from the whole ledger in the database.
+void BM_StockStatusRebuild(benchmark::State& state) {
+    ib::Database& db = stockDb();
+    auto& tr = BenchDb::get().tr;
+    for (auto _ : state) {
+        backoffice::stock::rebuildStatus(db, tr);
+        tr.commitRetaining();
+    }
+}
+BENCHMARK(BM_StockStatusRebuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The stock status list as the screen opens it: the first 500 rows, the
+// row count, the footer sums and the value figures from the server.
+void BM_StockStatusOpen(benchmark::State& state) {
+    ib::Database& db = stockDb();
+    auto& tr = BenchDb::get().tr;
+    backoffice::stock::rebuildStatus(db, tr);
+    tr.commitRetaining();
+    const backoffice::Selection list = backoffice::stock::statusList({});
+    ib::Query q(&db, &tr);
+    q.setFetchPacket(500);
+    q.setSQL(list.sql);
+    for (auto _ : state) {
+        q.open();
+        benchmark::DoNotOptimize(backoffice::stock::countRows(db, tr, list));
+        benchmark::DoNotOptimize(backoffice::stock::statusListSums(db, tr, list));
+        benchmark::DoNotOptimize(backoffice::stock::statusValues(db, tr));
+        q.close();
+    }
+}
+BENCHMARK(BM_StockStatusOpen)->Unit(benchmark::kMillisecond);
 
 void BM_FormatMoney(benchmark::State& state) {
     double v = 0;
