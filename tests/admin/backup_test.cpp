@@ -334,65 +334,32 @@ namespace {
 
 // Row count and a checksum of the primary key of every table of the shop,
 // and the value of every generator, as one text per object.
-QStringList contentPrint(ib::Database& db, ib::Transaction& tr) {
+QStringList contentPrint(TestDb& db) {
     QStringList out;
-    ib::Query tables(&db, &tr);
-    tables.setSQL("select trim(r.RDB$RELATION_NAME) from RDB$RELATIONS r "
-                  "where coalesce(r.RDB$SYSTEM_FLAG, 0) = 0 and r.RDB$VIEW_BLR is null order by 1");
-    tables.open();
-    QStringList names;
-    for (; !tables.eof(); tables.next()) names << tables.field(0).asString();
-    tables.close();
-    for (const QString& t : names) {
-        ib::Query key(&db, &tr);
-        key.setSQL("select trim(s.RDB$FIELD_NAME) from RDB$RELATION_CONSTRAINTS c "
-                   "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
-                   "where c.RDB$RELATION_NAME = :T and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-                   "order by s.RDB$FIELD_POSITION");
-        key.paramByName("T").setAsString(t);
-        key.open();
+    for (const QVariantList& t : db.rows("select trim(r.RDB$RELATION_NAME) from RDB$RELATIONS r "
+                                         "where coalesce(r.RDB$SYSTEM_FLAG, 0) = 0 and r.RDB$VIEW_BLR is null "
+                                         "order by 1")) {
+        const QString table = t.value(0).toString();
         QStringList parts;
-        for (; !key.eof(); key.next())
-            parts << QString("coalesce(cast(\"%1\" as varchar(64)), '?')").arg(key.field(0).asString());
-        key.close();
+        for (const QVariantList& k : db.rows("select trim(s.RDB$FIELD_NAME) from RDB$RELATION_CONSTRAINTS c "
+                                             "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
+                                             "where c.RDB$RELATION_NAME = :T and "
+                                             "c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                                             "order by s.RDB$FIELD_POSITION",
+                                             {{"T", table}}))
+            parts << QString("coalesce(cast(\"%1\" as varchar(64)), '?')").arg(k.value(0).toString());
         const QString sum = parts.isEmpty() ? QStringLiteral("0")
                                             : "coalesce(sum(mod(hash(" + parts.join(" || '|' || ") +
                                                   "), 1000000007)), 0)";
-        ib::Query q(&db, &tr);
-        q.setSQL(QString("select count(*), %1 from \"%2\"").arg(sum, t));
-        q.open();
-        out << QString("%1 %2 %3").arg(t, q.field(0).asString(), q.field(1).asString());
-        q.close();
+        const QVariantList r = db.rows(QString("select count(*), %1 from \"%2\"").arg(sum, table)).value(0);
+        out << QString("%1 %2 %3").arg(table, r.value(0).toString(), r.value(1).toString());
     }
-    ib::Query gens(&db, &tr);
-    gens.setSQL("select trim(RDB$GENERATOR_NAME) from RDB$GENERATORS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
-                "order by 1");
-    gens.open();
-    QStringList generators;
-    for (; !gens.eof(); gens.next()) generators << gens.field(0).asString();
-    gens.close();
-    for (const QString& g : generators) {
-        ib::Query q(&db, &tr);
-        q.setSQL(QString("select gen_id(\"%1\", 0) from RDB$DATABASE").arg(g));
-        q.open();
-        out << QString("generator %1 %2").arg(g, q.field(0).asString());
-        q.close();
+    for (const QVariantList& g : db.rows("select trim(RDB$GENERATOR_NAME) from RDB$GENERATORS "
+                                         "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 order by 1")) {
+        const QString name = g.value(0).toString();
+        out << QString("generator %1 %2")
+                   .arg(name, db.scalar(QString("select gen_id(\"%1\", 0) from RDB$DATABASE").arg(name)).toString());
     }
-    return out;
-}
-
-QStringList contentPrint(const QString& serverPath) {
-    ib::Database db;
-    ib::Transaction tr(&db);
-    db.setDatabaseName(serverPath);
-    db.setParam("user_name", "sysdba");
-    db.setParam("password", TestDb::password());
-    db.setParam("lc_ctype", "WIN1254");
-    db.setDefaultTransaction(&tr);
-    db.open();
-    QStringList out = contentPrint(db, tr);
-    tr.commit();
-    db.close();
     return out;
 }
 
@@ -424,7 +391,7 @@ TEST_F(AdminBackup, TheArchiveRestoresEveryTableRowForRow) {
     env.dialogs.expectQuestion(true, "Database YEDEK Alınacak..?");
     ASSERT_TRUE(f.YedekAl());
     dm1->ib1->close(); // nothing writes while the two are compared
-    const QStringList source = contentPrint(env.db.serverPath());
+    const QStringList source = contentPrint(env.db);
 
     QTemporaryDir restore(QDir::tempPath() + "/kavrun-restore-XXXXXX");
     QFile::setPermissions(restore.path(), QFile::Permissions(0x7777));
@@ -433,7 +400,12 @@ TEST_F(AdminBackup, TheArchiveRestoresEveryTableRowForRow) {
     QFile::setPermissions(fbk, QFile::Permissions(0x6666));
     const QString restored = restore.path() + "/r.fdb";
     ib::restoreDatabase("localhost", fbk, restored, "sysdba", TestDb::password());
-    const QStringList copy = contentPrint("localhost:" + restored);
+    QStringList copy;
+    {
+        TestDb restoredDb = TestDb::existing(restored, TestDb::Server);
+        copy = contentPrint(restoredDb);
+        restoredDb.disconnectHelper();
+    }
     ib::Database::dropDatabase("localhost:" + restored, "sysdba", TestDb::password());
 
     EXPECT_GT(source.size(), 40);
