@@ -158,21 +158,11 @@ TEST_F(AdminBackup, BackupLeavesARestorableArchiveAndNoFbk) {
     gbak.start("gbak", {"-c", fbk, "localhost:" + restored});
     ASSERT_TRUE(gbak.waitForFinished(120000));
     ASSERT_EQ(gbak.exitCode(), 0) << gbak.readAll().toStdString();
-    ib::Database rdb;
-    ib::Transaction rtr(&rdb);
-    rdb.setDatabaseName("localhost:" + restored);
-    rdb.setParam("user_name", "sysdba");
-    rdb.setParam("password", TestDb::password());
-    rdb.setParam("lc_ctype", "WIN1254");
-    rdb.setDefaultTransaction(&rtr);
-    rdb.open();
-    ib::Query q(&rdb, &rtr);
-    q.setSQL("select KULAD from KUL where KULID = 1");
-    q.open();
-    EXPECT_EQ(q.fieldByName("KULAD").asString(), "ADMIN");
-    q.close();
-    rtr.commit();
-    rdb.close();
+    {
+        TestDb rdb = TestDb::existing(restored, TestDb::Server);
+        EXPECT_EQ(rdb.scalar("select KULAD from KUL where KULID = 1").toString(), "ADMIN");
+        rdb.disconnectHelper();
+    }
     ib::Database::dropDatabase("localhost:" + restored, "sysdba", TestDb::password());
 
     // Copies to a drive: the second one lands beside the first under a new name.
