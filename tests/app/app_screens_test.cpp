@@ -9,6 +9,7 @@
 #include "fiscal/inpos_settings_form.h"
 #include "platform/ib/ib.h"
 #include "sales/retail_till.h"
+#include "sales/wholesale.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
 
@@ -34,6 +35,7 @@ struct AppEnv {
     }
     ~AppEnv() {
         delete Form12;
+        delete Form13;
         delete InPosU;
         delete Form7;
         delete Form15;
@@ -97,6 +99,31 @@ TEST(AppScreens, DeviceSettingsOpenOnlyWithTheAccessCodeAndSavingClosesTheTill) 
     processDeletes();
     EXPECT_EQ(Form12, nullptr);
     EXPECT_EQ(InPosU, nullptr);
+}
+
+// "Toptan" opens the wholesale screen once; the account card's sale rows
+// open there, listed by the sale's key.
+TEST(AppScreens, ToptanOpensTheWholesaleScreenWhereTheAccountCardShowsItsSales) {
+    AppEnv a;
+    ASSERT_TRUE(a.started);
+    auto* button = Form3->findChild<QToolButton*>("btnToptan");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled());
+    button->click();
+    ASSERT_NE(Form13, nullptr);
+    TForm13* first = Form13;
+    button->click();
+    EXPECT_EQ(Form13, first);
+    EXPECT_EQ(a.env.auditRows("EKRAN GİRİŞ", "TOPTAN SATIŞ"), 1);
+
+    const qint64 id = a.env.db.scalar("select gen_id(GEN_SBASLIK_ID, 1) from rdb$database").toLongLong();
+    a.env.db.exec("insert into SBASLIK (SATID, SATFATNO, SATTARIHI, SATAK, SATKUL, SATFIRMAID, SATFIRMAADI) "
+                  "values (:ID, :ID, current_date - 30, 'K', 'AYSE', '6', 'MARKET')",
+                  {{"ID", id}});
+    ASSERT_TRUE(TForm15::openSale);
+    TForm15::openSale(QString::number(id));
+    EXPECT_EQ(Form13, first);
+    EXPECT_EQ(Form13->currentSale(), id) << "any user's sale of any day, by its key";
 }
 
 // The account screens behind their menu entries, gated by the CARIEKRAN right.
