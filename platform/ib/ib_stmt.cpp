@@ -65,6 +65,25 @@ qint64 ipow10(int n) {
 
 constexpr short kCharsetOctets = 1;
 
+// The refusals of a value its parameter cannot hold.
+Error textTooLong(int room, int used) {
+    return Error(QStringLiteral("Yazılan metin bu alana sığmıyor: en fazla %1 karakter yazılabilir "
+                                "(%2 karakter yazıldı).")
+                     .arg(room)
+                     .arg(used),
+                 -802, 335544914);
+}
+
+Error notANumber(const QString& text) {
+    return Error(QStringLiteral("Sayı yazılması gereken yere sayı olmayan bir değer yazıldı: \"%1\".")
+                     .arg(text.left(40)),
+                 -413, 335544334);
+}
+
+Error numberTooLarge() {
+    return Error(QStringLiteral("Yazılan sayı bu alan için çok büyük."), -802, 335544779);
+}
+
 template <typename T> T readAs(const char* p) {
     T v;
     std::memcpy(&v, p, sizeof v);
@@ -224,8 +243,7 @@ void Stmt::bindInput(int i, const QVariant& value, Transaction* tr) {
         x.sqldata = data.data();
     };
     auto setText = [&](const QByteArray& bytes, bool keepCharset) {
-        if (bytes.size() > 32765)
-            throw Error(QStringLiteral("Parameter value too long (%1 bytes)").arg(bytes.size()));
+        if (bytes.size() > 32765) throw textTooLong(32765, int(bytes.size()));
         QByteArray buf(2 + bytes.size(), '\0');
         const short len = short(bytes.size());
         std::memcpy(buf.data(), &len, 2);
@@ -260,15 +278,32 @@ void Stmt::bindInput(int i, const QVariant& value, Transaction* tr) {
         check(st, "isc_close_blob");
         setRaw(SQL_BLOB, &id, sizeof id);
     };
-    auto scaledFromDouble = [&](double d, short scale) {
-        const double scaled = std::round(d * pow10(-scale));
-        if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18)
-            throw Error(QStringLiteral("Numeric value out of range"), -303, 335544321);
-        setInt64(qint64(scaled), scale);
-    };
     const bool isText = base == SQL_TEXT || base == SQL_VARYING;
     const bool isExact = base == SQL_SHORT || base == SQL_LONG || base == SQL_INT64;
+    // A value the parameter cannot hold is refused here, in words the user
+    // reads, before the server would refuse it with its own ("string right
+    // truncation", "numeric overflow"); nothing is sent.
+    auto checkTextLength = [&](const QString& s) {
+        if (!isText || (desc.subtype & 0xff) == kCharsetOctets) return;
+        const int bytesPerChar = std::max(1, state(db_.data()).charsetBytes);
+        const int room = desc.len / bytesPerChar;
+        qsizetype used = s.size();
+        while (used > 0 && s.at(used - 1) == QLatin1Char(' ')) --used; // the server drops trailing blanks
+        if (used > room) throw textTooLong(room, int(used));
+    };
+    auto checkExactRange = [&](qint64 n) {
+        if (base == SQL_LONG && (n > std::numeric_limits<qint32>::max() || n < std::numeric_limits<qint32>::min()))
+            throw numberTooLarge();
+        if (base == SQL_SHORT && (n > std::numeric_limits<qint16>::max() || n < std::numeric_limits<qint16>::min()))
+            throw numberTooLarge();
+    };
     const bool isFloat = base == SQL_FLOAT || base == SQL_DOUBLE || base == SQL_D_FLOAT;
+    auto scaledFromDouble = [&](double d, short scale) {
+        const double scaled = std::round(d * pow10(-scale));
+        if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18) throw numberTooLarge();
+        checkExactRange(qint64(scaled));
+        setInt64(qint64(scaled), scale);
+    };
     const Codec& codec = state(db_.data()).codec;
 
     if (!value.isValid() || value.isNull()) {
@@ -283,6 +318,12 @@ void Stmt::bindInput(int i, const QVariant& value, Transaction* tr) {
     case QMetaType::QString:
     case QMetaType::QChar: {
         const QString s = value.toString();
+        checkTextLength(s);
+        if (isExact || isFloat) {
+            bool ok = false;
+            s.trimmed().toDouble(&ok);
+            if (!ok) throw notANumber(s);
+        }
         if (base == SQL_BLOB)
             setBlob(codec.encode(s));
         else
@@ -324,7 +365,8 @@ void Stmt::bindInput(int i, const QVariant& value, Transaction* tr) {
         if (isExact && desc.scale < 0) {
             const qint64 f = ipow10(-desc.scale);
             if (n > std::numeric_limits<qint64>::max() / f || n < std::numeric_limits<qint64>::min() / f)
-                throw Error(QStringLiteral("Numeric value out of range"), -303, 335544321);
+                throw numberTooLarge();
+            checkExactRange(n * f);
             setInt64(n * f, desc.scale);
         } else if (isFloat) {
             setDouble(double(n));
@@ -336,6 +378,7 @@ void Stmt::bindInput(int i, const QVariant& value, Transaction* tr) {
             const FB_BOOLEAN v = n ? FB_TRUE : FB_FALSE;
             setRaw(SQL_BOOLEAN, &v, 1);
         } else {
+            checkExactRange(n);
             setInt64(n, 0);
         }
         return;

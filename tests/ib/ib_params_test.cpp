@@ -111,19 +111,50 @@ TEST(IbParams, BindsValuesConvertedToTheParameterType) {
     EXPECT_DOUBLE_EQ(q.fieldByName("n").asFloat(), 3.0);
 }
 
-TEST(IbParams, BadConversionIsADatabaseError) {
+// A value its parameter cannot hold is refused before anything is sent, in
+// words the user reads (never the server's "conversion error from string",
+// "string right truncation" or "numeric overflow"); a value that fits goes.
+TEST(IbParams, AValueItsParameterCannotHoldIsRefusedInTurkish) {
     TempDb t;
-    t.exec("create table p (i integer)");
-    Query ins(&t.db);
-    ins.setSQL("insert into p values (:i)");
-    ins.paramByName("i").setAsString("abc");
-    try {
-        ins.execSQL();
-        FAIL() << "no error";
-    } catch (const ib::Error& e) {
-        EXPECT_TRUE(e.message().contains("conversion error")) << e.message().toStdString();
-        EXPECT_NE(e.gdsCode(), 0);
+    t.exec("create table p (i integer, s smallint, ad varchar(5), d double precision)");
+    struct Case {
+        const char* name;
+        const char* sql;
+        QVariant value;
+        const char* message; // "" when it fits
+    };
+    const Case cases[] = {
+        {"letters for a number", "insert into p (i) values (:v)", QString("abc"), "sayı olmayan bir değer"},
+        {"empty text for a number", "insert into p (d) values (:v)", QString(""), "sayı olmayan bir değer"},
+        {"a number as text", "insert into p (i) values (:v)", QString(" 12 "), ""},
+        {"text longer than its column", "insert into p (ad) values (:v)", QString("ŞEKERLİ"),
+         "en fazla 5 karakter yazılabilir (7 karakter yazıldı)"},
+        {"trailing blanks the server drops", "insert into p (ad) values (:v)", QString("ELMA     "), ""},
+        {"a compared text longer than its column", "select i from p where ad = :v", QString("ARMUTLU"),
+         "en fazla 5 karakter"},
+        {"a number too large for an integer", "insert into p (i) values (:v)", QVariant(1e12), "çok büyük"},
+        {"a whole number too large for a smallint", "insert into p (s) values (:v)", QVariant(qint64(70000)),
+         "çok büyük"},
+        {"a large number for a double", "insert into p (d) values (:v)", QVariant(1e12), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Query q(&t.db);
+        q.setSQL(c.sql);
+        q.paramByName("v").setValue(c.value);
+        try {
+            if (QString(c.sql).startsWith("select"))
+                q.open();
+            else
+                q.execSQL();
+            EXPECT_STREQ(c.message, "") << "no error";
+        } catch (const ib::Error& e) {
+            EXPECT_TRUE(*c.message && e.message().contains(QString::fromUtf8(c.message))) << e.message().toStdString();
+            EXPECT_NE(e.gdsCode(), 0);
+            EXPECT_EQ(e.sql(), QString(c.sql).replace(":v", "?"));
+        }
     }
+    EXPECT_EQ(t.scalar("select count(*) from p").toInt(), 3);
 }
 
 TEST(IbParams, StoredCodeAndExecuteBlock) {
