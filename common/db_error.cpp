@@ -20,10 +20,22 @@ void logDbError(const ib::Error& e) {
     programLog().LogError(dbErrorLogLine(e));
 }
 
+bool isLockConflict(const ib::Error& e) {
+    switch (e.gdsCode()) {
+    case 335544336: // isc_deadlock
+    case 335544345: // isc_lock_conflict
+    case 335544451: // isc_update_conflict
+    case 335544878: // isc_concurrent_transaction
+        return true;
+    default:
+        return false;
+    }
+}
+
 void showDbError(const ib::Error& e, const QString& lead) {
     // Logged first, so the line is there whatever the dialog leads to.
     logDbError(e);
-    dialogs().error(appTitle(), lead + e.message());
+    dialogs().error(appTitle(), lead + (isLockConflict(e) ? kConflictText : e.message()));
 }
 
 void showDbError(const ib::Error& e) {

@@ -10,7 +10,10 @@
 //
 // The user reads Firebird's own text, unchanged, under the program's title
 // (ui::appTitle()); the program log (shell/log/program_log.h) gets one line
-// with the SQLCODE, the GDS code and the statement that failed.
+// with the SQLCODE, the GDS code and the statement that failed. A lock
+// conflict (another user's transaction holds the row) is the one exception:
+// the user reads kConflictText, in Turkish, and may try again; the log line
+// keeps Firebird's text.
 #pragma once
 
 #include <QString>
@@ -20,6 +23,15 @@ class Error;
 }
 
 namespace ui {
+
+// What the user reads when another user's change held a row the action needed.
+inline const QString kConflictText =
+    QStringLiteral("Kayıt şu anda başka bir kullanıcı tarafından değiştiriliyor; işlem yapılamadı.\n"
+                   "Biraz sonra tekrar deneyin.");
+
+// The error is a lock or update conflict with another transaction (deadlock,
+// lock conflict on a no-wait transaction, update conflict).
+bool isLockConflict(const ib::Error& e);
 
 void showDbError(const ib::Error& e);
 // The same with a sentence of the screen's own before Firebird's text

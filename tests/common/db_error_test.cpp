@@ -91,15 +91,54 @@ TEST(DbError, ShownWithFirebirdsTextAndLoggedWithCodesAndStatement) {
 
 TEST(DbError, LeadSentenceAndLogOnly) {
     ScriptedDialogs dialogs;
-    const ib::Error e(QStringLiteral("lock conflict on no wait transaction"), -913, 335544345);
+    const ib::Error e(QStringLiteral("arithmetic exception, numeric overflow"), -802, 335544321);
 
     ui::showDbError(e, QStringLiteral("Firma bilgileri okunamadı, Program kapatılacak.\n"));
     EXPECT_EQ(dialogs.lastText(),
-              "Firma bilgileri okunamadı, Program kapatılacak.\nlock conflict on no wait transaction");
+              "Firma bilgileri okunamadı, Program kapatılacak.\narithmetic exception, numeric overflow");
 
     dialogs.clearLog();
     ui::logDbError(ib::Error(QStringLiteral("connection lost"), -902, 335544726));
     EXPECT_TRUE(dialogs.log().isEmpty());
     EXPECT_TRUE(
         programLogText().contains("Veritabanı hatası (SQLCODE -902, GDS 335544726): connection lost"));
+}
+
+// Two users change one row: the second one's statement fails on the first
+// one's uncommitted change. The user reads a Turkish sentence, not the
+// engine's words; the log keeps those with the codes; the row is as the
+// first user left it.
+TEST(DbError, ALockConflictIsToldInTurkishAndLoggedAsTheEngineSaidIt) {
+    TempDb t;
+    t.exec("create table URUN (UID integer not null primary key, FIYAT double precision)");
+    t.exec("insert into URUN values (1, 10)");
+    ib::Database other;
+    ib::Transaction otherTr(&other);
+    t.file.connect(other, otherTr);
+    ScriptedDialogs dialogs;
+
+    auto update = [](ib::Database& db, ib::Transaction& tr, double price) {
+        ib::Query q(&db, &tr);
+        q.setSQL("update URUN set FIYAT = :F where UID = 1");
+        q.paramByName("F").setAsFloat(price);
+        q.execSQL();
+    };
+    update(t.db, t.tr, 11); // not committed yet
+    const ib::Error e = failureOf([&] { update(other, otherTr, 12); });
+    EXPECT_TRUE(ui::isLockConflict(e)) << e.gdsCode() << " " << e.message().toStdString();
+    ui::showDbError(e);
+    ASSERT_EQ(dialogs.log().size(), 1);
+    EXPECT_EQ(dialogs.lastText(), ui::kConflictText);
+    EXPECT_FALSE(dialogs.lastText().contains("conflict"));
+    EXPECT_TRUE(programLogText().contains(
+        QStringLiteral("GDS %1): %2").arg(e.gdsCode()).arg(e.message().simplified())));
+
+    t.tr.commitRetaining();
+    otherTr.commitRetaining();
+    EXPECT_EQ(t.file.scalar("select FIYAT from URUN where UID = 1").toDouble(), 11);
+    other.close();
+
+    // Other errors keep the engine's text.
+    EXPECT_FALSE(
+        ui::isLockConflict(ib::Error(QStringLiteral("violation of PRIMARY or UNIQUE KEY"), -803, 335544665)));
 }

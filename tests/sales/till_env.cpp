@@ -13,16 +13,16 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
-const QStringList kRights = {"KULEKRAN",      "KULEKRANYETKI",   "CARIEKRAN",     "CARIEKRANYETKI",
-                             "URUNEKRAN",     "URUNEKRANYETKI",  "STOKEKRAN",     "STOKEKRANYETKI",
-                             "SATISEKRAN",    "SATISEKRANYETKI", "CEKSENETEKRAN", "CEKSENETEKRANYETKI",
-                             "KASAEKRAN",     "KASAEKRANYETKI",  "RAPOREKRAN",    "RAPOREKRANYETKI",
-                             "PARSATEKRAN",   "PARSATEKRANYETKI"};
+const QStringList kRights = {
+    "KULEKRAN",  "KULEKRANYETKI",  "CARIEKRAN",  "CARIEKRANYETKI",  "URUNEKRAN",     "URUNEKRANYETKI",
+    "STOKEKRAN", "STOKEKRANYETKI", "SATISEKRAN", "SATISEKRANYETKI", "CEKSENETEKRAN", "CEKSENETEKRANYETKI",
+    "KASAEKRAN", "KASAEKRANYETKI", "RAPOREKRAN", "RAPOREKRANYETKI", "PARSATEKRAN",   "PARSATEKRANYETKI"};
 } // namespace
 
 TillEnv::TillEnv(const QString& user) : TillEnv(TestDb::fresh(), user) {}
@@ -43,7 +43,10 @@ TillEnv::TillEnv(TestDb database, const QString& user)
     dm1 = new Tdm1;
     db.connect(*dm1->ib1, *dm1->ibt1);
     new TForm3;
-    if (user != QLatin1String("ADMIN")) addUser(user);
+    // A user the database already holds (a child process on its parent's copy) is not added again.
+    if (user != QLatin1String("ADMIN") &&
+        db.scalar("select count(*) from KUL where KULAD = :AD", {{"AD", user}}).toInt() == 0)
+        addUser(user);
     loginAs(user);
 }
 
@@ -57,7 +60,9 @@ TillEnv::~TillEnv() {
     QDir::setCurrent(m_oldCwd);
 }
 
-QDate TillEnv::today() const { return QDate::fromString(kToday, Qt::ISODate); }
+QDate TillEnv::today() const {
+    return QDate::fromString(kToday, Qt::ISODate);
+}
 
 void TillEnv::setSetting(const QString& section, const QString& key, const QString& value) {
     KvAyarlar::write(section, key, value);
@@ -123,13 +128,16 @@ TForm12* TillEnv::openTill() {
 }
 
 void TillEnv::closeTill() {
-    if (Form12) {
-        Form12->close();
-        delete Form12; // WA_DeleteOnClose would only delete it later
+    // Closing clears Form12; WA_DeleteOnClose would only delete the till later.
+    if (const QPointer<TForm12> t = Form12) {
+        t->close();
+        delete t.data();
     }
 }
 
-TForm12* TillEnv::till() const { return Form12; }
+TForm12* TillEnv::till() const {
+    return Form12;
+}
 
 void TillEnv::scan(const QString& code) {
     Form12->Edit3->clear();
@@ -142,14 +150,18 @@ void TillEnv::searchName(const QString& text) {
     QTest::keyClick(Form12->Edit4, Qt::Key_Return);
 }
 
-void TillEnv::key(int qtKey) { QTest::keyClick(Form12->Edit3, Qt::Key(qtKey)); }
+void TillEnv::key(int qtKey) {
+    QTest::keyClick(Form12->Edit3, Qt::Key(qtKey));
+}
 
 qint64 TillEnv::saleId() const {
     if (!Form12->ib1->active() || Form12->ib1->isEmpty()) return 0;
     return Form12->ib1->fieldByName("SATID").asLargeInt();
 }
 
-double TillEnv::headerTotal() { return header("SATGENELTOP").toDouble(); }
+double TillEnv::headerTotal() {
+    return header("SATGENELTOP").toDouble();
+}
 
 QVariant TillEnv::header(const QString& column) {
     return db.scalar("select " + column + " from SBASLIK where SATID = :ID", {{"ID", saleId()}});
@@ -160,7 +172,8 @@ int TillEnv::lineCount() {
 }
 
 QList<QVariantList> TillEnv::lines(const QString& columns) {
-    return db.rows("select " + columns + " from SFATDETAY where SFATBASID = :ID order by SFATID", {{"ID", saleId()}});
+    return db.rows("select " + columns + " from SFATDETAY where SFATBASID = :ID order by SFATID",
+                   {{"ID", saleId()}});
 }
 
 QStringList TillEnv::tillLog() const {
