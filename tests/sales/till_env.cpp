@@ -19,10 +19,11 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QStringList kRights = {
-    "KULEKRAN",  "KULEKRANYETKI",  "CARIEKRAN",  "CARIEKRANYETKI",  "URUNEKRAN",     "URUNEKRANYETKI",
-    "STOKEKRAN", "STOKEKRANYETKI", "SATISEKRAN", "SATISEKRANYETKI", "CEKSENETEKRAN", "CEKSENETEKRANYETKI",
-    "KASAEKRAN", "KASAEKRANYETKI", "RAPOREKRAN", "RAPOREKRANYETKI", "PARSATEKRAN",   "PARSATEKRANYETKI"};
+const QStringList kRights = {"KULEKRAN",      "KULEKRANYETKI",   "CARIEKRAN",     "CARIEKRANYETKI",
+                             "URUNEKRAN",     "URUNEKRANYETKI",  "STOKEKRAN",     "STOKEKRANYETKI",
+                             "SATISEKRAN",    "SATISEKRANYETKI", "CEKSENETEKRAN", "CEKSENETEKRANYETKI",
+                             "KASAEKRAN",     "KASAEKRANYETKI",  "RAPOREKRAN",    "RAPOREKRANYETKI",
+                             "PARSATEKRAN",   "PARSATEKRANYETKI"};
 } // namespace
 
 TillEnv::TillEnv(const QString& user) : TillEnv(TestDb::fresh(), user) {}
@@ -60,9 +61,7 @@ TillEnv::~TillEnv() {
     QDir::setCurrent(m_oldCwd);
 }
 
-QDate TillEnv::today() const {
-    return QDate::fromString(kToday, Qt::ISODate);
-}
+QDate TillEnv::today() const { return QDate::fromString(kToday, Qt::ISODate); }
 
 void TillEnv::setSetting(const QString& section, const QString& key, const QString& value) {
     KvAyarlar::write(section, key, value);
@@ -135,9 +134,7 @@ void TillEnv::closeTill() {
     }
 }
 
-TForm12* TillEnv::till() const {
-    return Form12;
-}
+TForm12* TillEnv::till() const { return Form12; }
 
 void TillEnv::scan(const QString& code) {
     Form12->Edit3->clear();
@@ -150,18 +147,14 @@ void TillEnv::searchName(const QString& text) {
     QTest::keyClick(Form12->Edit4, Qt::Key_Return);
 }
 
-void TillEnv::key(int qtKey) {
-    QTest::keyClick(Form12->Edit3, Qt::Key(qtKey));
-}
+void TillEnv::key(int qtKey) { QTest::keyClick(Form12->Edit3, Qt::Key(qtKey)); }
 
 qint64 TillEnv::saleId() const {
     if (!Form12->ib1->active() || Form12->ib1->isEmpty()) return 0;
     return Form12->ib1->fieldByName("SATID").asLargeInt();
 }
 
-double TillEnv::headerTotal() {
-    return header("SATGENELTOP").toDouble();
-}
+double TillEnv::headerTotal() { return header("SATGENELTOP").toDouble(); }
 
 QVariant TillEnv::header(const QString& column) {
     return db.scalar("select " + column + " from SBASLIK where SATID = :ID", {{"ID", saleId()}});
@@ -172,8 +165,7 @@ int TillEnv::lineCount() {
 }
 
 QList<QVariantList> TillEnv::lines(const QString& columns) {
-    return db.rows("select " + columns + " from SFATDETAY where SFATBASID = :ID order by SFATID",
-                   {{"ID", saleId()}});
+    return db.rows("select " + columns + " from SFATDETAY where SFATBASID = :ID order by SFATID", {{"ID", saleId()}});
 }
 
 QStringList TillEnv::tillLog() const {
