@@ -3,19 +3,37 @@
 // main form, whose creation is the whole start-up including the login, and
 // runs the event loop until the main form closes (or a SIGTERM, SIGINT or
 // SIGHUP closes it the same way).
+//
+// KAVRUN_QUIT_AT_LOGIN set: the start-up goes as far as the login window,
+// which is closed (as by Esc) as soon as it is on the screen; the start-up
+// benchmark times that.
 #include "app/screens.h"
 #include "shell/app_setup.h"
 #include "shell/datamodule.h"
+#include "shell/login.h"
 #include "shell/mainform.h"
 #include "shell/shutdown_signals.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     shell::setupApplication(app);
     shell::installShutdownSignals(); // SIGTERM, SIGINT, SIGHUP end it as its close does
     app::registerScreens();
+    if (qEnvironmentVariableIsSet("KAVRUN_QUIT_AT_LOGIN")) {
+        TForm3::execLogin = [](TForm1& login) {
+            login.show();
+            QElapsedTimer waited;
+            waited.start();
+            while (!(login.windowHandle() && login.windowHandle()->isExposed()) && waited.elapsed() < 10000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::processEvents(); // painted
+            return int(QDialog::Rejected);
+        };
+    }
 
     dm1 = new Tdm1;
     int rc = 0;

@@ -1,172 +1,32 @@
-// Benchmarks on a large generated shop: the product list a till searches, the
-// product card's list read on demand, barcode look-ups, the stock status
-// rebuilt from a large ledger and listed as it is shown, Turkish formatting
-// of amounts and log writes.
+// Benchmarks of Kavrun on a large generated shop: every real code path a
+// screen runs (the till's scan, name search, sale lines and cash completion,
+// the product card, the cash and product-sales reports, "Stok Say", the stock
+// status list, the start-up) side by side with the bare SQL of the same work
+// on a second connection; plus Turkish formatting and log writes.
 //
 //   cmake -B build -DKAVRUN_BENCH=ON && ninja -C build kavrun_bench
-//   build/bin/kavrun_bench
+//   tools/firebird-server
+//   taskset -c 2,3 build/bin/kavrun_bench
 //
-// The database is created once in a temporary folder with tools/createdb and
-// filled with KAVRUN_BENCH_PRODUCTS products (default 50000); the stock
-// benchmarks add KAVRUN_BENCH_STOCK_ROWS ledger rows (default 2000000).
-#include "backoffice/stock_queries.h"
+// The shop is made once (bench/shop.h: KAVRUN_BENCH_DB, KAVRUN_BENCH_SCALE).
+// KAVRUN_BENCH_QUICK=1 runs each benchmark once or twice (a smoke run).
+// The counters: real_ms and bare_ms are medians, ratio = real / bare.
+#include "bench/backoffice_bench.h"
+#include "bench/shop.h"
+#include "bench/start_bench.h"
+#include "bench/till_bench.h"
+
 #include "common/trformat.h"
-#include "platform/ib/ib.h"
+#include "shell/log/program_log.h"
 #include "shell/log/tlog.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-struct BenchDb {
-    QTemporaryDir dir;
-    QString path;
-    ib::Database db;
-    ib::Transaction tr{&db};
-
-    BenchDb() {
-        path = dir.filePath("bench.fdb");
-        const int rc = QProcess::execute(QStringLiteral(KAVRUN_SOURCE_DIR "/tools/createdb"), {path});
-        if (rc != 0) qFatal("createdb failed");
-        db.setDatabaseName(path);
-        db.params() = {"user_name=sysdba", "lc_ctype=WIN1254"};
-        tr.params() = {"read_committed", "rec_version", "nowait"};
-        db.setDefaultTransaction(&tr);
-        db.open();
-        const int n = qEnvironmentVariableIntValue("KAVRUN_BENCH_PRODUCTS") > 0
-                          ? qEnvironmentVariableIntValue("KAVRUN_BENCH_PRODUCTS")
-                          : 50000;
-        ib::Query q(&db, &tr);
-        q.setSQL("execute block (n integer = :n, base bigint = :base) as declare i integer = 0; begin "
-                 "while (i < n) do begin "
-                 "insert into urunler (ubarkod, uad, usonsatfiy, usonalfiyat, upartino, ukdvmatrah, uakpas) "
-                 "values (lpad(:base + :i, 13, '0'), 'ÜRÜN ŞEKER ' || :i, 10 + mod(:i, 90), 5, 'TL', 20, 'A'); "
-                 "i = i + 1; end end");
-        q.paramByName("n").setAsInteger(n);
-        q.paramByName("base").setAsInteger(8690000000000LL);
-        q.execSQL();
-        tr.commitRetaining();
-    }
-    static BenchDb& get() {
-        static BenchDb b;
-        return b;
-    }
-};
-
-void BM_OpenProductList(benchmark::State& state) {
-    auto& b = BenchDb::get();
-    ib::Query q(&b.db, &b.tr);
-    q.setSQL("select * from urunler order by uad");
-    for (auto _ : state) {
-        q.open();
-        benchmark::DoNotOptimize(q.recordCount());
-        q.close();
-    }
-}
-BENCHMARK(BM_OpenProductList)->Unit(benchmark::kMillisecond);
-
-// The product card's "Tüm Ürünler": the list is read as it is shown, 500 rows at open.
-void BM_OpenProductListOnDemand(benchmark::State& state) {
-    auto& b = BenchDb::get();
-    ib::Query q(&b.db, &b.tr);
-    q.setSQL("select * from URUNLER ");
-    q.setFetchPacket(500);
-    for (auto _ : state) {
-        q.open();
-        benchmark::DoNotOptimize(q.recordCount());
-        q.close();
-    }
-}
-BENCHMARK(BM_OpenProductListOnDemand)->Unit(benchmark::kMillisecond);
-
-void BM_BarcodeLookup(benchmark::State& state) {
-    auto& b = BenchDb::get();
-    ib::Query q(&b.db, &b.tr);
-    q.setSQL("select * from urunler where ubarkod = :b");
-    qint64 i = 0;
-    for (auto _ : state) {
-        q.close();
-        q.paramByName("b").setAsString(QString::number(8690000000000LL + (i++ % 50000)).rightJustified(13, '0'));
-        q.open();
-        benchmark::DoNotOptimize(q.recordCount());
-    }
-}
-BENCHMARK(BM_BarcodeLookup)->Unit(benchmark::kMicrosecond);
-
-void BM_NameSearchContaining(benchmark::State& state) {
-    auto& b = BenchDb::get();
-    ib::Query q(&b.db, &b.tr);
-    q.setSQL("select uid, uad from urunler where uad containing :w");
-    for (auto _ : state) {
-        q.close();
-        q.paramByName("w").setAsString("şeker 123");
-        q.open();
-        benchmark::DoNotOptimize(q.recordCount());
-    }
-}
-BENCHMARK(BM_NameSearchContaining)->Unit(benchmark::kMillisecond);
-
-// The ledger of the stock benchmarks: rows spread over every product, one in
-// three a sale.
-ib::Database& stockDb() {
-    static bool filled = false;
-    auto& b = BenchDb::get();
-    if (!filled) {
-        filled = true;
-        const int rows = qEnvironmentVariableIntValue("KAVRUN_BENCH_STOCK_ROWS") > 0
-                             ? qEnvironmentVariableIntValue("KAVRUN_BENCH_STOCK_ROWS")
-                             : 2000000;
-        ib::Query q(&b.db, &b.tr);
-        q.setSQL("execute block (n integer = :n) as declare i integer = 0; declare lo bigint; declare c bigint; "
-                 "begin select min(UID), count(*) from URUNLER into :lo, :c; "
-                 "while (i < n) do begin "
-                 "insert into STOK (STASFNO, STUID, STUAD, STBARKOD, STISTARIH, STTIP, STADET, STGTUR) values ("
-                 "'B', cast(:lo + mod(:i, :c) as varchar(10)), 'X', 'X', current_date - mod(:i, 365), "
-                 "iif(mod(:i, 3) = 0, 'satış', 'alış'), iif(mod(:i, 3) = 0, -1, 2), iif(mod(:i, 3) = 0, 's', 'a')); "
-                 "i = i + 1; end end");
-        q.paramByName("n").setAsInteger(rows);
-        q.execSQL();
-        b.tr.commitRetaining();
-    }
-    return b.db;
-}
-
-// "Stok Say": STOKDRM rebuilt from the whole ledger in the database.
-void BM_StockStatusRebuild(benchmark::State& state) {
-    ib::Database& db = stockDb();
-    auto& tr = BenchDb::get().tr;
-    for (auto _ : state) {
-        backoffice::stock::rebuildStatus(db, tr);
-        tr.commitRetaining();
-    }
-}
-BENCHMARK(BM_StockStatusRebuild)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The stock status list as the screen opens it: the first 500 rows, the
-// row count, the footer sums and the value figures from the server.
-void BM_StockStatusOpen(benchmark::State& state) {
-    ib::Database& db = stockDb();
-    auto& tr = BenchDb::get().tr;
-    backoffice::stock::rebuildStatus(db, tr);
-    tr.commitRetaining();
-    const backoffice::Selection list = backoffice::stock::statusList({});
-    ib::Query q(&db, &tr);
-    q.setFetchPacket(500);
-    q.setSQL(list.sql);
-    for (auto _ : state) {
-        q.open();
-        benchmark::DoNotOptimize(backoffice::stock::countRows(db, tr, list));
-        benchmark::DoNotOptimize(backoffice::stock::statusListSums(db, tr, list));
-        benchmark::DoNotOptimize(backoffice::stock::statusValues(db, tr));
-        q.close();
-    }
-}
-BENCHMARK(BM_StockStatusOpen)->Unit(benchmark::kMillisecond);
 
 void BM_FormatMoney(benchmark::State& state) {
     double v = 0;
@@ -175,22 +35,62 @@ void BM_FormatMoney(benchmark::State& state) {
         v += 1.37;
     }
 }
-BENCHMARK(BM_FormatMoney);
 
 void BM_LogWrite(benchmark::State& state) {
     QTemporaryDir dir;
     TLog log;
     log.setBaseDir(dir.path());
-    for (auto _ : state) log.LogInfo("Satış satırı eklendi: 8690000000001 ŞEKER 1 x 10,00");
+    for (auto _ : state)
+        log.LogInfo("Satış satırı eklendi: 8690000000001 ŞEKER 1 x 10,00");
 }
-BENCHMARK(BM_LogWrite);
+
+int iterations(int n) { return qEnvironmentVariableIntValue("KAVRUN_BENCH_QUICK") > 0 ? qMin(n, 2) : n; }
+
+void registerAll() {
+    using namespace bench;
+    auto paired = [](const char* name, void (*fn)(benchmark::State&), int n) {
+        benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(
+            iterations(n));
+    };
+    paired("till/scan_main_barcode", BM_ScanMainBarcode, 100);
+    paired("till/scan_extra_barcode", BM_ScanExtraBarcode, 100);
+    paired("till/name_search_with_finder", BM_NameSearchWithFinder, 30);
+    paired("till/sale_lines_read", BM_SaleLinesRead, 100);
+    paired("till/cash_completion_20_lines", BM_CashCompletion20Lines, 10);
+    paired("till/cash_completion_20_lines_device", BM_CashCompletion20LinesDevice, 10);
+    paired("card/all_products_open", BM_ProductCardAllProducts, 10);
+    paired("card/all_products_memory", BM_ProductCardMemory, 5);
+    paired("reports/cash_report_month", BM_CashReportMonth, 10);
+    paired("reports/product_sales_month", BM_ProductSalesReportMonth, 5);
+    paired("stock/stok_say", BM_StokSay, 3);
+    paired("stock/status_list", BM_StockStatusList, 10);
+    paired("start/to_login_window", BM_StartToLogin, 10);
+    benchmark::RegisterBenchmark("misc/format_money", BM_FormatMoney);
+    benchmark::RegisterBenchmark("misc/log_write", BM_LogWrite);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        const QString dir = QDir::tempPath() + "/kavrun-xdg-bench";
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
+    }
+    QApplication app(argc, argv);
+    const QTemporaryDir logDir(QDir::tempPath() + "/kavrun-bench-log-XXXXXX");
+    programLog().setBaseDir(logDir.path());
+    int rc = 0;
+    if (qEnvironmentVariable("KAVRUN_BENCH_CHILD") == QLatin1String("card")) {
+        rc = bench::productCardChild();
+    } else {
+        registerAll();
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    bench::Shop::release();
+    return rc;
 }

@@ -320,6 +320,7 @@ void Database::executeImmediate(const QString& sql) {
     isc_db_handle* db = detail::dbHandle(this);
     isc_tr_handle* trh = detail::trHandle(tr, this);
     const QByteArray text = d->codec.encode(sql);
+    if (Watcher* w = detail::watcher()) w->executed(this, nullptr, sql, {});
     ISC_STATUS_ARRAY st;
     isc_dsql_execute_immediate(st, db, trh, 0, text.constData(), SQL_DIALECT_V6, nullptr);
     try {
@@ -480,6 +481,7 @@ void Transaction::startTransaction() {
 namespace {
 void endTransaction(Transaction::Impl& d, Transaction::EndAction a) {
     if (!d.handle) return;
+    if (Watcher* w = detail::watcher()) w->ended(d.startedOn.data(), a);
     ISC_STATUS_ARRAY st;
     switch (a) {
     case Transaction::EndAction::Commit:

@@ -136,6 +136,9 @@ struct ParamSet {
     std::vector<QVariant> values() const;
 };
 
+// The watcher set by ib::setWatcher (nullptr: none).
+Watcher* watcher();
+
 // Reads all rows of an executed statement.
 void fetchAll(Stmt& st, std::vector<QVariantList>& rows);
 

@@ -2,6 +2,7 @@
 #include "platform/ib/ib_internal.h"
 #include "platform/ib/sqlparams.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -455,6 +456,7 @@ void Stmt::execute(Transaction* tr, const std::vector<QVariant>& inputs) try {
     pendingProcRow_ = false;
     for (int i = 0; i < in_->sqld; ++i)
         bindInput(i, size_t(i) < inputs.size() ? inputs[size_t(i)] : QVariant(), tr);
+    if (Watcher* w = watcher()) w->executed(db, this, sqlText_, inputs);
     ISC_STATUS_ARRAY st;
     execTr_ = tr;
     XSQLDA* in = in_->sqld > 0 ? in_ : nullptr;
@@ -566,6 +568,7 @@ bool Stmt::fetch(QVariantList& row) try {
         row.reserve(out_->sqld);
         for (int i = 0; i < out_->sqld; ++i)
             row.push_back(readColumn(i, execTr_.data()));
+        if (Watcher* w = watcher()) w->fetched(db_.data(), this, row);
     };
     if (pendingProcRow_) {
         pendingProcRow_ = false;
@@ -668,3 +671,21 @@ std::vector<QVariant> ParamSet::values() const {
 }
 
 } // namespace ib::detail
+
+namespace ib {
+
+namespace {
+std::atomic<Watcher*> g_watcher{nullptr};
+}
+
+void setWatcher(Watcher* watcher) { g_watcher = watcher; }
+Watcher* detail::watcher() { return g_watcher.load(std::memory_order_relaxed); }
+
+RawStatement::RawStatement(Database& db) : d(std::make_unique<detail::Stmt>(&db)) {}
+RawStatement::~RawStatement() = default;
+void RawStatement::prepare(Transaction& tr, const QString& sql) { d->prepare(&tr, sql); }
+void RawStatement::execute(Transaction& tr, const std::vector<QVariant>& values) { d->execute(&tr, values); }
+bool RawStatement::fetch(QVariantList& row) { return d->fetch(row); }
+void RawStatement::close() { d->closeCursor(); }
+
+} // namespace ib
