@@ -26,7 +26,7 @@
 //   pair.report(state);
 #pragma once
 
-#include "platform/ib/ib.h"
+#include "platform/ib/ib_watch.h"
 
 #include <QHash>
 #include <QString>

@@ -38,10 +38,6 @@
 
 namespace ib {
 
-namespace detail {
-class Stmt;
-}
-
 class Error : public std::runtime_error {
 public:
     explicit Error(const QString& message, int sqlCode = 0, int gdsCode = 0);
@@ -412,38 +408,6 @@ struct StatementDescription {
     std::vector<ResultColumn> columns;
 };
 StatementDescription describeStatement(Database& db, Transaction& tr, const QString& sql);
-
-// Watching what a code path sends (the benchmarks): every statement run on
-// a connection (its text as prepared, with '?' for each parameter, and the
-// values in order), every row fetched, every transaction end. Calls come on
-// the thread that runs the statement. None by default; one pointer test per
-// call otherwise.
-class Watcher {
-public:
-    virtual ~Watcher() = default;
-    // stmt identifies the prepared statement (its rows follow under it).
-    virtual void executed(Database* db, const void* stmt, const QString& sql, const std::vector<QVariant>& values) = 0;
-    virtual void fetched(Database* db, const void* stmt, const QVariantList& row) = 0;
-    virtual void ended(Database* db, Transaction::EndAction how) = 0;
-};
-void setWatcher(Watcher* watcher); // nullptr: none
-
-// A statement text with '?' markers run with positional values, without
-// datasets or fields: the bare form of what Query and Statement send.
-class RawStatement {
-public:
-    explicit RawStatement(Database& db);
-    ~RawStatement();
-    RawStatement(const RawStatement&) = delete;
-    RawStatement& operator=(const RawStatement&) = delete;
-    void prepare(Transaction& tr, const QString& sql);
-    void execute(Transaction& tr, const std::vector<QVariant>& values);
-    bool fetch(QVariantList& row); // false at the end
-    void close();
-
-private:
-    std::unique_ptr<detail::Stmt> d;
-};
 
 // Next value of a generator (GEN_ID(name, increment)) in the given transaction.
 qint64 genId(Database& db, Transaction& tr, const QString& generator, int increment = 1);

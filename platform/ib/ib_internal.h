@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/ib/ib.h"
+#include "platform/ib/ib_watch.h"
 
 #include <QPointer>
 #include <QStringDecoder>
