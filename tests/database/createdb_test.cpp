@@ -105,3 +105,71 @@ TEST(CreateDb, DemoShopIsConsistent) {
     tr.rollback();
     db.close();
 }
+
+// The large shop (sizes divided by 100 here): its sizes, consistent sales
+// and ledger, extra barcodes as the card stores them, generators past every
+// key, a year of dates ending today.
+TEST(CreateDb, LargeShopIsConsistent) {
+    EXPECT_EQ(createdb({"/tmp/x.fdb", "--large=0"}), 2);
+    EXPECT_EQ(createdb({"/tmp/x.fdb", "--large=x"}), 2);
+
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/large.fdb";
+    QString err;
+    ASSERT_EQ(createdb({path, "--large=100"}, &err), 0) << err.toStdString();
+
+    ib::Database db;
+    ib::Transaction tr(&db);
+    db.setDatabaseName(path);
+    db.setParam("user_name", "sysdba");
+    db.setParam("lc_ctype", "WIN1254");
+    db.setDefaultTransaction(&tr);
+    db.open();
+    auto value = [&](const QString& sql) {
+        ib::Query q(&db, &tr);
+        q.setSQL(sql);
+        q.open();
+        return q.field(0).value();
+    };
+
+    EXPECT_EQ(value("select count(*) from urunler").toInt(), 1000);
+    EXPECT_EQ(value("select count(*) from sbaslik").toInt(), 2000);
+    EXPECT_NEAR(value("select count(*) from sfatdetay").toInt(), 10000, 50);
+    EXPECT_EQ(value("select count(*) from stok").toInt(),
+              value("select count(*) from urunler").toInt() + value("select count(*) from alfatdetay").toInt() +
+                  value("select count(*) from sfatdetay").toInt());
+    EXPECT_EQ(value("select count(*) from stokdrm").toInt(), 1000);
+    EXPECT_GT(value("select count(*) from carikart").toInt(), 0);
+    EXPECT_GT(value("select count(*) from gider").toInt(), 300);
+
+    ib::Query extra(&db, &tr);
+    extra.setSQL("select obrk2 from urunler where obrk2 is not null");
+    extra.open();
+    EXPECT_EQ(extra.recordCount(), 30);
+    for (extra.first(); !extra.eof(); extra.next()) {
+        const QStringList lines = extra.field(0).asString().split("\r\n");
+        for (const QString& code : lines)
+            EXPECT_TRUE(validEan13(code)) << code.toStdString();
+    }
+
+    EXPECT_EQ(value("select count(*) from sbaslik h where abs(h.satgeneltop - (select sum(sfattoplam) from sfatdetay "
+                    "where sfatbasid = h.satid)) > 0.005")
+                  .toInt(),
+              0);
+    EXPECT_EQ(value("select count(*) from sfatdetay d where not exists (select 1 from stok s where s.stasid = "
+                    "d.sfatbasid and s.stuid = d.sfatuid and s.stgtur in ('s', 'i'))")
+                  .toInt(),
+              0);
+    EXPECT_EQ(value("select max(sattarihi) from sbaslik").toDate(), value("select current_date from rdb$database").toDate());
+    EXPECT_EQ(value("select datediff(day from min(sattarihi) to max(sattarihi)) from sbaslik").toInt(), 400);
+    for (const auto& [gen, key] : {std::pair{"GEN_URUNLER_ID", "select max(uid) from urunler"},
+                                   {"GEN_SBASLIK_ID", "select max(satid) from sbaslik"},
+                                   {"GEN_SFATDETAY_ID", "select max(sfatid) from sfatdetay"},
+                                   {"GEN_ALFATBASLIK_ID", "select max(alid) from alfatbaslik"},
+                                   {"GEN_CARI_ID", "select max(cid) from cari"}})
+        EXPECT_EQ(value(QString("select gen_id(%1, 0) from rdb$database").arg(gen)).toLongLong(),
+                  value(key).toLongLong())
+            << gen;
+    tr.rollback();
+    db.close();
+}
