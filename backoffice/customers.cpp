@@ -8,6 +8,7 @@
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
+#include "shell/mainform.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -352,6 +353,8 @@ void TForm7::kaydet() {
 namespace backoffice {
 
 TForm7* showCustomers() {
+    // Reached from other screens than its menu entry: the entry's right all the same.
+    if (!Form3 || !Form3->userHasRights({QStringLiteral("CARIEKRAN")})) return nullptr;
     if (Form7) {
         bringToFront(Form7);
         return Form7;

@@ -90,6 +90,7 @@ extern TForm7* Form7;
 
 namespace backoffice {
 // Brings the account screen to the front, or creates it (as a child window of
-// the main frame when there is one) and opens its list.
+// the main frame when there is one) and opens its list; for a user whose
+// CARIEKRAN right is not "E" nothing opens (the main window's refusal balloon).
 TForm7* showCustomers();
 } // namespace backoffice

@@ -287,6 +287,8 @@ void registerQuickDefinitions() {
 }
 
 TForm35* quickDefinitionsFor(const QString& barcode) {
+    // The card's way in: the right of the "Hızlı Ürün" entry all the same.
+    if (!Form3 || !Form3->userHasRights({QStringLiteral("KULEKRAN")})) return nullptr;
     if (Form35) {
         bringToFront(Form35);
         // The next button for the next product.

@@ -75,6 +75,7 @@ namespace backoffice {
 void registerQuickDefinitions();
 // "Hızlı Ürün Ekle" of the product card: brings the open screen to the front
 // (its button box moves to the next button) or creates it, and looks the
-// barcode up.
+// barcode up; for a user whose KULEKRAN right is not "E" nothing opens (the
+// main window's refusal balloon).
 TForm35* quickDefinitionsFor(const QString& barcode);
 } // namespace backoffice

@@ -848,6 +848,26 @@ void TForm3::refuse() {
     mesajgoster(kRefusalTitle, kRefusalText);
 }
 
+bool TForm3::rightsGranted(const QStringList& columns) {
+    for (const QString& col : columns) {
+        if (!rightGranted(col)) {
+            refuse();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TForm3::userHasRights(const QStringList& columns) {
+    try {
+        reopenRights();
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+        return false;
+    }
+    return rightsGranted(columns);
+}
+
 void TForm3::openEntry(const QString& entry) {
     const EntrySpec* spec = m_gates.value(entry);
     if (!spec) {
@@ -859,12 +879,7 @@ void TForm3::openEntry(const QString& entry) {
     });
     try {
         reopenRights();
-        for (const QString& col : spec->rights) {
-            if (!rightGranted(col)) {
-                refuse();
-                return;
-            }
-        }
+        if (!rightsGranted(spec->rights)) return;
         if (spec->reportPassword &&
             PasswordPrompt(QStringLiteral("Yetkili Giriş Ekranı"), QStringLiteral("Şifre Giriniz(E/H)"),
                            QStringLiteral("şifre")) != QString::number(raporsifre)) {

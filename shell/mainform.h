@@ -144,6 +144,10 @@ public:
     QStringList entryNames() const { return m_actions.keys(); }
     // Runs an entry as its menu item or button would (the gate, then the opener).
     void openEntry(const QString& entry);
+    // For a guarded screen reached from another screen than its entry: re-reads
+    // the user's rights row and tests the columns in order; the first one that
+    // is not "E" shows the refusal balloon and gives false.
+    bool userHasRights(const QStringList& columns);
 
     // ---- the rates and the update check
     // Starts loading the rates (the toolbar button); done(true) when both were read.
@@ -197,6 +201,7 @@ private:
     void defineGates();
     void refreshEntry(const QString& entry);
     bool rightGranted(const QString& column);
+    bool rightsGranted(const QStringList& columns); // refuses at the first one missing
     void refuse();
     void reopenRights();
     void runStartStep(int step);
