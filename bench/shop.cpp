@@ -47,6 +47,12 @@ QString Shop::databasePath() {
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start(QStringLiteral(KAVRUN_SOURCE_DIR "/tools/createdb"), args);
     if (!p.waitForFinished(-1) || p.exitCode() != 0) return {};
+    // The page cache a shop's database is given for its size.
+    const QString dbcache = QStringLiteral(KAVRUN_SOURCE_DIR "/tools/dbcache");
+    if (QFileInfo::exists(dbcache)) {
+        p.start(dbcache, {fresh});
+        if (!p.waitForFinished(-1) || p.exitCode() != 0) return {};
+    }
     QFile::remove(path);
     if (!QFile::rename(fresh, path)) return {};
     return path;

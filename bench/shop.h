@@ -4,7 +4,8 @@
 // by KAVRUN_BENCH_DB (default /tmp/kavrun-bench-db) and kept there; it is made
 // again when a script of database/ is newer than it. KAVRUN_BENCH_SCALE=N
 // makes a shop with every size divided by N (a separate file), for a quick
-// run. The program reaches it as a shop does: through the local server
+// run; its page cache is sized by tools/dbcache as a shop's is. The
+// program reaches it as a shop does: through the local server
 // (localhost:3050, SYSDBA), with its own connection parameters.
 //
 // Shop::get() also brings up the program around the connection the way the
