@@ -38,10 +38,6 @@ void openOn(ib::Query& q, const QString& sql, const std::function<void(ib::Query
     q.open();
 }
 
-QString containingPattern(const QString& text) {
-    return QLatin1Char('%') + text + QLatin1Char('%');
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- accounts
@@ -57,19 +53,24 @@ void openCustomersContaining(ib::Query& q, CustomerColumn column, const QString&
                        : column == CustomerColumn::Adi    ? "CADI"
                                                           : "CSOYADI";
     openOn(q,
-           QStringLiteral("select * from CARI where CID > :LAST and %1 like :ARANAN order by CFIRMAADI")
+           QStringLiteral(
+               "select * from CARI where CID > :LAST and %1 like cast(:ARANAN as varchar(250)) escape '\\' "
+               "order by CFIRMAADI")
                .arg(QLatin1String(name)),
            [&](ib::Query& s) {
                s.paramByName(QStringLiteral("LAST")).setAsInteger(kLastReservedAccount);
-               s.paramByName(QStringLiteral("ARANAN")).setAsString(containingPattern(text));
+               s.paramByName(QStringLiteral("ARANAN")).setAsString(ib::containingPattern(text));
            });
 }
 
 void openSimilarNames(ib::Query& q, const QString& name) {
-    openOn(q, QStringLiteral("select * from CARI where CID > :LAST and CFIRMAADI like :ARANAN"),
+    openOn(q,
+           QStringLiteral(
+               "select * from CARI where CID > :LAST and CFIRMAADI like cast(:ARANAN as varchar(250)) "
+               "escape '\\'"),
            [&](ib::Query& s) {
                s.paramByName(QStringLiteral("LAST")).setAsInteger(kLastReservedAccount);
-               s.paramByName(QStringLiteral("ARANAN")).setAsString(containingPattern(name));
+               s.paramByName(QStringLiteral("ARANAN")).setAsString(ib::containingPattern(name));
            });
 }
 
@@ -153,11 +154,12 @@ void openCardAccounts(ib::Query& q) {
 }
 
 void searchCardAccounts(ib::Query& q, const QString& text) {
-    openOn(
-        q,
-        QStringLiteral(
-            "select * from CARI where cfirmaadi like :aranan or cadi like :aranan order by cfirmaadi"),
-        [&](ib::Query& s) { s.paramByName(QStringLiteral("aranan")).setAsString(containingPattern(text)); });
+    openOn(q,
+           QStringLiteral("select * from CARI where cfirmaadi like cast(:aranan as varchar(250)) escape '\\' "
+                          "or cadi like cast(:aranan as varchar(250)) escape '\\' order by cfirmaadi"),
+           [&](ib::Query& s) {
+               s.paramByName(QStringLiteral("aranan")).setAsString(ib::containingPattern(text));
+           });
 }
 
 // ---------------------------------------------------------------- movements

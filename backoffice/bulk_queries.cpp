@@ -53,7 +53,8 @@ Selection byNameInOrder(const QString& text) {
     QStringList pieces;
     for (const QString& word : text.split(QLatin1Char(' ')))
         pieces << likeLiteral(word);
-    return {QStringLiteral("select * from URUNLER where UAD like :AD escape '\\' order by UAD"),
+    return {QStringLiteral(
+                "select * from URUNLER where UAD like cast(:AD as varchar(250)) escape '\\' order by UAD"),
             {{"AD", QLatin1Char('%') + pieces.join(QLatin1Char('%')) + QLatin1Char('%')}}};
 }
 

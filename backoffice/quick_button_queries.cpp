@@ -72,12 +72,8 @@ void openContaining(ib::Query& q, SearchBy by, const QString& text) {
     // The pattern is a parameter, and %, _ and the escape character typed by
     // the user match themselves.
     q.setSQL(kSelect + QStringLiteral("where ") + column +
-             QStringLiteral(" like :T escape '\\' order by HGRAD, HUAD"));
-    QString escaped = text;
-    escaped.replace(QLatin1String("\\"), QLatin1String("\\\\"))
-        .replace(QLatin1String("%"), QLatin1String("\\%"))
-        .replace(QLatin1String("_"), QLatin1String("\\_"));
-    q.paramByName(QStringLiteral("T")).setAsString(QLatin1Char('%') + escaped + QLatin1Char('%'));
+             QStringLiteral(" like cast(:T as varchar(250)) escape '\\' order by HGRAD, HUAD"));
+    q.paramByName(QStringLiteral("T")).setAsString(ib::containingPattern(text));
     q.open();
 }
 

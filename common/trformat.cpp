@@ -625,7 +625,9 @@ double parseNumber(const QString& text, bool* ok) {
 }
 
 QString numberError(const QString& text) {
-    return QStringLiteral("'%1' geçerli bir sayı değil").arg(text);
+    // A long paste is quoted by its start: the message stays one readable line.
+    const QString shown = text.size() > 40 ? text.left(40) + QStringLiteral("…") : text;
+    return QStringLiteral("'%1' geçerli bir sayı değil").arg(shown);
 }
 
 QDate parseDate(const QString& text) {

@@ -64,7 +64,7 @@ QString formatDateTime(const QString& pattern, const QDateTime& dt);
 // "1.5" is not a Turkish number and is refused.
 std::optional<double> tryParseNumber(const QString& text);
 double parseNumber(const QString& text, bool* ok = nullptr); // 0 when not a number
-// "'x' geçerli bir sayı değil"
+// "'x' geçerli bir sayı değil"; a text over 40 characters is quoted by its start and "…".
 QString numberError(const QString& text);
 
 // "dd.mm.yyyy" (also d.m.yyyy, two-digit years as 20yy, "/" or "-" between);

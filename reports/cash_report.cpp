@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -77,6 +78,7 @@ TForm19::TForm19(QWidget* parent) : ReportFrame(QStringLiteral("Form19"), QStrin
     ComboBox2 = new QComboBox(this);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setEditable(true);
+    ComboBox2->lineEdit()->setMaxLength(4); // a year
     const int lastYear = std::max(2030, os::clock().today().year() + 5);
     for (int y = 2015; y <= lastYear; ++y)
         ComboBox2->addItem(QString::number(y));

@@ -53,8 +53,10 @@ QList<qint64> productsByBarcode(const QString& code) {
 }
 
 QList<qint64> productsByName(const QString& text) {
-    return ids(QStringLiteral("select UID from URUNLER where UAD like :T escape '\\' order by UID"),
-               {{QStringLiteral("T"), sales::containingPattern(text)}});
+    return ids(
+        QStringLiteral(
+            "select UID from URUNLER where UAD like cast(:T as varchar(250)) escape '\\' order by UID"),
+        {{QStringLiteral("T"), sales::containingPattern(text)}});
 }
 
 bool isListed(qint64 uid) {

@@ -24,11 +24,7 @@ void bindWholeRows(ib::Query& q, const QString& table, const QStringList& cols, 
 } // namespace
 
 QString containingPattern(const QString& text) {
-    QString t = text;
-    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + t + QLatin1Char('%');
+    return ib::containingPattern(text);
 }
 
 Selection productsByBarcode(const QString& code, bool pricedOnly) {

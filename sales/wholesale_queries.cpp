@@ -117,7 +117,7 @@ SaleListWhere saleListWhere(const ListRequest& r) {
         ownOnly = false;
         break;
     case ListKind::Customer:
-        w.where = QStringLiteral("SATFIRMAADI like :AD escape '\\'");
+        w.where = QStringLiteral("SATFIRMAADI like cast(:AD as varchar(250)) escape '\\'");
         w.params.insert(QStringLiteral("AD"), containingPattern(r.text));
         ownOnly = false;
         break;

@@ -3,8 +3,12 @@
 
 #include "common/capitals.h"
 #include "common/trformat.h"
+#include "platform/ui/dialogs.h"
 
+#include <QClipboard>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 
 #include <cmath>
 
@@ -165,6 +169,23 @@ void DBEdit::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
     showValue();
     if (postOnExit_) link_->postIfEditing();
+}
+
+void DBEdit::keyPressEvent(QKeyEvent* e) {
+    // What the key brings: its text, or the clipboard's for a paste.
+    QString incoming;
+    if (e->matches(QKeySequence::Paste))
+        incoming = QGuiApplication::clipboard()->text();
+    else if (!(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+        incoming = e->text();
+    const qsizetype room = maxLength() - (text().size() - selectedText().size());
+    QLineEdit::keyPressEvent(e);
+    // The line edit takes what fits; the user learns that the rest was left out.
+    if (!isReadOnly() && maxLength() < 32767 && !incoming.isEmpty() && incoming.at(0).isPrint() &&
+        incoming.size() > room)
+        ui::dialogs().balloon(
+            ui::appTitle(),
+            QStringLiteral("Bu alana en fazla %1 karakter yazılabilir; fazlası alınmadı.").arg(maxLength()));
 }
 
 // ---- DBNumberEdit -----------------------------------------------------------

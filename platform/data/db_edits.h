@@ -73,11 +73,13 @@ public:
     // Display format while the control has no focus (numbers, dates).
     void setDisplayFormat(const QString& f);
     // Max length: the field's size for text fields unless set here (0).
+    // Typed or pasted text beyond it is left out, and a balloon says so.
     void setFieldMaxLength(int n);
 
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void showValue();
@@ -97,7 +99,7 @@ public:
     explicit DBNumberEdit(QWidget* parent = nullptr);
     void bind(ib::Query* dataSet, const QString& field);
     FieldLink* link() const { return link_; }
-    void setDisplayFormat(const QString& f); // shown while not focused ("#,##0.00")
+    void setDisplayFormat(const QString& f);   // shown while not focused ("#,##0.00")
     void setDecimals(int d) { decimals_ = d; } // -1: as typed; else rounded when written
     void setRange(double min, double max) {
         min_ = min;

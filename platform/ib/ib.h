@@ -409,6 +409,14 @@ struct StatementDescription {
 };
 StatementDescription describeStatement(Database& db, Transaction& tr, const QString& sql);
 
+// A LIKE pattern (compared with "like ... escape '\'") that finds the text
+// anywhere in a value; the text's own '%', '_' and '\' match themselves.
+// The pattern is up to twice as long as the text plus two, and a parameter
+// compared with a column is as long as the column, so the pattern is given
+// room: "col like cast(:P as varchar(250)) escape '\'" (a text that fits the
+// column would otherwise be refused for its pattern).
+QString containingPattern(const QString& text);
+
 // Next value of a generator (GEN_ID(name, increment)) in the given transaction.
 qint64 genId(Database& db, Transaction& tr, const QString& generator, int increment = 1);
 

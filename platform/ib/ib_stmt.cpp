@@ -289,13 +289,16 @@ void Stmt::bindInput(int i, const QVariant& value, Transaction* tr) {
         const int bytesPerChar = std::max(1, state(db_.data()).charsetBytes);
         const int room = desc.len / bytesPerChar;
         qsizetype used = s.size();
-        while (used > 0 && s.at(used - 1) == QLatin1Char(' ')) --used; // the server drops trailing blanks
+        while (used > 0 && s.at(used - 1) == QLatin1Char(' '))
+            --used; // the server drops trailing blanks
         if (used > room) throw textTooLong(room, int(used));
     };
     auto checkExactRange = [&](qint64 n) {
-        if (base == SQL_LONG && (n > std::numeric_limits<qint32>::max() || n < std::numeric_limits<qint32>::min()))
+        if (base == SQL_LONG &&
+            (n > std::numeric_limits<qint32>::max() || n < std::numeric_limits<qint32>::min()))
             throw numberTooLarge();
-        if (base == SQL_SHORT && (n > std::numeric_limits<qint16>::max() || n < std::numeric_limits<qint16>::min()))
+        if (base == SQL_SHORT &&
+            (n > std::numeric_limits<qint16>::max() || n < std::numeric_limits<qint16>::min()))
             throw numberTooLarge();
     };
     const bool isFloat = base == SQL_FLOAT || base == SQL_DOUBLE || base == SQL_D_FLOAT;

@@ -1,4 +1,5 @@
 #include "platform/ib/sqlparams.h"
+#include "platform/ib/ib.h"
 
 namespace ib {
 
@@ -116,6 +117,14 @@ ParsedSql parseSqlParams(const QString& sql) {
         }
     }
     return out;
+}
+
+QString containingPattern(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + t + QLatin1Char('%');
 }
 
 } // namespace ib

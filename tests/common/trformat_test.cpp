@@ -155,6 +155,8 @@ TEST(TrFormat, ParseNumber) {
     EXPECT_EQ(TrFormat::parseNumber("x", &ok), 0.0);
     EXPECT_FALSE(ok);
     EXPECT_EQ(TrFormat::numberError("x"), QString::fromUtf8("'x' geçerli bir sayı değil"));
+    EXPECT_EQ(TrFormat::numberError(QString(10000, QChar('9')) + "x"),
+              "'" + QString(40, QChar('9')) + QString::fromUtf8("…' geçerli bir sayı değil"));
     // What floatToStr writes parses back to the same value.
     for (double v : {26.55, -0.001, 1234567.891, 1.0 / 3})
         EXPECT_DOUBLE_EQ(TrFormat::parseNumber(TrFormat::floatToStr(v)), TrFormat::roundHalfEven(v, 15));

@@ -29,7 +29,8 @@ QString longText() {
     // text cut anywhere still carries some of each.
     const QString piece = QStringLiteral("ŞĞÜİÖÇ ab'\"%_;-- |");
     QString t;
-    while (t.size() < 10000) t += piece;
+    while (t.size() < 10000)
+        t += piece;
     t.truncate(10000);
     return t;
 }
@@ -65,7 +66,9 @@ bool isEngineText(const QString& message) {
 // ---------------------------------------------------------------- dialogs
 
 LenientDialogs::LenientDialogs() : previous_(ui::installDialogs(this)) {}
-LenientDialogs::~LenientDialogs() { ui::installDialogs(previous_); }
+LenientDialogs::~LenientDialogs() {
+    ui::installDialogs(previous_);
+}
 
 bool LenientDialogs::question(const QString&, const QString& text) {
     shown << "soru: " + text;
@@ -77,6 +80,7 @@ int LenientDialogs::questionYesNoCancel(const QString&, const QString& text) {
 }
 std::optional<QString> LenientDialogs::input(const QString&, const QString& prompt, const QString&) {
     shown << "giriş: " + prompt;
+    if (!inputAnswers.isEmpty()) return inputAnswers.takeFirst();
     return std::nullopt;
 }
 std::optional<QString> LenientDialogs::password(const QString&, const QString& prompt, const QString&) {
@@ -122,7 +126,8 @@ bool editable(QWidget* w) {
         // The text part of spin boxes and date edits is no text field.
         for (QWidget* p = w->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget())
             if (qobject_cast<QAbstractSpinBox*>(p)) return false;
-        if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget()); combo && !combo->isEditable()) return false;
+        if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget()); combo && !combo->isEditable())
+            return false;
         return !e->isReadOnly();
     }
     if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return !m->isReadOnly();
@@ -154,7 +159,8 @@ QByteArray digest(const QList<QVariantList>& rows) {
     QStringList lines;
     for (const QVariantList& r : rows) {
         QStringList cells;
-        for (const QVariant& v : r) cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        for (const QVariant& v : r)
+            cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
         lines << cells.join(QChar(0x1f));
     }
     lines.sort();
@@ -195,7 +201,8 @@ HostileEnv::HostileEnv() {
 HostileEnv::~HostileEnv() {
     ui::setModalRunner(oldRunner_);
     if (Form3)
-        for (QMdiSubWindow* s : Form3->mdiArea()->subWindowList()) delete s->widget();
+        for (QMdiSubWindow* s : Form3->mdiArea()->subWindowList())
+            delete s->widget();
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != Form3 && !baseline_.contains(w)) w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -205,9 +212,10 @@ HostileEnv::~HostileEnv() {
 void HostileEnv::seedRows() {
     // Names with quotes, wildcards and Turkish letters, so a search that
     // treats them as SQL or as patterns finds the wrong rows or fails.
-    env.db.exec("insert into URUNLER (UID, UBARKOD, UAD, UBIRIM, USONALFIYAT, USONSATFIY, UDEPOALTSINIR, "
-                "UDEPOUSTSINIR, UAKPAS, UKDVMATRAH, UFIRMA) values (gen_id(GEN_URUNLER_ID, 1), '8690000000011', "
-                "'ŞEKER %50 ''TOZ''', 'ADET', 8, 10, 2, 50, 'A', 20, 'ÇİĞDEM GIDA')");
+    env.db.exec(
+        "insert into URUNLER (UID, UBARKOD, UAD, UBIRIM, USONALFIYAT, USONSATFIY, UDEPOALTSINIR, "
+        "UDEPOUSTSINIR, UAKPAS, UKDVMATRAH, UFIRMA) values (gen_id(GEN_URUNLER_ID, 1), '8690000000011', "
+        "'ŞEKER %50 ''TOZ''', 'ADET', 8, 10, 2, 50, 'A', 20, 'ÇİĞDEM GIDA')");
     env.db.exec("insert into URUNLER (UID, UBARKOD, UAD, UBIRIM, USONALFIYAT, USONSATFIY, UDEPOALTSINIR, "
                 "UDEPOUSTSINIR, UAKPAS, UKDVMATRAH) values (gen_id(GEN_URUNLER_ID, 1), '8690000000028', "
                 "'IĞDIR KAYISI_1', 'KG', 40, 55, 2, 50, 'A', 10)");
@@ -253,8 +261,8 @@ void HostileEnv::settle(QWidget* screen, const QSet<QWidget*>& keep) {
         // again; the screen waits for it disabled. The progress list of a
         // running select stays.
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !keep.contains(w) && w != Form3 && w != s &&
-                !w->inherits("TWaitForm") && !qobject_cast<QMdiSubWindow*>(w))
+            if (w->isVisible() && !keep.contains(w) && w != Form3 && w != s && !w->inherits("TWaitForm") &&
+                !qobject_cast<QMdiSubWindow*>(w))
                 w->close();
         if (!s || s->isEnabled()) break;
         QTest::qWait(10);
@@ -287,14 +295,24 @@ QStringList HostileEnv::typeInto(QWidget* field, const QString& text, const QStr
     if (f) {
         const int size = columnSize(field);
         if (size > 0 && textOf(field).size() > size)
-            found << QStringLiteral("%1: holds %2 characters, its column %3").arg(label).arg(textOf(field).size()).arg(size);
+            found << QStringLiteral("%1: holds %2 characters, its column %3")
+                         .arg(label)
+                         .arg(textOf(field).size())
+                         .arg(size);
     }
     if (f && f->hasFocus()) keyThroughWindow(f, Qt::Key_Return);
     settle(screen, windowsBefore);
     if (f && f->isVisible() && f->hasFocus()) keyThroughWindow(f, Qt::Key_Tab);
     settle(screen, windowsBefore);
-    for (int i = shownBefore; i < dialogs.shown.size(); ++i)
+    for (int i = shownBefore; i < dialogs.shown.size(); ++i) {
         if (isEngineText(dialogs.shown[i])) found << label + ": " + dialogs.shown[i].left(300);
+        // A message that repeats a long input back is no message to read.
+        if (dialogs.shown[i].size() > 300)
+            found << QStringLiteral("%1: a message of %2 characters: %3")
+                         .arg(label)
+                         .arg(dialogs.shown[i].size())
+                         .arg(dialogs.shown[i].left(80));
+    }
     return found;
 }
 
@@ -350,7 +368,9 @@ Sweep HostileEnv::sweep(const std::function<QWidget*()>& openScreen, const QStri
             if (typedHere > 0) {
                 ++s.fields;
                 s.names << name;
-                s.findings << QStringLiteral("%1 / %2: only %3 texts reached the field").arg(screenName, name).arg(typedHere);
+                s.findings << QStringLiteral("%1 / %2: only %3 texts reached the field")
+                                  .arg(screenName, name)
+                                  .arg(typedHere);
                 break;
             }
             if (fresh) break; // hidden or disabled as the screen opens: no field for the user

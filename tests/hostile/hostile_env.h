@@ -61,7 +61,8 @@ public:
     ~LenientDialogs() override;
     std::function<std::optional<QString>(const QString& prompt)> passwordFor;
 
-    QStringList shown; // "kind: text" of every dialog, in order
+    QStringList shown;        // "kind: text" of every dialog, in order
+    QStringList inputAnswers; // what the next text prompts are answered with (then Cancel)
     void information(const QString&, const QString& text) override { shown << "bilgi: " + text; }
     void warning(const QString&, const QString& text) override { shown << "uyarı: " + text; }
     void error(const QString&, const QString& text) override { shown << "hata: " + text; }
@@ -80,8 +81,8 @@ private:
 
 struct Sweep {
     int fields = 0;
-    int typed = 0;       // field × text
-    QStringList names;   // the fields reached
+    int typed = 0;        // field × text
+    QStringList names;    // the fields reached
     QStringList findings; // "screen / field / text: what"
     QString report() const { return findings.join('\n'); }
 };

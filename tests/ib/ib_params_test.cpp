@@ -149,7 +149,8 @@ TEST(IbParams, AValueItsParameterCannotHoldIsRefusedInTurkish) {
                 q.execSQL();
             EXPECT_STREQ(c.message, "") << "no error";
         } catch (const ib::Error& e) {
-            EXPECT_TRUE(*c.message && e.message().contains(QString::fromUtf8(c.message))) << e.message().toStdString();
+            EXPECT_TRUE(*c.message && e.message().contains(QString::fromUtf8(c.message)))
+                << e.message().toStdString();
             EXPECT_NE(e.gdsCode(), 0);
             EXPECT_EQ(e.sql(), QString(c.sql).replace(":v", "?"));
         }
