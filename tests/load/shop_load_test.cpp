@@ -15,6 +15,7 @@
 //
 // KAVRUN_LOAD_SALES sets the sales per till (200 by default); the random
 // lines come from fixed seeds, so a failure repeats.
+#include "tests/fiscal/sim_fixture.h"
 #include "tests/fixtures/shop_rows.h"
 #include "tests/sales/till_env.h"
 
@@ -44,6 +45,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -86,11 +88,13 @@ bool rawConflictText(const QString& text) {
 //   reports <n>                    cash reports run
 //   conflict <text>                a refusal met (and retried)
 //   problem <text>                 anything that must not happen
+//   receipt <number>               a receipt the till's device printed
 //   seconds <s>
 struct ChildReport {
     QString name;
     QMap<qint64, QMap<qint64, int>> sales; // SATID -> UID -> quantity
     QList<qint64> invoices;
+    QStringList receipts;
     int prices = 0, reports = 0;
     QStringList conflicts, problems;
     double seconds = 0;
@@ -129,6 +133,8 @@ ChildReport readReport(const QString& folder, const QString& name) {
             QMap<qint64, int>& lines = r.sales[parts.value(0).toLongLong()];
             for (int i = 1; i < parts.size(); ++i)
                 lines[parts[i].section(':', 0, 0).toLongLong()] += parts[i].section(':', 1).toInt();
+        } else if (kind == "receipt") {
+            r.receipts << rest;
         } else if (kind == "invoice") {
             r.invoices << rest.toLongLong();
         } else if (kind == "prices") {
@@ -242,7 +248,7 @@ struct Child {
 };
 
 std::unique_ptr<QProcess> startChild(const TestDb& db, const QString& name, const QString& role,
-                                     const QString& user, int seed) {
+                                     const QString& user, int seed, bool device = false) {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert("KV_LOAD_DB", db.path());
@@ -250,6 +256,7 @@ std::unique_ptr<QProcess> startChild(const TestDb& db, const QString& name, cons
     e.insert("KV_LOAD_USER", user);
     e.insert("KV_LOAD_SEED", QString::number(seed));
     e.insert("KV_LOAD_SALES", QString::number(salesPerTill()));
+    e.insert("KV_LOAD_DEVICE", device ? "1" : "0");
     p->setProcessEnvironment(e);
     p->setProcessChannelMode(QProcess::MergedChannels);
     p->start(QCoreApplication::applicationFilePath(),
@@ -267,7 +274,7 @@ TEST(ShopLoad, ThreeTillsAndTheBackOfficeOnOneServerKeepEveryRowRight) {
     clock.start();
     std::vector<Child> tills, office;
     for (int i = 0; i < kTills.size(); ++i)
-        tills.push_back({kTills[i], startChild(db, kTills[i], "Till", kTills[i], 1000 + i), {}});
+        tills.push_back({kTills[i], startChild(db, kTills[i], "Till", kTills[i], 1000 + i, i == 0), {}});
     office.push_back({"prices", startChild(db, "prices", "Prices", "ADMIN", 2000), {}});
     office.push_back({"purchases", startChild(db, "purchases", "Purchases", "ADMIN", 3000), {}});
 
@@ -355,8 +362,35 @@ TEST(ShopLoad, ThreeTillsAndTheBackOfficeOnOneServerKeepEveryRowRight) {
         << wrongTotals.size() << " closed sales whose payment parts or lines "
         << "do not make their total, first " << wrongTotals.value(0).value(0).toLongLong();
 
+    // ---- the first till's sales each on one receipt of its device, the others' on none
+    const ChildReport& withDevice = reports.first();
+    EXPECT_EQ(withDevice.receipts.size(), withDevice.sales.size())
+        << "receipts of " << withDevice.name.toStdString();
+    EXPECT_EQ(QSet<QString>(withDevice.receipts.cbegin(), withDevice.receipts.cend()).size(),
+              withDevice.receipts.size());
+    QStringList stored;
+    for (auto it = withDevice.sales.cbegin(); it != withDevice.sales.cend(); ++it)
+        stored << db.scalar("select SATFISNO from SBASLIK where SATID = :ID", {{"ID", it.key()}})
+                      .toString()
+                      .trimmed();
+    std::sort(stored.begin(), stored.end());
+    QStringList printed = withDevice.receipts;
+    std::sort(printed.begin(), printed.end());
+    EXPECT_EQ(stored, printed) << "the receipt numbers stored with the first till's sales";
+    EXPECT_EQ(db.scalar("select count(*) from SBASLIK where SATAK = 'K' and SATKUL <> :K and "
+                        "coalesce(trim(SATFISNO), '') <> ''",
+                        {{"K", withDevice.name}})
+                  .toInt(),
+              0);
+
     // ---- unique keys and numbers, nothing half-written
     EXPECT_EQ(db.scalar("select count(*) - count(distinct SATFATNO) from SBASLIK").toInt(), 0);
+    // The day's sequence is the count of the headers stored before: two tills
+    // opening a sale at the same moment count the same (printed, not a key).
+    std::printf("load: %d day sequence numbers given to two sales\n",
+                db.scalar("select count(*) - count(distinct SATFATNOGUN) from SBASLIK where SATTARIHI = :T",
+                          {{"T", QDate::fromString(TillEnv::kToday, Qt::ISODate)}})
+                    .toInt());
     EXPECT_EQ(db.scalar("select count(*) from SFATDETAY d where not exists "
                         "(select 1 from SBASLIK where SATID = d.SFATBASID)")
                   .toInt(),
@@ -449,7 +483,9 @@ struct ChildBench {
     std::mt19937 rng;
     QElapsedTimer clock;
     ChildBench()
-        : env(TestDb::existing(var("KV_LOAD_DB"), TestDb::Server), var("KV_LOAD_USER")),
+        // Each process its own working folder: the settings file is the PC's own.
+        : env(TestDb::existing(var("KV_LOAD_DB"), TestDb::Server), var("KV_LOAD_USER"),
+              QDir(QFileInfo(var("KV_LOAD_DB")).absolutePath()).filePath(var("KV_LOAD_NAME"))),
           report(QDir(QFileInfo(var("KV_LOAD_DB")).absolutePath()).filePath(var("KV_LOAD_NAME") + ".txt")),
           rng(var("KV_LOAD_SEED").toUInt()) {
         clock.start();
@@ -501,9 +537,18 @@ bool saleClosed(TestDb& db, qint64 id) {
 // A till: sales of 1 to 6 random lines, paid by cash, card or split.
 TEST(LoadChild, DISABLED_Till) {
     ChildBench b;
+    const bool device = var("KV_LOAD_DEVICE") == "1";
+    std::unique_ptr<SimLib> sim;
+    std::unique_ptr<SimClock> simClock;
+    if (device) {
+        sim = std::make_unique<SimLib>();
+        simClock = std::make_unique<SimClock>(*sim);
+        simClock->set(QDateTime(b.env.today(), QTime(10, 0)));
+        b.env.setDeviceSettings(kSimSerial, kSimIp, kSimPort);
+    }
     TForm12* till = b.env.openTill();
     ASSERT_NE(till, nullptr);
-    ASSERT_FALSE(till->FInposGmpActive);
+    ASSERT_EQ(till->FInposGmpActive, device) << b.env.dialogs.texts().join(" | ").toStdString();
     // The split dialog: half of the amount due in cash, the rest on the card.
     ui::setModalRunner([](QDialog& d) {
         auto* f = qobject_cast<TForm48*>(&d);
@@ -559,6 +604,10 @@ TEST(LoadChild, DISABLED_Till) {
         b.report.line("sale " + parts.join(' '));
     }
     b.env.closeTill();
+    if (sim)
+        for (const auto& v : sim->paper())
+            if (v.toObject()["kind"].toString() == "receipt")
+                b.report.line(QStringLiteral("receipt %1").arg(v.toObject()["receiptNo"].toInt()));
     b.checkTransactionsAtEnd();
 }
 

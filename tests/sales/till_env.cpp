@@ -28,13 +28,14 @@ const QStringList kRights = {"KULEKRAN",      "KULEKRANYETKI",   "CARIEKRAN",   
 
 TillEnv::TillEnv(const QString& user) : TillEnv(TestDb::fresh(), user) {}
 
-TillEnv::TillEnv(TestDb database, const QString& user)
+TillEnv::TillEnv(TestDb database, const QString& user, const QString& workFolder)
     : db(std::move(database)), clock(QDateTime(QDate::fromString(kToday, Qt::ISODate), QTime(10, 0))),
-      m_user(user) {
+      m_user(user), m_folder(workFolder.isEmpty() ? db.folder() : workFolder) {
     m_oldCwd = QDir::currentPath();
-    QDir::setCurrent(db.folder());
+    QDir().mkpath(m_folder);
+    QDir::setCurrent(m_folder);
     KvAyarlar::createDefault(QStringLiteral("10.0.0.5"), true);
-    const QString logDir = QDir(db.folder()).filePath("log");
+    const QString logDir = QDir(m_folder).filePath("log");
     TForm12::logKlasoru = [logDir] { return logDir; };
     m_previousRunner = ui::setModalRunner([this](QDialog& d) {
         modalDialogs << d.objectName();
@@ -169,7 +170,7 @@ QList<QVariantList> TillEnv::lines(const QString& columns) {
 }
 
 QStringList TillEnv::tillLog() const {
-    QFile f(QDir(db.folder()).filePath("log/" + QString(kToday) + "-InposGMP3Demo.log"));
+    QFile f(QDir(m_folder).filePath("log/" + QString(kToday) + "-InposGMP3Demo.log"));
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(f.readAll()).split(QRegularExpression("[\r\n]+"), Qt::SkipEmptyParts);
 }

@@ -36,8 +36,9 @@ public:
     static constexpr const char* kToday = "2024-03-01";
 
     explicit TillEnv(const QString& user = QStringLiteral("ADMIN"));
-    // On a given database (a child process on its parent's copy).
-    TillEnv(TestDb database, const QString& user);
+    // On a given database (a child process on its parent's copy); the
+    // working folder (settings file, logs) is the database's unless given.
+    TillEnv(TestDb database, const QString& user, const QString& workFolder = QString());
     ~TillEnv();
 
     TestDb db;
@@ -50,7 +51,7 @@ public:
     // would, and its object name is kept.
     QStringList modalDialogs;
 
-    QString folder() const { return db.folder(); }
+    QString folder() const { return m_folder; }
     QDate today() const;
     QString user() const { return m_user; }
 
@@ -88,6 +89,7 @@ public:
 
 private:
     QString m_user;
+    QString m_folder;
     QString m_oldCwd;
     std::function<int(QDialog&)> m_previousRunner;
 };
