@@ -11,6 +11,7 @@
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
+#include "shell/schema_version.h"
 
 #include <QRegularExpression>
 
@@ -30,6 +31,8 @@ constexpr int kBarcodeSize = 20;
 constexpr int kNameSize = 100;
 constexpr int kSupplierSize = 30;
 constexpr int kGroupSize = 10;
+// Rows written by one import from which the index statistics are recomputed.
+constexpr int kStatisticsAfterRows = 500;
 
 QString notice() {
     return QStringLiteral("Excel Dosyasından Ürün Tanımları Alımı yapılacaktır. ") + kLine +
@@ -313,6 +316,14 @@ ImportSummary runImport(const sheet::SheetTable& table, const ImportOptions& opt
         }
     }
     if (progress && s.stoppedAt.isEmpty()) progress(last, s.found);
+    // Many new rows change what the indexes select: the optimizer is told.
+    if (s.created + s.updated >= kStatisticsAfterRows) {
+        try {
+            shell::recomputeIndexStatistics(dm1->ib1, dm1->ibt1);
+        } catch (const ib::Error& e) {
+            ui::logDbError(e); // the products are in; only the plans stay as they were
+        }
+    }
     return s;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
+#include "shell/schema_version.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -568,6 +569,12 @@ void TForm41::IndexBakimi() {
             Memo2->appendPlainText(sql);
             Label6->setText(QStringLiteral("%1/%2").arg(i).arg(last));
         }
+    }
+    // The optimizer judges the indexes by their statistics: recomputed here.
+    try {
+        shell::recomputeIndexStatistics(dm1->ib1, dm1->ibt1);
+    } catch (const ib::Error& e) {
+        Memo3->appendPlainText(QStringLiteral("INDEKS_ISTATISTIK:-:") + e.message());
     }
     Memo2->appendPlainText(QStringLiteral("Index Bakımı Bitti"));
     Memo3->appendPlainText(QStringLiteral("Index Bakımı Bitti"));

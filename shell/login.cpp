@@ -11,6 +11,7 @@
 #include "shell/connection_settings.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
+#include "shell/schema_version.h"
 #include "shell/single_instance.h"
 
 #include <QApplication>
@@ -218,6 +219,16 @@ bool TForm1::Giris() {
         }
         if (!dm1->TryConnectToDatabase(dm1->ib1, 3)) {
             reject(); // the start-up then ends the program
+            return false;
+        }
+        // A database of another schema version would fail in the screens:
+        // the program does not go on and says what to run.
+        const QString versionProblem =
+            shell::schemaVersionProblem(shell::schemaVersion(dm1->ib1, dm1->ibt1), dm1->ib1->databaseName());
+        if (!versionProblem.isEmpty()) {
+            ui::dialogs().error(ui::appTitle(), versionProblem);
+            dm1->ib1->close();
+            reject();
             return false;
         }
 

@@ -15,8 +15,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -401,4 +401,21 @@ TEST_F(AdminBackup, TheArchiveRestoresEveryTableRowForRow) {
     EXPECT_GT(source.size(), 40);
     EXPECT_TRUE(source.filter(QRegularExpression("^SFATDETAY [1-9]")).size() == 1);
     EXPECT_EQ(copy, source);
+}
+
+// Firebird computes an index's statistics only when the index is made: the
+// maintenance recomputes them, so the optimizer sees the tables as they are.
+TEST_F(AdminBackup, IndexMaintenanceRecomputesTheIndexStatistics) {
+    QFile(env.file("update1.txt")).open(QIODevice::WriteOnly);
+    for (int i = 1; i <= 4; ++i)
+        env.db.exec(QStringLiteral("insert into SBASLIK (SATID, SATFIRMAID) values (%1, '%2')")
+                        .arg(i)
+                        .arg(i % 2 + 1));
+    const QString statistics =
+        QStringLiteral("select rdb$statistics from rdb$indices where rdb$index_name = 'IX_SBASLIK_FIRMAID'");
+    EXPECT_EQ(env.db.scalar(statistics).toDouble(), 0.0);
+    TForm41 f;
+    f.IndexBakimi();
+    EXPECT_DOUBLE_EQ(env.db.scalar(statistics).toDouble(), 0.5); // two customers
+    EXPECT_EQ(f.Memo3->toPlainText(), "Index Bakımı Bitti");
 }

@@ -380,3 +380,35 @@ TEST(ProductImportDialogs, AWorkbookThatCannotBeReadChangesNothing) {
     EXPECT_TRUE(env.processes.killed().isEmpty());
     EXPECT_TRUE(env.processes.isRunning(QStringLiteral("EXCEL.EXE")));
 }
+
+// A large import recomputes the index statistics (the optimizer would go on
+// judging the product indexes by the table as it was); a small one does not.
+TEST(ProductImportStatistics, FiveHundredRowsRecomputeTheIndexStatistics) {
+    ProductEnv env;
+    const QString statistics =
+        QStringLiteral("select rdb$statistics from rdb$indices where rdb$index_name = 'IX_URUNLER_BARKOD'");
+    for (const int rows : {499, 500}) {
+        SCOPED_TRACE(rows);
+        env.db.exec("delete from URUNLER");
+        env.db.exec("set statistics index IX_URUNLER_BARKOD");
+        ASSERT_EQ(env.db.scalar(statistics).toDouble(), 0.0);
+        QList<QVariantList> data;
+        for (int i = 0; i < rows; ++i)
+            data << Row{QString::number(8690000100000LL + i), "", QStringLiteral("ÜRÜN %1").arg(i), "", 1.0, 2.0,
+                        "", "", "", QVariant(), QVariant()};
+        const QString path = QDir(env.db.folder()).filePath(QStringLiteral("buyuk.xls"));
+        writeXls(path, data);
+        sheet::SheetTable table;
+        QString error;
+        ASSERT_TRUE(sheet::readFirstSheet(path, &table, &error)) << error.toStdString();
+        imp::ImportOptions options;
+        options.rows = rows;
+        options.path = path;
+        const imp::ImportSummary s = imp::runImport(table, options, QStringLiteral("ADMIN"), {});
+        ASSERT_EQ(s.created, rows) << s.stoppedAt.toStdString();
+        if (rows < 500)
+            EXPECT_EQ(env.db.scalar(statistics).toDouble(), 0.0);
+        else
+            EXPECT_DOUBLE_EQ(env.db.scalar(statistics).toDouble(), 1.0 / rows);
+    }
+}

@@ -95,6 +95,9 @@ const QMap<QString, QString>& expectedTables() {
          "FISNO integer, ZNO integer, EKUNO integer, FISZAMAN timestamp, ZAMAN timestamp"},
         {"SATISTUTAN", "SATID integer, BAGLANTI bigint, ZAMAN timestamp"},
         {"SSUBESEVK", "SATID integer, SUBE varchar(100), ALID integer, ZAMAN timestamp"},
+        // Made by the upgrade scripts: the schema version and the extra barcodes.
+        {"SEMA_SURUM", "SURUM integer, UYGULANDI timestamp, BETIK varchar(100)"},
+        {"URUNBARKOD", "UID bigint, BARKOD varchar(100)"},
         {"BRKD", "BRKDID integer, BRKDNO integer"},
         {"RAFBARKODU",
          "RFBRKID integer, RFURID varchar(10), RFBRKDNO varchar(20), RFBRKDURAD varchar(100), RFSATFIY double, "
@@ -200,8 +203,9 @@ TEST_F(SchemaTest, RowsInsertedWithoutKeyGetTheirTableGenerator) {
         {"STOKDRM", "STDRID"},
     };
     // The receipt-under-way mark, the till holding a sale and the branch
-    // transfer mark are keyed by the sale (SATID).
-    ASSERT_EQ(keys.size() + 3, expectedTables().size());
+    // transfer mark are keyed by the sale (SATID); the schema version by its
+    // number, the extra barcodes by product and code.
+    ASSERT_EQ(keys.size() + 5, expectedTables().size());
     for (auto it = keys.begin(); it != keys.end(); ++it) {
         const QString& t = it.key();
         const QString gen = "GEN_" + t + "_ID";
@@ -233,6 +237,8 @@ TEST_F(SchemaTest, EveryProcedureExistsWithItsParameters) {
         {"URUN_SIL", "S_ID"},
         {"SATIS_TUT", "SID"},
         {"SATIS_BIRAK", ""},
+        {"URUNBARKOD_YAZ", "P_UID P_KODLAR"},
+        {"INDEKS_ISTATISTIK", ""},
     };
     for (auto it = procs.begin(); it != procs.end(); ++it) {
         ASSERT_EQ(count("select count(*) from rdb$procedures where rdb$procedure_name = :p", {{"p", it.key()}}), 1)

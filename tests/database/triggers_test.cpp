@@ -127,3 +127,52 @@ TEST_F(TriggerTest, LineDiscountAgainstUndiscountedAmount) {
     EXPECT_NEAR(num("select sfatisk from sfatdetay where sfatanatutar = 19.98"), -4.98, 1e-9);
     EXPECT_EQ(count("select count(*) from sfatdetay where sfatsaat is null"), 0);
 }
+
+// URUNBARKOD holds each product's extra barcodes (the lines of OBRK2) after
+// every write of URUNLER, whoever writes it.
+TEST_F(TriggerTest, ExtraBarcodeTableFollowsEveryWriteOfTheProduct) {
+    auto codes = [this](int uid) {
+        QStringList c;
+        for (const QVariantList& r :
+             db().rows("select BARKOD from URUNBARKOD where UID = :u order by BARKOD", {{"u", uid}}))
+            c << r[0].toString();
+        return c.join(',');
+    };
+    const QString crlf = QStringLiteral("\r\n");
+    struct Case {
+        const char* what;
+        QString obrk2;
+        const char* codes;
+    };
+    const Case cases[] = {
+        {"one code", "8690000000111", "8690000000111"},
+        {"CR LF lines as the product card writes them", "111" + crlf + "222" + crlf + "333", "111,222,333"},
+        {"lone LF and CR, blank lines and spaces", "111\n\n 222 \r" + crlf + "  ", "111,222"},
+        {"a code twice", "111" + crlf + "111", "111"},
+        {"a line longer than the table keeps is left to the containing search",
+         "111" + crlf + QString(101, QLatin1Char('9')), "111"},
+        {"emptied", "", ""},
+    };
+    run("insert into URUNLER (UID, UAD, OBRK2) values (7, 'ÜRÜN', '8690000000999')");
+    EXPECT_EQ(codes(7), "8690000000999") << "insert";
+    for (const Case& c : cases) {
+        run("update URUNLER set OBRK2 = :k where UID = 7", {{"k", c.obrk2}});
+        EXPECT_EQ(codes(7), c.codes) << c.what;
+    }
+    run("update URUNLER set OBRK2 = null where UID = 7");
+    EXPECT_EQ(codes(7), "") << "null";
+
+    run("update URUNLER set OBRK2 = '555' where UID = 7");
+    run("update URUNLER set UAD = 'BAŞKA' where UID = 7");
+    EXPECT_EQ(codes(7), "555") << "another column changed";
+    run("update URUNLER set UID = 8 where UID = 7");
+    EXPECT_EQ(codes(7), "") << "key changed";
+    EXPECT_EQ(codes(8), "555") << "key changed";
+
+    // The product merge and the product delete procedure write URUNLER too.
+    run("insert into URUNLER (UID, UAD, OBRK2) values (9, 'ESKİ', '777')");
+    run("execute procedure URUN_SIL('9')");
+    EXPECT_EQ(codes(9), "") << "URUN_SIL";
+    run("delete from URUNLER where UID = 8");
+    EXPECT_EQ(db().scalar("select count(*) from URUNBARKOD").toInt(), 0) << "delete";
+}

@@ -8,6 +8,7 @@
 #include "shell/datamodule.h"
 #include "shell/login.h"
 #include "shell/mainform.h"
+#include "shell/schema_version.h"
 
 #include <QApplication>
 #include <QFile>
@@ -251,6 +252,39 @@ TEST(ShellStartup, DatabaseThatDoesNotOpenEndsTheProgram) {
     EXPECT_EQ(env.clock.sleptMs(), 2000); // three attempts, one second apart
     EXPECT_EQ(Form3->giris, "H");
     EXPECT_FALSE(Form3->isVisible());
+}
+
+// A database of another schema version stops the start right after the
+// connection, before anyone logs in: an old one names the upgrade tool.
+TEST(ShellStartup, ADatabaseOfAnotherSchemaVersionIsRefused) {
+    struct Case {
+        const char* what;
+        const char* change;
+        QString message;
+    };
+    const Case cases[] = {
+        {"made before schema versions", "drop table SEMA_SURUM",
+         QStringLiteral(
+             "Veritabanı eski sürümde (sürüm 1, gereken %1). Güncellemek için: tools/upgradedb localhost:")
+             .arg(shell::kSchemaVersion)},
+        {"newer than the program", "insert into SEMA_SURUM (SURUM, BETIK) values (99, '099_yeni.sql')",
+         QStringLiteral(
+             "Veritabanı bu programdan yeni (sürüm 99, program sürüm %1 için). Programı güncelleyin.")
+             .arg(shell::kSchemaVersion)},
+    };
+    for (const Case& c : cases) {
+        ShellEnv env;
+        env.db.exec(c.change);
+        bool started = true;
+        EXPECT_NO_THROW(started = env.startAs("ADMIN", "1")) << c.what;
+        EXPECT_FALSE(started) << c.what;
+        EXPECT_TRUE(env.dialogs.contains(c.message + (c.change[0] == 'd' ? env.db.path() : QString())))
+            << c.what << ": " << env.dialogs.texts().join(" | ").toStdString();
+        EXPECT_EQ(Form3->giris, "H") << c.what;
+        EXPECT_FALSE(Form3->isVisible()) << c.what;
+        EXPECT_FALSE(dm1->ib1->connected()) << c.what;
+        EXPECT_EQ(env.auditRows("LOGIN"), 0) << c.what;
+    }
 }
 
 TEST(ShellStartup, LoginClosedWithEscEndsWithoutLogout) {

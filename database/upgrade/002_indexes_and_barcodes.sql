@@ -1,0 +1,133 @@
+/* Schema version 2: the schema version table, the extra-barcode table kept
+   by URUNLER's trigger, the indexes the till's and the lists' statements
+   read by, and the procedure that recomputes index statistics.
+
+   tools/upgradedb runs this script through isql (DDL commits at once), so
+   every step is safe to run again after a half-finished run: objects are
+   made only when missing, procedures and triggers are CREATE OR ALTER, the
+   barcode table is filled again from scratch, and the version row is
+   written last, together with the fill, in one transaction. */
+
+SET TERM ^ ;
+
+/* The two tables, each made only when missing. */
+EXECUTE BLOCK AS
+  DECLARE VARIABLE missing INTEGER;
+BEGIN
+  SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'SEMA_SURUM' INTO :missing;
+  IF (missing = 0) THEN
+    EXECUTE STATEMENT
+      'CREATE TABLE SEMA_SURUM (
+         SURUM      INTEGER NOT NULL,
+         UYGULANDI  TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,
+         BETIK      VARCHAR(100),
+         CONSTRAINT PK_SEMA_SURUM PRIMARY KEY (SURUM))';
+
+  SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'URUNBARKOD' INTO :missing;
+  IF (missing = 0) THEN
+    EXECUTE STATEMENT
+      'CREATE TABLE URUNBARKOD (
+         UID     BIGINT NOT NULL,
+         BARKOD  VARCHAR(100) NOT NULL,
+         CONSTRAINT PK_URUNBARKOD PRIMARY KEY (UID, BARKOD))';
+END^
+
+EXECUTE BLOCK AS
+  DECLARE VARIABLE n VARCHAR(63);
+  DECLARE VARIABLE ddl VARCHAR(300);
+BEGIN
+  /* The indexes, each made only when missing. */
+  FOR SELECT N, DDL FROM (
+        SELECT 'IX_URUNBARKOD_BARKOD' AS N, 'CREATE INDEX IX_URUNBARKOD_BARKOD ON URUNBARKOD (BARKOD)' AS DDL
+          FROM RDB$DATABASE
+        UNION ALL SELECT 'IX_SFATDETAY_BASID_ID', 'CREATE INDEX IX_SFATDETAY_BASID_ID ON SFATDETAY (SFATBASID, SFATID)'
+          FROM RDB$DATABASE
+        UNION ALL SELECT 'IX_SBASLIK_TARIHI_ID', 'CREATE INDEX IX_SBASLIK_TARIHI_ID ON SBASLIK (SATTARIHI, SATID)'
+          FROM RDB$DATABASE
+        UNION ALL SELECT 'IX_SBASLIK_FATNO_ID', 'CREATE INDEX IX_SBASLIK_FATNO_ID ON SBASLIK (SATFATNO, SATID)'
+          FROM RDB$DATABASE) I
+      WHERE NOT EXISTS (SELECT 1 FROM RDB$INDICES X WHERE X.RDB$INDEX_NAME = I.N)
+      INTO :n, :ddl DO
+    EXECUTE STATEMENT ddl;
+END^
+
+SET TERM ; ^
+COMMIT;
+
+SET TERM ^ ;
+
+/* A product's extra barcodes: OBRK2 holds one per line (CR LF, a lone CR or
+   LF also ends a line). Every non-empty line, without its surrounding
+   spaces, becomes a URUNBARKOD row; a line longer than the column can only
+   be found by the containing search and is left out. */
+CREATE OR ALTER PROCEDURE URUNBARKOD_YAZ (P_UID BIGINT, P_KODLAR VARCHAR(2500))
+AS
+  DECLARE VARIABLE s VARCHAR(2501);
+  DECLARE VARIABLE p INTEGER;
+  DECLARE VARIABLE kod VARCHAR(2500);
+BEGIN
+  DELETE FROM URUNBARKOD WHERE UID = :P_UID;
+  IF (P_UID IS NULL OR P_KODLAR IS NULL) THEN EXIT;
+  s = REPLACE(P_KODLAR, ASCII_CHAR(13), ASCII_CHAR(10)) || ASCII_CHAR(10);
+  WHILE (CHAR_LENGTH(s) > 0) DO
+  BEGIN
+    p = POSITION(ASCII_CHAR(10) IN s);
+    kod = TRIM(SUBSTRING(s FROM 1 FOR p - 1));
+    s = SUBSTRING(s FROM p + 1);
+    IF (CHAR_LENGTH(kod) BETWEEN 1 AND 100) THEN
+      UPDATE OR INSERT INTO URUNBARKOD (UID, BARKOD) VALUES (:P_UID, :kod) MATCHING (UID, BARKOD);
+  END
+END^
+
+/* Every writer of URUNLER keeps URUNBARKOD true. */
+CREATE OR ALTER TRIGGER URUNLER_BARKODLAR FOR URUNLER ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
+BEGIN
+  IF (DELETING) THEN
+    DELETE FROM URUNBARKOD WHERE UID = OLD.UID;
+  ELSE IF (INSERTING) THEN
+  BEGIN
+    IF (NEW.OBRK2 IS NOT NULL) THEN EXECUTE PROCEDURE URUNBARKOD_YAZ(NEW.UID, NEW.OBRK2);
+  END
+  ELSE IF (NEW.UID IS DISTINCT FROM OLD.UID OR NEW.OBRK2 IS DISTINCT FROM OLD.OBRK2) THEN
+  BEGIN
+    IF (NEW.UID IS DISTINCT FROM OLD.UID) THEN DELETE FROM URUNBARKOD WHERE UID = OLD.UID;
+    EXECUTE PROCEDURE URUNBARKOD_YAZ(NEW.UID, NEW.OBRK2);
+  END
+END^
+
+/* The optimizer picks indexes by their selectivity, which Firebird computes
+   only when an index is made or activated: recomputed after large imports,
+   by the backup screen's index maintenance and after createdb / upgradedb. */
+CREATE OR ALTER PROCEDURE INDEKS_ISTATISTIK
+AS
+  DECLARE VARIABLE n VARCHAR(63);
+BEGIN
+  FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES
+       WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0 INTO :n DO
+    EXECUTE STATEMENT 'SET STATISTICS INDEX "' || REPLACE(n, '"', '""') || '"';
+END^
+
+SET TERM ; ^
+COMMIT;
+
+GRANT ALL ON SEMA_SURUM TO ROLE KAVRUN_ROLE;
+GRANT ALL ON URUNBARKOD TO ROLE KAVRUN_ROLE;
+GRANT EXECUTE ON PROCEDURE URUNBARKOD_YAZ TO ROLE KAVRUN_ROLE;
+GRANT EXECUTE ON PROCEDURE INDEKS_ISTATISTIK TO ROLE KAVRUN_ROLE;
+COMMIT;
+
+/* The products' extra barcodes as they are now, and the version, in one
+   transaction. */
+DELETE FROM URUNBARKOD;
+SET TERM ^ ;
+EXECUTE BLOCK AS
+  DECLARE VARIABLE u BIGINT;
+  DECLARE VARIABLE k VARCHAR(2500);
+BEGIN
+  FOR SELECT UID, OBRK2 FROM URUNLER WHERE OBRK2 IS NOT NULL INTO :u, :k DO
+    EXECUTE PROCEDURE URUNBARKOD_YAZ(:u, :k);
+END^
+SET TERM ; ^
+UPDATE OR INSERT INTO SEMA_SURUM (SURUM, UYGULANDI, BETIK)
+  VALUES (2, CURRENT_TIMESTAMP, '002_indexes_and_barcodes.sql') MATCHING (SURUM);
+COMMIT;

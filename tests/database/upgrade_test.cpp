@@ -1,0 +1,233 @@
+// tools/upgradedb: a shop database made before schema versions (base
+// scripts and demo rows, as tools/createdb made it until now) reaches the
+// newest version with its indexes, statistics and extra-barcode table; a
+// current database is left as it is; a failing script stops the tool with
+// its name.
+#include "shell/schema_version.h"
+#include "tests/fixtures/testdb.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun tool(const QString& name, const QStringList& args, const QString& upgradeDir = QString()) {
+    QProcess p;
+    if (!upgradeDir.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KAVRUN_UPGRADE_DIR"), upgradeDir);
+        p.setProcessEnvironment(env);
+    }
+    p.start(QStringLiteral(KAVRUN_SOURCE_DIR "/tools/") + name, args);
+    p.waitForFinished(300000);
+    ToolRun r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// The plans Firebird chooses for statements, one line per statement.
+QStringList plans(const QString& path, const QStringList& statements) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+    env.remove(QStringLiteral("ISC_PASSWORD"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), path});
+    p.waitForStarted();
+    p.write("set planonly on;\n");
+    for (const QString& s : statements)
+        p.write((s + QStringLiteral(";\n")).toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    QStringList lines;
+    for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+        if (l.startsWith(QStringLiteral("PLAN"))) lines << l.trimmed();
+    return lines;
+}
+
+int version(TestDb& db) {
+    if (db.scalar("select count(*) from rdb$relations where rdb$relation_name = 'SEMA_SURUM'").toInt() == 0)
+        return 1;
+    return db.scalar("select max(SURUM) from SEMA_SURUM").toInt();
+}
+
+QString oldShop(const QTemporaryDir& dir) {
+    const QString path = dir.path() + QStringLiteral("/old.fdb");
+    const ToolRun made =
+        tool(QStringLiteral("createdb"), {path, QStringLiteral("--demo"), QStringLiteral("--base")});
+    EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
+    return path;
+}
+
+} // namespace
+
+TEST(UpgradeDb, AShopMadeBeforeSchemaVersionsReachesTheNewestVersion) {
+    QTemporaryDir dir;
+    const QString path = oldShop(dir);
+    const char* firmIndexStatistics =
+        "select rdb$statistics from rdb$indices where rdb$index_name = 'IX_SBASLIK_FIRMAID'";
+    {
+        TestDb db = TestDb::existing(path);
+        ASSERT_EQ(version(db), 1);
+        // Made on an empty table and never recomputed.
+        EXPECT_EQ(db.scalar(firmIndexStatistics).toDouble(), 0.0);
+        // Two extra barcodes on one product, on lines ended by CR LF as the product card writes them.
+        db.exec(
+            "update URUNLER set OBRK2 = '1111111111116' || ascii_char(13) || ascii_char(10) || '22222222' "
+            "where UID = 1");
+    }
+
+    const ToolRun up = tool(QStringLiteral("upgradedb"), {path});
+    ASSERT_EQ(up.exitCode, 0) << up.err.toStdString();
+    EXPECT_TRUE(up.out.contains(QStringLiteral("002_indexes_and_barcodes.sql uygulandı")))
+        << up.out.toStdString();
+
+    // The statements the till and the sale lists send read by the new indexes.
+    const QStringList p = plans(
+        path, {"select * from SFATDETAY where SFATBASID = 5 order by SFATID",
+               "select * from SBASLIK where SATTARIHI = current_date order by SATID",
+               "select * from SBASLIK where SATAK = 'A' and SATTARIHI = current_date order by SATID",
+               "select * from SBASLIK where SATFATNO = '12' order by SATID",
+               "select * from SBASLIK where SATAK = 'A' and SATTARIHI = current_date and SATKUL = 'ADMIN' "
+               "and SATGENELTOP = 0 and SATFIRMAID = '1' order by SATID desc"});
+    ASSERT_EQ(p.size(), 5) << p.join('\n').toStdString();
+    EXPECT_EQ(p[0], "PLAN (SFATDETAY ORDER IX_SFATDETAY_BASID_ID)");
+    EXPECT_EQ(p[1], "PLAN (SBASLIK ORDER IX_SBASLIK_TARIHI_ID)");
+    EXPECT_EQ(p[2], "PLAN (SBASLIK ORDER IX_SBASLIK_TARIHI_ID)");
+    EXPECT_EQ(p[3], "PLAN (SBASLIK ORDER IX_SBASLIK_FATNO_ID)");
+    EXPECT_FALSE(p[4].contains("PK_SBASLIK") || p[4].contains("IX_SBASLIK_FIRMAID")) << p[4].toStdString();
+
+    TestDb db = TestDb::existing(path);
+    EXPECT_EQ(version(db), shell::kSchemaVersion);
+    for (const char* index :
+         {"IX_SFATDETAY_BASID_ID", "IX_SBASLIK_TARIHI_ID", "IX_SBASLIK_FATNO_ID", "IX_URUNBARKOD_BARKOD"})
+        EXPECT_EQ(
+            db.scalar("select count(*) from rdb$indices where rdb$index_name = :n", {{"n", index}}).toInt(),
+            1)
+            << index;
+
+    // The extra barcodes of every product, filled from OBRK2.
+    const QList<QVariantList> first = db.rows("select BARKOD from URUNBARKOD where UID = 1 order by BARKOD");
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(first[0][0].toString(), "1111111111116");
+    EXPECT_EQ(first[1][0].toString(), "22222222");
+    const int withExtra =
+        db.scalar("select count(*) from URUNLER where OBRK2 is not null and UID <> 1").toInt();
+    EXPECT_GT(withExtra, 0);
+    EXPECT_EQ(db.scalar("select count(*) from URUNBARKOD where UID <> 1").toInt(), withExtra);
+    EXPECT_EQ(db.scalar("select count(*) from URUNBARKOD b join URUNLER u on u.UID = b.UID "
+                        "where u.OBRK2 <> b.BARKOD and b.UID <> 1")
+                  .toInt(),
+              0);
+
+    // Statistics recomputed: the sale header's customer index (one value on
+    // nearly every sale) no longer counts as the most selective.
+    EXPECT_GT(db.scalar(firmIndexStatistics).toDouble(), 0.0);
+}
+
+TEST(UpgradeDb, ACurrentDatabaseIsLeftAsItIs) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/new.fdb");
+    ASSERT_EQ(tool(QStringLiteral("createdb"), {path, QStringLiteral("--demo")}).exitCode, 0);
+    auto snapshot = [&path]() {
+        TestDb db = TestDb::existing(path);
+        QStringList s;
+        for (const QVariantList& r : db.rows("select SURUM, UYGULANDI, BETIK from SEMA_SURUM order by SURUM"))
+            s << r[0].toString() + ' ' + r[1].toString() + ' ' + r[2].toString();
+        s << db.scalar("select count(*) from URUNBARKOD").toString();
+        s << db.scalar("select count(*) from rdb$indices").toString();
+        s << db.scalar("select list(rdb$statistics) from rdb$indices").toString();
+        return s;
+    };
+    const QStringList before = snapshot();
+    EXPECT_EQ(before.first().section(' ', 0, 0).toInt(), shell::kSchemaVersion);
+
+    const ToolRun again = tool(QStringLiteral("upgradedb"), {path});
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.out.contains(QStringLiteral("güncel (sürüm %1)").arg(shell::kSchemaVersion)))
+        << again.out.toStdString();
+    EXPECT_EQ(snapshot(), before);
+}
+
+// The test databases come from createdb like a shop's, and the program needs
+// exactly the newest script's version.
+TEST(UpgradeDb, NewDatabasesAreAtTheVersionTheProgramNeeds) {
+    TestDb db = TestDb::fresh();
+    EXPECT_EQ(version(db), shell::kSchemaVersion);
+    const QStringList scripts = QDir(QStringLiteral(KAVRUN_SOURCE_DIR "/database/upgrade"))
+                                    .entryList({"[0-9][0-9][0-9]_*.sql"}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(scripts.isEmpty());
+    EXPECT_EQ(scripts.last().left(3).toInt(), shell::kSchemaVersion);
+}
+
+TEST(UpgradeDb, AFailingScriptStopsTheToolWithItsName) {
+    QTemporaryDir dir;
+    const QString path = oldShop(dir);
+    const QString scripts = dir.path() + QStringLiteral("/upgrade");
+    QDir().mkpath(scripts);
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(KAVRUN_SOURCE_DIR "/database/upgrade/002_indexes_and_barcodes.sql"),
+                    scripts + QStringLiteral("/002_indexes_and_barcodes.sql")));
+    auto write = [&scripts](const QString& name, const QByteArray& sql) {
+        QFile f(scripts + '/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(sql);
+    };
+    write(QStringLiteral("003_deneme.sql"), "CREATE TABLE URUNLER (X INTEGER);\n");
+
+    const ToolRun broken = tool(QStringLiteral("upgradedb"), {path}, scripts);
+    EXPECT_NE(broken.exitCode, 0);
+    EXPECT_TRUE(broken.err.contains(QStringLiteral("003_deneme.sql uygulanamadı")))
+        << broken.err.toStdString();
+    EXPECT_TRUE(broken.err.contains(QStringLiteral("sürüm 2 olarak kaldı"))) << broken.err.toStdString();
+    {
+        TestDb db = TestDb::existing(path);
+        EXPECT_EQ(version(db), 2); // the scripts before it stay applied
+    }
+
+    // Mended, the tool goes on from there.
+    write(QStringLiteral("003_deneme.sql"),
+          "CREATE TABLE DENEME (X INTEGER);\nCOMMIT;\n"
+          "INSERT INTO SEMA_SURUM (SURUM, BETIK) VALUES (3, '003_deneme.sql');\nCOMMIT;\n");
+    const ToolRun mended = tool(QStringLiteral("upgradedb"), {path}, scripts);
+    EXPECT_EQ(mended.exitCode, 0) << mended.err.toStdString();
+    EXPECT_FALSE(mended.out.contains(QStringLiteral("002_"))) << mended.out.toStdString();
+    {
+        TestDb db = TestDb::existing(path);
+        EXPECT_EQ(version(db), 3);
+    }
+
+    // A database newer than the tool's scripts is refused, not "upgraded".
+    const ToolRun newer = tool(QStringLiteral("upgradedb"), {path});
+    EXPECT_NE(newer.exitCode, 0);
+    EXPECT_TRUE(newer.err.contains(
+        QStringLiteral("sürüm 3; bu aracın bildiği en yeni sürüm %1").arg(shell::kSchemaVersion)))
+        << newer.err.toStdString();
+}
+
+TEST(UpgradeDb, BadUseAndMissingFiles) {
+    EXPECT_EQ(tool(QStringLiteral("upgradedb"), {}).exitCode, 2);
+    EXPECT_EQ(tool(QStringLiteral("upgradedb"), {"a.fdb", "b.fdb"}).exitCode, 2);
+    const ToolRun missing = tool(QStringLiteral("upgradedb"), {"/nonexistent/kavrun.fdb"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("bulunamadı"))) << missing.err.toStdString();
+
+    TestDb empty = TestDb::empty();
+    const ToolRun foreign = tool(QStringLiteral("upgradedb"), {empty.path()});
+    EXPECT_EQ(foreign.exitCode, 1);
+    EXPECT_TRUE(foreign.err.contains(QStringLiteral("bir Kavrun veritabanı değil")))
+        << foreign.err.toStdString();
+}
