@@ -151,6 +151,21 @@ bool addSaleLine(ib::Query& product, ib::Query& header, ib::Query& lines, bool b
     }
 }
 
+sales::Selection sales::productsByNameWords(const QString& text) {
+    const QStringList words = wordsOf(text);
+    if (words.isEmpty()) return {};
+    QStringList conditions;
+    QVariantMap params;
+    for (int i = 0; i < words.size(); ++i) {
+        const QString name = QStringLiteral("W%1").arg(i + 1);
+        conditions << QStringLiteral("UAD containing :") + name;
+        params.insert(name, words[i]);
+    }
+    return {QStringLiteral("select * from URUNLER where ") + conditions.join(QStringLiteral(" and ")) +
+                QStringLiteral(" and USONSATFIY > 0 order by USONSATFIY desc"),
+            params};
+}
+
 void registerTillAsFinderCaller(QWidget* till, ib::Query* ib1, ib::Query* ib2, QLineEdit* Edit3) {
     QPointer<ib::Query> header(ib1), lines(ib2);
     QPointer<QWidget> screen(till);
@@ -375,25 +390,32 @@ bool TForm30::search(const QString& words) {
 
 bool TForm30::Button2Click() {
     if (Edit1->text().size() <= 3) return false;
-    const QStringList words = wordsOf(Edit1->text());
-    if (words.isEmpty()) return false;
-    QStringList conditions;
-    QVariantMap params;
-    for (int i = 0; i < words.size(); ++i) {
-        const QString name = QStringLiteral("W%1").arg(i + 1);
-        conditions << QStringLiteral("UAD containing :") + name;
-        params.insert(name, words[i]);
-    }
-    const QString sql = QStringLiteral("select * from URUNLER where ") +
-                        conditions.join(QStringLiteral(" and ")) +
-                        QStringLiteral(" and USONSATFIY > 0 order by USONSATFIY desc");
-    Edit3->setText(sql);
+    const sales::Selection s = sales::productsByNameWords(Edit1->text());
+    if (s.sql.isEmpty()) return false;
+    Edit3->setText(s.sql);
     try {
-        openList(sql, params); // a single product is picked here
+        openList(s.sql, s.params); // a single product is picked here
     } catch (const ib::Error& e) {
         ui::showDbError(e);
         return false;
     }
+    return listShown();
+}
+
+bool TForm30::showResult(ib::Query& result, const QString& words) {
+    Edit1->setText(words);
+    Edit3->setText(result.sql());
+    try {
+        ib1->close();
+        ib1->openFrom(result); // a single product is picked here
+    } catch (const ib::Error& e) {
+        ui::showDbError(e);
+        return false;
+    }
+    return listShown();
+}
+
+bool TForm30::listShown() {
     if (!ib1->active()) return true; // picked
     if (ib1->isEmpty()) {
         Label3->show();

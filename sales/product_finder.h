@@ -36,6 +36,8 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "sales/sale_queries.h"
+
 #include <functional>
 
 class QLabel;
@@ -84,6 +86,10 @@ public:
     void openSelection(const QString& sql, const QVariantMap& params = {});
     // The words way: Edit1 := words, then "Bul". False when nothing was found.
     bool search(const QString& words);
+    // The caller already read the list (e.g. by productsByNameWords): its
+    // rows are shown as they are, without searching again; Edit1 := words.
+    // False when it holds nothing.
+    bool showResult(ib::Query& result, const QString& words = QString());
 
     // ---- handlers
     bool Button2Click(); // word search; false when nothing is listed
@@ -101,10 +107,17 @@ private:
     void afterOpen();
     void afterScroll();
     void openList(const QString& sql, const QVariantMap& params);
+    bool listShown(); // after a list opened: the grid takes the focus, or "no record"
     bool m_closing = false;
 };
 
 extern TForm30* Form30;
+
+namespace sales {
+// The finder's name search ("Bul"): products with a sale price whose name
+// contains every word of text, dearest first. Empty sql without words.
+Selection productsByNameWords(const QString& text);
+} // namespace sales
 
 // A sale line for the product (the current row of `product`) at the end of
 // `lines`, for the sale `header` (its SATID): the "par" and "sat" pick.

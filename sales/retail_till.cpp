@@ -14,6 +14,7 @@
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "sales/price_check.h"
+#include "sales/product_finder.h"
 #include "sales/quick_buttons.h"
 #include "sales/sale_queries.h"
 #include "sales/sale_completion.h"
@@ -941,22 +942,14 @@ void TForm12::barkodEkle(const QString& code) {
         return;
     }
     try {
-        auto ara = [this, &c](bool onlyPriced) { sales::openSelection(*ib4, sales::productsByBarcode(c, onlyPriced)); };
-        ara(true);
-        if (!ib4->isEmpty()) {
-            ib4->last();
-            if (ib4->fieldByName("UAD").asString().contains(kTanimsiz)) uyariSesiCal();
-            ib4->first();
-        } else {
-            ara(false);
-        }
+        barkodAra(c);
         const int hits = ib4->recordCount();
         if (hits == 1) {
             QApplication::beep();
             urunSatiriEkle(*ib4, cb1->isChecked());
         } else if (hits > 1) {
             uyariSesiCal();
-            urunBulBarkod(c);
+            urunBulBarkod();
         } else {
             tanimsizUrunEkle(c);
         }
@@ -966,6 +959,27 @@ void TForm12::barkodEkle(const QString& code) {
     }
     ib4->close();
     barkodKutusunaOdaklan();
+}
+
+void TForm12::barkodAra(const QString& code) {
+    // An exact code is found by index; only a code no product has exactly is
+    // looked for inside the barcodes. Each with a sale price first.
+    const bool exact = sales::exactBarcodeCanMatch(code);
+    for (const bool exactOnly : {true, false}) {
+        if (exactOnly && !exact) continue;
+        for (const bool priced : {true, false}) {
+            const sales::Selection s =
+                exactOnly ? sales::productsWithBarcode(code, priced) : sales::productsByBarcode(code, priced);
+            sales::openSelection(*ib4, s);
+            if (ib4->isEmpty()) continue;
+            if (priced) {
+                ib4->last();
+                if (ib4->fieldByName("UAD").asString().contains(kTanimsiz)) uyariSesiCal();
+                ib4->first();
+            }
+            return;
+        }
+    }
 }
 
 void TForm12::tanimsizUrunEkle(const QString& code) {
@@ -1073,17 +1087,14 @@ bool TForm12::urunSatiriEkle(ib::Query& q, bool merge, bool anaTutar) {
 void TForm12::adAra(const QString& text) {
     if (text.size() < 4 || !satisAlaniAcik() || !ib2->active()) return;
     const QString t = text.trimmed();
-    const QStringList words = t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.isEmpty()) return;
+    if (t.isEmpty()) return;
     try {
-        QStringList conds;
-        for (int i = 0; i < words.size(); ++i) conds << QStringLiteral("UAD containing :W%1").arg(i);
-        ib4->close();
-        ib4->setSQL(QStringLiteral("select * from URUNLER where ") + conds.join(QStringLiteral(" and ")) +
-                    QStringLiteral(" order by USONSATFIY"));
-        for (int i = 0; i < words.size(); ++i) ib4->paramByName(QStringLiteral("W%1").arg(i)).setAsString(words[i]);
-        ib4->open();
-        if (ib4->recordCount() == 1) {
+        // The finder's list (priced products, dearest first) is read once:
+        // one product is sold at once, several go to the finder as they are.
+        sales::openSelection(*ib4, sales::productsByNameWords(t));
+        if (ib4->isEmpty() && adlaTekFiyatsizUrunEkle(t)) {
+            Edit4->clear();
+        } else if (ib4->recordCount() == 1) {
             urunSatiriEkle(*ib4, false);
             Edit4->clear();
         } else {
@@ -1096,6 +1107,21 @@ void TForm12::adAra(const QString& text) {
         ui::showDbError(e);
     }
     ib4->close();
+}
+
+bool TForm12::adlaTekFiyatsizUrunEkle(const QString& text) {
+    // No product with a price has the name: the only product without one
+    // that has it is sold as it is (the finder lists priced products only).
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList conds;
+    for (int i = 0; i < words.size(); ++i)
+        conds << QStringLiteral("UAD containing :W%1").arg(i);
+    ib::Query q(dm1->ib1, dm1->ibt1);
+    q.setSQL(QStringLiteral("select * from URUNLER where ") + conds.join(QStringLiteral(" and ")));
+    for (int i = 0; i < words.size(); ++i)
+        q.paramByName(QStringLiteral("W%1").arg(i)).setAsString(words[i]);
+    q.open();
+    return q.recordCount() == 1 && urunSatiriEkle(q, false);
 }
 
 void TForm12::satirToplaminiHesapla(ib::Query& line) {

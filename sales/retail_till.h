@@ -224,8 +224,8 @@ public:
     void Button5Click();      // "Hızlı Güncelle": load the quick buttons
     void Button6Click();      // add the product of Edit8
     void menu_ayarla();       // quick-button layout
-    void urunBulBarkod(const QString& code); // several products for a barcode
-    void urunBulAd(const QString& text);     // no or several products for a name
+    void urunBulBarkod();                // several products for a barcode (in ib4)
+    void urunBulAd(const QString& text); // no or several products for a name (in ib4)
     void musteriEkraniKapat(); // closes the customer display when open
     // The main window created the till (created) or brought it to the front:
     // the customer display and the quick panel follow the EKRAN2 setting.
@@ -250,6 +250,10 @@ private:
     bool adminMi() const;
     bool yetkiVar(ib::Query* rights, const QString& column) const;
     void tanimsizUrunEkle(const QString& code);
+    // The scan's look-up into ib4: the exact code first, by index, then a
+    // code inside the barcodes; each with a sale price first.
+    void barkodAra(const QString& code);
+    bool adlaTekFiyatsizUrunEkle(const QString& text);
     void satirToplaminiHesapla(ib::Query& line);
     void basligiSifirla();
     bool digitKey(QObject* box, QEvent* event);

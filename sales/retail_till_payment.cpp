@@ -123,12 +123,11 @@ void TForm12::klavyeAc() {
 }
 
 // Product finder: several products for a barcode, none or several for a name.
-void TForm12::urunBulBarkod(const QString& code) {
-    TForm30* f = openFinder(this);
-    const sales::Selection products = sales::productsByBarcode(code, true);
-    f->openSelection(products.sql, products.params);
+// Both hand the till's own result (ib4) to the finder, which does not search again.
+void TForm12::urunBulBarkod() {
+    openFinder(this)->showResult(*ib4);
 }
 
 void TForm12::urunBulAd(const QString& text) {
-    openFinder(this)->search(text);
+    openFinder(this)->showResult(*ib4, text);
 }

@@ -4,7 +4,8 @@
 // that called them, which commits once (dm1->commit()) or shows the error
 // (ui::showDbError).
 //
-//   productsByBarcode(code, pricedOnly)  the barcode look-up (barcode or second barcode contains the code)
+//   productsWithBarcode(code, pricedOnly) the exact barcode look-up (barcode or one of the extra barcodes)
+//   productsByBarcode(code, pricedOnly)  the containing look-up (barcode or second barcode contains the code)
 //   openSelection(view, selection)       opens a dataset the till shows on a selection
 //   insertUnknownProduct(code, today)    the product made for an unknown barcode
 //   bindSaleHeader(q) / bindSaleLines(q) whole-row writing of SBASLIK and SFATDETAY
@@ -33,8 +34,18 @@ struct Selection {
 // '%', '_' and '\' stay literal.
 QString containingPattern(const QString& text);
 
+// Products whose barcode (UBARKOD) or one of whose extra barcodes (a line of
+// OBRK2, kept in URUNBARKOD by the database) is exactly code, cheapest
+// first; pricedOnly keeps those with a sale price above 0. Read by index.
+Selection productsWithBarcode(const QString& code, bool pricedOnly);
+
+// False for a code no product can have exactly (empty, or longer than an
+// extra barcode is kept): the exact look-up is skipped for it.
+bool exactBarcodeCanMatch(const QString& code);
+
 // Products whose barcode (UBARKOD) or second barcode (OBRK2) contains code,
-// cheapest first; pricedOnly keeps those with a sale price above 0.
+// cheapest first; pricedOnly keeps those with a sale price above 0. Reads
+// every product: the fallback when no product has the exact code.
 Selection productsByBarcode(const QString& code, bool pricedOnly);
 
 // Closes view, gives it the selection and opens it.

@@ -260,6 +260,10 @@ public:
     Param& param(int i);
 
     void open();
+    // Opens on the rows another open dataset already read (all of them, in
+    // its order), with its statement and parameter values, without asking
+    // the database again; refresh() and re-opening run that statement.
+    void openFrom(Query& source);
     void close();
     bool active() const;
 

@@ -313,6 +313,22 @@ struct Query::Impl {
         eof = rows.empty();
     }
 
+    // The dataset open on its columns and first rows.
+    void opened(const std::vector<detail::Column>& cols, std::vector<QVariantList>&& r) {
+        buildFields(cols);
+        loadRows(std::move(r));
+        buf.clear();
+        old.clear();
+        modified = false;
+        setState(DataSetState::Browse);
+        if (!quiet()) {
+            emit q->reset();
+            emit q->currentChanged(cur);
+        }
+        if (q->AfterOpen) q->AfterOpen(*q);
+        if (q->AfterScroll) q->AfterScroll(*q);
+    }
+
     void checkBrowseMode() {
         if (!editing()) return;
         if (modified)
@@ -608,18 +624,20 @@ void Query::open() {
         d->selectRunner([this, &rows]() { rows = d->runSelect(); });
     else
         rows = d->runSelect();
-    d->buildFields(d->stmt->columns());
-    d->loadRows(std::move(rows));
-    d->buf.clear();
-    d->old.clear();
-    d->modified = false;
-    d->setState(DataSetState::Browse);
-    if (!d->quiet()) {
-        emit reset();
-        emit currentChanged(d->cur);
-    }
-    if (AfterOpen) AfterOpen(*this);
-    if (AfterScroll) AfterScroll(*this);
+    d->opened(d->stmt->columns(), std::move(rows));
+}
+
+void Query::openFrom(Query& source) {
+    if (&source == this) return;
+    source.d->checkActive();
+    source.d->checkBrowseMode();
+    source.fetchAll();
+    const QString sql = source.sql();
+    setSQL(sql);
+    for (int i = 0; i < source.paramCount(); ++i)
+        if (Param* p = findParam(source.param(i).name())) p->setValue(source.param(i).value());
+    if (BeforeOpen) BeforeOpen(*this);
+    d->opened(source.d->stmt->columns(), std::vector<QVariantList>(source.d->rows));
 }
 
 void Query::close() {

@@ -461,3 +461,45 @@ TEST(IbDataset, FetchOnDemandReadsRowsAsNeeded) {
     EXPECT_EQ(q.recNo(), 26);
     EXPECT_EQ(q.recordCount(), 26);
 }
+
+// A dataset opened on another's rows shows them without asking the database
+// again; its own refresh runs the statement with the same parameters.
+TEST(IbDataset, OpenFromTakesAnotherDatasetsRowsAsTheyWereRead) {
+    Products t;
+    Query found(&t.db);
+    found.setSQL("select uid, ad from urun where fiyat >= :EN_AZ order by fiyat desc");
+    found.paramByName("EN_AZ").setAsFloat(20);
+    found.open();
+    t.exec("delete from urun where uid = 3"); // after the read: the copy does not ask again
+
+    Query list(&t.db);
+    int opened = 0;
+    list.AfterOpen = [&opened](Query&) { ++opened; };
+    QSignalSpy resets(&list, &Query::reset);
+    list.openFrom(found);
+    EXPECT_EQ(opened, 1);
+    EXPECT_GE(resets.count(), 1);
+    EXPECT_EQ(list.sql(), found.sql());
+    EXPECT_DOUBLE_EQ(list.paramByName("EN_AZ").value().toDouble(), 20);
+    QStringList rows;
+    for (list.first(); !list.eof(); list.next())
+        rows << list.fieldByName("AD").asString();
+    EXPECT_EQ(rows, (QStringList{"KİRAZ", "ARMUT"}));
+    EXPECT_EQ(found.recordCount(), 2) << "the source keeps its rows";
+
+    list.refresh();
+    EXPECT_EQ(list.recordCount(), 1);
+    EXPECT_EQ(list.fieldByName("AD").asString(), "ARMUT");
+
+    // A source read in packets hands over all its rows.
+    Query paged(&t.db);
+    paged.setSQL("select uid, ad from urun order by uid");
+    paged.setFetchPacket(1);
+    paged.open();
+    list.openFrom(paged);
+    EXPECT_EQ(list.recordCount(), 2);
+
+    Query closed(&t.db);
+    closed.setSQL("select uid from urun");
+    EXPECT_THROW(list.openFrom(closed), Error);
+}

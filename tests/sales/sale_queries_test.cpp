@@ -32,6 +32,42 @@ TEST(SaleQueries, BarcodeLookUpMatchesEitherBarcodeCheapestFirst) {
     EXPECT_EQ(found("1234_", false), QList<qint64>{});
 }
 
+TEST(SaleQueries, ExactBarcodeLookUpFindsMainAndExtraBarcodesOnly) {
+    TillEnv env;
+    const qint64 main = env.addProduct({{"UBARKOD", "8690000000011"}, {"USONSATFIY", 5.0}});
+    const qint64 extra =
+        env.addProduct({{"UBARKOD", "1"}, {"OBRK2", "777\r\n8690000000011"}, {"USONSATFIY", 3.0}});
+    const qint64 unpriced =
+        env.addProduct({{"UBARKOD", "2"}, {"OBRK2", "8690000000011"}, {"USONSATFIY", 0.0}});
+    env.addProduct({{"UBARKOD", "98690000000011"}, {"USONSATFIY", 1.0}}); // only contains it
+    const qint64 wide =
+        env.addProduct({{"UBARKOD", "3"}, {"OBRK2", QString(40, QLatin1Char('4'))}, {"USONSATFIY", 1.0}});
+
+    ib::Query view(dm1->ib1, dm1->ibt1);
+    auto found = [&](const QString& code, bool pricedOnly) {
+        sales::openSelection(view, sales::productsWithBarcode(code, pricedOnly));
+        QList<qint64> uids;
+        for (view.first(); !view.eof(); view.next())
+            uids << view.fieldByName("UID").asLargeInt();
+        return uids;
+    };
+    EXPECT_EQ(found("8690000000011", true), (QList<qint64>{extra, main}));
+    EXPECT_EQ(found("8690000000011", false), (QList<qint64>{unpriced, extra, main}));
+    EXPECT_EQ(found("777", true), QList<qint64>{extra});
+    EXPECT_EQ(found("869000000001", true), QList<qint64>{});
+    // Longer than UBARKOD: still a parameter the look-up takes.
+    EXPECT_EQ(found(QString(40, QLatin1Char('4')), true), QList<qint64>{wide});
+    EXPECT_TRUE(sales::exactBarcodeCanMatch(QString(100, QLatin1Char('4'))));
+    EXPECT_FALSE(sales::exactBarcodeCanMatch(QString(101, QLatin1Char('4'))));
+    EXPECT_FALSE(sales::exactBarcodeCanMatch(QString()));
+
+    // The containing look-up of a code as long as UBARKOD or longer.
+    sales::openSelection(view, sales::productsByBarcode(QString(20, QLatin1Char('4')), true));
+    EXPECT_EQ(view.recordCount(), 1);
+    sales::openSelection(view, sales::productsByBarcode(QString(2501, QLatin1Char('4')), true));
+    EXPECT_EQ(view.recordCount(), 0);
+}
+
 TEST(SaleQueries, UnknownProductIsWrittenButNotCommitted) {
     TillEnv env;
     const qint64 uid = sales::insertUnknownProduct("8690000099999", env.today());

@@ -6,6 +6,7 @@
 #include "platform/ib/ib.h"
 #include "sales/product_finder.h"
 #include "sales/retail_till.h"
+#include "sales/sale_queries.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -30,6 +31,24 @@ void addShopProducts(TillEnv& env) {
                     {"OBRK2", "8690000099991\n8690000099992"}});
     env.addProduct({{"UBARKOD", "5550001000001"}, {"UAD", "PEÇETE"}, {"USONSATFIY", 3}});
     env.addProduct({{"UBARKOD", "5550001000002"}, {"UAD", "PEÇETE ESKİ"}, {"USONSATFIY", 0}});
+    // Full codes that are also part of a longer barcode (of another product).
+    env.addProduct({{"UBARKOD", "4000000000001"}, {"UAD", "KİBRİT"}, {"USONSATFIY", 2}});
+    env.addProduct({{"UBARKOD", "94000000000012"}, {"UAD", "KİBRİT 10LU"}, {"USONSATFIY", 15}});
+    env.addProduct({{"UBARKOD", "3000000000000"},
+                    {"UAD", "MUM"},
+                    {"USONSATFIY", 4},
+                    {"OBRK2", "8690000077771\r\n7000000000003"}});
+    env.addProduct({{"UBARKOD", "17000000000031"}, {"UAD", "MUM 6LI"}, {"USONSATFIY", 20}});
+    // One code on two products (a main barcode and an extra one).
+    env.addProduct({{"UBARKOD", "6660000000006"}, {"UAD", "SABUN"}, {"USONSATFIY", 8}});
+    env.addProduct(
+        {{"UBARKOD", "6660000000099"}, {"UAD", "SABUN YENİ"}, {"USONSATFIY", 9}, {"OBRK2", "6660000000006"}});
+    // Codes as long as the barcode box takes (UBARKOD's 20 characters).
+    env.addProduct({{"UBARKOD", "12345678901234567890"}, {"UAD", "UZUN KODLU"}, {"USONSATFIY", 11}});
+    env.addProduct({{"UBARKOD", "8880000000008"},
+                    {"UAD", "KOLİ"},
+                    {"USONSATFIY", 30},
+                    {"OBRK2", "9988776655443322110099"}});
 }
 
 int productCount(TillEnv& env) { return env.db.scalar("select count(*) from URUNLER").toInt(); }
@@ -57,6 +76,21 @@ TEST(TillEntry, BarcodeCases) {
         {"priced wins over unpriced", "5550001", 1, "5550001000001", 3, {}, false, 0},
         {"several hits", "777000111", 0, {}, 0, {}, true, 0, true},
         {"unknown code", "8690000012345", 1, "8690000012345", 0, {}, true, 1},
+        // An exact code is sold at once, even when it is also part of a longer barcode.
+        {"exact barcode inside another barcode", "4000000000001", 1, "4000000000001", 2, {}, false, 0},
+        {"exact extra barcode inside another barcode", "7000000000003", 1, "3000000000000", 4, {}, false, 0},
+        {"one exact code on two products", "6660000000006", 0, {}, 0, {}, true, 0, true},
+        // 20 characters: the look-ups take them without an engine error.
+        {"20 characters, exact", "12345678901234567890", 1, "12345678901234567890", 11, {}, false, 0},
+        {"20 characters inside an extra barcode",
+         "88776655443322110099",
+         1,
+         "8880000000008",
+         30,
+         {},
+         false,
+         0},
+        {"20 characters, unknown", "55555555555555555555", 1, "55555555555555555555", 0, {}, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,6 +117,8 @@ TEST(TillEntry, BarcodeCases) {
             EXPECT_TRUE(env.dialogs.contains(c.message));
         }
         EXPECT_EQ(env.sound.played().contains(kTada), c.sound);
+        EXPECT_EQ(env.dialogs.count(ScriptedDialogs::Kind::Error), 0)
+            << env.dialogs.texts().join(" | ").toStdString();
         EXPECT_EQ(Form30 != nullptr, c.finder);
         if (Form30) {
             EXPECT_EQ(Form30->Edit2->text(), "par");
@@ -90,6 +126,50 @@ TEST(TillEntry, BarcodeCases) {
             delete Form30;
         }
     }
+}
+
+// The finder lists the till's own result: the exact hits of a scan, or the
+// priced products of a name, without looking them up again.
+TEST(TillEntry, TheFinderShowsWhatTheTillFound) {
+    TillEnv env;
+    addShopProducts(env);
+    env.addProduct({{"UBARKOD", "1"}, {"UAD", "KALEM KURŞUN"}, {"USONSATFIY", 0}});
+    TForm12* till = env.openTill();
+
+    // Two products have the code exactly; "17000000000031" only contains part of it.
+    env.scan("6660000000006");
+    ASSERT_NE(Form30, nullptr);
+    QStringList names;
+    for (Form30->ib1->first(); !Form30->ib1->eof(); Form30->ib1->next())
+        names << Form30->ib1->fieldByName("UAD").asString();
+    EXPECT_EQ(names, (QStringList{"SABUN", "SABUN YENİ"}));
+    EXPECT_EQ(Form30->Edit3->text(), sales::productsWithBarcode("6660000000006", true).sql);
+    Form30->ib1->last();
+    QTest::keyClick(Form30->DBGrid1, Qt::Key_Return);
+    EXPECT_EQ(Form30, nullptr);
+    ASSERT_EQ(env.lineCount(), 1);
+    EXPECT_EQ(env.lines("SFATURUNAD").first()[0].toString(), "SABUN YENİ");
+    EXPECT_TRUE(till->isEnabled());
+
+    // A name: the finder's own list (priced, dearest first) read once by the till.
+    env.searchName("kalem");
+    ASSERT_NE(Form30, nullptr);
+    EXPECT_EQ(Form30->Edit1->text(), "kalem");
+    EXPECT_EQ(Form30->Edit3->text(), sales::productsByNameWords("kalem").sql);
+    names.clear();
+    for (Form30->ib1->first(); !Form30->ib1->eof(); Form30->ib1->next())
+        names << Form30->ib1->fieldByName("UAD").asString();
+    EXPECT_EQ(names, (QStringList{"KALEM KIRMIZI", "KALEM MAVİ"}));
+    // The finder keeps its own search for the cashier.
+    EXPECT_TRUE(Form30->search("kalem mavi"));
+    EXPECT_EQ(Form30, nullptr) << "one product: picked at once";
+    EXPECT_EQ(env.lineCount(), 2);
+
+    // Only a product without a price has the name: it is sold as it is.
+    env.searchName("kurşun");
+    EXPECT_EQ(Form30, nullptr);
+    ASSERT_EQ(env.lineCount(), 3);
+    EXPECT_EQ(env.lines("SFATURUNAD").last()[0].toString(), "KALEM KURŞUN");
 }
 
 TEST(TillEntry, LineCopiesTheProduct) {
