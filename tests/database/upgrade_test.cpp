@@ -231,3 +231,24 @@ TEST(UpgradeDb, BadUseAndMissingFiles) {
     EXPECT_TRUE(foreign.err.contains(QStringLiteral("bir Kavrun veritabanı değil")))
         << foreign.err.toStdString();
 }
+
+// tools/dbcache writes the page cache into the database header: as given, or
+// sized for the file (never below the server's default of 2048 pages).
+TEST(DbCache, PageBuffersAreWrittenIntoTheDatabase) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/cache.fdb");
+    ASSERT_EQ(tool(QStringLiteral("createdb"), {path}).exitCode, 0);
+    auto buffers = [&path]() {
+        TestDb db = TestDb::existing(path);
+        return db.scalar("select MON$PAGE_BUFFERS from MON$DATABASE").toInt();
+    };
+    const ToolRun given = tool(QStringLiteral("dbcache"), {path, QStringLiteral("3000")});
+    ASSERT_EQ(given.exitCode, 0) << given.err.toStdString();
+    EXPECT_EQ(buffers(), 3000);
+    const ToolRun sized = tool(QStringLiteral("dbcache"), {path});
+    ASSERT_EQ(sized.exitCode, 0) << sized.err.toStdString();
+    EXPECT_TRUE(sized.out.contains(QStringLiteral("2048 sayfa"))) << sized.out.toStdString();
+    EXPECT_EQ(buffers(), 2048);
+    EXPECT_EQ(tool(QStringLiteral("dbcache"), {path, QStringLiteral("çok")}).exitCode, 2);
+    EXPECT_EQ(tool(QStringLiteral("dbcache"), {dir.path() + QStringLiteral("/yok.fdb")}).exitCode, 1);
+}
