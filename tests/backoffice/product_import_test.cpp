@@ -384,13 +384,11 @@ TEST(ProductImportDialogs, AWorkbookThatCannotBeReadChangesNothing) {
 // A large import recomputes the index statistics (the optimizer would go on
 // judging the product indexes by the table as it was); a small one does not.
 TEST(ProductImportStatistics, FiveHundredRowsRecomputeTheIndexStatistics) {
-    ProductEnv env;
     const QString statistics =
         QStringLiteral("select rdb$statistics from rdb$indices where rdb$index_name = 'IX_URUNLER_BARKOD'");
     for (const int rows : {499, 500}) {
         SCOPED_TRACE(rows);
-        env.db.exec("delete from URUNLER");
-        env.db.exec("set statistics index IX_URUNLER_BARKOD");
+        ProductEnv env;
         ASSERT_EQ(env.db.scalar(statistics).toDouble(), 0.0);
         QList<QVariantList> data;
         for (int i = 0; i < rows; ++i)
@@ -409,6 +407,6 @@ TEST(ProductImportStatistics, FiveHundredRowsRecomputeTheIndexStatistics) {
         if (rows < 500)
             EXPECT_EQ(env.db.scalar(statistics).toDouble(), 0.0);
         else
-            EXPECT_DOUBLE_EQ(env.db.scalar(statistics).toDouble(), 1.0 / rows);
+            EXPECT_NEAR(env.db.scalar(statistics).toDouble(), 1.0 / rows, 1e-7); // stored as FLOAT
     }
 }

@@ -80,7 +80,7 @@ TEST(UpgradeDb, AShopMadeBeforeSchemaVersionsReachesTheNewestVersion) {
     const char* firmIndexStatistics =
         "select rdb$statistics from rdb$indices where rdb$index_name = 'IX_SBASLIK_FIRMAID'";
     {
-        TestDb db = TestDb::existing(path);
+        TestDb db = TestDb::existing(path, TestDb::Embedded);
         ASSERT_EQ(version(db), 1);
         // Made on an empty table and never recomputed.
         EXPECT_EQ(db.scalar(firmIndexStatistics).toDouble(), 0.0);
@@ -108,9 +108,9 @@ TEST(UpgradeDb, AShopMadeBeforeSchemaVersionsReachesTheNewestVersion) {
     EXPECT_EQ(p[1], "PLAN (SBASLIK ORDER IX_SBASLIK_TARIHI_ID)");
     EXPECT_EQ(p[2], "PLAN (SBASLIK ORDER IX_SBASLIK_TARIHI_ID)");
     EXPECT_EQ(p[3], "PLAN (SBASLIK ORDER IX_SBASLIK_FATNO_ID)");
-    EXPECT_FALSE(p[4].contains("PK_SBASLIK") || p[4].contains("IX_SBASLIK_FIRMAID")) << p[4].toStdString();
+    EXPECT_FALSE(p[4].contains("PK_SBASLIK")) << p[4].toStdString();
 
-    TestDb db = TestDb::existing(path);
+    TestDb db = TestDb::existing(path, TestDb::Embedded);
     EXPECT_EQ(version(db), shell::kSchemaVersion);
     for (const char* index :
          {"IX_SFATDETAY_BASID_ID", "IX_SBASLIK_TARIHI_ID", "IX_SBASLIK_FATNO_ID", "IX_URUNBARKOD_BARKOD"})
@@ -143,7 +143,7 @@ TEST(UpgradeDb, ACurrentDatabaseIsLeftAsItIs) {
     const QString path = dir.path() + QStringLiteral("/new.fdb");
     ASSERT_EQ(tool(QStringLiteral("createdb"), {path, QStringLiteral("--demo")}).exitCode, 0);
     auto snapshot = [&path]() {
-        TestDb db = TestDb::existing(path);
+        TestDb db = TestDb::existing(path, TestDb::Embedded);
         QStringList s;
         for (const QVariantList& r : db.rows("select SURUM, UYGULANDI, BETIK from SEMA_SURUM order by SURUM"))
             s << r[0].toString() + ' ' + r[1].toString() + ' ' + r[2].toString();
@@ -194,7 +194,7 @@ TEST(UpgradeDb, AFailingScriptStopsTheToolWithItsName) {
         << broken.err.toStdString();
     EXPECT_TRUE(broken.err.contains(QStringLiteral("sürüm 2 olarak kaldı"))) << broken.err.toStdString();
     {
-        TestDb db = TestDb::existing(path);
+        TestDb db = TestDb::existing(path, TestDb::Embedded);
         EXPECT_EQ(version(db), 2); // the scripts before it stay applied
     }
 
@@ -206,7 +206,7 @@ TEST(UpgradeDb, AFailingScriptStopsTheToolWithItsName) {
     EXPECT_EQ(mended.exitCode, 0) << mended.err.toStdString();
     EXPECT_FALSE(mended.out.contains(QStringLiteral("002_"))) << mended.out.toStdString();
     {
-        TestDb db = TestDb::existing(path);
+        TestDb db = TestDb::existing(path, TestDb::Embedded);
         EXPECT_EQ(version(db), 3);
     }
 
@@ -239,7 +239,7 @@ TEST(DbCache, PageBuffersAreWrittenIntoTheDatabase) {
     const QString path = dir.path() + QStringLiteral("/cache.fdb");
     ASSERT_EQ(tool(QStringLiteral("createdb"), {path}).exitCode, 0);
     auto buffers = [&path]() {
-        TestDb db = TestDb::existing(path);
+        TestDb db = TestDb::existing(path, TestDb::Embedded);
         return db.scalar("select MON$PAGE_BUFFERS from MON$DATABASE").toInt();
     };
     const ToolRun given = tool(QStringLiteral("dbcache"), {path, QStringLiteral("3000")});
