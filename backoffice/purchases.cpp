@@ -638,7 +638,7 @@ void registerPurchases() {
     // The account card's purchase rows open their invoice here.
     TForm15::openPurchase = [](const QString& key) {
         if (!Form3) return;
-        Form3->openEntry(QStringLiteral("Alislar1"));
+        if (!Form3->openEntry(QStringLiteral("Alislar1"))) return;
         if (Form9) Form9->openInvoice(key);
     };
 }

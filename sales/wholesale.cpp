@@ -1034,7 +1034,7 @@ void registerWholesale() {
     // The account card's sale rows open on this screen by their key.
     TForm15::openSale = [](const QString& key) {
         if (!Form3) return;
-        Form3->openEntry(QStringLiteral("btnToptan"));
+        if (!Form3->openEntry(QStringLiteral("btnToptan"))) return;
         if (Form13) Form13->openSale(key.toLongLong());
     };
 }

@@ -868,39 +868,42 @@ bool TForm3::userHasRights(const QStringList& columns) {
     return rightsGranted(columns);
 }
 
-void TForm3::openEntry(const QString& entry) {
+bool TForm3::openEntry(const QString& entry) {
     const EntrySpec* spec = m_gates.value(entry);
     if (!spec) {
-        if (auto cmd = shell::providedCommand(entry)) cmd();
-        return;
+        auto cmd = shell::providedCommand(entry);
+        if (cmd) cmd();
+        return bool(cmd);
     }
     auto closeRights = qScopeGuard([this, spec]() {
         if (spec->closeRights) ibk->close();
     });
     try {
         reopenRights();
-        if (!rightsGranted(spec->rights)) return;
+        if (!rightsGranted(spec->rights)) return false;
         if (spec->reportPassword &&
             PasswordPrompt(QStringLiteral("Yetkili Giriş Ekranı"), QStringLiteral("Şifre Giriniz(E/H)"),
                            QStringLiteral("şifre")) != QString::number(raporsifre)) {
             refuse();
-            return;
+            return false;
         }
         if (!spec->accessCaption.isEmpty() &&
             PasswordPrompt(spec->accessCaption, QStringLiteral("Developer Pass:"), QString()) !=
                 QString::number(ozelsifre))
-            return;
+            return false;
         if (auto cmd = shell::providedCommand(entry)) {
             cmd();
-            return;
+            return true;
         }
         shell::Opener opener = shell::providedOpener(entry);
-        if (!opener) return;
+        if (!opener) return false;
         if (spec->hideToolbar) setToolbarVisible(false);
         Context ctx(this, *spec);
         opener(ctx);
+        return true;
     } catch (const ib::Error& e) {
         ui::showDbError(e);
+        return false;
     }
 }
 

@@ -142,8 +142,10 @@ public:
     // ---- entries of the menus and the toolbar
     QAction* entryAction(const QString& entry) const { return m_actions.value(entry); }
     QStringList entryNames() const { return m_actions.keys(); }
-    // Runs an entry as its menu item or button would (the gate, then the opener).
-    void openEntry(const QString& entry);
+    // Runs an entry as its menu item or button would (the gate, then the
+    // opener); false when the gate refused (a screen already open stays as it
+    // is, so a caller that goes on with it must look at this).
+    bool openEntry(const QString& entry);
     // For a guarded screen reached from another screen than its entry: re-reads
     // the user's rights row and tests the columns in order; the first one that
     // is not "E" shows the refusal balloon and gives false.

@@ -343,7 +343,7 @@ const QList<ActionCase>& actionCases() {
          [](RightsEnv& env, const Answer& typed) {
              env.dialogs().expectQuestion(true, "İptal Etmek");
              env.dialogs().expectPassword(typed);
-             Form9->faturaIptal();
+             Form9->faturaIptal(); // "Fat.İptal (F12)"
          },
          [](RightsEnv& env) { return count(env, "select count(*) from ALFATBASLIK") == 0; },
          ActionCase::Nothing,
@@ -368,7 +368,7 @@ const QList<ActionCase>& actionCases() {
 
         // ---- the delete password
         {"ProductDeleteF7", GuardKind::Password, nullptr, Password::Delete, false, cardOnTheProduct,
-         prompted([](RightsEnv&) { Form8->Sil(); }),
+         prompted([](RightsEnv&) { QTest::keyClick(Form8->Edit1, Qt::Key_F7); }),
          [](RightsEnv& env) { return count(env, "select count(*) from URUNLER") == 0; }, ActionCase::Message,
          "Silme şifresi Hatalı", "SİLME", [](RightsEnv&) { return QString(kBarcode) + " : ÜRÜN SİLİNDİ"; }},
 
@@ -547,6 +547,79 @@ const QList<ActionCase>& actionCases() {
          nullptr,
          "EKRAN GİRİŞ",
          [](RightsEnv&) { return QStringLiteral("ALIŞ FATURASI"); }},
+        // The same with the screen already open: the refused entry leaves it as it is.
+        {"ProductReportLoadsTheSaleIntoTheOpenTill",
+         GuardKind::Right,
+         "PARSATEKRAN",
+         {},
+         false,
+         [](RightsEnv& env) {
+             addSale(env, addProduct(env), "PEŞİN");
+             openEntry(env, "btnPerakende");
+             ASSERT_NE(Form12, nullptr);
+             openEntry(env, "UrunSatisRaporu1", Password::Report);
+             ASSERT_NE(Form42, nullptr);
+             Form42->DateTimePicker1->setDate(QDate::currentDate().addDays(-1));
+             Form42->DateTimePicker2->setDate(QDate::currentDate().addDays(1));
+             Form42->Edit1->setText(kBarcode);
+             ASSERT_TRUE(Form42->report());
+         },
+         plain([](RightsEnv&) { Form42->openSaleInTill(0); }),
+         [](RightsEnv& env) {
+             return Form12->ib1->active() && !Form12->ib1->isEmpty() &&
+                    Form12->ib1->fieldByName("SATID").asLargeInt() ==
+                        env.db().scalar("select min(SATID) from SBASLIK").toLongLong();
+         },
+         ActionCase::Balloon,
+         nullptr,
+         nullptr,
+         {}},
+        {"AccountCardOpensTheSaleOnTheOpenWholesaleScreen",
+         GuardKind::Right,
+         "SATISEKRAN",
+         {},
+         false,
+         [](RightsEnv& env) {
+             addCustomer(env);
+             addSale(env, addProduct(env));
+             openEntry(env, "btnToptan");
+             ASSERT_NE(Form13, nullptr);
+             Form13->ib1->close();
+             openEntry(env, "CariKart1");
+             ASSERT_NE(Form15, nullptr);
+         },
+         plain([](RightsEnv& env) {
+             TForm15::openSale(env.db().scalar("select SATID from SBASLIK").toString());
+         }),
+         [](RightsEnv&) { return Form13->ib1->active() && Form13->linesLoaded(); },
+         ActionCase::Balloon,
+         nullptr,
+         nullptr,
+         {}},
+        {"AccountCardOpensTheInvoiceOnTheOpenPurchaseScreen",
+         GuardKind::Right,
+         "KULEKRAN",
+         {},
+         false,
+         [](RightsEnv& env) {
+             addCustomer(env);
+             addPurchase(env, addProduct(env));
+             openEntry(env, "Alislar1");
+             ASSERT_NE(Form9, nullptr);
+             Form9->ib1->close();
+             openEntry(env, "CariKart1");
+             ASSERT_NE(Form15, nullptr);
+         },
+         plain([](RightsEnv& env) {
+             TForm15::openPurchase(env.db().scalar("select ALID from ALFATBASLIK").toString());
+         }),
+         [](RightsEnv& env) {
+             return Form9->currentAlid() == env.db().scalar("select ALID from ALFATBASLIK").toLongLong();
+         },
+         ActionCase::Balloon,
+         nullptr,
+         nullptr,
+         {}},
         {"CustomerPickerOpensTheCustomers",
          GuardKind::Right,
          "CARIEKRAN",
