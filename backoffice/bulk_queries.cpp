@@ -1,6 +1,7 @@
 #include "backoffice/bulk_queries.h"
 
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 
 #include <cmath>
 
@@ -85,8 +86,7 @@ QString refusalOfProductQuery(ib::Database& db, ib::Transaction& readOnly, const
 void openList(ib::Query& list, const Selection& selection) {
     list.close();
     list.setSQL(selection.sql);
-    for (auto it = selection.params.cbegin(); it != selection.params.cend(); ++it)
-        list.paramByName(it.key()).setValue(it.value());
+    ib::bindAll(list, selection.params);
     list.open();
     list.fetchAll();
     list.last();

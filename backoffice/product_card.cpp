@@ -15,6 +15,7 @@
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
@@ -640,8 +641,7 @@ bool TForm8::openList(const backoffice::Selection& s, bool becomesCurrent) {
         if (ib1->state() == ib::DataSetState::Edit || ib1->state() == ib::DataSetState::Insert) postProduct();
         ib1->close();
         ib1->setSQL(s.sql);
-        for (auto it = s.params.cbegin(); it != s.params.cend(); ++it)
-            ib1->paramByName(it.key()).setValue(it.value());
+        ib::bindAll(*ib1, s.params);
         if (becomesCurrent) m_current = s;
         ib1->open();
     });

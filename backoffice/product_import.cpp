@@ -6,6 +6,7 @@
 #include "common/db_error.h"
 #include "common/trformat.h"
 #include "common/upper_tr.h"
+#include "platform/ib/statements.h"
 #include "platform/os/seams.h"
 #include "platform/sheet/sheet_reader.h"
 #include "platform/ui/dialogs.h"
@@ -145,8 +146,7 @@ void updateProduct(ib::Query& q, qint64 uid, const ImportRow& row, const Duplica
                    const QString& user) {
     const Selection one = P::byId(uid);
     q.setSQL(one.sql);
-    for (auto it = one.params.cbegin(); it != one.params.cend(); ++it)
-        q.paramByName(it.key()).setValue(it.value());
+    ib::bindAll(q, one.params);
     q.open();
     ib::writeRecord(q, ib::RecordWrite::Edit, [&](ib::Query& r) {
         ib::Field& extra = r.fieldByName(QStringLiteral("OBRK2"));

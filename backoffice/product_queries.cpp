@@ -1,6 +1,7 @@
 #include "backoffice/product_queries.h"
 
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 
 #include <QRegularExpression>
 
@@ -27,29 +28,11 @@ const QStringList& productColumns() {
     return cols;
 }
 
-QVariant scalar(ib::Database& db, ib::Transaction& tr, const QString& sql, const QVariantMap& params) {
-    ib::Query q(&db, &tr);
-    q.setSQL(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.paramByName(it.key()).setValue(it.value());
-    q.open();
-    return q.isEmpty() ? QVariant() : q.field(0).value();
-}
-
-void exec(ib::Database& db, ib::Transaction& tr, const QString& sql, const QVariantMap& params = {}) {
-    ib::Query q(&db, &tr);
-    q.setSQL(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.paramByName(it.key()).setValue(it.value());
-    q.execSQL();
-}
-
 QStringList column(ib::Database& db, ib::Transaction& tr, const QString& sql, const QVariantMap& params,
                    const QString& field) {
     ib::Query q(&db, &tr);
     q.setSQL(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.paramByName(it.key()).setValue(it.value());
+    ib::bindAll(q, params);
     q.open();
     QStringList out;
     for (; !q.eof(); q.next())
@@ -185,13 +168,14 @@ Selection orderedBy(const Selection& current, const QString& column) {
 // ------------------------------------------------------------ look-ups
 
 int stockOnHand(ib::Database& db, ib::Transaction& tr, qint64 uid) {
-    return scalar(db, tr, "select coalesce(sum(STADET), 0) from STOK where STUID = :UID",
-                  {{"UID", idText(uid)}})
+    return ib::scalar(db, tr, "select coalesce(sum(STADET), 0) from STOK where STUID = :UID",
+                      {{"UID", idText(uid)}})
         .toInt();
 }
 
 bool hasStockRows(ib::Database& db, ib::Transaction& tr, qint64 uid) {
-    return scalar(db, tr, "select first 1 1 from STOK where STUID = :UID", {{"UID", idText(uid)}}).isValid();
+    return ib::scalar(db, tr, "select first 1 1 from STOK where STUID = :UID", {{"UID", idText(uid)}})
+        .isValid();
 }
 
 int unitsSold(ib::Database& db, ib::Transaction& tr, qint64 uid) {
@@ -217,10 +201,10 @@ QStringList supplierNames(ib::Database& db, ib::Transaction& tr) {
 
 int groupVat(ib::Database& db, ib::Transaction& tr, const QString& group1) {
     const QVariant v =
-        scalar(db, tr,
-               "select first 1 UGRUPKDV from URUNGRUP where UGRUPNO = 'GRUP1' and UGRUPADI = :AD "
-               "and UGRUPKDV is not null",
-               {{"AD", group1}});
+        ib::scalar(db, tr,
+                   "select first 1 UGRUPKDV from URUNGRUP where UGRUPNO = 'GRUP1' and UGRUPADI = :AD "
+                   "and UGRUPKDV is not null",
+                   {{"AD", group1}});
     return v.isValid() && !v.isNull() ? v.toInt() : 20;
 }
 
@@ -264,7 +248,7 @@ QString systemBarcode(qint64 counter) {
 
 qint64 nextBarcodeCounter(ib::Database& db, ib::Transaction& tr) {
     const qint64 id = ib::genId(db, tr, "GEN_BRKD_ID");
-    exec(db, tr, "insert into BRKD (BRKDID, BRKDNO) values (:ID, :ID)", {{"ID", id}});
+    ib::exec(db, tr, "insert into BRKD (BRKDID, BRKDNO) values (:ID, :ID)", {{"ID", id}});
     return id;
 }
 
@@ -286,21 +270,21 @@ void inOneCommit(ib::Database& db, ib::Transaction& tr, const std::function<void
         steps();
         return;
     }
-    exec(db, tr, "SAVEPOINT KV_ACTION");
+    ib::exec(db, tr, "SAVEPOINT KV_ACTION");
     ++actionDepth;
     try {
         steps();
     } catch (...) {
         --actionDepth;
         try {
-            exec(db, tr, "ROLLBACK TO SAVEPOINT KV_ACTION");
-            exec(db, tr, "RELEASE SAVEPOINT KV_ACTION");
+            ib::exec(db, tr, "ROLLBACK TO SAVEPOINT KV_ACTION");
+            ib::exec(db, tr, "RELEASE SAVEPOINT KV_ACTION");
         } catch (...) {
         }
         throw;
     }
     --actionDepth;
-    exec(db, tr, "RELEASE SAVEPOINT KV_ACTION");
+    ib::exec(db, tr, "RELEASE SAVEPOINT KV_ACTION");
     tr.commitRetaining();
 }
 
@@ -315,74 +299,78 @@ void commitUnlessInAction(ib::Transaction& tr) {
 void auditRow(ib::Database& db, ib::Transaction& tr, const QString& user, const QString& action,
               const QString& detail, const QString& uid, const QString& barcode, const QString& table) {
     auto text = [](const QString& s) { return s.isNull() ? QString("") : s; };
-    exec(db, tr, "execute procedure ISLEM_LOG_SP(:KULLANICI, :ISLEM, :ISLEM_DETAY, :URUNNO, :BARKOD, :TABLO)",
-         {{"KULLANICI", text(user)},
-          {"ISLEM", text(action)},
-          {"ISLEM_DETAY", text(detail)},
-          {"URUNNO", text(uid)},
-          {"BARKOD", text(barcode)},
-          {"TABLO", text(table)}});
+    ib::exec(db, tr,
+             "execute procedure ISLEM_LOG_SP(:KULLANICI, :ISLEM, :ISLEM_DETAY, :URUNNO, :BARKOD, :TABLO)",
+             {{"KULLANICI", text(user)},
+              {"ISLEM", text(action)},
+              {"ISLEM_DETAY", text(detail)},
+              {"URUNNO", text(uid)},
+              {"BARKOD", text(barcode)},
+              {"TABLO", text(table)}});
 }
 
 void addPriceHistory(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& userAndTime,
                      double buyPrice, double salePrice, const QDate& day, const QString& source) {
     const qint64 id = ib::genId(db, tr, "GEN_UFIYDEG_ID");
-    exec(db, tr,
-         "insert into UFIYDEG (UFID, UID, UFIRMA, UALFIY, USATFIY, UTARIH, UFATID) "
-         "values (:UFID, :UID, :UFIRMA, :UALFIY, :USATFIY, :UTARIH, :UFATID)",
-         {{"UFID", id},
-          {"UFATID", source},
-          {"UID", uid},
-          {"UFIRMA", userAndTime.left(30)},
-          {"UALFIY", buyPrice},
-          {"USATFIY", salePrice},
-          {"UTARIH", day}});
+    ib::exec(db, tr,
+             "insert into UFIYDEG (UFID, UID, UFIRMA, UALFIY, USATFIY, UTARIH, UFATID) "
+             "values (:UFID, :UID, :UFIRMA, :UALFIY, :USATFIY, :UTARIH, :UFATID)",
+             {{"UFID", id},
+              {"UFATID", source},
+              {"UID", uid},
+              {"UFIRMA", userAndTime.left(30)},
+              {"UALFIY", buyPrice},
+              {"USATFIY", salePrice},
+              {"UTARIH", day}});
 }
 
 int initialStockRows(ib::Database& db, ib::Transaction& tr, qint64 uid) {
-    return scalar(db, tr, "select count(*) from STOK where STASFNO = 'ILK STOK' and STUID = :UID",
-                  {{"UID", idText(uid)}})
+    return ib::scalar(db, tr, "select count(*) from STOK where STASFNO = 'ILK STOK' and STUID = :UID",
+                      {{"UID", idText(uid)}})
         .toInt();
 }
 
 void addInitialStock(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& name,
                      const QString& barcode, int quantity, const QDate& day) {
     const qint64 id = ib::genId(db, tr, "GEN_STOK_ID");
-    exec(db, tr,
-         "insert into STOK (STID, STASFNO, STUID, STUAD, STBARKOD, STISTARIH, STTIP, STADET, STASID) "
-         "values (:STID, 'ILK STOK', :STUID, :STUAD, :STBARKOD, :STISTARIH, :STTIP, :STADET, 0)",
-         {{"STID", id},
-          {"STUID", idText(uid)},
-          {"STUAD", name},
-          {"STBARKOD", barcode},
-          {"STISTARIH", day},
-          {"STTIP", quantity > 0 ? QStringLiteral("alış") : QStringLiteral("satış")},
-          {"STADET", quantity}});
+    ib::exec(db, tr,
+             "insert into STOK (STID, STASFNO, STUID, STUAD, STBARKOD, STISTARIH, STTIP, STADET, STASID) "
+             "values (:STID, 'ILK STOK', :STUID, :STUAD, :STBARKOD, :STISTARIH, :STTIP, :STADET, 0)",
+             {{"STID", id},
+              {"STUID", idText(uid)},
+              {"STUAD", name},
+              {"STBARKOD", barcode},
+              {"STISTARIH", day},
+              {"STTIP", quantity > 0 ? QStringLiteral("alış") : QStringLiteral("satış")},
+              {"STADET", quantity}});
 }
 
 void propagateProductCopies(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& barcode,
                             const QString& name, const QString& group1) {
     const QVariantMap p{{"uid", idText(uid)}, {"uad", name}, {"ubarkod", barcode}};
-    exec(db, tr, "update stok set stuad= :uad, stbarkod= :ubarkod where stuid= :uid;", p);
-    exec(db, tr, "update alfatdetay set alfurunad= :uad, ALFURUNBARKOD= :ubarkod where alfatuid= :uid;", p);
+    ib::exec(db, tr, "update stok set stuad= :uad, stbarkod= :ubarkod where stuid= :uid;", p);
+    ib::exec(db, tr, "update alfatdetay set alfurunad= :uad, ALFURUNBARKOD= :ubarkod where alfatuid= :uid;",
+             p);
     QVariantMap ps = p;
     ps.insert("ugrup1", group1);
-    exec(db, tr,
-         "update sfatdetay set sfaturunad= :uad, sfatugr1= :ugrup1, SFATURUNBARKOD= :ubarkod where sfatuid= "
-         ":uid;",
-         ps);
-    exec(db, tr, "execute procedure HIZLI_DUZLET;");
+    ib::exec(
+        db, tr,
+        "update sfatdetay set sfaturunad= :uad, sfatugr1= :ugrup1, SFATURUNBARKOD= :ubarkod where sfatuid= "
+        ":uid;",
+        ps);
+    ib::exec(db, tr, "execute procedure HIZLI_DUZLET;");
 }
 
 void mergeInto(ib::Database& db, ib::Transaction& tr, qint64 absorbed, qint64 kept,
                const QString& keptBarcode, const QString& keptName) {
-    exec(db, tr, "execute procedure urun_birlestir(:euid,:uid,:ubarkod,:uad);",
-         {{"euid", idText(absorbed)}, {"uid", idText(kept)}, {"ubarkod", keptBarcode}, {"uad", keptName}});
+    ib::exec(
+        db, tr, "execute procedure urun_birlestir(:euid,:uid,:ubarkod,:uad);",
+        {{"euid", idText(absorbed)}, {"uid", idText(kept)}, {"ubarkod", keptBarcode}, {"uad", keptName}});
     deleteProduct(db, tr, absorbed);
 }
 
 void deleteProduct(ib::Database& db, ib::Transaction& tr, qint64 uid) {
-    exec(db, tr, "delete from URUNLER where UID = :UID", {{"UID", uid}});
+    ib::exec(db, tr, "delete from URUNLER where UID = :UID", {{"UID", uid}});
 }
 
 // ------------------------------------------------------------ datasets

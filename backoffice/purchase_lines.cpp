@@ -11,6 +11,7 @@
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
 
@@ -96,8 +97,7 @@ void TForm9::barcodeEnter() {
     if (!guarded([&] {
             ib4->close();
             ib4->setSQL(found.sql);
-            for (auto it = found.params.cbegin(); it != found.params.cend(); ++it)
-                ib4->paramByName(it.key()).setValue(it.value());
+            ib::bindAll(*ib4, found.params);
             ib4->open();
         }))
         return;

@@ -2,6 +2,7 @@
 
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 #include "shell/datamodule.h"
 
 #include <QVariantMap>
@@ -46,8 +47,7 @@ void makeEditable(ib::Query& q, const QString& table, const QString& key, const 
 void openOn(ib::Query& q, const QString& sql, const QVariantMap& params) {
     q.close();
     q.setSQL(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.paramByName(it.key()).setValue(it.value());
+    ib::bindAll(q, params);
     q.open();
 }
 
@@ -57,20 +57,11 @@ void openHeaders(ib::Query& q, const QString& where, const QVariantMap& params) 
 }
 
 void exec(const QString& sql, const QVariantMap& params = {}) {
-    ib::Query q(dm1->ib1, dm1->ibt1);
-    q.setSQL(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.paramByName(it.key()).setValue(it.value());
-    q.execSQL();
+    ib::exec(*dm1->ib1, *dm1->ibt1, sql, params);
 }
 
 QVariant scalar(const QString& sql, const QVariantMap& params = {}) {
-    ib::Query q(dm1->ib1, dm1->ibt1);
-    q.setSQL(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.paramByName(it.key()).setValue(it.value());
-    q.open();
-    return q.isEmpty() ? QVariant() : q.field(0).value();
+    return ib::scalar(*dm1->ib1, *dm1->ibt1, sql, params);
 }
 
 QString keyText(qint64 alid) {

@@ -1,6 +1,7 @@
 #include "backoffice/shelf_pool_queries.h"
 
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 
 #include <QVariantMap>
 
@@ -8,30 +9,9 @@ namespace backoffice::shelfpool {
 
 namespace {
 
-void bind(ib::Query& q, const QVariantMap& params) {
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.paramByName(it.key()).setValue(it.value());
-}
-
-QVariant scalar(ib::Database& db, ib::Transaction& tr, const QString& sql, const QVariantMap& params = {}) {
-    ib::Query q(&db, &tr);
-    q.setSQL(sql);
-    bind(q, params);
-    q.open();
-    return q.isEmpty() ? QVariant() : q.field(0).value();
-}
-
-int exec(ib::Database& db, ib::Transaction& tr, const QString& sql, const QVariantMap& params = {}) {
-    ib::Query q(&db, &tr);
-    q.setSQL(sql);
-    bind(q, params);
-    q.execSQL();
-    return q.rowsAffected();
-}
-
 void insertProductRow(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& kul) {
-    exec(db, tr, QStringLiteral("insert into RAFBARKODU (RFURID, KUL) values (:RFURID, :KUL)"),
-         {{"RFURID", QString::number(uid)}, {"KUL", kul}});
+    ib::exec(db, tr, QStringLiteral("insert into RAFBARKODU (RFURID, KUL) values (:RFURID, :KUL)"),
+             {{"RFURID", QString::number(uid)}, {"KUL", kul}});
 }
 
 } // namespace
@@ -72,19 +52,19 @@ QList<ScannedProduct> productsForScan(ib::Database& db, ib::Transaction& tr, con
 }
 
 bool holdsProduct(ib::Database& db, ib::Transaction& tr, qint64 uid) {
-    return scalar(db, tr, QStringLiteral("select first 1 1 from RAFBARKODU where RFURID = :U"),
-                  {{"U", QString::number(uid)}})
+    return ib::scalar(db, tr, QStringLiteral("select first 1 1 from RAFBARKODU where RFURID = :U"),
+                      {{"U", QString::number(uid)}})
         .isValid();
 }
 
 bool holdsBarcode(ib::Database& db, ib::Transaction& tr, const QString& code) {
-    return scalar(db, tr, QStringLiteral("select first 1 1 from RAFBARKODU where RFBRKDNO = :B"),
-                  {{"B", code}})
+    return ib::scalar(db, tr, QStringLiteral("select first 1 1 from RAFBARKODU where RFBRKDNO = :B"),
+                      {{"B", code}})
         .isValid();
 }
 
 int rowCount(ib::Database& db, ib::Transaction& tr) {
-    return scalar(db, tr, QStringLiteral("select count(*) from RAFBARKODU")).toInt();
+    return ib::scalar(db, tr, QStringLiteral("select count(*) from RAFBARKODU")).toInt();
 }
 
 QMap<qint64, QString> foreignPricedRows(ib::Database& db, ib::Transaction& tr) {
@@ -106,14 +86,14 @@ bool addProduct(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString
 }
 
 void addScanned(ib::Database& db, ib::Transaction& tr, const ScannedProduct& p, const QString& user) {
-    exec(db, tr,
-         QStringLiteral("insert into RAFBARKODU (RFURID, RFBRKDNO, RFBRKDURAD, RFSATFIY, KUL) "
-                        "values (:RFURID, :RFBRKDNO, :RFBRKDURAD, :RFSATFIY, :KUL)"),
-         {{"RFURID", QString::number(p.uid)},
-          {"RFBRKDNO", p.barcode},
-          {"RFBRKDURAD", p.name},
-          {"RFSATFIY", p.price},
-          {"KUL", user}});
+    ib::exec(db, tr,
+             QStringLiteral("insert into RAFBARKODU (RFURID, RFBRKDNO, RFBRKDURAD, RFSATFIY, KUL) "
+                            "values (:RFURID, :RFBRKDNO, :RFBRKDURAD, :RFSATFIY, :KUL)"),
+             {{"RFURID", QString::number(p.uid)},
+              {"RFBRKDNO", p.barcode},
+              {"RFBRKDURAD", p.name},
+              {"RFSATFIY", p.price},
+              {"KUL", user}});
 }
 
 void replaceRows(ib::Database& db, ib::Transaction& tr, const QString& kul, const QList<qint64>& uids) {
@@ -123,39 +103,41 @@ void replaceRows(ib::Database& db, ib::Transaction& tr, const QString& kul, cons
 }
 
 void deleteRow(ib::Database& db, ib::Transaction& tr, qint64 id) {
-    exec(db, tr, QStringLiteral("delete from RAFBARKODU where RFBRKID = :ID"), {{"ID", id}});
+    ib::exec(db, tr, QStringLiteral("delete from RAFBARKODU where RFBRKID = :ID"), {{"ID", id}});
 }
 
 void deleteRowsOf(ib::Database& db, ib::Transaction& tr, const QString& kul) {
-    exec(db, tr, QStringLiteral("delete from RAFBARKODU where KUL = :KUL"), {{"KUL", kul}});
+    ib::exec(db, tr, QStringLiteral("delete from RAFBARKODU where KUL = :KUL"), {{"KUL", kul}});
 }
 
 void empty(ib::Database& db, ib::Transaction& tr) {
-    exec(db, tr, QStringLiteral("delete from RAFBARKODU"));
+    ib::exec(db, tr, QStringLiteral("delete from RAFBARKODU"));
     // A sequence restarted "with n" gives n + 1 next, so 0 makes the next key 1.
-    exec(db, tr, QStringLiteral("ALTER SEQUENCE GEN_RAFBARKODU_ID RESTART WITH 0"));
+    ib::exec(db, tr, QStringLiteral("ALTER SEQUENCE GEN_RAFBARKODU_ID RESTART WITH 0"));
 }
 
 void raisePrices(ib::Database& db, ib::Transaction& tr, int percent) {
-    exec(db, tr, QStringLiteral("update RAFBARKODU set RFSATFIY = RFSATFIY * :TUTAR"),
-         {{"TUTAR", 1.0 + percent / 100.0}});
-    exec(db, tr, QStringLiteral("update RAFBARKODU set RFSATFIY = round(RFSATFIY)"));
+    ib::exec(db, tr, QStringLiteral("update RAFBARKODU set RFSATFIY = RFSATFIY * :TUTAR"),
+             {{"TUTAR", 1.0 + percent / 100.0}});
+    ib::exec(db, tr, QStringLiteral("update RAFBARKODU set RFSATFIY = round(RFSATFIY)"));
 }
 
 int pushPrices(ib::Database& db, ib::Transaction& tr, const QString& user, const QDateTime& now) {
     // One source row per product: MERGE refuses two source rows on one target.
-    exec(db, tr,
-         QStringLiteral(
-             "merge into URUNLER u using (select r.RFURID, r.RFSATFIY from RAFBARKODU r "
-             "where r.RFBRKID = (select max(r2.RFBRKID) from RAFBARKODU r2 where r2.RFURID = r.RFURID)) r "
-             "on u.UID = r.RFURID when matched then update set u.USONSATFIY = r.RFSATFIY"));
+    ib::exec(
+        db, tr,
+        QStringLiteral(
+            "merge into URUNLER u using (select r.RFURID, r.RFSATFIY from RAFBARKODU r "
+            "where r.RFBRKID = (select max(r2.RFBRKID) from RAFBARKODU r2 where r2.RFURID = r.RFURID)) r "
+            "on u.UID = r.RFURID when matched then update set u.USONSATFIY = r.RFSATFIY"));
     const QString who =
         (user + QStringLiteral(" - ") + now.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))).left(30);
-    return exec(db, tr,
-                QStringLiteral("insert into UFIYDEG (UID, UFIRMA, UALFIY, USATFIY, UTARIH, UFATID) "
-                               "select u.UID, :UFIRMA, u.USONALFIYAT, u.USONSATFIY, :UTARIH, 'Raf Havuzu' "
-                               "from RAFBARKODU r join URUNLER u on u.UID = r.RFURID order by r.RFBRKID"),
-                {{"UFIRMA", who}, {"UTARIH", now.date()}});
+    return ib::exec(
+        db, tr,
+        QStringLiteral("insert into UFIYDEG (UID, UFIRMA, UALFIY, USATFIY, UTARIH, UFATID) "
+                       "select u.UID, :UFIRMA, u.USONALFIYAT, u.USONSATFIY, :UTARIH, 'Raf Havuzu' "
+                       "from RAFBARKODU r join URUNLER u on u.UID = r.RFURID order by r.RFBRKID"),
+        {{"UFIRMA", who}, {"UTARIH", now.date()}});
 }
 
 } // namespace backoffice::shelfpool

@@ -2,6 +2,7 @@
 
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 
 #include <cmath>
 
@@ -9,30 +10,10 @@ namespace backoffice::stock {
 
 namespace {
 
-void bindAll(ib::Query& q, const QVariantMap& params) {
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.paramByName(it.key()).setValue(it.value());
-}
-
-void exec(ib::Database& db, ib::Transaction& tr, const QString& sql, const QVariantMap& params = {}) {
-    ib::Query q(&db, &tr);
-    q.setSQL(sql);
-    bindAll(q, params);
-    q.execSQL();
-}
-
-QVariant scalar(ib::Database& db, ib::Transaction& tr, const QString& sql, const QVariantMap& params = {}) {
-    ib::Query q(&db, &tr);
-    q.setSQL(sql);
-    bindAll(q, params);
-    q.open();
-    return q.isEmpty() ? QVariant() : q.field(0).value();
-}
-
 void openSelection(ib::Query& q, const Selection& s, const QString& orderBy) {
     q.close();
     q.setSQL(orderBy.isEmpty() ? s.sql : s.sql + QStringLiteral(" order by ") + orderBy);
-    bindAll(q, s.params);
+    ib::bindAll(q, s.params);
     q.open();
 }
 
@@ -108,16 +89,17 @@ QString countMark(qint64 stocktake) {
 
 qint64 newStocktake(ib::Database& db, ib::Transaction& tr, const QString& user, const QDate& today) {
     const qint64 id = ib::genId(db, tr, QStringLiteral("GEN_STSYMTBL_ID"));
-    exec(db, tr,
-         QStringLiteral("insert into STSYMTBL (STKSYMID, STKSYMNO, STKSYMTAR, STKSYMYAPAN, STKSYMBITTIMI) "
-                        "values (:ID, :ID, :T, :U, 'H')"),
-         {{QStringLiteral("ID"), id}, {QStringLiteral("T"), today}, {QStringLiteral("U"), user}});
+    ib::exec(
+        db, tr,
+        QStringLiteral("insert into STSYMTBL (STKSYMID, STKSYMNO, STKSYMTAR, STKSYMYAPAN, STKSYMBITTIMI) "
+                       "values (:ID, :ID, :T, :U, 'H')"),
+        {{QStringLiteral("ID"), id}, {QStringLiteral("T"), today}, {QStringLiteral("U"), user}});
     return id;
 }
 
 bool stocktakeFinished(ib::Database& db, ib::Transaction& tr, qint64 stocktake) {
-    return scalar(db, tr, QStringLiteral("select STKSYMBITTIMI from STSYMTBL where STKSYMID = :S"),
-                  {{QStringLiteral("S"), stocktake}})
+    return ib::scalar(db, tr, QStringLiteral("select STKSYMBITTIMI from STSYMTBL where STKSYMID = :S"),
+                      {{QStringLiteral("S"), stocktake}})
                .toString() == QLatin1String("E");
 }
 
@@ -171,33 +153,35 @@ Selection scanChoices(const QString& text) {
 
 void computeLedgerStock(ib::Database& db, ib::Transaction& tr, qint64 stocktake) {
     const QVariantMap s{{QStringLiteral("S"), stocktake}};
-    exec(db, tr, QStringLiteral("delete from STOK where STASFNO = :M"),
-         {{QStringLiteral("M"), countMark(stocktake)}});
-    exec(db, tr,
-         QStringLiteral("update STKOKUNAN K set STKDRM = (select sum(STADET) from STOK where STUID = K.STKUID) "
-                        "where STKSYMID = :S"),
-         s);
-    exec(db, tr,
-         QStringLiteral("update STKOKUNAN set STKFARK = iif(STKDRM > 0, STKMIKTAR - STKDRM, STKMIKTAR) "
-                        "where STKSYMID = :S and STKDRM <> 0"),
-         s);
+    ib::exec(db, tr, QStringLiteral("delete from STOK where STASFNO = :M"),
+             {{QStringLiteral("M"), countMark(stocktake)}});
+    ib::exec(db, tr,
+             QStringLiteral(
+                 "update STKOKUNAN K set STKDRM = (select sum(STADET) from STOK where STUID = K.STKUID) "
+                 "where STKSYMID = :S"),
+             s);
+    ib::exec(db, tr,
+             QStringLiteral("update STKOKUNAN set STKFARK = iif(STKDRM > 0, STKMIKTAR - STKDRM, STKMIKTAR) "
+                            "where STKSYMID = :S and STKDRM <> 0"),
+             s);
 }
 
 void computeResults(ib::Database& db, ib::Transaction& tr, qint64 stocktake) {
     const QVariantMap s{{QStringLiteral("S"), stocktake}};
-    exec(db, tr, QStringLiteral("delete from STKSONUC where STKSYMID = :S"), s);
-    exec(db, tr,
-         QStringLiteral(
-             "insert into STKSONUC (STKSYMID, STKBARKOD, STKUID, STKUAD, STKSNC, STKALFIYDEG, STKSATFIYDEG) "
-             "select :S, G.STKBARKOD, cast(U.UID as varchar(10)), U.UAD, G.SONUC, "
-             "cast(G.SONUC * coalesce(U.USONALFIYAT, 0) as numeric(18, 4)), "
-             "cast(G.SONUC * coalesce(U.USONSATFIY, 0) as numeric(18, 4)) "
-             "from (select STKUID, STKBARKOD, STKDRM, "
-             "             cast(coalesce(sum(STKMIKTAR), 0) as integer) - coalesce(STKDRM, 0) as SONUC "
-             "        from STKOKUNAN where STKSYMID = :S group by STKUID, STKBARKOD, STKDRM) G "
-             "left join URUNLER U on U.UID = cast(G.STKUID as bigint) "
-             "order by G.STKUID, G.STKBARKOD"),
-         s);
+    ib::exec(db, tr, QStringLiteral("delete from STKSONUC where STKSYMID = :S"), s);
+    ib::exec(
+        db, tr,
+        QStringLiteral(
+            "insert into STKSONUC (STKSYMID, STKBARKOD, STKUID, STKUAD, STKSNC, STKALFIYDEG, STKSATFIYDEG) "
+            "select :S, G.STKBARKOD, cast(U.UID as varchar(10)), U.UAD, G.SONUC, "
+            "cast(G.SONUC * coalesce(U.USONALFIYAT, 0) as numeric(18, 4)), "
+            "cast(G.SONUC * coalesce(U.USONSATFIY, 0) as numeric(18, 4)) "
+            "from (select STKUID, STKBARKOD, STKDRM, "
+            "             cast(coalesce(sum(STKMIKTAR), 0) as integer) - coalesce(STKDRM, 0) as SONUC "
+            "        from STKOKUNAN where STKSYMID = :S group by STKUID, STKBARKOD, STKDRM) G "
+            "left join URUNLER U on U.UID = cast(G.STKUID as bigint) "
+            "order by G.STKUID, G.STKBARKOD"),
+        s);
 }
 
 ResultTotals resultTotals(ib::Database& db, ib::Transaction& tr, qint64 stocktake) {
@@ -211,7 +195,7 @@ ResultTotals resultTotals(ib::Database& db, ib::Transaction& tr, qint64 stocktak
 
 int writeCorrections(ib::Database& db, ib::Transaction& tr, qint64 stocktake, const QDate& today) {
     const QString mark = countMark(stocktake);
-    exec(db, tr, QStringLiteral("delete from STOK where STASFNO = :M"), {{QStringLiteral("M"), mark}});
+    ib::exec(db, tr, QStringLiteral("delete from STOK where STASFNO = :M"), {{QStringLiteral("M"), mark}});
     ib::Query q(&db, &tr);
     q.setSQL(QStringLiteral(
         "insert into STOK (STASFNO, STASID, STUID, STUAD, STBARKOD, STISTARIH, STADET, STTIP) "
@@ -222,20 +206,20 @@ int writeCorrections(ib::Database& db, ib::Transaction& tr, qint64 stocktake, co
     q.paramByName(QStringLiteral("T")).setAsDate(today);
     q.execSQL();
     const int written = q.rowsAffected();
-    exec(db, tr, QStringLiteral("update STSYMTBL set STKSYMBITTIMI = 'E' where STKSYMID = :S"),
-         {{QStringLiteral("S"), stocktake}});
+    ib::exec(db, tr, QStringLiteral("update STSYMTBL set STKSYMBITTIMI = 'E' where STKSYMID = :S"),
+             {{QStringLiteral("S"), stocktake}});
     return written;
 }
 
 // ------------------------------------------------------------ stock status
 
 void rebuildStatus(ib::Database& db, ib::Transaction& tr) {
-    exec(db, tr, QStringLiteral("ALTER SEQUENCE GEN_STOKDRM_ID RESTART WITH 1"));
-    exec(db, tr, QStringLiteral("execute procedure STOK_SAY"));
+    ib::exec(db, tr, QStringLiteral("ALTER SEQUENCE GEN_STOKDRM_ID RESTART WITH 1"));
+    ib::exec(db, tr, QStringLiteral("execute procedure STOK_SAY"));
 }
 
 void addStatusDates(ib::Database& db, ib::Transaction& tr) {
-    exec(db, tr, QStringLiteral("execute procedure ST_TARIH"));
+    ib::exec(db, tr, QStringLiteral("execute procedure ST_TARIH"));
 }
 
 Selection statusList(const StatusFilter& f, const QString& orderBy) {
@@ -302,7 +286,7 @@ std::pair<QVariant, QVariant> statusListSums(ib::Database& db, ib::Transaction& 
     const int order = inner.lastIndexOf(QStringLiteral(" order by "));
     if (order > 0) inner.truncate(order);
     q.setSQL(QStringLiteral("select sum(STDRMALTOP), sum(STDRSATTOP) from (") + inner + QStringLiteral(") L"));
-    bindAll(q, list.params);
+    ib::bindAll(q, list.params);
     q.open();
     return {q.field(0).value(), q.field(1).value()};
 }
@@ -311,7 +295,8 @@ int countRows(ib::Database& db, ib::Transaction& tr, const Selection& list) {
     QString inner = list.sql;
     const int order = inner.lastIndexOf(QStringLiteral(" order by "));
     if (order > 0) inner.truncate(order);
-    return scalar(db, tr, QStringLiteral("select count(*) from (") + inner + QStringLiteral(") L"), list.params)
+    return ib::scalar(db, tr, QStringLiteral("select count(*) from (") + inner + QStringLiteral(") L"),
+                      list.params)
         .toInt();
 }
 
@@ -337,21 +322,23 @@ QStringList statusGroups(ib::Database& db, ib::Transaction& tr) {
 }
 
 void deleteProductWithStock(ib::Database& db, ib::Transaction& tr, const QString& uid, qint64 statusRow) {
-    exec(db, tr, QStringLiteral("execute procedure URUN_SIL(:s_id)"), {{QStringLiteral("s_id"), uid}});
-    exec(db, tr, QStringLiteral("delete from STOKDRM where STDRID = :ID"), {{QStringLiteral("ID"), statusRow}});
+    ib::exec(db, tr, QStringLiteral("execute procedure URUN_SIL(:s_id)"), {{QStringLiteral("s_id"), uid}});
+    ib::exec(db, tr, QStringLiteral("delete from STOKDRM where STDRID = :ID"),
+             {{QStringLiteral("ID"), statusRow}});
 }
 
 void deleteStockOf(ib::Database& db, ib::Transaction& tr, const QString& uid) {
-    exec(db, tr, QStringLiteral("Delete from stok where stuid=:s_id"), {{QStringLiteral("s_id"), uid}});
-    exec(db, tr, QStringLiteral("update URUNLER set UAKPAS = 'P' where UID = cast(:s_id as bigint)"),
-         {{QStringLiteral("s_id"), uid}});
+    ib::exec(db, tr, QStringLiteral("Delete from stok where stuid=:s_id"), {{QStringLiteral("s_id"), uid}});
+    ib::exec(db, tr, QStringLiteral("update URUNLER set UAKPAS = 'P' where UID = cast(:s_id as bigint)"),
+             {{QStringLiteral("s_id"), uid}});
 }
 
 void repairStock(ib::Database& db, ib::Transaction& tr) {
-    exec(db, tr, QStringLiteral("execute procedure STOK_DUZELT"));
-    exec(db, tr,
-         QStringLiteral("merge into sfatdetay as s using urunler as u on s.sfatuid=u.uid when matched then "
-                        "update set s.sfatugr1=u.ugrup1,s.sfatugr2=u.ugrup2"));
+    ib::exec(db, tr, QStringLiteral("execute procedure STOK_DUZELT"));
+    ib::exec(
+        db, tr,
+        QStringLiteral("merge into sfatdetay as s using urunler as u on s.sfatuid=u.uid when matched then "
+                       "update set s.sfatugr1=u.ugrup1,s.sfatugr2=u.ugrup2"));
 }
 
 } // namespace backoffice::stock

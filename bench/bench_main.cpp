@@ -1,6 +1,7 @@
 // Benchmarks of Kavrun on a large generated shop: every real code path a
 // screen runs (the till's scan, name search, sale lines and cash completion,
-// the product card, the cash and product-sales reports, "Stok Say", the stock
+// the price check, the main window's price box and the wholesale scan, the
+// product card, the cash and product-sales reports, "Stok Say", the stock
 // status list, the start-up) side by side with the bare SQL of the same work
 // on a second connection; plus Turkish formatting and log writes.
 //
@@ -12,6 +13,7 @@
 // KAVRUN_BENCH_QUICK=1 runs each benchmark once or twice (a smoke run).
 // The counters: real_ms and bare_ms are medians, ratio = real / bare.
 #include "bench/backoffice_bench.h"
+#include "bench/lookup_bench.h"
 #include "bench/shop.h"
 #include "bench/start_bench.h"
 #include "bench/till_bench.h"
@@ -58,6 +60,10 @@ void registerAll() {
     paired("till/sale_lines_read", BM_SaleLinesRead, 100);
     paired("till/cash_completion_20_lines", BM_CashCompletion20Lines, 10);
     paired("till/cash_completion_20_lines_device", BM_CashCompletion20LinesDevice, 10);
+    paired("lookup/price_check_main_barcode", BM_PriceCheckMainBarcode, 100);
+    paired("lookup/price_check_extra_barcode", BM_PriceCheckExtraBarcode, 100);
+    paired("lookup/main_window_price_box", BM_MainWindowPriceBox, 100);
+    paired("lookup/wholesale_scan", BM_WholesaleScan, 100);
     paired("card/all_products_open", BM_ProductCardAllProducts, 10);
     paired("card/all_products_memory", BM_ProductCardMemory, 5);
     paired("reports/cash_report_month", BM_CashReportMonth, 10);

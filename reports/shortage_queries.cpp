@@ -1,7 +1,9 @@
 #include "reports/shortage_queries.h"
 
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 #include "sales/sale_queries.h"
+#include "shell/barcode_queries.h"
 #include "shell/datamodule.h"
 
 #include <QVariantMap>
@@ -11,18 +13,13 @@ namespace reports::shortage {
 namespace {
 
 void exec(const QString& sql, const QVariantMap& params = {}) {
-    ib::Query q(dm1->ib1, dm1->ibt1);
-    q.setSQL(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.paramByName(it.key()).setValue(it.value());
-    q.execSQL();
+    ib::exec(*dm1->ib1, *dm1->ibt1, sql, params);
 }
 
 QList<qint64> ids(const QString& sql, const QVariantMap& params) {
     ib::Query q(dm1->ib1, dm1->ibt1);
     q.setSQL(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.paramByName(it.key()).setValue(it.value());
+    ib::bindAll(q, params);
     q.open();
     QList<qint64> out;
     for (; !q.eof(); q.next())
@@ -48,8 +45,18 @@ void addEntry(qint64 uid, const QString& user, const QString& staff) {
 }
 
 QList<qint64> productsByBarcode(const QString& code) {
-    return ids(QStringLiteral("select UID from URUNLER where UBARKOD = :K or OBRK2 like :P escape '\\' order by UID"),
-               {{QStringLiteral("K"), code}, {QStringLiteral("P"), sales::containingPattern(code)}});
+    ib::Query q(dm1->ib1, dm1->ibt1);
+    // The screen's own search when no product has the code exactly: inside
+    // the extra barcodes only.
+    shell::barcodes::findByBarcode(
+        q, code, false,
+        {QStringLiteral(
+             "select UID from URUNLER where OBRK2 like cast(:P as varchar(5002)) escape '\\' order by UID"),
+         {{QStringLiteral("P"), ib::containingPattern(code)}}});
+    QList<qint64> out;
+    for (; !q.eof(); q.next())
+        out << q.fieldByName(QStringLiteral("UID")).asLargeInt();
+    return out;
 }
 
 QList<qint64> productsByName(const QString& text) {

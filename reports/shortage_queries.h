@@ -16,7 +16,8 @@ namespace reports::shortage {
 void openList(ib::Query& q);
 // urun_ekle's insert: the database completes the date, time and product columns.
 void addEntry(qint64 uid, const QString& user, const QString& staff);
-// Products whose main barcode equals the code or whose extra barcodes contain it.
+// Products with the code as main or extra barcode; when none has it exactly,
+// those whose extra barcodes contain it.
 QList<qint64> productsByBarcode(const QString& code);
 // Products whose name contains the text.
 QList<qint64> productsByName(const QString& text);

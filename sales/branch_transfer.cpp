@@ -4,6 +4,7 @@
 #include "common/db_error.h"
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "sales/sale_queries.h"
@@ -25,23 +26,11 @@ const QStringList& copiedProductColumns() {
     return cols;
 }
 
-void bindAll(ib::Query& q, const QVariantMap& params) {
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.paramByName(it.key()).setValue(it.value());
-}
-
-void exec(ib::Database& db, ib::Transaction& tr, const QString& sql, const QVariantMap& params) {
-    ib::Query q(&db, &tr);
-    q.setSQL(sql);
-    bindAll(q, params);
-    q.execSQL();
-}
-
 // Every column of the rows a select finds, one map per row.
 QList<QVariantMap> rowsOf(ib::Database& db, ib::Transaction& tr, const QString& sql, const QVariantMap& params) {
     ib::Query q(&db, &tr);
     q.setSQL(sql);
-    bindAll(q, params);
+    ib::bindAll(q, params);
     q.open();
     QList<QVariantMap> out;
     const QStringList names = q.fieldNames();
@@ -273,38 +262,41 @@ void BranchTransfer::write(qint64 satid, qint64 supplierId, const QString& suppl
     const QDate saleDate = h.value("SATTARIHI").toDate();
     const QDate dueDate = h.value("SATVADETARIHI").toDate();
     const double total = amount(h, "SATGENELTOP");
-    exec(m_branch, m_branchTr,
-         QStringLiteral(
-             "insert into ALFATBASLIK (ALID, ALFATNO, ALFATTARIHI, ALFATVADETARIHI, ALFATTIPI, ALFATFIRMAID, "
-             "ALFATFIRMAADI, ALFATTOPLAM, ALFATISKTOPLAM, ALFATARATOPLAM, ALFATEKISKYUZDE, ALFATEKISKONTO, "
-             "ALFATKDV1, ALFATKDV2, ALFATKDV3, ALFATKDV1MTRH, ALFATKDV2MTRH, ALFATKDV3MTRH, ALFATOTVTOP, "
-             "ALFATKDVTOP, ALFATGENELTOP, ALFATAK, ALFATKUL, ALFSTOKTARIHI) values (:ALID, :NO, :TAR, :VADE, :TIP, "
-             ":FID, :FAD, :TOP, :ISK, :ARA, :EKY, :EKI, :K1, :K2, :K3, :M1, :M2, :M3, :OTV, :KDV, :GENEL, :AK, :KUL, "
-             ":STOKTAR)"),
-         {{"ALID", alid},
-          {"NO", alfatno},
-          {"TAR", saleDate},
-          {"VADE", dueDate},
-          {"TIP", saleType},
-          {"FID", QString::number(supplierId)},
-          {"FAD", supplierName},
-          {"TOP", h.value("SATTOPLAM")},
-          {"ISK", h.value("SATISKTOPLAM")},
-          {"ARA", h.value("SATARATOPLAM")},
-          {"EKY", h.value("SATEKISKYUZDE")},
-          {"EKI", h.value("SATEKISKONTO")},
-          {"K1", h.value("SATKDV1")},
-          {"K2", h.value("SATKDV2")},
-          {"K3", h.value("SATKDV3")},
-          {"M1", h.value("SATKDVT1")},
-          {"M2", h.value("SATKDVT2")},
-          {"M3", h.value("SATKDVT3")},
-          {"OTV", h.value("SATOTVTOP")},
-          {"KDV", h.value("SATKDVTOP")},
-          {"GENEL", h.value("SATGENELTOP")},
-          {"AK", h.value("SATAK")},
-          {"KUL", h.value("SATKUL")},
-          {"STOKTAR", today}});
+    ib::exec(
+        m_branch, m_branchTr,
+        QStringLiteral(
+            "insert into ALFATBASLIK (ALID, ALFATNO, ALFATTARIHI, ALFATVADETARIHI, ALFATTIPI, ALFATFIRMAID, "
+            "ALFATFIRMAADI, ALFATTOPLAM, ALFATISKTOPLAM, ALFATARATOPLAM, ALFATEKISKYUZDE, ALFATEKISKONTO, "
+            "ALFATKDV1, ALFATKDV2, ALFATKDV3, ALFATKDV1MTRH, ALFATKDV2MTRH, ALFATKDV3MTRH, ALFATOTVTOP, "
+            "ALFATKDVTOP, ALFATGENELTOP, ALFATAK, ALFATKUL, ALFSTOKTARIHI) values (:ALID, :NO, :TAR, :VADE, "
+            ":TIP, "
+            ":FID, :FAD, :TOP, :ISK, :ARA, :EKY, :EKI, :K1, :K2, :K3, :M1, :M2, :M3, :OTV, :KDV, :GENEL, "
+            ":AK, :KUL, "
+            ":STOKTAR)"),
+        {{"ALID", alid},
+         {"NO", alfatno},
+         {"TAR", saleDate},
+         {"VADE", dueDate},
+         {"TIP", saleType},
+         {"FID", QString::number(supplierId)},
+         {"FAD", supplierName},
+         {"TOP", h.value("SATTOPLAM")},
+         {"ISK", h.value("SATISKTOPLAM")},
+         {"ARA", h.value("SATARATOPLAM")},
+         {"EKY", h.value("SATEKISKYUZDE")},
+         {"EKI", h.value("SATEKISKONTO")},
+         {"K1", h.value("SATKDV1")},
+         {"K2", h.value("SATKDV2")},
+         {"K3", h.value("SATKDV3")},
+         {"M1", h.value("SATKDVT1")},
+         {"M2", h.value("SATKDVT2")},
+         {"M3", h.value("SATKDVT3")},
+         {"OTV", h.value("SATOTVTOP")},
+         {"KDV", h.value("SATKDVTOP")},
+         {"GENEL", h.value("SATGENELTOP")},
+         {"AK", h.value("SATAK")},
+         {"KUL", h.value("SATKUL")},
+         {"STOKTAR", today}});
     status(QStringLiteral("Uzak Lokasyonda Alış Faturası Açıldı"));
 
     int done = 0;
@@ -342,8 +334,10 @@ void BranchTransfer::write(qint64 satid, qint64 supplierId, const QString& suppl
             }
             QStringList marks;
             for (const QString& c : cols) marks << QLatin1Char(':') + c;
-            exec(m_branch, m_branchTr,
-                 QStringLiteral("insert into URUNLER (%1) values (%2)").arg(cols.join(", "), marks.join(", ")), p);
+            ib::exec(
+                m_branch, m_branchTr,
+                QStringLiteral("insert into URUNLER (%1) values (%2)").arg(cols.join(", "), marks.join(", ")),
+                p);
         } else {
             uid = found.last().value("UID").toLongLong();
         }
@@ -354,11 +348,14 @@ void BranchTransfer::write(qint64 satid, qint64 supplierId, const QString& suppl
                 sets << c + QStringLiteral(" = :") + c;
                 p.insert(c, ownProduct.value(c));
             }
-            exec(m_branch, m_branchTr, QStringLiteral("update URUNLER set %1 where UID = :UID").arg(sets.join(", ")),
-                 p);
+            ib::exec(m_branch, m_branchTr,
+                     QStringLiteral("update URUNLER set %1 where UID = :UID").arg(sets.join(", ")), p);
         }
-        exec(m_branch, m_branchTr, QStringLiteral("update URUNLER set UAKPAS = :AK, USTKGTAR = :TAR where UID = :UID"),
-             {{"AK", a.stockActive ? QStringLiteral("A") : QStringLiteral("P")}, {"TAR", today}, {"UID", uid}});
+        ib::exec(m_branch, m_branchTr,
+                 QStringLiteral("update URUNLER set UAKPAS = :AK, USTKGTAR = :TAR where UID = :UID"),
+                 {{"AK", a.stockActive ? QStringLiteral("A") : QStringLiteral("P")},
+                  {"TAR", today},
+                  {"UID", uid}});
         const QList<QVariantMap> branchProduct = rowsOf(
             m_branch, m_branchTr, QStringLiteral("select UID, UAD, UKOD, UBARKOD from URUNLER where UID = :UID"),
             {{"UID", uid}});
@@ -367,52 +364,57 @@ void BranchTransfer::write(qint64 satid, qint64 supplierId, const QString& suppl
         // Purchase line.
         const int quantity = line.value("SFATMIKTAR").toInt();
         const double lineTotal = amount(line, "SFATTOPLAM");
-        exec(m_branch, m_branchTr,
-             QStringLiteral("insert into ALFATDETAY (ALFBASID, ALFURUNKOD, ALFURUNBARKOD, ALFURUNAD, ALFATUID, "
-                            "ALFMIKTAR, ALFBIRIM, ALFKDV, ALFOTV, ALFTUTAR, ALFATARATOPLAM, ALFIST1, ALFISK2, ALFISK3, "
-                            "ALFISKTOPLAM, ALFATAK, ALFKDVTOPLAM, ALFOTVTOPLAM, ALFTOPLAM) values (:ALID, :KOD, :BRK, "
-                            ":AD, :UID, :MIK, :BIRIM, :KDV, :OTV, :TUTAR, :ARA, :I1, :I2, :I3, :ISK, :AK, :KDVT, "
-                            ":OTVT, :TOP)"),
-             {{"ALID", alid},
-              {"KOD", bp.value("UKOD")},
-              {"BRK", bp.value("UBARKOD")},
-              {"AD", bp.value("UAD")},
-              {"UID", QString::number(uid)},
-              {"MIK", quantity},
-              {"BIRIM", line.value("SFATBIRIM")},
-              {"KDV", line.value("SFATKDV")},
-              {"OTV", line.value("SFATOTV")},
-              {"TUTAR", line.value("SFATTUTAR")},
-              {"ARA", line.value("SFATARATOPLAM")},
-              {"I1", line.value("SFATIST1")},
-              {"I2", line.value("SFATISK2")},
-              {"I3", line.value("SFATISK3")},
-              {"ISK", line.value("SFATISKTOPLAM")},
-              {"AK", line.value("SFATAK")},
-              {"KDVT", line.value("SFATKDVTOPLAM")},
-              {"OTVT", line.value("SFATOTVTOPLAM")},
-              {"TOP", lineTotal}});
+        ib::exec(
+            m_branch, m_branchTr,
+            QStringLiteral(
+                "insert into ALFATDETAY (ALFBASID, ALFURUNKOD, ALFURUNBARKOD, ALFURUNAD, ALFATUID, "
+                "ALFMIKTAR, ALFBIRIM, ALFKDV, ALFOTV, ALFTUTAR, ALFATARATOPLAM, ALFIST1, ALFISK2, ALFISK3, "
+                "ALFISKTOPLAM, ALFATAK, ALFKDVTOPLAM, ALFOTVTOPLAM, ALFTOPLAM) values (:ALID, :KOD, :BRK, "
+                ":AD, :UID, :MIK, :BIRIM, :KDV, :OTV, :TUTAR, :ARA, :I1, :I2, :I3, :ISK, :AK, :KDVT, "
+                ":OTVT, :TOP)"),
+            {{"ALID", alid},
+             {"KOD", bp.value("UKOD")},
+             {"BRK", bp.value("UBARKOD")},
+             {"AD", bp.value("UAD")},
+             {"UID", QString::number(uid)},
+             {"MIK", quantity},
+             {"BIRIM", line.value("SFATBIRIM")},
+             {"KDV", line.value("SFATKDV")},
+             {"OTV", line.value("SFATOTV")},
+             {"TUTAR", line.value("SFATTUTAR")},
+             {"ARA", line.value("SFATARATOPLAM")},
+             {"I1", line.value("SFATIST1")},
+             {"I2", line.value("SFATISK2")},
+             {"I3", line.value("SFATISK3")},
+             {"ISK", line.value("SFATISKTOPLAM")},
+             {"AK", line.value("SFATAK")},
+             {"KDVT", line.value("SFATKDVTOPLAM")},
+             {"OTVT", line.value("SFATOTVTOPLAM")},
+             {"TOP", lineTotal}});
 
         // Stock entry, of the kind the branch's own purchases write.
-        exec(m_branch, m_branchTr,
-             QStringLiteral("insert into STOK (STASFNO, STUID, STUAD, STISTARIH, STASID, STBARKOD, STTIP, STADET, "
-                            "STGTUR) values (:NO, :UID, :AD, :TAR, :ALID, :BRK, :TIP, :ADET, 'a')"),
-             {{"NO", alfatno},
-              {"UID", QString::number(uid)},
-              {"AD", bp.value("UAD")},
-              {"TAR", saleDate},
-              {"ALID", alid},
-              {"BRK", bp.value("UBARKOD")},
-              {"TIP", QStringLiteral("alış")},
-              {"ADET", quantity}});
+        ib::exec(m_branch, m_branchTr,
+                 QStringLiteral(
+                     "insert into STOK (STASFNO, STUID, STUAD, STISTARIH, STASID, STBARKOD, STTIP, STADET, "
+                     "STGTUR) values (:NO, :UID, :AD, :TAR, :ALID, :BRK, :TIP, :ADET, 'a')"),
+                 {{"NO", alfatno},
+                  {"UID", QString::number(uid)},
+                  {"AD", bp.value("UAD")},
+                  {"TAR", saleDate},
+                  {"ALID", alid},
+                  {"BRK", bp.value("UBARKOD")},
+                  {"TIP", QStringLiteral("alış")},
+                  {"ADET", quantity}});
         status(text(bp, "UAD") + QStringLiteral(": Stok işleniyor"));
 
         // Price history: the unit price of the line (0 for a line of no quantity).
         const double unit = quantity == 0 ? 0.0 : TrFormat::roundHalfEven(lineTotal / quantity, 4);
-        exec(m_branch, m_branchTr,
-             QStringLiteral("insert into UFIYDEG (UFATID, UID, UFIRMA, UALFIY, UTARIH) values (:ALID, :UID, :FIRMA, "
-                            ":FIY, :TAR)"),
-             {{"ALID", alfatno}, {"UID", uid}, {"FIRMA", supplierName}, {"FIY", unit}, {"TAR", saleDate}});
+        ib::exec(
+            m_branch, m_branchTr,
+            QStringLiteral(
+                "insert into UFIYDEG (UFATID, UID, UFIRMA, UALFIY, UTARIH) values (:ALID, :UID, :FIRMA, "
+                ":FIY, :TAR)"),
+            {{"ALID", alfatno}, {"UID", uid}, {"FIRMA", supplierName}, {"FIY", unit}, {"TAR", saleDate}});
         status(text(bp, "UAD") + QStringLiteral(": Fiyat Değişimi işleniyor"));
         ++done;
         status(QString::number(done) + QStringLiteral(" :adet Ürün sevk edildi.."));
@@ -427,12 +429,12 @@ void BranchTransfer::write(qint64 satid, qint64 supplierId, const QString& suppl
                     {"TUTAR", total},            {"ODTIP", QStringLiteral("Borç")},
                     {"TIP", QStringLiteral("Alış")}, {"DETAY", QVariant()}, {"AK", QVariant()},
                     {"ASFID", alfatno}};
-    exec(m_branch, m_branchTr, insert, row);
+    ib::exec(m_branch, m_branchTr, insert, row);
     if (saleType == QStringLiteral("PEŞİN") || saleType == QLatin1String("POS")) {
         row.insert("ODTIP", QStringLiteral("Alacak"));
         row.insert("DETAY", QStringLiteral("Peşin/Pos Tah.Verildi"));
         row.insert("AK", QStringLiteral("a"));
-        exec(m_branch, m_branchTr, insert, row);
+        ib::exec(m_branch, m_branchTr, insert, row);
     }
     m_alid = alid;
 }

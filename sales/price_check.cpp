@@ -4,6 +4,7 @@
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
+#include "shell/barcode_queries.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 
@@ -50,9 +51,6 @@ Tfgor::Tfgor(QWidget* parent) : QWidget(parent) {
 
     ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
     ib1->setObjectName(QStringLiteral("ib1"));
-    ib1->setSQL(QStringLiteral("select UID, UBARKOD, UAD, USONSATFIY, UAKPAS from URUNLER "
-                               "where USONSATFIY > 0 and (UBARKOD containing :kod or OBRK2 containing :kod) "
-                               "order by USONSATFIY"));
     ibs2 = new ib::Query(dm1->ib1, dm1->ibt1, this);
     ibs2->setObjectName(QStringLiteral("ibs2"));
     ibs2->setSQL(
@@ -177,9 +175,9 @@ void Tfgor::SpeedButton1Click() {
     bool found = false;
     try {
         if (code.size() > 4) {
-            ib1->close();
-            ib1->paramByName(QStringLiteral("kod")).setAsString(code);
-            ib1->open();
+            // Priced products with the code exactly, else with it inside a
+            // barcode; the dearest is shown.
+            shell::barcodes::findByBarcode(*ib1, code, true);
             ib1->last();
             found = !ib1->isEmpty();
         }

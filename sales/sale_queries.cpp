@@ -1,6 +1,7 @@
 #include "sales/sale_queries.h"
 
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 #include "shell/datamodule.h"
 
 namespace sales {
@@ -27,50 +28,22 @@ QString containingPattern(const QString& text) {
     return ib::containingPattern(text);
 }
 
-namespace {
-
-// The widest texts a code is looked for in: URUNBARKOD.BARKOD for an exact
-// code, URUNLER.OBRK2 for a containing one.
-constexpr int kExactWidth = 100;
-constexpr int kContainingWidth = 2500;
-
-} // namespace
-
 bool exactBarcodeCanMatch(const QString& code) {
-    return !code.isEmpty() && code.size() <= kExactWidth;
+    return shell::barcodes::exactCanMatch(code);
 }
 
 Selection productsWithBarcode(const QString& code, bool pricedOnly) {
-    // Both halves read by index (IX_URUNLER_BARKOD, IX_URUNBARKOD_BARKOD); the
-    // parameter is as wide as the extra-barcode column, wider than UBARKOD.
-    return {
-        QStringLiteral("select u.* from (select UID from URUNLER where UBARKOD = cast(:KOD as varchar(100)) "
-                       "union select UID from URUNBARKOD where BARKOD = cast(:KOD as varchar(100))) h "
-                       "join URUNLER u on u.UID = h.UID") +
-            (pricedOnly ? QStringLiteral(" where u.USONSATFIY > 0") : QString()) +
-            QStringLiteral(" order by u.USONSATFIY"),
-        {{QStringLiteral("KOD"), code}}};
+    return shell::barcodes::exact(code, pricedOnly);
 }
 
 Selection productsByBarcode(const QString& code, bool pricedOnly) {
-    // A code longer than OBRK2 is contained in no product's barcodes.
-    if (code.size() > kContainingWidth)
-        return {QStringLiteral("select * from URUNLER where UID is null"), {}};
-    // The pattern (the code, its escapes and two '%') is cast wider than the
-    // columns: described by UBARKOD, a 20-character code's pattern would not fit.
-    return {
-        QStringLiteral("select * from URUNLER where (UBARKOD like cast(:KOD as varchar(5002)) escape '\\' or "
-                       "OBRK2 like cast(:KOD as varchar(5002)) escape '\\')") +
-            (pricedOnly ? QStringLiteral(" and USONSATFIY > 0") : QString()) +
-            QStringLiteral(" order by USONSATFIY"),
-        {{QStringLiteral("KOD"), containingPattern(code)}}};
+    return shell::barcodes::containing(code, pricedOnly);
 }
 
 void openSelection(ib::Query& view, const Selection& selection) {
     view.close();
     view.setSQL(selection.sql);
-    for (auto it = selection.params.cbegin(); it != selection.params.cend(); ++it)
-        view.paramByName(it.key()).setValue(it.value());
+    ib::bindAll(view, selection.params);
     view.open();
 }
 

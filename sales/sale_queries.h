@@ -12,6 +12,8 @@
 //   containingPattern(text)              a LIKE pattern for "contains", wildcards literal
 #pragma once
 
+#include "shell/barcode_queries.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -25,15 +27,14 @@ namespace sales {
 
 // A select with its parameters, for a dataset of the till or a list window
 // (the product finder) to open.
-struct Selection {
-    QString sql;
-    QVariantMap params;
-};
+using Selection = shell::Selection;
 
 // A LIKE pattern (escape '\') that finds the text anywhere; the text's own
 // '%', '_' and '\' stay literal.
 QString containingPattern(const QString& text);
 
+// The barcode look-ups of shell/barcode_queries.h, which every screen a
+// barcode is typed into shares.
 // Products whose barcode (UBARKOD) or one of whose extra barcodes (a line of
 // OBRK2, kept in URUNBARKOD by the database) is exactly code, cheapest
 // first; pricedOnly keeps those with a sale price above 0. Read by index.

@@ -3,6 +3,7 @@
 #include "common/db_error.h"
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 #include "platform/os/seams.h"
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
@@ -25,20 +26,11 @@ const QString kOffsetPrefix = QStringLiteral("İADE S.NO: ");
 const QString kOffsetAmount = QStringLiteral(" İSK.TUT.: ");
 const QString kUsedPrefix = QStringLiteral("DÜŞÜLEN FATURA NO : ");
 
-using Params = std::initializer_list<std::pair<const char*, QVariant>>;
-
-void bindAll(ib::Query& q, Params params) {
-    for (const auto& [name, value] : params)
-        q.paramByName(QString::fromLatin1(name)).setValue(value);
-}
+using Params = QVariantMap;
 
 // Runs a statement on the shop connection.
-int exec(const QString& sql, Params params = {}) {
-    ib::Query q(dm1->ib1, dm1->ibt1);
-    q.setSQL(sql);
-    bindAll(q, params);
-    q.execSQL();
-    return q.rowsAffected();
+int exec(const QString& sql, const Params& params = {}) {
+    return ib::exec(*dm1->ib1, *dm1->ibt1, sql, params);
 }
 
 // The rows of a select, as a list of rows of values by field name.
@@ -47,10 +39,10 @@ struct Row {
     QVariant operator[](const char* f) const { return v.value(QString::fromLatin1(f)); }
 };
 
-QList<Row> select(const QString& sql, Params params = {}) {
+QList<Row> select(const QString& sql, const Params& params = {}) {
     ib::Query q(dm1->ib1, dm1->ibt1);
     q.setSQL(sql);
-    bindAll(q, params);
+    ib::bindAll(q, params);
     q.open();
     QList<Row> rows;
     for (q.first(); !q.eof(); q.next()) {
@@ -63,11 +55,10 @@ QList<Row> select(const QString& sql, Params params = {}) {
     return rows;
 }
 
-void executeProcedure(const QString& sql, Params params) {
+void executeProcedure(const QString& sql, const Params& params) {
     ib::Statement s(dm1->ib1, dm1->ibt1);
     s.setSQL(sql);
-    for (const auto& [name, value] : params)
-        s.paramByName(QString::fromLatin1(name)).setValue(value);
+    ib::bindAll(s, params);
     s.execQuery();
     s.close();
 }

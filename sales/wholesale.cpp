@@ -14,6 +14,7 @@
 #include "platform/ui/dialogs.h"
 #include "sales/movements.h"
 #include "sales/product_finder.h"
+#include "shell/barcode_queries.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
@@ -779,8 +780,12 @@ bool TForm13::lineEntry(const QString& text, bool byName) {
     if (!saleListed() || !linesLoaded()) return false;
     try {
         if (!ib2->isEmpty()) ib2->last();
-        const sales::Selection s = byName ? W::productsByName(text) : sales::productsByBarcode(text, true);
-        sales::openSelection(*ib4, s);
+        // A barcode: the exact code first, by index; only a code no product
+        // has exactly is looked for inside the barcodes.
+        if (byName)
+            sales::openSelection(*ib4, W::productsByName(text));
+        else
+            shell::barcodes::findByBarcode(*ib4, text, true);
         if (ib4->isEmpty()) {
             ib4->close();
             ui::dialogs().information(kTitle, byName ? QStringLiteral("Bu İsimde ürün yok..")
@@ -793,10 +798,11 @@ bool TForm13::lineEntry(const QString& text, bool byName) {
             afterLineEntry();
             return ok;
         }
-        ib4->close();
         setEnabled(false);
         TForm30* finder = TForm30::openFor(QStringLiteral("sat"));
-        finder->openSelection(s.sql, s.params);
+        // The finder shows the rows read here instead of searching again.
+        finder->showResult(*ib4, finder->Edit1->text());
+        ib4->close();
         return true;
     } catch (const ib::Error& e) {
         ui::showDbError(e);

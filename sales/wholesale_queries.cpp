@@ -2,32 +2,13 @@
 
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 
 #include <cmath>
 
 namespace sales::wholesale {
 
 namespace {
-
-void bindAll(ib::Query& q, const QVariantMap& params) {
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.paramByName(it.key()).setValue(it.value());
-}
-
-QVariant scalar(ib::Database& db, ib::Transaction& tr, const QString& sql, const QVariantMap& params = {}) {
-    ib::Query q(&db, &tr);
-    q.setSQL(sql);
-    bindAll(q, params);
-    q.open();
-    return q.isEmpty() ? QVariant() : q.field(0).value();
-}
-
-void exec(ib::Database& db, ib::Transaction& tr, const QString& sql, const QVariantMap& params = {}) {
-    ib::Query q(&db, &tr);
-    q.setSQL(sql);
-    bindAll(q, params);
-    q.execSQL();
-}
 
 QStringList column(ib::Database& db, ib::Transaction& tr, const QString& sql) {
     ib::Query q(&db, &tr);
@@ -150,8 +131,9 @@ Selection saleList(const ListRequest& request) {
 
 double listTotal(ib::Database& db, ib::Transaction& tr, const ListRequest& request) {
     const SaleListWhere w = saleListWhere(request);
-    return scalar(db, tr, QStringLiteral("select coalesce(sum(SATGENELTOP), 0) from SBASLIK where ") + w.where,
-                  w.params)
+    return ib::scalar(db, tr,
+                      QStringLiteral("select coalesce(sum(SATGENELTOP), 0) from SBASLIK where ") + w.where,
+                      w.params)
         .toDouble();
 }
 
@@ -175,35 +157,39 @@ Selection movementsOf(qint64 customerId, qint64 uid) {
 // ------------------------------------------------------------------ values
 
 double stockOf(ib::Database& db, ib::Transaction& tr, qint64 uid) {
-    return scalar(db, tr, QStringLiteral("select coalesce(sum(STADET), 0) from STOK where STUID = :UID"),
-                  {{QStringLiteral("UID"), key(uid)}})
+    return ib::scalar(db, tr, QStringLiteral("select coalesce(sum(STADET), 0) from STOK where STUID = :UID"),
+                      {{QStringLiteral("UID"), key(uid)}})
         .toDouble();
 }
 
 QString customerNote(ib::Database& db, ib::Transaction& tr, qint64 cid) {
-    return scalar(db, tr, QStringLiteral("select CNOT from CARI where CID = :CID"), {{QStringLiteral("CID"), cid}})
+    return ib::scalar(db, tr, QStringLiteral("select CNOT from CARI where CID = :CID"),
+                      {{QStringLiteral("CID"), cid}})
         .toString();
 }
 
 double balanceOf(ib::Database& db, ib::Transaction& tr, qint64 cid) {
-    return scalar(db, tr,
-                  QStringLiteral("select coalesce(sum(case when CKODTIP = 'Alacak' then CKTUTAR "
-                                 "when CKODTIP = 'Borç' then -CKTUTAR else 0 end), 0) "
-                                 "from CARIKART where CHMFID = :CID"),
-                  {{QStringLiteral("CID"), cid}})
+    return ib::scalar(db, tr,
+                      QStringLiteral("select coalesce(sum(case when CKODTIP = 'Alacak' then CKTUTAR "
+                                     "when CKODTIP = 'Borç' then -CKTUTAR else 0 end), 0) "
+                                     "from CARIKART where CHMFID = :CID"),
+                      {{QStringLiteral("CID"), cid}})
         .toDouble();
 }
 
 double lineTotal(ib::Database& db, ib::Transaction& tr, qint64 satid) {
-    return scalar(db, tr, QStringLiteral("select coalesce(sum(SFATTOPLAM), 0) from SFATDETAY where SFATBASID = :ID"),
-                  {{QStringLiteral("ID"), satid}})
+    return ib::scalar(
+               db, tr,
+               QStringLiteral("select coalesce(sum(SFATTOPLAM), 0) from SFATDETAY where SFATBASID = :ID"),
+               {{QStringLiteral("ID"), satid}})
         .toDouble();
 }
 
 double saleCost(ib::Database& db, ib::Transaction& tr, qint64 satid) {
-    return scalar(db, tr,
-                  QStringLiteral("select coalesce(sum(SFATALMALIYET), 0) from SFATDETAY where SFATBASID = :ID"),
-                  {{QStringLiteral("ID"), satid}})
+    return ib::scalar(
+               db, tr,
+               QStringLiteral("select coalesce(sum(SFATALMALIYET), 0) from SFATDETAY where SFATBASID = :ID"),
+               {{QStringLiteral("ID"), satid}})
         .toDouble();
 }
 
@@ -224,19 +210,20 @@ HeaderFigures closeSale(ib::Database& db, ib::Transaction& tr, const CloseInput&
     };
     const QVariantMap id{{QStringLiteral("ID"), sale.satid}};
     // The lines by the line arithmetic (the procedure holds the same).
-    exec(db, tr, QStringLiteral("execute procedure SATIS_SATIR_HESAPLA(:ID)"), id);
+    ib::exec(db, tr, QStringLiteral("execute procedure SATIS_SATIR_HESAPLA(:ID)"), id);
     // Closed, unless another screen closed it meanwhile.
-    exec(db, tr,
-         QStringLiteral("EXECUTE BLOCK (ID INTEGER = :ID) AS BEGIN "
-                        "UPDATE SBASLIK SET SATAK = 'K' WHERE SATID = :ID AND SATAK = 'A'; "
-                        "IF (ROW_COUNT = 0) THEN EXCEPTION KV_HATA 'Satış açık değil (kapatılmış veya silinmiş)..'; "
-                        "END"),
-         id);
+    ib::exec(db, tr,
+             QStringLiteral(
+                 "EXECUTE BLOCK (ID INTEGER = :ID) AS BEGIN "
+                 "UPDATE SBASLIK SET SATAK = 'K' WHERE SATID = :ID AND SATAK = 'A'; "
+                 "IF (ROW_COUNT = 0) THEN EXCEPTION KV_HATA 'Satış açık değil (kapatılmış veya silinmiş)..'; "
+                 "END"),
+             id);
     told(" - Fatura satır ve dip toplamları hesaplanıyor.");
     told(" - Fatura Kapatıldı");
-    exec(db, tr, QStringLiteral("execute procedure CK_SIL(:ID)"), id);
+    ib::exec(db, tr, QStringLiteral("execute procedure CK_SIL(:ID)"), id);
     told(" - Cari Kart Düzeltildi.");
-    exec(db, tr, QStringLiteral("execute procedure SATIS_SATIR_HESAPLA(:ID)"), id);
+    ib::exec(db, tr, QStringLiteral("execute procedure SATIS_SATIR_HESAPLA(:ID)"), id);
     told(" - Satışi Satırları Hesaplatıldı.");
 
     ib::Statement sums(&db, &tr);
@@ -250,33 +237,35 @@ HeaderFigures closeSale(ib::Database& db, ib::Transaction& tr, const CloseInput&
     sums.close();
     told(" - Ara Toplam Hesaplatıldı.");
 
-    exec(db, tr, QStringLiteral("update SFATDETAY set SFATTAR = :TAR where SFATBASID = :ID"),
-         {{QStringLiteral("TAR"), sale.saleDate}, {QStringLiteral("ID"), sale.satid}});
+    ib::exec(db, tr, QStringLiteral("update SFATDETAY set SFATTAR = :TAR where SFATBASID = :ID"),
+             {{QStringLiteral("TAR"), sale.saleDate}, {QStringLiteral("ID"), sale.satid}});
 
     const HeaderFigures h = headerFigures(s, d, sale.extraDiscount);
     const QString name = sale.customerName == QLatin1String("PAREKENDE")
                              ? QStringLiteral("PAREKENDE ") + sale.timeText
                              : sale.customerName;
-    exec(db, tr,
-         QStringLiteral("update SBASLIK set SATFIRMAADI = :AD, SATTOPLAM = :TOP, SATEKISKONTO = :EKISK, "
-                        "SATISKTOPLAM = :ISK, SATARATOPLAM = :ARA, SATGENELTOP = :GENEL, SATKDVTOP = :KDV, "
-                        "SATOTVTOP = :OTV") +
-             (sale.bulk ? QStringLiteral(", SATTAHNAKIT = :GENEL") : QString()) +
-             QStringLiteral(" where SATID = :ID"),
-         {{QStringLiteral("AD"), name},
-          {QStringLiteral("TOP"), h.toplam},
-          {QStringLiteral("EKISK"), h.ekIskonto},
-          {QStringLiteral("ISK"), h.iskToplam},
-          {QStringLiteral("ARA"), h.araToplam},
-          {QStringLiteral("GENEL"), h.genelToplam},
-          {QStringLiteral("KDV"), vat},
-          {QStringLiteral("OTV"), otv},
-          {QStringLiteral("ID"), sale.satid}});
+    ib::exec(
+        db, tr,
+        QStringLiteral("update SBASLIK set SATFIRMAADI = :AD, SATTOPLAM = :TOP, SATEKISKONTO = :EKISK, "
+                       "SATISKTOPLAM = :ISK, SATARATOPLAM = :ARA, SATGENELTOP = :GENEL, SATKDVTOP = :KDV, "
+                       "SATOTVTOP = :OTV") +
+            (sale.bulk ? QStringLiteral(", SATTAHNAKIT = :GENEL") : QString()) +
+            QStringLiteral(" where SATID = :ID"),
+        {{QStringLiteral("AD"), name},
+         {QStringLiteral("TOP"), h.toplam},
+         {QStringLiteral("EKISK"), h.ekIskonto},
+         {QStringLiteral("ISK"), h.iskToplam},
+         {QStringLiteral("ARA"), h.araToplam},
+         {QStringLiteral("GENEL"), h.genelToplam},
+         {QStringLiteral("KDV"), vat},
+         {QStringLiteral("OTV"), otv},
+         {QStringLiteral("ID"), sale.satid}});
     told(" - SAtış Başlık KDV ÖTV AraToplam, Genel Toplam hesaplandı.");
 
-    exec(db, tr, QStringLiteral("execute procedure ST_EKLE(:NO, 's')"), {{QStringLiteral("NO"), sale.fatno}});
+    ib::exec(db, tr, QStringLiteral("execute procedure ST_EKLE(:NO, 's')"),
+             {{QStringLiteral("NO"), sale.fatno}});
     told(" - Stok Eklendi/Çıkarıldı.");
-    exec(db, tr, QStringLiteral("execute procedure MALIYET_HESAPLA(:ID)"), id);
+    ib::exec(db, tr, QStringLiteral("execute procedure MALIYET_HESAPLA(:ID)"), id);
 
     if (sale.customerId.trimmed() != QLatin1String("1")) {
         const QString insert = QStringLiteral(
@@ -290,13 +279,13 @@ HeaderFigures closeSale(ib::Database& db, ib::Transaction& tr, const CloseInput&
                         {QStringLiteral("DETAY"), QVariant()},
                         {QStringLiteral("AK"), QVariant()},
                         {QStringLiteral("ASFID"), key(sale.satid)}};
-        exec(db, tr, insert, row);
+        ib::exec(db, tr, insert, row);
         if (sale.saleType == QStringLiteral("PEŞİN") || sale.saleType == QLatin1String("POS") ||
             sale.saleType == QLatin1String("KARMA")) {
             row.insert(QStringLiteral("ODTIP"), QStringLiteral("Borç"));
             row.insert(QStringLiteral("DETAY"), key(sale.satid) + QStringLiteral(": nolu Satış.. Peşin/Pos Tah.Yapıldı"));
             row.insert(QStringLiteral("AK"), QStringLiteral("a"));
-            exec(db, tr, insert, row);
+            ib::exec(db, tr, insert, row);
         }
         told(" - Cari Karta ekleme yapıldı");
     }
@@ -304,51 +293,58 @@ HeaderFigures closeSale(ib::Database& db, ib::Transaction& tr, const CloseInput&
 }
 
 void fillRetailPaymentParts(ib::Database& db, ib::Transaction& tr) {
-    exec(db, tr,
-         QStringLiteral("update SBASLIK set SATTAHNAKIT = SATGENELTOP where SATFIRMAID = '1' and "
-                        "SATTIPI = :PESIN and SATTAHNAKIT is null"),
-         {{QStringLiteral("PESIN"), QStringLiteral("PEŞİN")}});
-    exec(db, tr,
-         QStringLiteral("update SBASLIK set SATTAHKART = SATGENELTOP where SATFIRMAID = '1' and "
-                        "SATTIPI = 'POS' and SATTAHKART is null"));
+    ib::exec(db, tr,
+             QStringLiteral("update SBASLIK set SATTAHNAKIT = SATGENELTOP where SATFIRMAID = '1' and "
+                            "SATTIPI = :PESIN and SATTAHNAKIT is null"),
+             {{QStringLiteral("PESIN"), QStringLiteral("PEŞİN")}});
+    ib::exec(db, tr,
+             QStringLiteral("update SBASLIK set SATTAHKART = SATGENELTOP where SATFIRMAID = '1' and "
+                            "SATTIPI = 'POS' and SATTAHKART is null"));
 }
 
 void cancelSale(ib::Database& db, ib::Transaction& tr, qint64 satid) {
     const QVariantMap id{{QStringLiteral("ID"), satid}};
-    exec(db, tr, QStringLiteral("delete from STOK where STASID = :ID and STGTUR in ('s', 'i')"), id);
-    exec(db, tr, QStringLiteral("delete from SFATDETAY where SFATBASID = :ID"), id);
-    exec(db, tr, QStringLiteral("delete from CARIKART where CKASFID = :ASFID and CKTIP = 'Satış'"),
-         {{QStringLiteral("ASFID"), key(satid)}});
-    exec(db, tr, QStringLiteral("delete from SSUBESEVK where SATID = :ID"), id);
-    exec(db, tr, QStringLiteral("delete from SBASLIK where SATID = :ID"), id);
+    ib::exec(db, tr, QStringLiteral("delete from STOK where STASID = :ID and STGTUR in ('s', 'i')"), id);
+    ib::exec(db, tr, QStringLiteral("delete from SFATDETAY where SFATBASID = :ID"), id);
+    ib::exec(db, tr, QStringLiteral("delete from CARIKART where CKASFID = :ASFID and CKTIP = 'Satış'"),
+             {{QStringLiteral("ASFID"), key(satid)}});
+    ib::exec(db, tr, QStringLiteral("delete from SSUBESEVK where SATID = :ID"), id);
+    ib::exec(db, tr, QStringLiteral("delete from SBASLIK where SATID = :ID"), id);
 }
 
 void reopenSale(ib::Database& db, ib::Transaction& tr, qint64 satid) {
-    exec(db, tr, QStringLiteral("update SBASLIK set SATAK = 'A' where SATID = :ID"), {{QStringLiteral("ID"), satid}});
+    ib::exec(db, tr, QStringLiteral("update SBASLIK set SATAK = 'A' where SATID = :ID"),
+             {{QStringLiteral("ID"), satid}});
 }
 
 void purchasePricesIntoLines(ib::Database& db, ib::Transaction& tr, qint64 satid) {
     const QVariantMap id{{QStringLiteral("ID"), satid}};
-    exec(db, tr,
-         QStringLiteral("update SFATDETAY set SFATTUTAR = coalesce((select USONALFIYAT from URUNLER "
-                        "where UID = cast(SFATDETAY.SFATUID as bigint)), SFATTUTAR) where SFATBASID = :ID"),
-         id);
-    exec(db, tr, QStringLiteral("update SFATDETAY set SFATARATOPLAM = SFATTUTAR * SFATMIKTAR where SFATBASID = :ID"),
-         id);
-    exec(db, tr, QStringLiteral("update SFATDETAY set SFATTOPLAM = SFATARATOPLAM where SFATBASID = :ID"), id);
+    ib::exec(
+        db, tr,
+        QStringLiteral("update SFATDETAY set SFATTUTAR = coalesce((select USONALFIYAT from URUNLER "
+                       "where UID = cast(SFATDETAY.SFATUID as bigint)), SFATTUTAR) where SFATBASID = :ID"),
+        id);
+    ib::exec(
+        db, tr,
+        QStringLiteral("update SFATDETAY set SFATARATOPLAM = SFATTUTAR * SFATMIKTAR where SFATBASID = :ID"),
+        id);
+    ib::exec(db, tr, QStringLiteral("update SFATDETAY set SFATTOPLAM = SFATARATOPLAM where SFATBASID = :ID"),
+             id);
 }
 
 void zeroSaleAmounts(ib::Database& db, ib::Transaction& tr, qint64 satid) {
     const QVariantMap id{{QStringLiteral("stid"), satid}};
-    exec(db, tr,
-         QStringLiteral("update sbaslik set sattoplam=0,satisktoplam=0,sataratoplam=0,satekiskonto=0,satgeneltop=0 "
-                        "where satid=:stid"),
-         id);
-    exec(db, tr,
-         QStringLiteral("update SFATDETAY set SFATTUTAR = 0, SFATARATOPLAM = 0,SFATIST1 = 0,SFATISK2 = 0,"
-                        "SFATISK3 = 0,SFATISKTOPLAM = 0,SFATKDVTOPLAM = 0,SFATOTVTOPLAM = 0,SFATTOPLAM = 0,"
-                        "SFATALMALIYET = 0,SFATANATUTAR = 0,SFATISK = 0 where sfatbasid=:stid"),
-         id);
+    ib::exec(db, tr,
+             QStringLiteral(
+                 "update sbaslik set sattoplam=0,satisktoplam=0,sataratoplam=0,satekiskonto=0,satgeneltop=0 "
+                 "where satid=:stid"),
+             id);
+    ib::exec(
+        db, tr,
+        QStringLiteral("update SFATDETAY set SFATTUTAR = 0, SFATARATOPLAM = 0,SFATIST1 = 0,SFATISK2 = 0,"
+                       "SFATISK3 = 0,SFATISKTOPLAM = 0,SFATKDVTOPLAM = 0,SFATOTVTOPLAM = 0,SFATTOPLAM = 0,"
+                       "SFATALMALIYET = 0,SFATANATUTAR = 0,SFATISK = 0 where sfatbasid=:stid"),
+        id);
 }
 
 std::optional<TransferMark> transferOf(ib::Database& db, ib::Transaction& tr, qint64 satid) {
@@ -361,13 +357,15 @@ std::optional<TransferMark> transferOf(ib::Database& db, ib::Transaction& tr, qi
 }
 
 void markTransferred(ib::Database& db, ib::Transaction& tr, qint64 satid, const TransferMark& mark) {
-    exec(db, tr,
-         QStringLiteral("update or insert into SSUBESEVK (SATID, SUBE, ALID, ZAMAN) values (:ID, :SUBE, :ALID, :ZAMAN) "
-                        "matching (SATID)"),
-         {{QStringLiteral("ID"), satid},
-          {QStringLiteral("SUBE"), mark.branch.left(100)},
-          {QStringLiteral("ALID"), mark.alid},
-          {QStringLiteral("ZAMAN"), mark.when}});
+    ib::exec(
+        db, tr,
+        QStringLiteral(
+            "update or insert into SSUBESEVK (SATID, SUBE, ALID, ZAMAN) values (:ID, :SUBE, :ALID, :ZAMAN) "
+            "matching (SATID)"),
+        {{QStringLiteral("ID"), satid},
+         {QStringLiteral("SUBE"), mark.branch.left(100)},
+         {QStringLiteral("ALID"), mark.alid},
+         {QStringLiteral("ZAMAN"), mark.when}});
 }
 
 } // namespace sales::wholesale

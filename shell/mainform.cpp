@@ -13,6 +13,7 @@
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
+#include "shell/barcode_queries.h"
 #include "shell/code_signature.h"
 #include "shell/datamodule.h"
 #include "shell/login.h"
@@ -966,10 +967,15 @@ void TForm3::Timer1Timer() {
 }
 
 void TForm3::priceCheck(const QString& barcode) {
+    // The product with the code exactly, else the first whose barcodes
+    // contain it (the typed '%' and '_' taken literally).
     ib::Query q(dm1->ib1, dm1->ibt1);
-    q.setSQL(QStringLiteral("select USONSATFIY, UAD from URUNLER where UBARKOD like :B or OBRK2 like :B"));
-    q.paramByName("B").setAsString("%" + barcode + "%");
-    q.open();
+    shell::barcodes::findByBarcode(
+        q, barcode, false,
+        {QStringLiteral(
+             "select USONSATFIY, UAD from URUNLER where UBARKOD like cast(:B as varchar(5002)) escape '\\' "
+             "or OBRK2 like cast(:B as varchar(5002)) escape '\\'"),
+         {{QStringLiteral("B"), ib::containingPattern(barcode)}}});
     if (q.isEmpty()) {
         Label11->setText(QStringLiteral("0₺"));
         Label5->clear();

@@ -1,5 +1,6 @@
 // Error, text conversion, connection and transaction.
 #include "platform/ib/ib_internal.h"
+#include "platform/ib/statements.h"
 
 #include <QStringDecoder>
 
@@ -559,6 +560,32 @@ isc_tr_handle* trHandle(Transaction* tr, Database* db) {
 }
 
 } // namespace detail
+
+void bindAll(Query& q, const QVariantMap& params) {
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.paramByName(it.key()).setValue(it.value());
+}
+
+void bindAll(Statement& s, const QVariantMap& params) {
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        s.paramByName(it.key()).setValue(it.value());
+}
+
+int exec(Database& db, Transaction& tr, const QString& sql, const QVariantMap& params) {
+    Query q(&db, &tr);
+    q.setSQL(sql);
+    bindAll(q, params);
+    q.execSQL();
+    return q.rowsAffected();
+}
+
+QVariant scalar(Database& db, Transaction& tr, const QString& sql, const QVariantMap& params) {
+    Query q(&db, &tr);
+    q.setSQL(sql);
+    bindAll(q, params);
+    q.open();
+    return q.isEmpty() ? QVariant() : q.field(0).value();
+}
 
 qint64 genId(Database& db, Transaction& tr, const QString& generator, int increment) {
     static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));

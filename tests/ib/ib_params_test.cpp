@@ -1,4 +1,5 @@
 #include "platform/ib/sqlparams.h"
+#include "platform/ib/statements.h"
 #include "tests/fixtures/testdb.h"
 
 #include <gtest/gtest.h>
@@ -186,4 +187,43 @@ TEST(IbParams, NullTestOnAParameter) {
     q.open();
     ASSERT_EQ(q.recordCount(), 1);
     EXPECT_EQ(q.fieldByName("a").asString(), "y");
+}
+
+// Statements with their parameters from a map: the rows an update changed,
+// the first value of a select (invalid without a row), a name the text lacks,
+// and a value its parameter cannot hold refused in the user's words.
+TEST(IbParams, StatementsWithParametersFromAMap) {
+    TempDb t;
+    t.exec("create table p (i integer, ad varchar(5))");
+    EXPECT_EQ(ib::exec(t.db, t.tr, "insert into p (i, ad) values (:I, :AD)", {{"I", 1}, {"ad", "ELMA"}}), 1);
+    ib::exec(t.db, t.tr, "insert into p (i, ad) values (:I, :AD)", {{"I", 2}, {"AD", QVariant()}});
+    EXPECT_EQ(ib::exec(t.db, t.tr, "update p set ad = 'KİRAZ' where i > :I", {{"I", 0}}), 2);
+    EXPECT_EQ(ib::exec(t.db, t.tr, "delete from p where i = :I", {{"I", 9}}), 0);
+
+    EXPECT_EQ(ib::scalar(t.db, t.tr, "select ad from p where i = :I", {{"I", 1}}), QVariant("KİRAZ"));
+    EXPECT_EQ(ib::scalar(t.db, t.tr, "select count(*) from p").toInt(), 2);
+    EXPECT_FALSE(ib::scalar(t.db, t.tr, "select ad from p where i = :I", {{"I", 9}}).isValid()) << "no row";
+    EXPECT_FALSE(ib::scalar(t.db, t.tr, "select null from p where i = 1").isValid()) << "a null value";
+
+    ib::Statement s(&t.db, &t.tr);
+    s.setSQL("select i from p where ad = :AD and i = :I");
+    ib::bindAll(s, {{"AD", "KİRAZ"}, {"I", 2}});
+    s.execQuery();
+    EXPECT_EQ(s.field(0).toInt(), 2);
+    s.close();
+
+    EXPECT_THROW(ib::exec(t.db, t.tr, "delete from p where i = :I", {{"J", 1}}), ib::Error);
+    try {
+        ib::exec(t.db, t.tr, "update p set ad = :AD", {{"AD", "ŞEKERLİ"}});
+        ADD_FAILURE() << "a text longer than its column went";
+    } catch (const ib::Error& e) {
+        EXPECT_TRUE(e.message().contains("en fazla 5 karakter")) << e.message().toStdString();
+    }
+    try {
+        ib::scalar(t.db, t.tr, "select i from p where ad = :AD", {{"AD", "ARMUTLU"}});
+        ADD_FAILURE() << "a compared text longer than its column went";
+    } catch (const ib::Error& e) {
+        EXPECT_TRUE(e.message().contains("en fazla 5 karakter")) << e.message().toStdString();
+    }
+    EXPECT_EQ(t.scalar("select count(*) from p where ad = 'KİRAZ'").toInt(), 2);
 }

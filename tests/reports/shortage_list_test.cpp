@@ -68,6 +68,47 @@ TEST(ShortageList, AddingByBarcode) {
     }
 }
 
+// A scanned code is looked for exactly first (main and extra barcodes); only
+// when no product has it exactly is it looked for inside the extra barcodes,
+// its '%' and '_' taken literally.
+TEST(ShortageList, AScannedCodeFindsItsOwnProductFirst) {
+    ShortageEnv env;
+    const qint64 inside =
+        env.addProduct({{"UBARKOD", "5550000000011"}, {"UAD", "İÇİNDE"}, {"OBRK2", "98690000000011"}});
+    const qint64 part =
+        env.addProduct({{"UBARKOD", "5550000000028"}, {"UAD", "PARÇA"}, {"OBRK2", "777888999"}});
+    const qint64 wild =
+        env.addProduct({{"UBARKOD", "5550000000035"}, {"UAD", "YÜZDE"}, {"OBRK2", "55%66_77"}});
+    env.addProduct({{"UBARKOD", "5550000000042"}, {"UAD", "DÜZ"}, {"OBRK2", "55466177"}});
+    TForm24* f = env.open(Form24);
+    using R = TForm24::AddResult;
+    struct Case {
+        const char* name;
+        const char* code;
+        qint64 added; // 0: none
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a code also inside another's extra barcode", "8690000000011", env.tea, ""},
+        {"an extra barcode", "333444", env.bread, ""},
+        {"no exact code: the extra barcode containing it", "778889", part, ""},
+        {"no exact code: main barcodes are not searched for a part", "000000000028", 0, "Ürün Bulunamadı.."},
+        {"'%' and '_' literally", "5%66_7", wild, ""},
+        {"only '_'", "______", 0, "Ürün Bulunamadı.."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.dialogs.clearLog();
+        EXPECT_EQ(f->addByBarcode(c.code), c.added ? R::Added : R::Refused);
+        EXPECT_EQ(env.dialogs.texts().join('|'), QString::fromUtf8(c.message));
+        if (c.added) {
+            EXPECT_EQ(env.entries(c.added), 1);
+        }
+    }
+    EXPECT_EQ(env.entries(inside), 0);
+    EXPECT_EQ(env.db.scalar("select count(*) from URUNLISTESI").toInt(), 4);
+}
+
 TEST(ShortageList, AddingByNameAndThroughTheFinder) {
     ShortageEnv env;
     TForm24* f = env.open(Form24);

@@ -81,6 +81,39 @@ TEST(PriceCheck, Lookups) {
     EXPECT_TRUE(env.dialogs.log().isEmpty());
 }
 
+// The exact code first (main and extra barcodes); the barcodes containing
+// it only when no product has it exactly, '%' and '_' taken literally (as a
+// scanner may deliver them, past the key filter).
+TEST(PriceCheck, AnExactCodeBeforeTheBarcodesContainingIt) {
+    struct Case {
+        const char* name;
+        QString code;
+        QString label1, label2;
+    };
+    const QList<Case> cases = {
+        {"a code also inside a dearer longer barcode", "8690000000011", "8690000000011\nÇAY 1 KG", "57,5 ₺"},
+        {"an extra barcode", "2000000000017", "5550000000011\nSU", "4 ₺"},
+        {"no exact code: the barcode containing it", "0000000028", "8690000000028\nTUZ", "12 ₺"},
+        {"'%' and '_' literally", "2%45_7", "12%45_78\nYÜZDE", "7 ₺"},
+        {"only '_'", "_____", "ÜRÜN BULUNAMADI", "0.-TL"},
+    };
+    TillEnv env;
+    addShop(env);
+    env.addProduct({{"UBARKOD", "18690000000011"}, {"UAD", "ÇAY UZUN"}, {"USONSATFIY", 99.0}});
+    env.addProduct({{"UBARKOD", "12%45_78"}, {"UAD", "YÜZDE"}, {"USONSATFIY", 7.0}});
+    env.addProduct({{"UBARKOD", "12345678"}, {"UAD", "DÜZ"}, {"USONSATFIY", 8.0}});
+    Tfgor f;
+    f.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.Edit1->setText(c.code);
+        f.SpeedButton1->click();
+        EXPECT_EQ(f.Label1->text(), c.label1);
+        EXPECT_EQ(f.Label2->text(), c.label2);
+    }
+    EXPECT_TRUE(env.dialogs.log().isEmpty());
+}
+
 TEST(PriceCheck, OnlyDigitsReachTheBox) {
     TillEnv env;
     Tfgor f;

@@ -277,6 +277,61 @@ TEST(Wholesale, LineEntryRefusesWhatIsNotAProductOrANumber) {
     EXPECT_EQ(b.env.header("SATAK").toString(), "A");
 }
 
+// A scanned code is looked for exactly first (main and extra barcodes); only
+// a code no product has exactly is looked for inside the barcodes, its '%'
+// and '_' taken literally.
+TEST(Wholesale, AScannedCodeFindsItsOwnProductBeforeThoseContainingIt) {
+    SaleBench b;
+    b.env.addProduct({{"UBARKOD", "18690000000011"}, {"UAD", "ÇAY UZUN"}, {"USONSATFIY", 90}});
+    const qint64 extra = b.env.addProduct({{"UBARKOD", "5550000000011"},
+                                           {"UAD", "SU"},
+                                           {"OBRK2", "111222\r\n2000000000017"},
+                                           {"USONSATFIY", 4}});
+    const qint64 wild = b.env.addProduct({{"UBARKOD", "12%45_78"}, {"UAD", "YÜZDE"}, {"USONSATFIY", 7}});
+    b.env.addProduct({{"UBARKOD", "12345678"}, {"UAD", "DÜZ"}, {"USONSATFIY", 7}});
+    struct Case {
+        const char* name;
+        QString code;
+        qint64 added; // the line's product; 0: none
+        int listed;   // rows the finder shows; 0: no finder
+    };
+    const Case cases[] = {
+        {"a code also inside a longer barcode", kTea, b.tea, 0},
+        {"an extra barcode", "2000000000017", extra, 0},
+        {"no exact code: the one containing it", "0000000035", b.coffeeB, 0},
+        {"no exact code: several containing it", "869000000", 0, 4},
+        {"'%' and '_' typed literally", "2%45_7", wild, 0},
+        {"only '_'", "______", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = b.env.lines("SFATID").size();
+        b.env.dialogs.clearLog();
+        const bool ok = b.f->barkodGir(c.code);
+        const auto lines = b.env.lines("SFATUID");
+        if (c.added) {
+            EXPECT_TRUE(ok);
+            ASSERT_EQ(lines.size(), before + 1);
+            EXPECT_EQ(lines.last()[0].toLongLong(), c.added);
+        } else {
+            EXPECT_EQ(lines.size(), before);
+        }
+        if (c.listed) {
+            ASSERT_NE(Form30, nullptr);
+            EXPECT_EQ(Form30->ib1->recordCount(), c.listed);
+            EXPECT_FALSE(b.f->isEnabled());
+            Form30->closeFinder();
+            processDeletes();
+            EXPECT_TRUE(b.f->isEnabled());
+        } else {
+            EXPECT_EQ(Form30, nullptr);
+        }
+        if (!c.added && !c.listed) {
+            EXPECT_TRUE(b.env.dialogs.contains("Bu Barkodda ürün yok.."));
+        }
+    }
+}
+
 TEST(Wholesale, AForeignPriceWithoutItsRateStaysUnconverted) {
     SaleBench b;
     b.env.addProduct({{"UBARKOD", "8690000000042"}, {"UAD", "İTHAL ÇİKOLATA"}, {"USONSATFIY", 3}, {"UPARTINO", "EURO"}});

@@ -303,6 +303,46 @@ TEST(ShellMenus, PriceCheckShowsThePriceUntilTheNextTick) {
     EXPECT_EQ(Form3->Label5->text(), "");
 }
 
+// The box finds a code exactly first (main and extra barcodes), even when a
+// longer barcode stored before it contains it; only a code no product has
+// exactly is looked for inside the barcodes, '%' and '_' taken literally.
+TEST(ShellMenus, PriceCheckFindsAnExactCodeFirst) {
+    ShellEnv env;
+    ASSERT_TRUE(env.startAs());
+    const char* products[][4] = {
+        {"18690001", "ÇAY UZUN", "30", ""},
+        {"8690001", "ÇAY 1KG", "26.5", ""},
+        {"5550001", "SU", "4", "111222\r\n777888"},
+        {"12%45_78", "YÜZDE", "7", ""},
+        {"12345678", "DÜZ", "8", ""},
+    };
+    for (const auto& p : products)
+        env.db.exec(
+            "insert into URUNLER (UID, UBARKOD, UAD, USONSATFIY, OBRK2) values (gen_id(GEN_URUNLER_ID, 1), "
+            ":B, :A, :F, :O)",
+            {{"B", p[0]}, {"A", QString::fromUtf8(p[1])}, {"F", QString(p[2]).toDouble()}, {"O", p[3]}});
+    struct Case {
+        const char* name;
+        QString code;
+        QString price, product;
+    };
+    const Case cases[] = {
+        {"a code also inside a longer barcode", "8690001", "26,5₺", "ÇAY 1KG"},
+        {"an extra barcode", "777888", "4₺", "SU"},
+        {"a code in no barcode", "2224", "0₺", ""},
+        {"no exact code: the barcode containing it", "1222", "4₺", "SU"},
+        {"'%' and '_' literally", "2%45_7", "7₺", "YÜZDE"},
+        {"only '%'", "%", "7₺", "YÜZDE"},
+        {"only '_'", "____", "0₺", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form3->priceCheck(c.code);
+        EXPECT_EQ(Form3->Label11->text(), c.price);
+        EXPECT_EQ(Form3->Label5->text(), c.product);
+    }
+}
+
 TEST(ShellMenus, AuxiliaryProgramEntries) {
     ShellEnv env;
     ASSERT_TRUE(env.startAs());

@@ -1,0 +1,132 @@
+// The barcode look-ups outside the till: the price check ("Fiyat Gör": a
+// scan until the price and the stock are shown) by main and by extra
+// barcode, the main window's price box, and a scan on the wholesale screen
+// until the line is on the sale. Each side by side with its bare SQL.
+#include "bench/lookup_bench.h"
+#include "bench/shop.h"
+
+#include "backoffice/customer_picker.h"
+#include "sales/price_check.h"
+#include "sales/wholesale.h"
+#include "shell/mainform.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <memory>
+
+namespace bench {
+
+namespace {
+
+struct LookupSession {
+    Replayer bare{Shop::get().bareDb(), Shop::get().bareTr()};
+    QStringList main, extra;
+    std::unique_ptr<Tfgor> priceCheck;
+    int next = 0;
+
+    LookupSession() {
+        Shop& shop = Shop::get();
+        shop.useBareUser(bare);
+        main = shop.mainBarcodes(400);
+        extra = shop.extraBarcodes(400);
+        priceCheck = std::make_unique<Tfgor>();
+    }
+    QString code(const QStringList& list) { return list.isEmpty() ? QString() : list[next++ % list.size()]; }
+    static LookupSession& get() {
+        static LookupSession* s = new LookupSession; // ends with the shop
+        return *s;
+    }
+};
+
+// Runs real (recorded) and then its bare replay, each timed.
+template <class F> void pairStep(LookupSession& s, Paired& pair, F&& real) {
+    Shop& shop = Shop::get();
+    shop.trace().start();
+    pair.real(real);
+    shop.trace().stop();
+    const auto events = shop.trace().events();
+    pair.bare([&] { s.bare.run(events); });
+}
+
+void priceCheck(benchmark::State& state, bool extraBarcode) {
+    LookupSession& s = LookupSession::get();
+    Tfgor& f = *s.priceCheck;
+    Paired pair;
+    int statements = 0;
+    for (auto _ : state) {
+        const QString code = s.code(extraBarcode ? s.extra : s.main);
+        f.Edit1->setText(code);
+        pairStep(s, pair, [&] { f.SpeedButton1->click(); });
+        if (f.Label1->text() == QLatin1String("ÜRÜN BULUNAMADI")) state.SkipWithError("the price check found nothing");
+        statements = Shop::get().trace().statements();
+        pair.next(state);
+    }
+    pair.report(state);
+    state.counters["statements"] = statements;
+    state.counters["bare_errors"] = s.bare.errors();
+}
+
+} // namespace
+
+void BM_PriceCheckMainBarcode(benchmark::State& state) { priceCheck(state, false); }
+void BM_PriceCheckExtraBarcode(benchmark::State& state) { priceCheck(state, true); }
+
+void BM_MainWindowPriceBox(benchmark::State& state) {
+    LookupSession& s = LookupSession::get();
+    Paired pair;
+    for (auto _ : state) {
+        const QString code = s.code(s.main);
+        pairStep(s, pair, [&] { Form3->priceCheck(code); });
+        if (Form3->Label5->text().isEmpty()) state.SkipWithError("the price box found nothing");
+        pair.next(state);
+    }
+    pair.report(state);
+    state.counters["bare_errors"] = s.bare.errors();
+}
+
+namespace {
+
+// A new wholesale sale for the shop's first account, on both sides.
+bool newWholesaleSale(LookupSession& s) {
+    bool chosen = false;
+    Shop::get().inStep(s.bare, [&] {
+        Form13->yeniSatis();
+        if (!Form10) return;
+        Form10->ib1->first();
+        chosen = Form10->choose();
+    });
+    return chosen && Form13->currentSale() > 0;
+}
+
+} // namespace
+
+// The wholesale screen's barcode box: a line per scan, a new sale every 20 lines.
+void BM_WholesaleScan(benchmark::State& state) {
+    LookupSession& s = LookupSession::get();
+    auto* screen = new TForm13;
+    screen->show();
+    if (!newWholesaleSale(s)) state.SkipWithError("no wholesale sale could be opened");
+    Paired pair;
+    int statements = 0;
+    for (auto _ : state) {
+        if (screen->ib2->recordCount() >= 20 && !newWholesaleSale(s)) {
+            state.SkipWithError("no wholesale sale could be opened");
+            break;
+        }
+        const QString code = s.code(s.main);
+        const int before = screen->ib2->recordCount();
+        pairStep(s, pair, [&] { screen->barkodGir(code); });
+        if (screen->ib2->recordCount() != before + 1) state.SkipWithError("the scan added no line");
+        statements = Shop::get().trace().statements();
+        pair.next(state);
+    }
+    pair.report(state);
+    state.counters["statements"] = statements;
+    state.counters["bare_errors"] = s.bare.errors();
+    screen->close();
+    delete Form13;
+}
+
+} // namespace bench

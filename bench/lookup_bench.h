@@ -1,0 +1,11 @@
+// The barcode look-ups outside the till (lookup_bench.cpp).
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+namespace bench {
+void BM_PriceCheckMainBarcode(benchmark::State& state);
+void BM_PriceCheckExtraBarcode(benchmark::State& state);
+void BM_MainWindowPriceBox(benchmark::State& state);
+void BM_WholesaleScan(benchmark::State& state);
+} // namespace bench
