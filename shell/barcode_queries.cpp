@@ -14,7 +14,7 @@ constexpr int kContainingWidth = 2500;
 
 void open(ib::Query& view, const Selection& s) {
     view.close();
-    view.setSQL(s.sql);
+    if (view.sql() != s.sql) view.setSQL(s.sql); // the same text stays prepared
     ib::bindAll(view, s.params);
     view.open();
 }
