@@ -10,21 +10,69 @@ namespace reports::cash {
 
 namespace {
 
-struct Row {
-    QString kind;     // shown SATTIPI
-    QString amount;   // summed column
-    QString extra;    // conditions besides the period
-    bool receipt;     // needs a fiscal receipt while the device link is on
+// The row kinds of the sale headers, in the order of the report's text.
+// `when` picks, in a group of the period's headers (one date, stored sale
+// type, till and note), whether the group yields this row; `amount` is the
+// group's sum that becomes its TOP.
+//   NF, NAKIT, KART   closed sales of another account than 2, with a fiscal
+//                     receipt where the device link asks for one
+//   NS, KARTS         closed sales of another account than 2, receipt or not
+//   NI, IADE          returns (account 2), open or closed
+struct SaleKind {
+    const QString& name;
+    const char* when;
+    const char* amount;
 };
 
-QString saleSelect(const Row& r, bool admin, bool deviceOn) {
-    QString where = QStringLiteral("(SATTARIHI between :TAR1 and :TAR2) and ") + r.extra;
-    if (deviceOn && r.receipt) where += QStringLiteral(" and SATFISEKUNO is not null");
+const SaleKind kSaleKinds[] = {
+    {kPesin, "G.T = 'PEŞİN' and G.NF > 0", "G.NAKIT"},
+    {kPos, "G.T = 'POS' and G.NS > 0", "G.KARTS"},
+    {kKarmaN, "G.T = 'KARMA' and G.NF > 0", "G.NAKIT"},
+    {kKarmaP, "G.T = 'KARMA' and G.NF > 0", "G.KART"},
+    {kIade, "G.NI > 0 and G.SATALAN1 is null", "G.IADE"},
+    {kIadeD, "G.NI > 0 and G.SATALAN1 is not null", "G.IADE"},
+    {kFaturaN, "G.T = 'FATURA' and G.NF > 0", "G.NAKIT"},
+    {kFaturaP, "G.T = 'FATURA' and G.NF > 0", "G.KART"},
+};
+
+// The period's sale headers read once, grouped by date, stored sale type,
+// till and note (what every row kind groups by), each kind's count and sum
+// side by side.
+QString headerGroups(bool admin, bool deviceOn) {
+    const QString sale = QStringLiteral("SATFIRMAID <> 2 and SATAK = 'K'");
+    const QString receipted = deviceOn ? sale + QStringLiteral(" and SATFISEKUNO is not null") : sale;
+    QString where = QStringLiteral("(SATTARIHI between :TAR1 and :TAR2) and (SATFIRMAID = 2 or (SATAK = 'K' and "
+                                   "SATTIPI in ('PEŞİN', 'POS', 'KARMA', 'FATURA')))");
     if (!admin) where += QStringLiteral(" and SATKUL = :SATKUL");
-    return QStringLiteral("select SATTARIHI, cast('%1' as varchar(10)) as SATTIPI, SATKUL, "
-                          "round(sum(%2), 2) as TOP, SATALAN1 from SBASLIK\n"
-                          "where %3\ngroup by SATTARIHI, SATTIPI, SATKUL, SATALAN1")
-        .arg(r.kind, r.amount, where);
+    return QStringLiteral("select SATTARIHI, SATTIPI as T, SATKUL, SATALAN1,\n"
+                          " count(case when %1 then 1 end) as NF, sum(case when %1 then SATTAHNAKIT end) as NAKIT,\n"
+                          " sum(case when %1 then SATTAHKART end) as KART,\n"
+                          " count(case when %2 then 1 end) as NS, sum(case when %2 then SATTAHKART end) as KARTS,\n"
+                          " count(case when SATFIRMAID = 2 then 1 end) as NI,\n"
+                          " sum(case when SATFIRMAID = 2 then SATGENELTOP end) as IADE\n"
+                          " from SBASLIK where %3\n"
+                          " group by SATTARIHI, SATTIPI, SATKUL, SATALAN1")
+        .arg(receipted, sale, where);
+}
+
+// Each group turned into its rows by the small table of kinds K. The left
+// join keeps the groups the outer stream, so the headers are not read again
+// for each kind.
+QString saleRows(bool admin, bool deviceOn) {
+    QStringList kinds, when, amount;
+    int n = 0;
+    for (const SaleKind& k : kSaleKinds) {
+        ++n;
+        kinds << QStringLiteral("select %1 as N, cast('%2' as varchar(10)) as KIND from RDB$DATABASE").arg(n).arg(k.name);
+        when << QStringLiteral("(K.N = %1 and %2)").arg(n).arg(QString::fromUtf8(k.when));
+        amount << QStringLiteral("when %1 then %2").arg(n).arg(QLatin1String(k.amount));
+    }
+    return QStringLiteral("select G.SATTARIHI, K.KIND as SATTIPI, G.SATKUL, round(case K.N %1 end, 2) as TOP, "
+                          "G.SATALAN1 from (\n%2) G\n"
+                          "left join (%3) K\n on %4\n"
+                          "where K.N is not null")
+        .arg(amount.join(QLatin1Char(' ')), headerGroups(admin, deviceOn),
+             kinds.join(QStringLiteral("\n union all ")), when.join(QStringLiteral("\n or ")));
 }
 
 QString expenseSelect(bool admin) {
@@ -39,24 +87,8 @@ QString expenseSelect(bool admin) {
 } // namespace
 
 QString cashReportSql(bool admin, bool deviceOn) {
-    const QString sale = QStringLiteral("SATFIRMAID <> 2 and SATAK = 'K' and SATTIPI = ");
-    const QString ret = QStringLiteral("SATFIRMAID = 2 and SATALAN1 is ");
-    const QList<Row> before = {
-        {kPesin, "SATTAHNAKIT", sale + "'PEŞİN'", true},   {kPos, "SATTAHKART", sale + "'POS'", false},
-        {kKarmaN, "SATTAHNAKIT", sale + "'KARMA'", true},  {kKarmaP, "SATTAHKART", sale + "'KARMA'", true},
-        {kIade, "SATGENELTOP", ret + "null", false},      {kIadeD, "SATGENELTOP", ret + "not null", false},
-    };
-    const QList<Row> after = {
-        {kFaturaN, "SATTAHNAKIT", sale + "'FATURA'", true},
-        {kFaturaP, "SATTAHKART", sale + "'FATURA'", true},
-    };
-    QStringList parts;
-    for (const Row& r : before)
-        parts << saleSelect(r, admin, deviceOn);
-    parts << expenseSelect(admin);
-    for (const Row& r : after)
-        parts << saleSelect(r, admin, deviceOn);
-    return parts.join(QStringLiteral("\nunion all\n")) + QStringLiteral("\norder by 1, 3, 2");
+    return saleRows(admin, deviceOn) + QStringLiteral("\nunion all\n") + expenseSelect(admin) +
+           QStringLiteral("\norder by 1, 3, 2");
 }
 
 CashTotals cashTotals(ib::Query& rows) {

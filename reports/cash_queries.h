@@ -30,8 +30,10 @@ inline const QString kGider = QStringLiteral("GİDER");
 inline const QString kFaturaN = QStringLiteral("FATURA-N");
 inline const QString kFaturaP = QStringLiteral("FATURA-P");
 
-// The report query: nine selects joined by UNION ALL over TAR1..TAR2, each
-// grouped by date, kind, till and note, ordered by date, till and kind.
+// The report query over TAR1..TAR2: the rows PEŞİN, POS, KARMA-N, KARMA-P,
+// İADE, İADE-D, GİDER, FATURA-N and FATURA-P, each summed per date, stored
+// sale type, till and note, ordered by date, till and kind. The sale headers
+// are read in one pass (grouped once, then split into their kinds).
 // deviceOn: cash, split and invoice sales count only with a fiscal receipt.
 // !admin: only the till :SATKUL (sales and the expenses paid from it).
 QString cashReportSql(bool admin, bool deviceOn);
