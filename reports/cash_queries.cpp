@@ -11,9 +11,9 @@ namespace reports::cash {
 namespace {
 
 // The row kinds of the sale headers, in the order of the report's text.
-// `when` picks, in a group of the period's headers (one date, stored sale
-// type, till and note), whether the group yields this row; `amount` is the
-// group's sum that becomes its TOP.
+// `when` picks, in a group of the period's headers (see headerGroups),
+// whether the group yields this row; `amount` is the group's sum that becomes
+// its TOP.
 //   NF, NAKIT, KART   closed sales of another account than 2, with a fiscal
 //                     receipt where the device link asks for one
 //   NS, KARTS         closed sales of another account than 2, receipt or not
@@ -35,24 +35,26 @@ const SaleKind kSaleKinds[] = {
     {kFaturaP, "G.T = 'FATURA' and G.NF > 0", "G.KART"},
 };
 
-// The period's sale headers read once, grouped by date, stored sale type,
-// till and note (what every row kind groups by), each kind's count and sum
-// side by side.
+// The period's sale headers read once, grouped as the row kinds are: by date,
+// till and note, the sales also by their stored type (each kind is one type),
+// the returns of every type together (T null); each kind's count and sum side
+// by side.
 QString headerGroups(bool admin, bool deviceOn) {
+    const QString type = QStringLiteral("case when SATFIRMAID = 2 then null else SATTIPI end");
     const QString sale = QStringLiteral("SATFIRMAID <> 2 and SATAK = 'K'");
     const QString receipted = deviceOn ? sale + QStringLiteral(" and SATFISEKUNO is not null") : sale;
     QString where = QStringLiteral("(SATTARIHI between :TAR1 and :TAR2) and (SATFIRMAID = 2 or (SATAK = 'K' and "
                                    "SATTIPI in ('PEŞİN', 'POS', 'KARMA', 'FATURA')))");
     if (!admin) where += QStringLiteral(" and SATKUL = :SATKUL");
-    return QStringLiteral("select SATTARIHI, SATTIPI as T, SATKUL, SATALAN1,\n"
+    return QStringLiteral("select SATTARIHI, %4 as T, SATKUL, SATALAN1,\n"
                           " count(case when %1 then 1 end) as NF, sum(case when %1 then SATTAHNAKIT end) as NAKIT,\n"
                           " sum(case when %1 then SATTAHKART end) as KART,\n"
                           " count(case when %2 then 1 end) as NS, sum(case when %2 then SATTAHKART end) as KARTS,\n"
                           " count(case when SATFIRMAID = 2 then 1 end) as NI,\n"
                           " sum(case when SATFIRMAID = 2 then SATGENELTOP end) as IADE\n"
                           " from SBASLIK where %3\n"
-                          " group by SATTARIHI, SATTIPI, SATKUL, SATALAN1")
-        .arg(receipted, sale, where);
+                          " group by SATTARIHI, %4, SATKUL, SATALAN1")
+        .arg(receipted, sale, where, type);
 }
 
 // Each group turned into its rows by the small table of kinds K. The left

@@ -19,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 using reports::cash::Period;
@@ -262,6 +264,111 @@ TEST(CashReport, TemplateFileReplacesTheBuiltInDesign) {
     const QString text = ReportEnv::pdfText(env.printers.lastOutputFile());
     EXPECT_TRUE(text.contains("Toplam: 615,00")) << text.toStdString();
     EXPECT_FALSE(text.contains("KASA RAPORU"));
+}
+
+// February 2024 with its first and last day, rows either side of it, and the
+// headers where one pass over them could mix kinds up: a sale and a return of
+// the same type, day and till; returns of two types on one day and till (one
+// İADE row); sales with and without a fiscal receipt in one group; a sale
+// without an account; an open offset return; an invoice with no card part.
+void monthFixture(ReportEnv& env) {
+    env.addUser("AYSE");
+    const QDate first(2024, 2, 1), last(2024, 2, 29);
+    auto sale = [&](const QDate& d, const QString& kul, const QString& tip, const QVariant& nakit,
+                    const QVariant& kart, const QVariantMap& more = {}) {
+        QVariantMap m{{"SATTARIHI", d}, {"SATKUL", kul}, {"SATTIPI", tip}, {"SATTAHNAKIT", nakit},
+                      {"SATTAHKART", kart}, {"SATGENELTOP", nakit.toDouble() + kart.toDouble()}};
+        for (auto it = more.cbegin(); it != more.cend(); ++it) m.insert(it.key(), it.value());
+        env.addSale(m);
+    };
+    sale(first, "KASA1", "PEŞİN", 100, 0, {{"SATFISEKUNO", "E1"}});
+    sale(first, "KASA1", "PEŞİN", 50, 0);
+    sale(first, "KASA1", "PEŞİN", 0, 0, {{"SATFIRMAID", "2"}, {"SATGENELTOP", -15}});
+    sale(first, "KASA1", "POS", 0, 0, {{"SATFIRMAID", "2"}, {"SATGENELTOP", -20}});
+    sale(first, "KASA1", "KARMA", 30, 20, {{"SATFISEKUNO", "E2"}});
+    sale(first, "KASA1", "KARMA", 10, 5);
+    sale(first, "KASA1", "PEŞİN", 1000, 0, {{"SATFIRMAID", QVariant()}, {"SATFISEKUNO", "E3"}});
+    sale(first, "AYSE", "POS", 0, 80);
+    sale(last, "KASA1", "FATURA", 40, QVariant(), {{"SATFISEKUNO", "E4"}});
+    sale(last, "KASA1", "PEŞİN", 60, 0);
+    sale(last, "KASA1", "PEŞİN", 0, 0,
+         {{"SATFIRMAID", "2"}, {"SATGENELTOP", -25}, {"SATALAN1", "DÜŞÜLEN FATURA NO : 9"}, {"SATAK", "A"}});
+    sale(first.addDays(-1), "KASA1", "PEŞİN", 500, 0, {{"SATFISEKUNO", "E0"}});
+    sale(last.addDays(1), "KASA1", "PEŞİN", 700, 0, {{"SATFISEKUNO", "E5"}});
+    env.addRow("GIDER", {{"GTAR", last}, {"GACIKLAMA", "SU"}, {"GCIKKASA", "KASA1"}, {"GTUTAR", 12.5}});
+    env.addRow("GIDER", {{"GTAR", first}, {"GACIKLAMA", "MUTFAK"}, {"GCIKKASA", "AYSE"}, {"GTUTAR", 7.5}});
+    env.addRow("GIDER", {{"GTAR", last.addDays(1)}, {"GACIKLAMA", "SU"}, {"GCIKKASA", "KASA1"}, {"GTUTAR", 99}});
+}
+
+// The query's rows as "date|till|kind|amount|note" (kinds in the database's
+// Turkish order: İADE between GİDER and KARMA); rows that tie on date, till
+// and kind (their order is the server's) in text order.
+QStringList queryRows(ib::Query& q) {
+    QStringList out;
+    const int date = q.fieldByName("SATTARIHI").index(), kul = q.fieldByName("SATKUL").index(),
+              kind = q.fieldByName("SATTIPI").index(), top = q.fieldByName("TOP").index(),
+              note = q.fieldByName("SATALAN1").index();
+    for (int r = 0; r < q.recordCount(); ++r) {
+        const QVariant t = q.rowValue(r, top);
+        out << QStringList{q.rowValue(r, date).toDate().toString("dd.MM.yyyy"), q.rowValue(r, kul).toString().trimmed(),
+                           q.rowValue(r, kind).toString().trimmed(),
+                           t.isNull() ? QStringLiteral("null") : QString::number(t.toDouble(), 'f', 2),
+                           q.rowValue(r, note).toString()}
+                   .join('|');
+    }
+    auto key = [](const QString& row) { return row.section('|', 0, 2); };
+    for (int a = 0; a < out.size();) {
+        int b = a + 1;
+        while (b < out.size() && key(out[b]) == key(out[a])) ++b;
+        std::sort(out.begin() + a, out.begin() + b);
+        a = b;
+    }
+    return out;
+}
+
+TEST(CashReport, MonthRowsForEveryVariant) {
+    const QStringList ayseOff = {"01.02.2024|AYSE|GİDER|7.50|", "01.02.2024|AYSE|POS|80.00|"};
+    const QStringList kasa1Off = {
+        "01.02.2024|KASA1|İADE|-35.00|",   "01.02.2024|KASA1|KARMA-N|40.00|", "01.02.2024|KASA1|KARMA-P|25.00|",
+        "01.02.2024|KASA1|PEŞİN|150.00|",  "29.02.2024|KASA1|FATURA-N|40.00|",
+        "29.02.2024|KASA1|FATURA-P|null|", "29.02.2024|KASA1|GİDER|12.50|",
+        "29.02.2024|KASA1|İADE-D|-25.00|DÜŞÜLEN FATURA NO : 9", "29.02.2024|KASA1|PEŞİN|60.00|"};
+    // With the device link: only receipted cash, split and invoice sales; card sales all.
+    const QStringList kasa1On = {
+        "01.02.2024|KASA1|İADE|-35.00|",   "01.02.2024|KASA1|KARMA-N|30.00|", "01.02.2024|KASA1|KARMA-P|20.00|",
+        "01.02.2024|KASA1|PEŞİN|100.00|",  "29.02.2024|KASA1|FATURA-N|40.00|",
+        "29.02.2024|KASA1|FATURA-P|null|", "29.02.2024|KASA1|GİDER|12.50|",
+        "29.02.2024|KASA1|İADE-D|-25.00|DÜŞÜLEN FATURA NO : 9"};
+    struct Case {
+        const char* user;
+        const char* durum;
+        QStringList rows;
+        const char *cash, *card, *grand;
+    } cases[] = {
+        {"ADMIN", "", ayseOff + kasa1Off, "290,00₺", "105,00₺", "340,00₺"},
+        {"ADMIN", "OPEN", ayseOff + kasa1On, "170,00₺", "100,00₺", "215,00₺"},
+        {"KASA1", "", kasa1Off, "290,00₺", "25,00₺", "267,50₺"},
+        {"KASA1", "OPEN", kasa1On, "170,00₺", "20,00₺", "142,50₺"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.durum);
+        ReportEnv env(c.user);
+        monthFixture(env);
+        env.setSetting("INPOS", "DURUM", c.durum);
+        TForm19* f = env.open(Form19);
+        f->ComboBox1->setCurrentText("02");
+        f->ComboBox2->setCurrentText("2024");
+        f->ComboBox1Change();
+        ASSERT_TRUE(f->ib1->active());
+        EXPECT_EQ(queryRows(*f->ib1), c.rows) << queryRows(*f->ib1).join("\n").toStdString();
+        EXPECT_EQ(f->Label5->text(), QString::fromUtf8(c.cash));
+        EXPECT_EQ(f->Label6->text(), QString::fromUtf8(c.card));
+        EXPECT_EQ(f->Label23->text(), "-35,00₺");
+        EXPECT_EQ(f->Label15->text(), "-25,00₺");
+        EXPECT_EQ(f->Label9->text(), QString::fromUtf8(c.grand));
+        f->close();
+        delete Form19;
+    }
 }
 
 } // namespace
