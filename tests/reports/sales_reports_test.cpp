@@ -89,6 +89,7 @@ TEST(SalesReports, ProductSales) {
     ASSERT_TRUE(sheet::readFirstSheet(QDir(env.folder()).filePath("satis.xls"), &t));
     EXPECT_EQ(t.rowCount(), 3);
     EXPECT_EQ(t.cell(1, 4), "9");
+    delete Form33; // the next case opens it from the menu
 }
 
 TEST(SalesReports, DiscountedLines) {
