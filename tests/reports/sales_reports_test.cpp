@@ -220,6 +220,11 @@ TEST(SalesReports, ReceiptedSales) {
 }
 
 TEST(SalesReports, EveryEntryOpensItsReport) {
+    // Screens the cases before left open belong to their own (gone) shops.
+    Form29 = nullptr;
+    Form42 = nullptr;
+    Form22 = nullptr;
+    possat = nullptr;
     ReportEnv env;
     reports::registerReportScreens();
     struct Case {
