@@ -11,6 +11,10 @@ int KillTask(const QString& exeFileName) {
     return os::processes().kill(exeFileName);
 }
 
+QList<int> KillTasks(const QStringList& exeFileNames) {
+    return os::processes().killEach(exeFileNames);
+}
+
 bool IsTaskRunning(const QString& exeFileName) {
     return os::processes().isRunning(exeFileName);
 }

@@ -10,6 +10,9 @@
 // Ends every running process of that name (this program's own name ends this
 // program too). Returns how many were ended; 0 when none matched.
 int KillTask(const QString& exeFileName);
+// KillTask of each name with one look at the running processes: how many
+// were ended per name, in the order given.
+QList<int> KillTasks(const QStringList& exeFileNames);
 bool IsTaskRunning(const QString& exeFileName);
 
 // Deletes the files of folder whose names match mask ("aa_v3.*", "*.log";

@@ -541,7 +541,7 @@ void TForm41::IndexBakimi() {
     Memo3->clear();
     if (!isServer()) return;
 
-    for (const char* exe : {"mobil.exe", "vemtaupd.exe", "kvbck.exe"}) KillTask(QString::fromLatin1(exe));
+    KillTasks({QStringLiteral("mobil.exe"), QStringLiteral("vemtaupd.exe"), QStringLiteral("kvbck.exe")});
 
     QFile script(scriptFileName());
     if (script.exists() && script.open(QIODevice::ReadOnly)) {

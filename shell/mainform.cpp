@@ -702,9 +702,7 @@ bool TForm3::checkSingleInstance() {
 void TForm3::prepareConnection() {
     dm1->ib1->close();
     dm1->ib3->close();
-    KillTask(QStringLiteral("mobil.exe"));
-    KillTask(QStringLiteral("vemtaupd.exe"));
-    KillTask(QStringLiteral("kvbck.exe"));
+    ::KillTasks({QStringLiteral("mobil.exe"), QStringLiteral("vemtaupd.exe"), QStringLiteral("kvbck.exe")});
     dm1->ib1->setDatabaseName(SUNUCU_IP + ":" + DB_ADRES);
     dm1->setPassword(DB_SIFRE);
 }

@@ -102,18 +102,25 @@ bool RealProcesses::isRunning(const QString& exeName) const {
 }
 
 int RealProcesses::kill(const QString& exeName) {
+    return killEach({exeName}).value(0);
+}
+
+QList<int> RealProcesses::killEach(const QStringList& exeNames) {
     const qint64 self = static_cast<qint64>(::getpid());
-    bool killSelf = false;
-    int ended = 0;
-    for (const ProcessInfo& p : list()) {
-        if (!exeNameMatches(p, exeName)) continue;
-        if (p.pid == self) {
-            killSelf = true; // last, after every other one
-            continue;
+    QList<int> ended(exeNames.size(), 0);
+    int killSelf = -1; // the name this program answers to, ended last
+    const QList<ProcessInfo> running = list();
+    for (int n = 0; n < exeNames.size(); ++n) {
+        for (const ProcessInfo& p : running) {
+            if (!exeNameMatches(p, exeNames[n])) continue;
+            if (p.pid == self) {
+                if (killSelf < 0) killSelf = n; // after every other one
+                continue;
+            }
+            if (::kill(static_cast<pid_t>(p.pid), SIGTERM) == 0) ++ended[n];
         }
-        if (::kill(static_cast<pid_t>(p.pid), SIGTERM) == 0) ++ended;
     }
-    if (killSelf && ::kill(static_cast<pid_t>(self), SIGTERM) == 0) ++ended;
+    if (killSelf >= 0 && ::kill(static_cast<pid_t>(self), SIGTERM) == 0) ++ended[killSelf];
     return ended;
 }
 

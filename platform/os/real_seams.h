@@ -23,6 +23,7 @@ public:
     QList<ProcessInfo> list() const override;
     bool isRunning(const QString& exeName) const override;
     int kill(const QString& exeName) override;
+    QList<int> killEach(const QStringList& exeNames) override;
     bool startDetached(const QString& program, const QStringList& args, const QString& workingDir = QString(),
                        bool hidden = false) override;
     bool shellOpen(const QString& target) override;

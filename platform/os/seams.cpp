@@ -48,6 +48,14 @@ bool sameName(const QString& a, const QString& b) {
 
 } // namespace
 
+QList<int> Processes::killEach(const QStringList& exeNames) {
+    QList<int> ended;
+    ended.reserve(exeNames.size());
+    for (const QString& name : exeNames)
+        ended << kill(name);
+    return ended;
+}
+
 Clock& clock() {
     return g_clock.get(RealClock::instance());
 }

@@ -59,6 +59,10 @@ public:
     virtual bool isRunning(const QString& exeName) const = 0;
     // Ends every process with that executable name; returns how many.
     virtual int kill(const QString& exeName) = 0;
+    // Ends every process of each of those names; returns how many per name,
+    // in the order given. The real one reads the process list once for all
+    // of them; by default it is kill() of each name in turn.
+    virtual QList<int> killEach(const QStringList& exeNames);
     virtual bool startDetached(const QString& program, const QStringList& args,
                                const QString& workingDir = QString(), bool hidden = false) = 0;
     // Opens a document or address with the desktop's handler.

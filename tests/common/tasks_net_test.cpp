@@ -87,6 +87,36 @@ TEST(Tasks, RealProcessListFindsAndEndsAChildByItsExecutableName) {
     EXPECT_FALSE(os::processes().isRunning(name));
 }
 
+TEST(Tasks, KillTasksEndsEveryNamedProcessInOnePassAndSparesTheOthers) {
+    // Names only this test's children can have: two copies of one name, one of
+    // another, a bystander whose name merely contains a wanted one.
+    QTemporaryDir tmp;
+    QDir(tmp.path()).mkdir("a");
+    QDir(tmp.path()).mkdir("b");
+    const QString tag = QString::number(::getpid());
+    const QString mobil = "KvMobil" + tag + ".exe", kvbck = "KvBck" + tag + ".exe";
+    Child mobil1(tmp.path() + "/a", mobil), mobil2(tmp.path() + "/b", mobil);
+    Child backup(tmp.path(), kvbck);
+    Child bystander(tmp.path(), "X" + mobil);
+    for (Child* c : {&mobil1, &mobil2, &backup, &bystander})
+        ASSERT_EQ(c->proc.state(), QProcess::Running) << c->path;
+
+    const QList<int> ended = KillTasks({mobil.toUpper(), "KvNone" + tag + ".exe", kvbck.chopped(4)});
+    EXPECT_EQ(ended, (QList<int>{2, 0, 1})) << "counts per name, in the order asked";
+    for (Child* c : {&mobil1, &mobil2, &backup}) {
+        ASSERT_TRUE(c->proc.waitForFinished(10000)) << c->path;
+        EXPECT_EQ(c->proc.exitStatus(), QProcess::CrashExit) << c->path; // SIGTERM
+    }
+    EXPECT_EQ(bystander.proc.state(), QProcess::Running);
+    EXPECT_EQ(KillTasks({}), QList<int>{});
+
+    // Through a test seam the names reach kill() one by one, as before.
+    TestProcesses procs;
+    procs.addFake("mobil.exe");
+    EXPECT_EQ(KillTasks({"mobil.exe", "vemtaupd.exe", "kvbck.exe"}), (QList<int>{1, 0, 0}));
+    EXPECT_EQ(procs.killed(), (QStringList{"mobil.exe", "vemtaupd.exe", "kvbck.exe"}));
+}
+
 TEST(Tasks, DeleteFilesByMask) {
     QTemporaryDir tmp;
     for (const char* f : {"aa_v3.exe", "AA_V3.log", "aa_v3", "keep.txt", "xaa_v3.exe"}) {
