@@ -1,5 +1,7 @@
 #include "common/code_signature.h"
 
+#include "platform/os/lazy_library.h"
+
 #include <QFile>
 
 #include <openssl/bio.h>
@@ -7,6 +9,24 @@
 #include <openssl/pem.h>
 
 #include <memory>
+
+namespace {
+
+// OpenSSL's crypto library is opened at the first check, not at the start.
+#define KV_CRYPTO_FUNCTIONS(X)                                                                               \
+    X(BIO_free)                                                                                              \
+    X(BIO_new_mem_buf)                                                                                       \
+    X(EVP_DigestVerify)                                                                                      \
+    X(EVP_DigestVerifyInit)                                                                                  \
+    X(EVP_MD_CTX_free)                                                                                       \
+    X(EVP_MD_CTX_new)                                                                                        \
+    X(EVP_PKEY_base_id)                                                                                      \
+    X(EVP_PKEY_free)                                                                                         \
+    X(EVP_sha256)                                                                                            \
+    X(PEM_read_bio_PUBKEY)
+KV_LAZY_LIBRARY(CryptoLib, "crypto", 3, KV_CRYPTO_FUNCTIONS)
+
+} // namespace
 
 namespace codesign {
 
@@ -48,21 +68,23 @@ void setTrustedPublicKey(const QByteArray& pem) {
 
 bool verifySignature(const QByteArray& data, const QByteArray& signature, const QByteArray& publicKeyPem) {
     if (signature.isEmpty() || publicKeyPem.isEmpty()) return false;
+    if (!CryptoLib::load()) return false; // nothing can be verified, so nothing is trusted
+    const CryptoLib& c = CryptoLib::get();
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(
-        BIO_new_mem_buf(publicKeyPem.constData(), static_cast<int>(publicKeyPem.size())), &BIO_free);
+        c.BIO_new_mem_buf(publicKeyPem.constData(), static_cast<int>(publicKeyPem.size())), c.BIO_free);
     if (!bio) return false;
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
+        c.PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr), c.EVP_PKEY_free);
     if (!key) return false;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(c.EVP_MD_CTX_new(), c.EVP_MD_CTX_free);
     if (!ctx) return false;
-    const int type = EVP_PKEY_base_id(key.get());
-    const EVP_MD* md = (type == EVP_PKEY_ED25519 || type == EVP_PKEY_ED448) ? nullptr : EVP_sha256();
-    if (EVP_DigestVerifyInit(ctx.get(), nullptr, md, nullptr, key.get()) != 1) return false;
-    const int rc = EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                                    static_cast<size_t>(signature.size()),
-                                    reinterpret_cast<const unsigned char*>(data.constData()),
-                                    static_cast<size_t>(data.size()));
+    const int type = c.EVP_PKEY_base_id(key.get());
+    const EVP_MD* md = (type == EVP_PKEY_ED25519 || type == EVP_PKEY_ED448) ? nullptr : c.EVP_sha256();
+    if (c.EVP_DigestVerifyInit(ctx.get(), nullptr, md, nullptr, key.get()) != 1) return false;
+    const int rc = c.EVP_DigestVerify(
+        ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+        static_cast<size_t>(signature.size()), reinterpret_cast<const unsigned char*>(data.constData()),
+        static_cast<size_t>(data.size()));
     return rc == 1;
 }
 

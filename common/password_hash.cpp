@@ -1,5 +1,7 @@
 #include "common/password_hash.h"
 
+#include "platform/os/lazy_library.h"
+
 #include <QByteArray>
 #include <QStringList>
 
@@ -9,6 +11,14 @@
 
 namespace {
 
+// OpenSSL's crypto library is opened at the first password, not at the start.
+#define KV_CRYPTO_FUNCTIONS(X)                                                                               \
+    X(CRYPTO_memcmp)                                                                                         \
+    X(EVP_sha256)                                                                                            \
+    X(PKCS5_PBKDF2_HMAC)                                                                                     \
+    X(RAND_bytes)
+KV_LAZY_LIBRARY(CryptoLib, "crypto", 3, KV_CRYPTO_FUNCTIONS)
+
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 constexpr int kIterations = 100000;
@@ -17,10 +27,12 @@ constexpr int kMaxIterations = 10000000; // a stored text can not make us spin f
 QByteArray derive(const QString& plain, const QByteArray& salt, int iterations, int length) {
     const QByteArray pw = plain.toUtf8();
     QByteArray out(length, Qt::Uninitialized);
-    if (PKCS5_PBKDF2_HMAC(pw.constData(), static_cast<int>(pw.size()),
-                          reinterpret_cast<const unsigned char*>(salt.constData()),
-                          static_cast<int>(salt.size()), iterations, EVP_sha256(), length,
-                          reinterpret_cast<unsigned char*>(out.data())) != 1)
+    if (!CryptoLib::load()) return {};
+    if (CryptoLib::get().PKCS5_PBKDF2_HMAC(pw.constData(), static_cast<int>(pw.size()),
+                                           reinterpret_cast<const unsigned char*>(salt.constData()),
+                                           static_cast<int>(salt.size()), iterations,
+                                           CryptoLib::get().EVP_sha256(), length,
+                                           reinterpret_cast<unsigned char*>(out.data())) != 1)
         return {};
     return out;
 }
@@ -51,7 +63,9 @@ bool parse(const QString& stored, Parsed& p) {
 QString hashPassword(const QString& plain, int iterations) {
     iterations = qBound(1, iterations, kMaxIterations);
     QByteArray salt(kSaltBytes, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1) return {};
+    if (!CryptoLib::load() ||
+        CryptoLib::get().RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1)
+        return {};
     const QByteArray hash = derive(plain, salt, iterations, kHashBytes);
     if (hash.isEmpty()) return {};
     return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
@@ -73,5 +87,6 @@ bool verifyPassword(const QString& plain, const QString& stored) {
     if (!parse(stored, p)) return false;
     const QByteArray got = derive(plain, p.salt, p.iterations, static_cast<int>(p.hash.size()));
     if (got.size() != p.hash.size()) return false;
-    return CRYPTO_memcmp(got.constData(), p.hash.constData(), static_cast<size_t>(got.size())) == 0;
+    return CryptoLib::get().CRYPTO_memcmp(got.constData(), p.hash.constData(),
+                                          static_cast<size_t>(got.size())) == 0;
 }

@@ -1,5 +1,6 @@
 #include "shell/backup_form.h"
 
+#include "platform/os/lazy_library.h"
 #include "common/db_error.h"
 #include "common/inifile.h"
 #include "common/tasks.h"
@@ -31,6 +32,24 @@
 
 #include <unistd.h>
 #include <zip.h>
+
+namespace {
+
+#define KV_ZIP_FUNCTIONS(X) \
+    X(zip_close) \
+    X(zip_discard) \
+    X(zip_error_fini) \
+    X(zip_error_init_with_code) \
+    X(zip_error_strerror) \
+    X(zip_file_add) \
+    X(zip_open) \
+    X(zip_set_file_compression) \
+    X(zip_source_file) \
+    X(zip_source_free) \
+    X(zip_strerror)
+KV_LAZY_LIBRARY(ZipLib, "zip", 4, KV_ZIP_FUNCTIONS)
+
+} // namespace
 
 TForm41* Form41 = nullptr;
 
@@ -137,38 +156,39 @@ bool packFile(const QString& file, const QString& archive, QString* error) {
     if (!QFileInfo(file).isFile()) return fail(QStringLiteral("%1 bulunamadı").arg(file));
     if (QFileInfo::exists(archive) && !QFile::remove(archive))
         return fail(QStringLiteral("%1 silinemedi").arg(archive));
+    if (!ZipLib::load()) return fail(QStringLiteral("libzip açılamadı"));
     int code = 0;
-    zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* z = ZipLib::get().zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!z) {
         zip_error_t e;
-        zip_error_init_with_code(&e, code);
-        const QString why = QString::fromLocal8Bit(zip_error_strerror(&e));
-        zip_error_fini(&e);
+        ZipLib::get().zip_error_init_with_code(&e, code);
+        const QString why = QString::fromLocal8Bit(ZipLib::get().zip_error_strerror(&e));
+        ZipLib::get().zip_error_fini(&e);
         return fail(why);
     }
-    zip_source_t* src = zip_source_file(z, QFile::encodeName(file).constData(), 0, -1);
+    zip_source_t* src = ZipLib::get().zip_source_file(z, QFile::encodeName(file).constData(), 0, -1);
     if (!src) {
-        const QString why = QString::fromLocal8Bit(zip_strerror(z));
-        zip_discard(z);
+        const QString why = QString::fromLocal8Bit(ZipLib::get().zip_strerror(z));
+        ZipLib::get().zip_discard(z);
         return fail(why);
     }
     const QByteArray name = QFileInfo(file).fileName().toUtf8();
-    const zip_int64_t idx = zip_file_add(z, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    const zip_int64_t idx = ZipLib::get().zip_file_add(z, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (idx < 0) {
-        const QString why = QString::fromLocal8Bit(zip_strerror(z));
-        zip_source_free(src);
-        zip_discard(z);
+        const QString why = QString::fromLocal8Bit(ZipLib::get().zip_strerror(z));
+        ZipLib::get().zip_source_free(src);
+        ZipLib::get().zip_discard(z);
         return fail(why);
     }
-    if (zip_set_file_compression(z, zip_uint64_t(idx), ZIP_CM_DEFLATE, 0) != 0) {
-        const QString why = QString::fromLocal8Bit(zip_strerror(z));
-        zip_discard(z);
+    if (ZipLib::get().zip_set_file_compression(z, zip_uint64_t(idx), ZIP_CM_DEFLATE, 0) != 0) {
+        const QString why = QString::fromLocal8Bit(ZipLib::get().zip_strerror(z));
+        ZipLib::get().zip_discard(z);
         return fail(why);
     }
     // The archive is written (to a temporary file, renamed at the end) only here.
-    if (zip_close(z) != 0) {
-        const QString why = QString::fromLocal8Bit(zip_strerror(z));
-        zip_discard(z);
+    if (ZipLib::get().zip_close(z) != 0) {
+        const QString why = QString::fromLocal8Bit(ZipLib::get().zip_strerror(z));
+        ZipLib::get().zip_discard(z);
         QFile::remove(archive);
         return fail(why);
     }

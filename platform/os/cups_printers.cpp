@@ -1,5 +1,7 @@
 #include "platform/os/cups_printers.h"
 
+#include "platform/os/lazy_library.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -14,39 +16,74 @@ namespace os::cups {
 
 namespace {
 
+// libcups is opened the first time a printer is asked for, not at the
+// program's start: it brings a score of libraries (TLS, Kerberos, Avahi) that
+// nothing before the first print needs.
+#define KV_CUPS_FUNCTIONS(X)                                                                                 \
+    X(cupsAddOption)                                                                                         \
+    X(cupsCopyDestInfo)                                                                                      \
+    X(cupsDoRequest)                                                                                         \
+    X(cupsFreeDestInfo)                                                                                      \
+    X(cupsFreeDests)                                                                                         \
+    X(cupsFreeOptions)                                                                                       \
+    X(cupsGetDefault2)                                                                                       \
+    X(cupsGetDestMediaBySize)                                                                                \
+    X(cupsGetDestMediaDefault)                                                                               \
+    X(cupsGetDests2)                                                                                         \
+    X(cupsGetNamedDest)                                                                                      \
+    X(cupsGetOption)                                                                                         \
+    X(cupsLastErrorString)                                                                                   \
+    X(cupsPrintFile2)                                                                                        \
+    X(cupsUser)                                                                                              \
+    X(httpAssembleURIf)                                                                                      \
+    X(ippAddString)                                                                                          \
+    X(ippAddStrings)                                                                                         \
+    X(ippDelete)                                                                                             \
+    X(ippFindAttribute)                                                                                      \
+    X(ippGetInteger)                                                                                         \
+    X(ippGetString)                                                                                          \
+    X(ippNewRequest)
+
+KV_LAZY_LIBRARY(CupsApi, "cups", 2, KV_CUPS_FUNCTIONS)
+
+// Only called behind an entry point that found the library.
+const CupsApi& lib() {
+    return CupsApi::get();
+}
+
 // How long a submitted job is watched for the server's verdict. A job still
 // waiting or printing after that counts as accepted.
 constexpr int kVerdictMs = 1500;
 constexpr int kPollMs = 50;
 
 struct DestDeleter {
-    void operator()(cups_dest_t* d) const { cupsFreeDests(1, d); }
+    void operator()(cups_dest_t* d) const { lib().cupsFreeDests(1, d); }
 };
 using DestPtr = std::unique_ptr<cups_dest_t, DestDeleter>;
 
 struct InfoDeleter {
-    void operator()(cups_dinfo_t* i) const { cupsFreeDestInfo(i); }
+    void operator()(cups_dinfo_t* i) const { lib().cupsFreeDestInfo(i); }
 };
 using InfoPtr = std::unique_ptr<cups_dinfo_t, InfoDeleter>;
 
 struct IppDeleter {
-    void operator()(ipp_t* i) const { ippDelete(i); }
+    void operator()(ipp_t* i) const { lib().ippDelete(i); }
 };
 using IppPtr = std::unique_ptr<ipp_t, IppDeleter>;
 
 DestPtr namedDest(const QString& name) {
     if (name.isEmpty()) return DestPtr();
     const QByteArray n = name.toUtf8();
-    return DestPtr(cupsGetNamedDest(CUPS_HTTP_DEFAULT, n.constData(), nullptr));
+    return DestPtr(lib().cupsGetNamedDest(CUPS_HTTP_DEFAULT, n.constData(), nullptr));
 }
 
 QString option(const cups_dest_t* dest, const char* name) {
-    const char* v = cupsGetOption(name, dest->num_options, dest->options);
+    const char* v = lib().cupsGetOption(name, dest->num_options, dest->options);
     return v ? QString::fromUtf8(v) : QString();
 }
 
 QString lastError() {
-    const QString text = QString::fromUtf8(cupsLastErrorString()).trimmed();
+    const QString text = QString::fromUtf8(lib().cupsLastErrorString()).trimmed();
     return text.isEmpty() ? QStringLiteral("bilinmeyen hata") : text;
 }
 
@@ -59,17 +96,18 @@ QByteArray mediaOption(const QSizeF& mm) {
 // What the printer's state says in words (the reason an administrator gave
 // "cupsreject -r" or "cupsdisable -r", or the driver's last message).
 QString printerMessage(const QString& queue) {
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ipp_t* request = lib().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
-                     queue.toUtf8().constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    lib().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                           "/printers/%s", queue.toUtf8().constData());
+    lib().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     static const char* const wanted[] = {"printer-state-message"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
-    IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    lib().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr,
+                        wanted);
+    IppPtr response(lib().cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
     ipp_attribute_t* a =
-        response ? ippFindAttribute(response.get(), "printer-state-message", IPP_TAG_TEXT) : nullptr;
-    const char* text = a ? ippGetString(a, 0, nullptr) : nullptr;
+        response ? lib().ippFindAttribute(response.get(), "printer-state-message", IPP_TAG_TEXT) : nullptr;
+    const char* text = a ? lib().ippGetString(a, 0, nullptr) : nullptr;
     return text ? QString::fromUtf8(text).trimmed() : QString();
 }
 
@@ -80,20 +118,23 @@ struct JobState {
 
 JobState jobState(int jobId) {
     JobState s;
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ipp_t* request = lib().ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", jobId);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    lib().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d",
+                           jobId);
+    lib().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    lib().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                       lib().cupsUser());
     static const char* const wanted[] = {"job-state", "job-printer-state-message", "job-state-message"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
-    IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    lib().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr,
+                        wanted);
+    IppPtr response(lib().cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
     if (!response) return s;
-    if (ipp_attribute_t* a = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM))
-        s.state = ippGetInteger(a, 0);
+    if (ipp_attribute_t* a = lib().ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM))
+        s.state = lib().ippGetInteger(a, 0);
     for (const char* name : {"job-printer-state-message", "job-state-message"}) {
-        ipp_attribute_t* a = ippFindAttribute(response.get(), name, IPP_TAG_TEXT);
-        const char* text = a ? ippGetString(a, 0, nullptr) : nullptr;
+        ipp_attribute_t* a = lib().ippFindAttribute(response.get(), name, IPP_TAG_TEXT);
+        const char* text = a ? lib().ippGetString(a, 0, nullptr) : nullptr;
         if (text && *text) {
             s.message = QString::fromUtf8(text);
             break;
@@ -130,45 +171,49 @@ bool watchJob(const QString& queue, int jobId, QString* error) {
 } // namespace
 
 QStringList queueNames() {
+    if (!CupsApi::load()) return {};
     cups_dest_t* dests = nullptr;
-    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int n = lib().cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     QStringList names;
     for (int i = 0; i < n; ++i)
         if (!dests[i].instance) names << QString::fromUtf8(dests[i].name);
-    cupsFreeDests(n, dests);
+    lib().cupsFreeDests(n, dests);
     names.removeDuplicates();
     return names;
 }
 
 QString defaultQueue() {
-    const char* name = cupsGetDefault2(CUPS_HTTP_DEFAULT);
+    if (!CupsApi::load()) return {};
+    const char* name = lib().cupsGetDefault2(CUPS_HTTP_DEFAULT);
     return name ? QString::fromUtf8(name) : QString();
 }
 
 bool queueExists(const QString& name) {
+    if (!CupsApi::load()) return false;
     return namedDest(name) != nullptr;
 }
 
 QMarginsF printableMargins(const QString& queue, const QSizeF& pageMm) {
+    if (!CupsApi::load()) return {};
     DestPtr dest = namedDest(queue);
     if (!dest) return {};
-    InfoPtr info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()));
+    InfoPtr info(lib().cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()));
     if (!info) return {};
     cups_size_t size{};
     bool found = false;
     if (!pageMm.isEmpty())
-        found =
-            cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest.get(), info.get(), qRound(pageMm.width() * 100),
-                                   qRound(pageMm.height() * 100), CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0;
+        found = lib().cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest.get(), info.get(),
+                                             qRound(pageMm.width() * 100), qRound(pageMm.height() * 100),
+                                             CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0;
     if (!found)
-        found = cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest.get(), info.get(), CUPS_MEDIA_FLAGS_DEFAULT,
-                                        &size) != 0;
+        found = lib().cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest.get(), info.get(),
+                                              CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0;
     if (!found) return {};
     return QMarginsF(size.left / 100.0, size.top / 100.0, size.right / 100.0, size.bottom / 100.0);
 }
 
 int submit(const Job& job, QString* error) {
-    if (!namedDest(job.queue)) {
+    if (!CupsApi::load() || !namedDest(job.queue)) {
         *error = QStringLiteral("Yazıcı bulunamadı: %1").arg(job.queue);
         return 0;
     }
@@ -179,15 +224,15 @@ int submit(const Job& job, QString* error) {
     cups_option_t* options = nullptr;
     int count = 0;
     const QByteArray copies = QByteArray::number(std::max(1, job.copies));
-    count = cupsAddOption(CUPS_COPIES, copies.constData(), count, &options);
+    count = lib().cupsAddOption(CUPS_COPIES, copies.constData(), count, &options);
     if (!job.pageMm.isEmpty())
-        count = cupsAddOption(CUPS_MEDIA, mediaOption(job.pageMm).constData(), count, &options);
+        count = lib().cupsAddOption(CUPS_MEDIA, mediaOption(job.pageMm).constData(), count, &options);
     const QByteArray queue = job.queue.toUtf8();
     const QByteArray file = QFile::encodeName(job.file);
     const QByteArray title = (job.title.isEmpty() ? QStringLiteral("Kavrun") : job.title).toUtf8();
-    const int id = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), file.constData(), title.constData(),
-                                  count, options);
-    cupsFreeOptions(count, options);
+    const int id = lib().cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), file.constData(),
+                                        title.constData(), count, options);
+    lib().cupsFreeOptions(count, options);
     if (id <= 0) {
         // The server's answer, and the reason an administrator gave the
         // queue (cupsreject -r "...") where there is one.

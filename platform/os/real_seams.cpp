@@ -18,7 +18,12 @@
 #include <QThread>
 #include <QUrl>
 
+#include <climits>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -70,28 +75,40 @@ RealProcesses& RealProcesses::instance() {
     return p;
 }
 
+// One look at /proc with plain system calls: the start-up reads it before
+// the login window, and Qt's file classes cost several times as much per entry.
 QList<ProcessInfo> RealProcesses::list() const {
     QList<ProcessInfo> out;
-    const QDir proc(QStringLiteral("/proc"));
-    const QStringList entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& e : entries) {
-        bool ok = false;
-        const qint64 pid = e.toLongLong(&ok);
-        if (!ok || pid <= 0) continue;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return out;
+    char path[64];
+    char buf[PATH_MAX + 1];
+    while (const dirent* e = ::readdir(proc)) {
+        char* endp = nullptr;
+        const long long pid = std::strtoll(e->d_name, &endp, 10);
+        if (endp == e->d_name || *endp != '\0' || pid <= 0) continue;
         ProcessInfo info;
         info.pid = pid;
-        QString exe = QFile::symLinkTarget(proc.filePath(e + QStringLiteral("/exe")));
+        std::snprintf(path, sizeof path, "/proc/%lld/exe", pid);
+        const ssize_t n = ::readlink(path, buf, PATH_MAX);
+        QString exe = n > 0 ? QFile::decodeName(QByteArray(buf, int(n))) : QString();
         if (exe.endsWith(QLatin1String(" (deleted)"))) exe.chop(10);
         info.path = exe;
         if (!exe.isEmpty()) {
-            info.name = QFileInfo(exe).fileName();
+            info.name = exe.mid(exe.lastIndexOf(QLatin1Char('/')) + 1);
         } else {
-            QFile comm(proc.filePath(e + QStringLiteral("/comm")));
-            if (comm.open(QIODevice::ReadOnly)) info.name = QString::fromUtf8(comm.readAll()).trimmed();
+            std::snprintf(path, sizeof path, "/proc/%lld/comm", pid);
+            const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                const ssize_t got = ::read(fd, buf, sizeof buf - 1);
+                ::close(fd);
+                if (got > 0) info.name = QString::fromUtf8(buf, int(got)).trimmed();
+            }
         }
         if (info.name.isEmpty()) continue; // the process ended while we looked
         out.append(info);
     }
+    ::closedir(proc);
     return out;
 }
 

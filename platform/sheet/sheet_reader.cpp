@@ -1,5 +1,7 @@
 #include "platform/sheet/sheet_reader.h"
 
+#include "platform/os/lazy_library.h"
+
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDate>
@@ -19,6 +21,28 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+
+namespace {
+
+#define KV_FREEXL_FUNCTIONS(X) \
+    X(freexl_close) \
+    X(freexl_get_cell_value) \
+    X(freexl_get_info) \
+    X(freexl_open) \
+    X(freexl_select_active_worksheet) \
+    X(freexl_worksheet_dimensions)
+KV_LAZY_LIBRARY(FreexlLib, "freexl", 1, KV_FREEXL_FUNCTIONS)
+
+#define KV_ZIP_FUNCTIONS(X) \
+    X(zip_discard) \
+    X(zip_fclose) \
+    X(zip_fopen_index) \
+    X(zip_fread) \
+    X(zip_name_locate) \
+    X(zip_open)
+KV_LAZY_LIBRARY(ZipLib, "zip", 4, KV_ZIP_FUNCTIONS)
+
+} // namespace
 
 namespace sheet {
 
@@ -99,13 +123,17 @@ QString isoToTurkish(const QString& iso) {
 } // namespace
 
 bool readXlsInThisProcess(const QString& path, SheetTable* table, QString* error) {
+    if (!FreexlLib::load()) {
+        if (error) *error = QStringLiteral("Excel dosyası okunamadı: %1 (libfreexl açılamadı)").arg(path);
+        return false;
+    }
     const void* h = nullptr;
     const QByteArray name = QFile::encodeName(path);
-    int rc = freexl_open(name.constData(), &h);
+    int rc = FreexlLib::get().freexl_open(name.constData(), &h);
     struct Closer {
         const void*& h;
         ~Closer() {
-            if (h) freexl_close(h);
+            if (h) FreexlLib::get().freexl_close(h);
         }
     } closer{h};
     if (rc != FREEXL_OK) {
@@ -113,17 +141,17 @@ bool readXlsInThisProcess(const QString& path, SheetTable* table, QString* error
         return false;
     }
     unsigned int sheets = 0;
-    if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0) {
+    if (FreexlLib::get().freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0) {
         if (error) *error = QStringLiteral("Excel dosyasında çalışma sayfası yok: %1").arg(path);
         return false;
     }
-    if (freexl_select_active_worksheet(h, 0) != FREEXL_OK) {
+    if (FreexlLib::get().freexl_select_active_worksheet(h, 0) != FREEXL_OK) {
         if (error) *error = QStringLiteral("Excel dosyasının ilk sayfası okunamadı: %1").arg(path);
         return false;
     }
     unsigned int rowCount = 0;
     unsigned short colCount = 0;
-    if (freexl_worksheet_dimensions(h, &rowCount, &colCount) != FREEXL_OK) {
+    if (FreexlLib::get().freexl_worksheet_dimensions(h, &rowCount, &colCount) != FREEXL_OK) {
         if (error) *error = QStringLiteral("Excel dosyasının ilk sayfası okunamadı: %1").arg(path);
         return false;
     }
@@ -131,7 +159,7 @@ bool readXlsInThisProcess(const QString& path, SheetTable* table, QString* error
     for (unsigned int r = 0; r < rowCount; ++r) {
         for (unsigned short c = 0; c < colCount; ++c) {
             FreeXL_CellValue v;
-            if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK) continue;
+            if (FreexlLib::get().freexl_get_cell_value(h, r, c, &v) != FREEXL_OK) continue;
             QString text;
             switch (v.type) {
             case FREEXL_CELL_INT:
@@ -168,24 +196,25 @@ class Zip {
 public:
     explicit Zip(const QString& path) {
         int err = 0;
-        z_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+        if (!ZipLib::load()) return; // read as a file that is no archive
+        z_ = ZipLib::get().zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
     }
     ~Zip() {
-        if (z_) zip_discard(z_);
+        if (z_) ZipLib::get().zip_discard(z_);
     }
     bool ok() const { return z_ != nullptr; }
-    bool has(const QString& name) const { return z_ && zip_name_locate(z_, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0; }
+    bool has(const QString& name) const { return z_ && ZipLib::get().zip_name_locate(z_, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0; }
     QByteArray read(const QString& name) const {
         if (!z_) return {};
-        const zip_int64_t idx = zip_name_locate(z_, name.toUtf8().constData(), ZIP_FL_NOCASE);
+        const zip_int64_t idx = ZipLib::get().zip_name_locate(z_, name.toUtf8().constData(), ZIP_FL_NOCASE);
         if (idx < 0) return {};
-        zip_file_t* f = zip_fopen_index(z_, zip_uint64_t(idx), 0);
+        zip_file_t* f = ZipLib::get().zip_fopen_index(z_, zip_uint64_t(idx), 0);
         if (!f) return {};
         QByteArray out;
         char buf[65536];
         zip_int64_t n;
-        while ((n = zip_fread(f, buf, sizeof buf)) > 0) out.append(buf, int(n));
-        zip_fclose(f);
+        while ((n = ZipLib::get().zip_fread(f, buf, sizeof buf)) > 0) out.append(buf, int(n));
+        ZipLib::get().zip_fclose(f);
         return out;
     }
 

@@ -7,6 +7,7 @@
 // temporary name beside the original and renamed over it when complete.
 #include "shell/log/tlog.h"
 
+#include "platform/os/lazy_library.h"
 #include "platform/os/seams.h"
 
 #include <QDir>
@@ -22,6 +23,23 @@
 
 #include <chrono>
 #include <cstdio>
+
+namespace {
+
+#define KV_ZIP_FUNCTIONS(X)                                                                                  \
+    X(zip_close)                                                                                             \
+    X(zip_discard)                                                                                           \
+    X(zip_file_add)                                                                                          \
+    X(zip_get_num_entries)                                                                                   \
+    X(zip_open)                                                                                              \
+    X(zip_set_file_compression)                                                                              \
+    X(zip_source_file)                                                                                       \
+    X(zip_source_free)                                                                                       \
+    X(zip_stat_index)                                                                                        \
+    X(zip_stat_init)
+KV_LAZY_LIBRARY(ZipLib, "zip", 4, KV_ZIP_FUNCTIONS)
+
+} // namespace
 
 struct TLog::JobSettings {
     QString baseDir;
@@ -74,10 +92,14 @@ void pause(int ms) {
 // Opens an archive, retrying what may pass (a file briefly held elsewhere).
 // A file that is no ZIP archive is not retried: waiting will not mend it.
 zip_t* openArchive(const QString& path, int flags, int pauseMs, int* zipError) {
+    if (!ZipLib::load()) {
+        *zipError = ZIP_ER_OPEN;
+        return nullptr;
+    }
     const QByteArray name = QFile::encodeName(path);
     for (int attempt = 1; attempt <= kArchiveAttempts; ++attempt) {
         int err = 0;
-        zip_t* za = zip_open(name.constData(), flags, &err);
+        zip_t* za = ZipLib::get().zip_open(name.constData(), flags, &err);
         if (za) {
             *zipError = 0;
             return za;
@@ -101,11 +123,11 @@ ArchiveState archiveState(const TLogFileMetadata& log, qint64 logSize, const QSt
     const QString entryName = QFileInfo(log.Filename).fileName();
     const QDateTime fileTime = withoutMs(log.LastModifiedDate);
     ArchiveState state = ArchiveState::NeedsArchiving;
-    const zip_int64_t count = zip_get_num_entries(za, 0);
+    const zip_int64_t count = ZipLib::get().zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0) continue;
+        ZipLib::get().zip_stat_init(&st);
+        if (ZipLib::get().zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0) continue;
         if (!(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_MTIME)) continue;
         if (QString::fromUtf8(st.name).compare(entryName, Qt::CaseInsensitive) != 0) continue;
         const QDateTime entryTime = QDateTime::fromSecsSinceEpoch(st.mtime);
@@ -127,7 +149,7 @@ ArchiveState archiveState(const TLogFileMetadata& log, qint64 logSize, const QSt
             }
         }
     }
-    zip_discard(za);
+    ZipLib::get().zip_discard(za);
     return state;
 }
 
@@ -148,27 +170,27 @@ bool packIntoArchive(const TLogFileMetadata& log, const QString& archive, int pa
     const QByteArray entry = QFileInfo(log.Filename).fileName().toUtf8();
     bool added = false;
     for (int attempt = 1; attempt <= kArchiveAttempts && !added; ++attempt) {
-        zip_source_t* src = zip_source_file(za, source.constData(), 0, -1);
+        zip_source_t* src = ZipLib::get().zip_source_file(za, source.constData(), 0, -1);
         if (src) {
             const zip_int64_t index =
-                zip_file_add(za, entry.constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+                ZipLib::get().zip_file_add(za, entry.constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
             if (index >= 0) {
-                zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
+                ZipLib::get().zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
                 added = true;
             } else {
-                zip_source_free(src);
+                ZipLib::get().zip_source_free(src);
             }
         }
         if (!added && attempt < kArchiveAttempts) pause(pauseMs);
     }
 
     if (!added) {
-        zip_discard(za);
+        ZipLib::get().zip_discard(za);
         QFile::remove(temp);
         return false;
     }
-    if (zip_close(za) != 0) {
-        zip_discard(za);
+    if (ZipLib::get().zip_close(za) != 0) {
+        ZipLib::get().zip_discard(za);
         QFile::remove(temp);
         return false;
     }

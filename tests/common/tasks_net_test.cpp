@@ -99,13 +99,13 @@ TEST(Tasks, KillTasksEndsEveryNamedProcessInOnePassAndSparesTheOthers) {
     Child backup(tmp.path(), kvbck);
     Child bystander(tmp.path(), "X" + mobil);
     for (Child* c : {&mobil1, &mobil2, &backup, &bystander})
-        ASSERT_EQ(c->proc.state(), QProcess::Running) << c->path;
+        ASSERT_EQ(c->proc.state(), QProcess::Running) << qPrintable(c->path);
 
     const QList<int> ended = KillTasks({mobil.toUpper(), "KvNone" + tag + ".exe", kvbck.chopped(4)});
     EXPECT_EQ(ended, (QList<int>{2, 0, 1})) << "counts per name, in the order asked";
     for (Child* c : {&mobil1, &mobil2, &backup}) {
-        ASSERT_TRUE(c->proc.waitForFinished(10000)) << c->path;
-        EXPECT_EQ(c->proc.exitStatus(), QProcess::CrashExit) << c->path; // SIGTERM
+        ASSERT_TRUE(c->proc.waitForFinished(10000)) << qPrintable(c->path);
+        EXPECT_EQ(c->proc.exitStatus(), QProcess::CrashExit) << qPrintable(c->path); // SIGTERM
     }
     EXPECT_EQ(bystander.proc.state(), QProcess::Running);
     EXPECT_EQ(KillTasks({}), QList<int>{});
