@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -55,7 +56,9 @@ QString defaultFontFamily() {
     return QStringLiteral("Liberation Sans");
 }
 
-QIcon programIcon() {
+namespace {
+
+QIcon drawnProgramIcon() {
     QIcon icon;
     for (const int side : {16, 24, 32, 48, 64, 128}) {
         QPixmap pm(side, side);
@@ -95,6 +98,41 @@ QIcon programIcon() {
         icon.addPixmap(pm);
     }
     return icon;
+}
+
+// The icon is drawn (its letter needs the font engine) when a window first
+// asks for it, not at the start: on the offscreen platform no window ever
+// does. What it shows is the drawn icon's, size for size.
+class ProgramIconEngine : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return drawn().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return drawn().pixmap(size, 1.0, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return drawn().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("KavrunProgramIcon"); }
+    QIconEngine* clone() const override { return new ProgramIconEngine; }
+
+private:
+    const QIcon& drawn() {
+        if (m_drawn.isNull()) m_drawn = drawnProgramIcon();
+        return m_drawn;
+    }
+    QIcon m_drawn;
+};
+
+} // namespace
+
+QIcon programIcon() {
+    return QIcon(new ProgramIconEngine);
 }
 
 void setupApplication(QApplication& app) {

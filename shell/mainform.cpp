@@ -642,7 +642,10 @@ void TForm3::ayar_oku() {
     IniFile ini = KvAyarlar::file();
     const QString b = QStringLiteral("BAGLANTI");
     const QString g = QStringLiteral("GENEL");
-    ini.writeString(b, "LOCAL_IP", LocalIPText());
+    // Written only when it changed: the write makes the file durable on disk,
+    // which on a busy disk is the slowest step before the login window.
+    const QString ip = LocalIPText();
+    if (ini.readString(b, "LOCAL_IP", QStringLiteral("\n")) != ip) ini.writeString(b, "LOCAL_IP", ip);
     LOCAL_IP = ini.readString(b, "LOCAL_IP");
     SUNUCU_IP = ini.readString(b, "SUNUCU_IP");
     PC_TIPI = ini.readString(b, "PC_TIPI");
