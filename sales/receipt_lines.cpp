@@ -12,10 +12,27 @@ namespace sales {
 
 namespace {
 
-double num(ib::Query& q, const char* field) {
-    const ib::Field* f = q.findField(QLatin1String(field));
-    return f ? f->asFloat() : 0.0;
-}
+// The line rows read in place: walking them does not move the dataset's
+// cursor, so the grids bound to it are not moved along line by line.
+class Rows {
+public:
+    explicit Rows(ib::Query& q) : q_(q) {
+        if (q.active()) q.fetchAll();
+    }
+    int count() const { return q_.active() ? q_.recordCount() : 0; }
+    QVariant value(int row, const char* field) const {
+        const ib::Field* f = q_.findField(QLatin1String(field));
+        return f ? q_.rowValue(row, f->index()) : QVariant();
+    }
+    double num(int row, const char* field) const { return value(row, field).toDouble(); }
+    // The dataset on its last line, as the steps after the walk expect it.
+    void toLast() const {
+        if (q_.active() && !q_.isEmpty() && q_.recNo() != q_.recordCount()) q_.last();
+    }
+
+private:
+    ib::Query& q_;
+};
 
 // Amounts in whole kuruş, so that sums and shares are exact.
 qint64 inKurus(double v) {
@@ -44,27 +61,28 @@ QList<TInposGMPReceiptLine> receiptLines(ib::Query& lines, double discountPercen
     QList<TInposGMPReceiptLine> out;
     QList<qint64> gross;
     qint64 subtotal = 0;
-    for (lines.first(); !lines.eof(); lines.next()) {
-        const double qty = num(lines, "SFATMIKTAR");
+    const Rows rows(lines);
+    for (int r = 0; r < rows.count(); ++r) {
+        const double qty = rows.num(r, "SFATMIKTAR");
         if (qty == 0) continue;
         TInposGMPReceiptLine l;
-        l.ProductName = lines.fieldByName(QStringLiteral("SFATURUNAD")).asString();
+        l.ProductName = rows.value(r, "SFATURUNAD").toString();
         // The price the line was sold at (after any line discount), in kuruş as the device takes it.
-        l.PiecePrice = kurus(num(lines, "SFATTOPLAM") / qty);
+        l.PiecePrice = kurus(rows.num(r, "SFATTOPLAM") / qty);
         l.Multiplier = qty;
         l.DiscountRate = 0;
         l.DiscountAmount = 0;
         l.SaleUnit = TInposGMPUnit::Quantity;
-        const ib::Field* kdv = lines.findField(QStringLiteral("SFATKDV"));
-        const bool noRate = !kdv || kdv->isNull();
-        l.VATRatio = noRate ? 20 : kdv->asInteger();
-        l.VatName = noRate ? QStringLiteral("20") : QString::number(kdv->asInteger());
+        const QVariant kdv = rows.value(r, "SFATKDV");
+        const bool noRate = !kdv.isValid() || kdv.isNull();
+        l.VATRatio = noRate ? 20 : kdv.toInt();
+        l.VatName = noRate ? QStringLiteral("20") : QString::number(kdv.toInt());
         const qint64 g = inKurus(l.PiecePrice * qty);
         gross << g;
         subtotal += g;
         out << l;
     }
-    if (!lines.isEmpty()) lines.last();
+    rows.toLast();
 
     if (discountPercent == 0 || out.isEmpty()) return out;
     // The booked discount, shared out line by line; the rounding rest goes to
@@ -107,13 +125,14 @@ QString receiptMismatch(const TInposGMPReceipt& receipt, double bookedTotal) {
 
 bool fiyatsizSatirYok(ib::Query& lines) {
     if (!lines.active()) return true;
-    int no = 0;
-    for (lines.first(); !lines.eof(); lines.next()) {
-        ++no;
-        const double qty = num(lines, "SFATMIKTAR");
+    const Rows rows(lines);
+    for (int r = 0; r < rows.count(); ++r) {
+        const int no = r + 1;
+        const double qty = rows.num(r, "SFATMIKTAR");
         if (qty == 0) continue; // sells nothing: the receipt leaves it out
-        if (inKurus(num(lines, "SFATTOPLAM") / qty) != 0) continue;
-        const QString name = lines.fieldByName(QStringLiteral("SFATURUNAD")).asString();
+        if (inKurus(rows.num(r, "SFATTOPLAM") / qty) != 0) continue;
+        lines.setRecNo(no); // the line the message names is the current one
+        const QString name = rows.value(r, "SFATURUNAD").toString();
         ui::dialogs().warning(QStringLiteral("Kavrun"),
                               QStringLiteral("%1. satırdaki \"%2\" ürününün fiyatı yok. Fiyatını girin ya da "
                                              "satırı silin; satış cihaza gönderilmedi.")
@@ -121,7 +140,7 @@ bool fiyatsizSatirYok(ib::Query& lines) {
                                   .arg(name));
         return false;
     }
-    if (!lines.isEmpty()) lines.last();
+    rows.toLast();
     return true;
 }
 

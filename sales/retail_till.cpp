@@ -57,6 +57,11 @@ namespace {
 const QString kBaslik = QStringLiteral("Kavrun");
 const QString kTanimsiz = sales::unknownProductName();
 const QString kVarsayilanSes = QStringLiteral("C:\\windows\\media\\tada.wav");
+// The lines of the shown sale and their total: prepared once, run on every reload and line change.
+const QString kBaslik1 = QStringLiteral("select * from SBASLIK where SATID = :ID");
+const QString kSatirlar = QStringLiteral("select * from SFATDETAY where SFATBASID = :ID order by SFATID");
+const QString kSatirToplami =
+    QStringLiteral("Select coalesce(sum(SFATTOPLAM),0) as toplam from sfatdetay where SFATBASID = :ID");
 
 QColor renk(quint32 bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
 
@@ -167,6 +172,7 @@ void TForm12::buildDataSets() {
     ib2 = sorgu("ib2");
     sales::bindSaleLines(*ib2);
     ib2->setRefreshSQL(QStringLiteral("select * from SFATDETAY where SFATID = :SFATID"));
+    ib2->setSQL(kSatirlar);
     ib4 = sorgu("ib4");
     ibc = sorgu("ibc");
     ibh = sorgu("ibh");
@@ -174,6 +180,8 @@ void TForm12::buildDataSets() {
     ibgun->setSQL(QStringLiteral("select count(*) as GUN from SBASLIK where SATTARIHI = :BUGUN"));
     ib22 = sorgu("ib22");
     ibsorgu = sorgu("ibsorgu");
+    ibToplam = sorgu("ibToplam");
+    ibToplam->setSQL(kSatirToplami);
     IBSQL1 = new ib::Statement(dm1->ib1, dm1->ibt1);
     connect(this, &QObject::destroyed, [s = IBSQL1] { delete s; });
 }
@@ -486,7 +494,7 @@ void TForm12::wireHandlers() {
     ib1->AfterPost = [](ib::Query&) { dm1->commit(); };
     ib2->AfterOpen = [this](ib::Query&) { ib2AfterOpen(); };
     ib2->AfterClose = [this](ib::Query&) {
-        Panel7->setEnabled(false);
+        if (!m_satirYenileniyor) Panel7->setEnabled(false);
         ib4->close();
     };
     ib2->BeforePost = [this](ib::Query&) { ib2BeforePost(); };
@@ -730,7 +738,7 @@ void TForm12::yeniSatis() {
         // One till per sale: another till of the same user keeps its own empty sale.
         const qint64 reused =
             sales::takeReusableSale(ib1->database(), ib1->transaction(), kullanici(), today, retail);
-        ib1->setSQL(QStringLiteral("select * from SBASLIK where SATID = :ID"));
+        basliklariAc(kBaslik1);
         ib1->paramByName("ID").setAsInteger(reused > 0 ? reused : -1);
         ib1->open();
         if (!ib1->isEmpty()) ib1->last();
@@ -769,12 +777,17 @@ void TForm12::yeniSatis() {
     barkodKutusunaOdaklan();
 }
 
+void TForm12::basliklariAc(const QString& sql) {
+    // The same text stays prepared (each new sale opens the header by its key).
+    if (ib1->sql() != sql) ib1->setSQL(sql);
+}
+
 void TForm12::listeAc(const QString& condition, const std::function<void(ib::Query&)>& bind) {
     const bool admin = adminMi();
     ib1->cancel();
     ib1->close();
-    ib1->setSQL(QStringLiteral("select * from SBASLIK where ") + condition +
-                (admin ? QString() : QStringLiteral(" and SATKUL = :KUL")) + QStringLiteral(" order by SATID"));
+    basliklariAc(QStringLiteral("select * from SBASLIK where ") + condition +
+                 (admin ? QString() : QStringLiteral(" and SATKUL = :KUL")) + QStringLiteral(" order by SATID"));
     bind(*ib1);
     if (!admin) ib1->paramByName("KUL").setAsString(kullanici());
     ib1->open();
@@ -819,7 +832,7 @@ void TForm12::satisYukle(qint64 satId) {
     try {
         ib1->cancel();
         ib1->close();
-        ib1->setSQL(QStringLiteral("select * from SBASLIK where SATID = :ID"));
+        basliklariAc(kBaslik1);
         ib1->paramByName("ID").setAsInteger(satId);
         ib1->open();
     } catch (const ib::Error& e) {
@@ -860,9 +873,14 @@ void TForm12::satirlariYukle() {
         return;
     }
     try {
+        {
+            // Closing and opening again: the sale area keeps its state until
+            // the lines are there (ib2AfterOpen decides it).
+            const QScopedValueRollback<bool> reload(m_satirYenileniyor, true);
+            ib2->close();
+        }
         Panel7->setEnabled(true);
-        ib2->close();
-        ib2->setSQL(QStringLiteral("select * from SFATDETAY where SFATBASID = :ID order by SFATID"));
+        if (ib2->sql() != kSatirlar) ib2->setSQL(kSatirlar);
         ib2->paramByName("ID").setAsInteger(ib1->fieldByName("SATID").asLargeInt());
         ib2->open();
     } catch (const ib::Error& e) {
@@ -886,6 +904,10 @@ void TForm12::ib2AfterOpen() {
 // An open sale is worked on at one till only (sale_completion.h).
 bool TForm12::satisTutulabilir() {
     try {
+        // Taken once when the sale became this till's; a reload asks no more.
+        if (ib1->active() && !ib1->isEmpty() &&
+            sales::holdsSale(ib1->database(), ib1->fieldByName("SATID").asLargeInt()))
+            return true;
         return sales::takeSale(*ib1);
     } catch (const ib::Error& e) {
         hata(e.message());
@@ -1195,24 +1217,42 @@ void TForm12::ib2BeforePost() {
     }
 }
 
+// A line change and the header's total are one change, committed once (by
+// the header's post). When the total cannot be stored, the line change is
+// taken back too: no line without its header total.
+void TForm12::satirDegisikligiBitti(const std::function<void()>& toplam) {
+    if (!ib1->active() || ib1->isEmpty()) {
+        dm1->commit();
+        return;
+    }
+    try {
+        toplam();
+    } catch (const ib::Error&) {
+        ib1->cancel();
+        ib1->transaction()->rollbackRetaining();
+        // The lines as the database keeps them.
+        QMetaObject::invokeMethod(this, [this] { satirlariYukle(); }, Qt::QueuedConnection);
+        throw;
+    }
+}
+
 void TForm12::ib2AfterPost() {
-    dm1->commit();
-    dip_toplam_hesapla();
+    satirDegisikligiBitti([this] { dip_toplam_hesapla(); });
     if (satisAlaniAcik()) Edit3->setFocus();
 }
 
 void TForm12::ib2AfterDelete() {
-    dm1->commit();
     try {
-        if (!ib2->isEmpty()) {
-            dip_toplam_hesapla();
-        } else if (ib1->active() && !ib1->isEmpty()) {
-            ib1->edit();
-            ib1->fieldByName("SATGENELTOP").setAsFloat(0);
-            ib1->post();
-        }
+        satirDegisikligiBitti([this] {
+            if (!ib2->isEmpty()) {
+                dip_toplam_hesapla();
+            } else {
+                ib1->edit();
+                ib1->fieldByName("SATGENELTOP").setAsFloat(0);
+                ib1->post();
+            }
+        });
     } catch (const ib::Error& e) {
-        ib1->cancel();
         ui::showDbError(e);
     }
     if (satisAlaniAcik()) Edit3->setFocus();
@@ -1220,13 +1260,11 @@ void TForm12::ib2AfterDelete() {
 
 void TForm12::dip_toplam_hesapla() {
     if (!ib1->active() || ib1->isEmpty()) return;
-    ibsorgu->close();
-    ibsorgu->setSQL(
-        QStringLiteral("Select coalesce(sum(SFATTOPLAM),0) as toplam from sfatdetay where SFATBASID = :ID"));
-    ibsorgu->paramByName("ID").setAsInteger(ib1->fieldByName("SATID").asLargeInt());
-    ibsorgu->open();
-    const double toplam = TrFormat::roundHalfAwayFromZero(ibsorgu->fieldByName("TOPLAM").asFloat(), 4);
-    ibsorgu->close();
+    ibToplam->close();
+    ibToplam->paramByName("ID").setAsInteger(ib1->fieldByName("SATID").asLargeInt());
+    ibToplam->open();
+    const double toplam = TrFormat::roundHalfAwayFromZero(ibToplam->fieldByName("TOPLAM").asFloat(), 4);
+    ibToplam->close();
     ib1->edit();
     ib1->fieldByName("SATGENELTOP").setAsFloat(toplam);
     ib1->fieldByName("SATVERILEN").setAsFloat(toplam);

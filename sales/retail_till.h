@@ -246,6 +246,8 @@ private:
     void yetkileriUygula();
     void pareKendeHesabiniBul();
     void listeAc(const QString& condition, const std::function<void(ib::Query&)>& bind);
+    void basliklariAc(const QString& sql); // ib1 (closed) on that text
+
     QString kullanici() const;
     bool adminMi() const;
     bool yetkiVar(ib::Query* rights, const QString& column) const;
@@ -263,6 +265,8 @@ private:
     void ib2BeforePost();
     void ib2AfterPost();
     void ib2AfterDelete();
+    // Ends a line's post or delete: the header total (toplam) and one commit.
+    void satirDegisikligiBitti(const std::function<void()>& toplam);
     // Device link steps: adds a line to the progress dialog.
     void beklemeSatiri(const QString& text);
     void beklemeBitir(bool closeDialog);
@@ -272,6 +276,8 @@ private:
     bool m_odakGeriVeriliyor = false; // the barcode box keeps its text on this focus
     int m_quiet = 0;           // >0: header scrolls do not reload the lines
     bool m_acilisKaydirmasi = false; // the scroll that ends an opening of ib1
+    bool m_satirYenileniyor = false; // the lines are closed to be opened again at once
+    ib::Query* ibToplam = nullptr;   // the lines' total (dip_toplam_hesapla)
     qint64 m_lastSoundMs = -1; // price-0 line sound, at most once a second
     TLog* FLog = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "shell/shutdown_signals.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -42,6 +43,17 @@ bool editing(const ib::Query& q) {
 
 void letEventsRun() {
     QCoreApplication::processEvents();
+}
+
+// A line below 0, read in place (the cursor and the grids stay where they are).
+bool hasNegativeLine(ib::Query& lines) {
+    if (!lines.active()) return false;
+    lines.fetchAll();
+    const ib::Field* f = lines.findField(QStringLiteral("SFATTOPLAM"));
+    if (!f) return false;
+    for (int r = 0; r < lines.recordCount(); ++r)
+        if (lines.rowValue(r, f->index()).toDouble() < 0) return true;
+    return false;
 }
 
 } // namespace
@@ -91,14 +103,73 @@ void SaleCompletion::step(const char* name) {
 
 // ---------------------------------------------------------------- one till per sale
 
+namespace {
+
+// The sale each connection holds as its last SATIS_TUT left it (SATIS_TUT
+// and SATIS_BIRAK run only through the functions below). A hold lives as
+// long as the connection's attachment: a new attachment holds nothing.
+QHash<const ib::Database*, qint64>& heldSales() {
+    static QHash<const ib::Database*, qint64> held;
+    return held;
+}
+
+// The statements of these functions, prepared once per connection.
+using StatementKey = std::pair<const ib::Database*, QString>;
+std::map<StatementKey, std::unique_ptr<ib::Statement>>& connectionStatements() {
+    static std::map<StatementKey, std::unique_ptr<ib::Statement>> statements;
+    return statements;
+}
+
+void watchConnection(ib::Database* db) {
+    static QSet<const ib::Database*> watched;
+    if (watched.contains(db)) return;
+    watched.insert(db);
+    const auto forget = [db] { heldSales().remove(db); };
+    QObject::connect(db, &ib::Database::beforeDisconnect, forget);
+    QObject::connect(db, &ib::Database::afterConnect, forget);
+    QObject::connect(db, &QObject::destroyed, [db] {
+        heldSales().remove(db);
+        auto& statements = connectionStatements();
+        for (auto it = statements.begin(); it != statements.end();)
+            it = it->first.first == db ? statements.erase(it) : std::next(it);
+        watched.remove(db);
+    });
+}
+
+ib::Statement& connectionStatement(ib::Database* db, ib::Transaction* tr, const QString& sql) {
+    watchConnection(db);
+    std::unique_ptr<ib::Statement>& st = connectionStatements()[{db, sql}];
+    if (!st) {
+        st = std::make_unique<ib::Statement>(db, tr);
+        st->setSQL(sql);
+    } else {
+        st->setTransaction(tr);
+    }
+    return *st;
+}
+
+void noteHeld(ib::Database* db, qint64 satId) {
+    watchConnection(db);
+    heldSales().insert(db, satId);
+}
+
+} // namespace
+
 bool sales::takeSale(ib::Database* db, ib::Transaction* tr, qint64 satId) {
-    ib::Statement st(db, tr);
-    st.setSQL(QStringLiteral("execute procedure SATIS_TUT(:SID)"));
+    // Whatever the answer, the connection's other holds are gone (or, on an
+    // error, not known): only a hold just taken is remembered.
+    noteHeld(db, 0);
+    ib::Statement& st = connectionStatement(db, tr, QStringLiteral("execute procedure SATIS_TUT(:SID)"));
     st.paramByName(QStringLiteral("SID")).setAsInteger(satId);
     st.execQuery();
     const bool taken = st.fieldCount() > 0 && st.field(0).toInt() == 1;
     st.close();
+    if (taken) noteHeld(db, satId);
     return taken;
+}
+
+bool sales::holdsSale(const ib::Database* db, qint64 satId) {
+    return satId > 0 && heldSales().value(db, 0) == satId;
 }
 
 bool sales::takeSale(ib::Query& header) {
@@ -108,26 +179,27 @@ bool sales::takeSale(ib::Query& header) {
 }
 
 void sales::releaseSales(ib::Database* db, ib::Transaction* tr) {
-    ib::Statement st(db, tr);
-    st.setSQL(QStringLiteral("execute procedure SATIS_BIRAK"));
+    heldSales().remove(db);
+    ib::Statement& st = connectionStatement(db, tr, QStringLiteral("execute procedure SATIS_BIRAK"));
     st.execQuery();
     st.close();
 }
 
 qint64 sales::takeReusableSale(ib::Database* db, ib::Transaction* tr, const QString& user, const QDate& day,
                                const QString& firma) {
-    ib::Query q(db, tr);
-    q.setSQL(QStringLiteral("select SATID from SBASLIK where SATAK = 'A' and SATTARIHI = :BUGUN and "
-                            "SATKUL = :KUL and SATGENELTOP = 0") +
-             (firma.isEmpty() ? QString() : QStringLiteral(" and SATFIRMAID = :FIRMA")) +
-             QStringLiteral(" order by SATID desc"));
+    ib::Statement& q = connectionStatement(
+        db, tr,
+        QStringLiteral("select SATID from SBASLIK where SATAK = 'A' and SATTARIHI = :BUGUN and "
+                       "SATKUL = :KUL and SATGENELTOP = 0") +
+            (firma.isEmpty() ? QString() : QStringLiteral(" and SATFIRMAID = :FIRMA")) +
+            QStringLiteral(" order by SATID desc"));
     q.paramByName(QStringLiteral("BUGUN")).setAsDate(day);
     q.paramByName(QStringLiteral("KUL")).setAsString(user);
     if (!firma.isEmpty()) q.paramByName(QStringLiteral("FIRMA")).setAsString(firma);
-    q.open();
+    q.execQuery();
     QList<qint64> ids;
-    for (q.first(); !q.eof(); q.next())
-        ids << q.fieldByName(QStringLiteral("SATID")).asLargeInt();
+    for (; !q.eof(); q.next())
+        ids << q.fieldByName(QStringLiteral("SATID")).toLongLong();
     q.close();
     // Another till of the same user may be on one of them: the latest one this till can take.
     for (qint64 id : ids)
@@ -136,6 +208,8 @@ qint64 sales::takeReusableSale(ib::Database* db, ib::Transaction* tr, const QStr
 }
 
 SaleCompletion::SaleCompletion(sales::TillBinding link, QObject* parent) : QObject(parent), m_link(std::move(link)) {}
+
+SaleCompletion::~SaleCompletion() = default;
 
 QString SaleCompletion::userName() const {
     return sales::userOf(m_link);
@@ -173,8 +247,7 @@ bool SaleCompletion::prepareKey() {
 
 double SaleCompletion::subtotal() {
     ib::Query& h = *m_link.header;
-    ib::Statement st(h.database(), h.transaction());
-    st.setSQL(QStringLiteral("execute procedure ARA_TOPLAM_HESAPLA(:stid);"));
+    ib::Statement& st = statement(QStringLiteral("execute procedure ARA_TOPLAM_HESAPLA(:stid);"));
     st.paramByName(QStringLiteral("stid")).setAsInteger(h.fieldByName(QStringLiteral("SATID")).asLargeInt());
     st.execQuery();
     const double s = st.fieldCount() > 0 ? st.field(0).toDouble() : 0.0;
@@ -300,7 +373,7 @@ SaleCompletion::Result SaleCompletion::cashKey(bool withSlip) {
     });
     if (!stored) return Result::DbError;
     showCustomerDisplay();
-    return complete();
+    return complete(true); // startKey settled what an earlier attempt left, nothing ran since
 }
 
 SaleCompletion::Result SaleCompletion::cardKey(bool withSlip) {
@@ -317,7 +390,7 @@ SaleCompletion::Result SaleCompletion::cardKey(bool withSlip) {
     });
     if (!stored) return Result::DbError;
     showCustomerDisplay();
-    return complete();
+    return complete(true); // startKey settled what an earlier attempt left, nothing ran since
 }
 
 SaleCompletion::Result SaleCompletion::bol() {
@@ -379,10 +452,18 @@ SaleCompletion::Result SaleCompletion::satis() {
 
 // ---------------------------------------------------------------- the completion
 
-void SaleCompletion::execProcedure(const QString& sql, const QVariant& stid) {
+ib::Statement& SaleCompletion::statement(const QString& sql) {
     ib::Query& h = *m_link.header;
-    ib::Statement st(h.database(), h.transaction());
-    st.setSQL(sql);
+    std::unique_ptr<ib::Statement>& st = m_statements[sql];
+    if (!st) {
+        st = std::make_unique<ib::Statement>(h.database(), h.transaction());
+        st->setSQL(sql);
+    }
+    return *st;
+}
+
+void SaleCompletion::execProcedure(const QString& sql, const QVariant& stid) {
+    ib::Statement& st = statement(sql);
     st.paramByName(QStringLiteral("stid")).setValue(stid);
     st.execQuery();
     st.close();
@@ -491,23 +572,30 @@ QVariant nonNull(const QString& s) {
     return s.isNull() ? QString(QLatin1String("")) : s;
 }
 
-// A statement on the connection of the header h; every value a parameter.
-void run(ib::Query& h, const QString& sql, const QVariantMap& params) {
-    ib::Statement st(h.database(), h.transaction());
-    st.setSQL(sql);
+} // namespace
+
+void SaleCompletion::run(const QString& sql, const QVariantMap& params) {
+    ib::Statement& st = statement(sql);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         st.paramByName(it.key()).setValue(it.value());
     st.execQuery();
     st.close();
 }
 
-} // namespace
+ib::Query& SaleCompletion::query(const QString& sql) {
+    ib::Query& h = *m_link.header;
+    std::unique_ptr<ib::Query>& q = m_queries[sql];
+    if (!q) {
+        q = std::make_unique<ib::Query>(h.database(), h.transaction());
+        q->setSQL(sql);
+    }
+    q->close();
+    return *q;
+}
 
 bool SaleCompletion::readMark(qint64 satId, Mark& mark) {
-    ib::Query& h = *m_link.header;
-    ib::Query q(h.database(), h.transaction());
-    q.setSQL(QStringLiteral("select CIHAZ, TOPLAM, NAKIT, KART, FISNO, ZNO, EKUNO, FISZAMAN from SFISISARET "
-                            "where SATID = :ID"));
+    ib::Query& q = query(QStringLiteral("select CIHAZ, TOPLAM, NAKIT, KART, FISNO, ZNO, EKUNO, FISZAMAN "
+                                        "from SFISISARET where SATID = :ID"));
     q.paramByName(QStringLiteral("ID")).setAsInteger(satId);
     q.open();
     if (q.isEmpty()) return false;
@@ -520,12 +608,13 @@ bool SaleCompletion::readMark(qint64 satId, Mark& mark) {
     mark.sent.Eku = quint32(q.fieldByName(QStringLiteral("EKUNO")).asLargeInt());
     const ib::Field& t = q.fieldByName(QStringLiteral("FISZAMAN"));
     if (!t.isNull()) mark.receiptTime = t.asDateTime();
+    q.close();
     return true;
 }
 
 void SaleCompletion::deleteMark(qint64 satId) {
     ib::Query& h = *m_link.header;
-    run(h, QStringLiteral("delete from SFISISARET where SATID = :ID"), {{QStringLiteral("ID"), satId}});
+    run(QStringLiteral("delete from SFISISARET where SATID = :ID"), {{QStringLiteral("ID"), satId}});
     commitOn(h);
 }
 
@@ -588,8 +677,7 @@ SaleCompletion::Pending SaleCompletion::resolvePending(Result& stop) {
             stop = Result::Held;
             return Pending::Stop;
         }
-        ib::Query q(h.database(), h.transaction());
-        q.setSQL(QStringLiteral("select SATFISNO, SATAK from SBASLIK where SATID = :ID"));
+        ib::Query& q = query(QStringLiteral("select SATFISNO, SATAK from SBASLIK where SATID = :ID"));
         q.paramByName(QStringLiteral("ID")).setAsInteger(id);
         q.open();
         if (!q.isEmpty() && q.fieldByName(QStringLiteral("SATAK")).asString() == QLatin1String("K")) {
@@ -665,8 +753,7 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
     }
     // The mark first: from the moment the device may print, the database knows.
     try {
-        run(h,
-            QStringLiteral("insert into SFISISARET (SATID, CIHAZ, TIPI, TOPLAM, NAKIT, KART, ZAMAN) "
+        run(QStringLiteral("insert into SFISISARET (SATID, CIHAZ, TIPI, TOPLAM, NAKIT, KART, ZAMAN) "
                            "values (:ID, :CIHAZ, :TIPI, :TOPLAM, :NAKIT, :KART, :ZAMAN)"),
             {{QStringLiteral("ID"), id},
              {QStringLiteral("CIHAZ"), nonNull(device()->SerialNo())},
@@ -683,10 +770,9 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
     step("isaret");
 
     // The number goes into the mark before any item or payment reaches the device.
-    device()->setReceiptNumberedHandler([&h, id](const TInposGMPReceiptData& d) {
+    device()->setReceiptNumberedHandler([this, &h, id](const TInposGMPReceiptData& d) {
         try {
-            run(h,
-                QStringLiteral("update SFISISARET set FISNO = :NO, ZNO = :Z, EKUNO = :EKU, FISZAMAN = :T "
+            run(QStringLiteral("update SFISISARET set FISNO = :NO, ZNO = :Z, EKUNO = :EKU, FISZAMAN = :T "
                                "where SATID = :ID"),
                 {{QStringLiteral("NO"), qint64(d.ReceiptNo)},
                  {QStringLiteral("Z"), qint64(d.ZNo)},
@@ -739,8 +825,7 @@ void SaleCompletion::closeBookAndName() {
     const QString fatno = text(h, "SATFATNO");
     const QString name = QStringLiteral("PAREKENDE ") + TrFormat::time(os::clock().now().time());
     // One statement: closed, stock booked and named, or nothing of it.
-    ib::Statement st(h.database(), h.transaction());
-    st.setSQL(QStringLiteral(
+    ib::Statement& st = statement(QStringLiteral(
         "EXECUTE BLOCK (ID INTEGER = :ID, FATNO VARCHAR(10) = :FATNO, AD VARCHAR(30) = :AD)\n"
         "AS\n"
         "BEGIN\n"
@@ -757,7 +842,10 @@ void SaleCompletion::closeBookAndName() {
     h.transaction()->commitRetaining();
     step("kapandi");
 
-    // The till's row shows what was written.
+    // The till's row shows what was written. The values are those just
+    // committed: writing them again needs no commit of its own (the next
+    // change commits it with its own).
+    const ib::Query::Handler afterPost = std::exchange(h.AfterPost, {});
     try {
         h.edit();
         h.fieldByName(QStringLiteral("SATAK")).setAsString(QStringLiteral("K"));
@@ -766,10 +854,11 @@ void SaleCompletion::closeBookAndName() {
     } catch (const ib::Error&) {
         h.cancel(); // the database holds the closed sale; the next sale reloads the list
     }
+    h.AfterPost = afterPost;
     if (m_link.setSaleAreaEnabled) m_link.setSaleAreaEnabled(false);
 }
 
-SaleCompletion::Result SaleCompletion::complete() {
+SaleCompletion::Result SaleCompletion::complete(bool resolved) {
     ib::Query& h = *m_link.header;
     ib::Query& lines = *m_link.lines;
     if (text(h, "SATAK") == QLatin1String("K")) return Result::Refused;
@@ -787,7 +876,7 @@ SaleCompletion::Result SaleCompletion::complete() {
     if (m_link.setSaleAreaEnabled) m_link.setSaleAreaEnabled(false);
 
     Result stop = Result::Refused;
-    switch (resolvePending(stop)) {
+    switch (resolved ? Pending::None : resolvePending(stop)) {
     case Pending::Stop:
         return stop;
     case Pending::Booked: {
@@ -801,7 +890,7 @@ SaleCompletion::Result SaleCompletion::complete() {
     try {
         // A negative line refuses the sale. The note stays: it records a
         // discount or a return offset already applied to the prices.
-        if (m_link.Durum_Kontrol && *m_link.Durum_Kontrol == QLatin1String("OPEN") &&
+        if (m_link.Durum_Kontrol && *m_link.Durum_Kontrol == QLatin1String("OPEN") && hasNegativeLine(lines) &&
             !sales::negatifSatirYok(lines)) {
             if (!lines.isEmpty()) lines.last();
             return Result::Refused;

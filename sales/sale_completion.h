@@ -52,7 +52,11 @@
 #include <QPointer>
 #include <QString>
 
+#include <QVariantMap>
+
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 
 class QLineEdit;
@@ -61,6 +65,7 @@ class QWidget;
 namespace ib {
 class Database;
 class Query;
+class Statement;
 class Transaction;
 } // namespace ib
 
@@ -71,6 +76,9 @@ namespace sales {
 // other live till holds it. Taking one lets go of the others this till held.
 bool takeSale(ib::Database* db, ib::Transaction* tr, qint64 satId);
 bool takeSale(ib::Query& header);
+// This connection took that sale last (takeSale) and has let go of it since
+// neither by taking another nor by releaseSales: the hold is still its own.
+bool holdsSale(const ib::Database* db, qint64 satId);
 // Lets go of every sale this connection's till holds (the till closes).
 void releaseSales(ib::Database* db, ib::Transaction* tr);
 // An empty open sale of the user on that day (of that account when firma is
@@ -93,6 +101,7 @@ public:
     };
 
     explicit SaleCompletion(sales::TillBinding link, QObject* parent = nullptr);
+    ~SaleCompletion() override;
 
     const sales::TillBinding& link() const { return m_link; }
     bool running() const { return m_busy; }
@@ -145,7 +154,9 @@ private:
     enum class Pending { None, Booked, Stop };
     Result cashKey(bool withSlip);
     Result cardKey(bool withSlip);
-    Result complete();
+    // resolved: the key has just settled what an earlier attempt of the sale
+    // left (startKey) and nothing has run since.
+    Result complete(bool resolved = false);
     bool prepareKey();
     QString userName() const;
     TInposGMP* device() const { return m_link.FInposGMP ? *m_link.FInposGMP : nullptr; }
@@ -153,6 +164,11 @@ private:
     void showCustomerDisplay();
     void focusBarcode();
     void execProcedure(const QString& sql, const QVariant& stid);
+    // The completion's statements and selects, each prepared once on the
+    // header's connection and kept.
+    ib::Statement& statement(const QString& sql);
+    ib::Query& query(const QString& sql); // closed, its parameters as last set
+    void run(const QString& sql, const QVariantMap& params);
     double subtotal(); // ARA_TOPLAM_HESAPLA's first value
     void storeTotals(double s);
     Result registerOnDevice();
@@ -180,4 +196,6 @@ private:
 
     sales::TillBinding m_link;
     bool m_busy = false;
+    std::map<QString, std::unique_ptr<ib::Statement>> m_statements;
+    std::map<QString, std::unique_ptr<ib::Query>> m_queries;
 };

@@ -42,7 +42,8 @@ Selection productsByBarcode(const QString& code, bool pricedOnly) {
 
 void openSelection(ib::Query& view, const Selection& selection) {
     view.close();
-    view.setSQL(selection.sql);
+    // The same text stays prepared: a scan after a scan is not compiled again.
+    if (view.sql() != selection.sql) view.setSQL(selection.sql);
     ib::bindAll(view, selection.params);
     view.open();
 }

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 
 #include <cstring>
+#include <map>
+#include <memory>
 
 namespace ib {
 
@@ -595,10 +597,22 @@ qint64 genId(Database& db, Transaction& tr, const QString& generator, int increm
         q.replace('"', QStringLiteral("\"\""));
         name = '"' + q + '"';
     }
-    Statement s(&db, &tr);
-    s.setSQL(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(name).arg(increment));
-    s.execQuery();
-    return s.field(0).toLongLong();
+    // Prepared once per connection and generator: a key per inserted row
+    // does not compile its select again.
+    static std::map<std::pair<const Database*, QString>, std::unique_ptr<Statement>> prepared;
+    const QString sql = QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(name).arg(increment);
+    std::unique_ptr<Statement>& s = prepared[{&db, sql}];
+    if (!s) {
+        s = std::make_unique<Statement>(&db, &tr);
+        s->setSQL(sql);
+        QObject::connect(&db, &QObject::destroyed, [key = std::make_pair(&db, sql)] { prepared.erase(key); });
+    } else {
+        s->setTransaction(&tr);
+    }
+    s->execQuery();
+    const qint64 value = s->field(0).toLongLong();
+    s->close();
+    return value;
 }
 
 } // namespace ib

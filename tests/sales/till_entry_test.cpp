@@ -9,6 +9,7 @@
 #include "sales/sale_queries.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -421,6 +422,42 @@ TEST(TillEntry, DeletingLinesKeepsTheHeaderTotal) {
 
     env.key(Qt::Key_F5); // nothing left to delete
     EXPECT_EQ(env.dialogs.count(ScriptedDialogs::Kind::Error), 0);
+}
+
+TEST(TillEntry, ALineIsStoredOnlyWithItsHeaderTotal) {
+    TillEnv env;
+    addShopProducts(env);
+    // The database refuses a header total above 100.
+    env.db.exec("create trigger TEST_TOPLAM_SINIRI for SBASLIK active before update position 30 as begin "
+                "if (new.SATGENELTOP > 100) then exception KV_HATA 'toplam sınırı'; end");
+    TForm12* till = env.openTill();
+    env.scan("8690000000011"); // 57,50
+    ASSERT_EQ(env.lineCount(), 1);
+    ASSERT_EQ(env.dialogs.count(ScriptedDialogs::Kind::Error), 0);
+
+    env.scan("8690000000011"); // 115,00: the line goes with its refused total
+    EXPECT_EQ(env.dialogs.count(ScriptedDialogs::Kind::Error), 1);
+    QCoreApplication::processEvents(); // the till shows the lines as stored
+    EXPECT_EQ(env.lineCount(), 1);
+    EXPECT_DOUBLE_EQ(env.headerTotal(), 57.5);
+    EXPECT_EQ(till->ib2->recordCount(), 1);
+    EXPECT_TRUE(till->satisAlaniAcik());
+
+    // The next change commits only itself.
+    env.scan("8690000000059"); // 69,50
+    EXPECT_EQ(env.lineCount(), 2);
+    EXPECT_DOUBLE_EQ(env.headerTotal(), 69.5);
+    EXPECT_EQ(till->ib2->recordCount(), 2);
+
+    // A deleted line whose total cannot be stored stays too.
+    env.db.exec("alter trigger TEST_TOPLAM_SINIRI as begin "
+                "if (new.SATGENELTOP < 60) then exception KV_HATA 'toplam sınırı'; end");
+    env.key(Qt::Key_F5); // the last line, 12,00
+    EXPECT_EQ(env.dialogs.count(ScriptedDialogs::Kind::Error), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(env.lineCount(), 2);
+    EXPECT_DOUBLE_EQ(env.headerTotal(), 69.5);
+    EXPECT_EQ(till->ib2->recordCount(), 2);
 }
 
 TEST(TillEntry, ClearAsksAndEmptiesTheSale) {

@@ -7,6 +7,7 @@
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
 #include "sales/retail_till.h"
+#include "sales/sale_completion.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
 
@@ -103,6 +104,39 @@ TEST(TillSale, EmptyOpenSaleIsReusedAndASoldOneIsNot) {
     EXPECT_NE(second, first);
     EXPECT_EQ(env.header("SATFATNOGUN").toInt(), 1);
     EXPECT_EQ(env.lineCount(), 0);
+}
+
+TEST(TillSale, TheTillHoldsItsSaleAcrossReloadsAndLetsItGoForAnother) {
+    TillEnv env;
+    TForm12* till = env.openTill();
+    const qint64 first = env.saleId();
+    ib::Database other; // another till's connection
+    ib::Transaction otherTr{&other};
+    env.db.connect(other, otherTr);
+
+    for (int i = 0; i < 3; ++i) till->satirlariYukle();
+    EXPECT_TRUE(till->satisAlaniAcik());
+    EXPECT_FALSE(sales::takeSale(&other, &otherTr, first)) << "reloads kept the hold";
+
+    // Another open sale becomes the till's: the first one is free.
+    env.db.exec("insert into SBASLIK (SATFATNO, SATTARIHI, SATAK, SATKUL, SATGENELTOP) "
+                "values ('X', current_date, 'A', 'ADMIN', 5)");
+    const qint64 second = env.db.scalar("select max(SATID) from SBASLIK").toLongLong();
+    till->satisYukle(second);
+    EXPECT_TRUE(till->satisAlaniAcik());
+    EXPECT_FALSE(sales::takeSale(&other, &otherTr, second));
+    EXPECT_TRUE(sales::takeSale(&other, &otherTr, first));
+
+    // Back on the first sale, which the other till holds now: not this till's.
+    till->satisYukle(first);
+    EXPECT_FALSE(till->satisAlaniAcik());
+    EXPECT_TRUE(env.dialogs.contains("Bu satış başka bir kasada açık.."));
+    // Once the other till lets go, a reload takes it.
+    sales::releaseSales(&other, &otherTr);
+    till->satirlariYukle();
+    EXPECT_TRUE(till->satisAlaniAcik());
+    EXPECT_FALSE(sales::takeSale(&other, &otherTr, first));
+    other.close();
 }
 
 TEST(TillSale, DayNumberCountsEveryHeaderOfTheDay) {
