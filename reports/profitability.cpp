@@ -4,20 +4,18 @@
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
+#include "reports/profit_chart.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -203,14 +201,19 @@ TForm43::TForm43(QWidget* parent) : ReportFrame(QStringLiteral("Form43"), QStrin
     panelLayout()->setColumnStretch(5, 1);
 
     ib1 = newQuery(QStringLiteral("ib1"));
-    auto* chart = new QChart;
-    chart->setTitle(QStringLiteral("Tarihsel aralıkda, Ürün Grubuna göre Kâr Grafiği"));
-    chart->legend()->setAlignment(Qt::AlignRight);
-    Chart1 = new QChartView(chart, this);
-    Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->setRenderHint(QPainter::Antialiasing);
-    Chart1->setMinimumSize(500, 350);
-    bodyLayout()->addWidget(Chart1, 1);
+    const QString title = QStringLiteral("Tarihsel aralıkda, Ürün Grubuna göre Kâr Grafiği");
+    QWidget* chartWidget = nullptr;
+    if (const reports::chart::Api* chart = reports::chart::module()) {
+        Chart1 = chart->create(this, QStringLiteral("Chart1"), title);
+        chartWidget = chart->widget(Chart1);
+    } else {
+        // Without its module the screen still lists the groups' figures (slices); only the pie is missing.
+        auto* label = new QLabel(title, this);
+        label->setAlignment(Qt::AlignCenter);
+        chartWidget = label;
+    }
+    chartWidget->setMinimumSize(500, 350);
+    bodyLayout()->addWidget(chartWidget, 1);
     connect(Button1, &QPushButton::clicked, this, [this]() { ciz(); });
 }
 
@@ -226,20 +229,19 @@ bool TForm43::ciz() {
     ib1->paramByName(QStringLiteral("TAR2")).setAsDate(mc2->date());
     if (!openQuery(*ib1)) return false;
     slices = reports::profit::chartSlices(*ib1);
-    QChart* chart = Chart1->chart();
-    chart->removeAllSeries();
-    auto* series = new QPieSeries;
+    const reports::chart::Api* chart = Chart1 ? reports::chart::module() : nullptr;
+    if (!chart) return true;
     double all = 0;
     for (const auto& s : slices)
         all += s.total;
+    QList<reports::chart::PieSlice> pie;
     for (const auto& s : slices) {
         const double pct = all != 0 ? s.total * 100 / all : 0;
-        QPieSlice* slice = series->append(QStringLiteral("%1  %2  %3")
-                                              .arg(s.group, TrFormat::display(QStringLiteral("#,##0.## TL"), s.total),
-                                                   QStringLiteral("%") + TrFormat::formatFloat(QStringLiteral("##0.##"), pct)),
-                                          s.total);
-        slice->setLabelVisible(false);
+        pie.append({QStringLiteral("%1  %2  %3")
+                        .arg(s.group, TrFormat::display(QStringLiteral("#,##0.## TL"), s.total),
+                             QStringLiteral("%") + TrFormat::formatFloat(QStringLiteral("##0.##"), pct)),
+                    s.total});
     }
-    chart->addSeries(series);
+    chart->showPie(Chart1, pie);
     return true;
 }

@@ -11,7 +11,6 @@
 #include "reports/profit_queries.h"
 #include "reports/report_frame.h"
 
-class QChart;
 class QChartView;
 class QComboBox;
 class QDateEdit;
@@ -60,7 +59,7 @@ public:
     QDateEdit *mc1 = nullptr, *mc2 = nullptr;
     QPushButton* Button1 = nullptr; // "Çiz"
     ib::Query* ib1 = nullptr;
-    QChartView* Chart1 = nullptr;
+    QChartView* Chart1 = nullptr; // nullptr when the chart module can not be opened (profit_chart.h)
     QList<reports::profit::Slice> slices;
 
     bool ciz();

@@ -4,17 +4,20 @@
 
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
+#include "reports/profit_chart.h"
 #include "reports/profitability.h"
 
 #include <QChartView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPieSeries>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -137,6 +140,30 @@ TEST(Profitability, TheChartGroupsSalesByFirstGroup) {
     TForm43* chart = Form43;
     f->Button3->click();
     EXPECT_EQ(Form43, chart);
+    delete Form43;
+}
+
+// Without its chart module (a folder that lacks it) the chart screen opens,
+// counts the groups and shows its title where the pie would be.
+TEST(Profitability, TheChartScreenWorksWithoutItsModule) {
+    ReportEnv env;
+    lineFixture(env);
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    struct Restore {
+        ~Restore() { reports::chart::setModuleFolderForTest(QString()); }
+    } restore;
+    reports::chart::setModuleFolderForTest(empty.path());
+    TForm5* f = env.open(Form5);
+    f->Button3->click();
+    ASSERT_NE(Form43, nullptr);
+    EXPECT_EQ(Form43->Chart1, nullptr);
+    bool titleShown = false;
+    for (const QLabel* label : Form43->findChildren<QLabel*>())
+        titleShown = titleShown || label->text() == "Tarihsel aralıkda, Ürün Grubuna göre Kâr Grafiği";
+    EXPECT_TRUE(titleShown);
+    ASSERT_TRUE(Form43->ciz());
+    EXPECT_EQ(Form43->slices.size(), 2);
     delete Form43;
 }
 
