@@ -158,6 +158,10 @@ struct Query::Impl {
     QVariantList old;
     bool modified = false;
     int affected = 0;
+    // The count of the last execSQL is asked of the server only when someone
+    // wants it (one round trip less for every statement nobody counts).
+    bool affectedPending = false;
+    QString affectedSql;
     int disableCount = 0;
     int packet = 0;         // rows per fetch step; 0: everything at open
     bool pending = false;   // the select's cursor still holds rows
@@ -235,7 +239,16 @@ struct Query::Impl {
 
     // Runs the select and returns its first rows (all of them unless
     // fetching on demand); the dataset's state is untouched.
+    int takeAffected() {
+        if (affectedPending) {
+            affectedPending = false;
+            if (stmt && stmt->isPrepared() && preparedFor == affectedSql) affected = stmt->rowsAffected();
+        }
+        return affected;
+    }
+
     std::vector<QVariantList> runSelect() {
+        takeAffected(); // a select runs the same statement handle
         pending = false;
         detail::Stmt& st = prepareMain();
         if (!st.hasResultSet())
@@ -364,8 +377,8 @@ struct Query::Impl {
         return out;
     }
 
-    int runEdit(EditSql& e, const QVariantList& now, const QVariantList& was,
-                std::vector<QVariantList>* result = nullptr) {
+    void runEdit(EditSql& e, const QVariantList& now, const QVariantList& was,
+                 std::vector<QVariantList>* result = nullptr) {
         if (!db) throw Error(QStringLiteral("Database not assigned"));
         Transaction* t = transaction();
         if (!e.stmt || e.stmt->database() != db) e.stmt = std::make_unique<detail::Stmt>(db.data());
@@ -379,7 +392,6 @@ struct Query::Impl {
             detail::fetchAll(*e.stmt, *result);
         else
             e.stmt->closeCursor();
-        return e.stmt->rowsAffected();
     }
 
     void setEditSql(EditSql& e, const QString& sql) {
@@ -692,7 +704,9 @@ void Query::execSQL() {
         // A procedure's outputs are read as the fields of a one-row dataset.
         std::vector<QVariantList> rows;
         detail::fetchAll(st, rows);
-        d->affected = st.rowsAffected();
+        d->affected = 0;
+        d->affectedPending = true;
+        d->affectedSql = d->preparedFor;
         if (active()) close();
         d->buildFields(st.columns());
         d->loadRows(std::move(rows));
@@ -704,11 +718,13 @@ void Query::execSQL() {
         return;
     }
     st.closeCursor();
-    d->affected = st.rowsAffected();
+    d->affected = 0;
+    d->affectedPending = true;
+    d->affectedSql = d->preparedFor;
 }
 
 int Query::rowsAffected() const {
-    return d->affected;
+    return d->takeAffected();
 }
 
 void Query::first() {

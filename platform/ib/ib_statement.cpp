@@ -14,6 +14,7 @@ struct Statement::Impl {
     int cur = 0;
     bool executed = false;
     int affected = 0;
+    bool affectedPending = false; // asked of the server when someone wants it
 
     Transaction* transaction() const {
         if (tr) return tr.data();
@@ -67,7 +68,8 @@ void Statement::execQuery() {
     d->stmt->execute(tr, d->params.values());
     d->columns = d->stmt->columns();
     detail::fetchAll(*d->stmt, d->rows);
-    d->affected = d->stmt->rowsAffected();
+    d->affected = 0;
+    d->affectedPending = true;
     d->executed = true;
 }
 
@@ -77,6 +79,7 @@ void Statement::close() {
     d->cur = 0;
     d->executed = false;
     d->affected = 0;
+    d->affectedPending = false;
 }
 
 bool Statement::eof() const {
@@ -103,6 +106,11 @@ QVariant Statement::fieldByName(const QString& name) const {
 }
 
 int Statement::rowsAffected() const {
+    if (d->affectedPending) {
+        d->affectedPending = false;
+        if (d->stmt && d->stmt->isPrepared() && d->preparedFor == d->params.parsedSql)
+            d->affected = d->stmt->rowsAffected();
+    }
     return d->affected;
 }
 

@@ -608,7 +608,7 @@ void Stmt::closeCursor() {
 }
 
 int Stmt::rowsAffected() {
-    if (!handle_) return 0;
+    if (!handle_ || !db_ || !db_->connected()) return 0;
     char item = isc_info_sql_records;
     char buf[64] = {};
     ISC_STATUS_ARRAY st;
