@@ -7,6 +7,7 @@
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 #include "platform/os/seams.h"
 #include "platform/report/builtin.h"
 #include "platform/report/ib_datasource.h"
@@ -294,8 +295,7 @@ bool TForm14::openList(const S::StatusFilter& filter, bool values) {
     try {
         stdr->close();
         stdr->setSQL(list.sql);
-        for (auto it = list.params.cbegin(); it != list.params.cend(); ++it)
-            stdr->paramByName(it.key()).setValue(it.value());
+        ib::bindAll(*stdr, list.params);
         stdr->open();
         m_rows = stdr->allFetched() ? stdr->recordCount() : S::countRows(*dm1->ib1, *dm1->ibt1, list);
         const auto sums = S::statusListSums(*dm1->ib1, *dm1->ibt1, list);

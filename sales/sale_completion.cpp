@@ -3,6 +3,7 @@
 #include "common/db_error.h"
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "sales/receipt_lines.h"
@@ -576,8 +577,7 @@ QVariant nonNull(const QString& s) {
 
 void SaleCompletion::run(const QString& sql, const QVariantMap& params) {
     ib::Statement& st = statement(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        st.paramByName(it.key()).setValue(it.value());
+    ib::bindAll(st, params);
     st.execQuery();
     st.close();
 }
