@@ -93,14 +93,8 @@ void TForm9::barcodeEnter() {
     const QString code = Edit2->text();
     if (!ib1->active() || ib1->isEmpty() || code.length() <= 5) return;
     gonderenal = QStringLiteral("B");
-    const backoffice::Selection found = backoffice::products::byBarcodeText(code, false);
-    if (!guarded([&] {
-            ib4->close();
-            ib4->setSQL(found.sql);
-            ib::bindAll(*ib4, found.params);
-            ib4->open();
-        }))
-        return;
+    backoffice::Selection found;
+    if (!guarded([&] { found = backoffice::purchases::openProductsByBarcode(*ib4, code); })) return;
     const int count = ib4->recordCount();
     if (count == 1) {
         bool already = false;

@@ -390,6 +390,15 @@ QList<qint64> productsWithBarcode(const QString& code) {
     return out;
 }
 
+Selection openProductsByBarcode(ib::Query& view, const QString& code) {
+    const Selection found = products::byBarcodeText(code, false);
+    view.close();
+    view.setSQL(found.sql);
+    ib::bindAll(view, found.params);
+    view.open();
+    return found;
+}
+
 double saleValue(qint64 alid) {
     return scalar(QStringLiteral("select coalesce(sum(d.ALFMIKTAR * coalesce(u.USONSATFIY, 0)), 0) "
                                  "from ALFATDETAY d left join URUNLER u on u.UID = cast(d.ALFATUID as bigint) "

@@ -10,6 +10,8 @@
 // a sale with the same key keeps its rows.
 #pragma once
 
+#include "backoffice/product_queries.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -151,6 +153,11 @@ void addAccountRows(const InvoiceHeader& h);
 // The products whose main barcode, or whose whole extra-barcode text, is the
 // code (the code is compared as it is: no character of it is a wildcard).
 QList<qint64> productsWithBarcode(const QString& code);
+
+// The barcode box of the lines: opens view on the products whose main or
+// extra barcodes contain the code and returns the selection that is open
+// (the finder's list when there are several).
+Selection openProductsByBarcode(ib::Query& view, const QString& code);
 
 // Sum over the lines of quantity x the product's current sale price.
 double saleValue(qint64 alid);

@@ -64,6 +64,12 @@ void registerAll() {
     paired("lookup/price_check_extra_barcode", BM_PriceCheckExtraBarcode, 100);
     paired("lookup/main_window_price_box", BM_MainWindowPriceBox, 100);
     paired("lookup/wholesale_scan", BM_WholesaleScan, 100);
+    paired("lookup/purchase_barcode_box", BM_PurchaseBarcodeBox, 30);
+    paired("lookup/supplier_import_match", BM_SupplierImportMatch, 30);
+    paired("lookup/shelf_pool_scan", BM_ShelfPoolScan, 30);
+    paired("lookup/branch_transfer_product", BM_BranchTransferProduct, 30);
+    paired("lookup/till_remove_box", BM_TillRemoveBox, 30);
+    paired("lookup/product_sales_report_barcode", BM_ProductSalesReportBarcode, 30);
     paired("card/all_products_open", BM_ProductCardAllProducts, 10);
     paired("card/all_products_memory", BM_ProductCardMemory, 5);
     paired("reports/cash_report_month", BM_CashReportMonth, 10);

@@ -1,13 +1,23 @@
 // The barcode look-ups outside the till: the price check ("Fiyat Gör": a
 // scan until the price and the stock are shown) by main and by extra
-// barcode, the main window's price box, and a scan on the wholesale screen
-// until the line is on the sale. Each side by side with its bare SQL.
+// barcode, the main window's price box, a scan on the wholesale screen
+// until the line is on the sale, and the look-ups of the purchase lines'
+// barcode box, the supplier list's product match, the shelf-label pool's
+// scan and the branch transfer's product (each a main barcode, as the
+// screen sends it). Each side by side with its bare SQL.
 #include "bench/lookup_bench.h"
 #include "bench/shop.h"
 
 #include "backoffice/customer_picker.h"
+#include "backoffice/purchase_queries.h"
+#include "backoffice/shelf_pool_queries.h"
+#include "platform/ib/ib.h"
+#include "reports/sales_queries.h"
+#include "sales/branch_transfer_queries.h"
+#include "sales/till_returns.h"
 #include "sales/price_check.h"
 #include "sales/wholesale.h"
+#include "shell/datamodule.h"
 #include "shell/mainform.h"
 
 #include <QLabel>
@@ -127,6 +137,62 @@ void BM_WholesaleScan(benchmark::State& state) {
     state.counters["bare_errors"] = s.bare.errors();
     screen->close();
     delete Form13;
+}
+
+namespace {
+
+// A look-up by main barcode: found(code) runs it and says how many products it found.
+void barcodeLookup(benchmark::State& state, const std::function<int(const QString&)>& found) {
+    LookupSession& s = LookupSession::get();
+    Paired pair;
+    int statements = 0;
+    for (auto _ : state) {
+        const QString code = s.code(s.main);
+        int n = 0;
+        pairStep(s, pair, [&] { n = found(code); });
+        if (n != 1) state.SkipWithError("the look-up did not find the one product");
+        statements = Shop::get().trace().statements();
+        pair.next(state);
+    }
+    pair.report(state);
+    state.counters["statements"] = statements;
+    state.counters["bare_errors"] = s.bare.errors();
+}
+
+} // namespace
+
+void BM_PurchaseBarcodeBox(benchmark::State& state) {
+    ib::Query view(dm1->ib1, dm1->ibt1); // the lines' ib4, kept open between scans
+    barcodeLookup(state, [&](const QString& code) {
+        backoffice::purchases::openProductsByBarcode(view, code);
+        return view.recordCount();
+    });
+}
+
+void BM_SupplierImportMatch(benchmark::State& state) {
+    barcodeLookup(state, [](const QString& code) {
+        return int(backoffice::purchases::productsWithBarcode(code).size());
+    });
+}
+
+void BM_ShelfPoolScan(benchmark::State& state) {
+    barcodeLookup(state, [](const QString& code) {
+        return int(backoffice::shelfpool::productsForScan(*dm1->ib1, *dm1->ibt1, code).size());
+    });
+}
+
+void BM_BranchTransferProduct(benchmark::State& state) {
+    barcodeLookup(state, [](const QString& code) {
+        return int(sales::transfer::productsWithBarcode(*dm1->ib1, *dm1->ibt1, code).size());
+    });
+}
+
+void BM_TillRemoveBox(benchmark::State& state) {
+    barcodeLookup(state, [](const QString& code) { return int(sales::productsToRemove(code).size()); });
+}
+
+void BM_ProductSalesReportBarcode(benchmark::State& state) {
+    barcodeLookup(state, [](const QString& code) { return reports::sales::productByBarcode(code) ? 1 : 0; });
 }
 
 } // namespace bench

@@ -8,4 +8,10 @@ void BM_PriceCheckMainBarcode(benchmark::State& state);
 void BM_PriceCheckExtraBarcode(benchmark::State& state);
 void BM_MainWindowPriceBox(benchmark::State& state);
 void BM_WholesaleScan(benchmark::State& state);
+void BM_PurchaseBarcodeBox(benchmark::State& state);
+void BM_SupplierImportMatch(benchmark::State& state);
+void BM_ShelfPoolScan(benchmark::State& state);
+void BM_BranchTransferProduct(benchmark::State& state);
+void BM_TillRemoveBox(benchmark::State& state);
+void BM_ProductSalesReportBarcode(benchmark::State& state);
 } // namespace bench

@@ -1,4 +1,5 @@
 #include "sales/branch_transfer.h"
+#include "sales/branch_transfer_queries.h"
 
 #include "backoffice/product_queries.h"
 #include "common/db_error.h"
@@ -18,40 +19,15 @@ namespace sales {
 
 namespace {
 
+using transfer::productsWithBarcode;
+using transfer::rowsOf;
+
 const QStringList& copiedProductColumns() {
     static const QStringList cols = {"UBARKOD",     "UAD",    "UBIRIM",     "USONALFIYAT", "UGRUP1",
                                      "UGRUP2",      "UGRUP3", "UFIRMA",     "UKDVDAHILMI", "USERINO",
                                      "UKDVMATRAH",  "UOTV",   "UKARMARJI",  "UDEPOALTSINIR",
                                      "UDEPOUSTSINIR", "OBRK2"};
     return cols;
-}
-
-// Every column of the rows a select finds, one map per row.
-QList<QVariantMap> rowsOf(ib::Database& db, ib::Transaction& tr, const QString& sql, const QVariantMap& params) {
-    ib::Query q(&db, &tr);
-    q.setSQL(sql);
-    ib::bindAll(q, params);
-    q.open();
-    QList<QVariantMap> out;
-    const QStringList names = q.fieldNames();
-    for (q.first(); !q.eof(); q.next()) {
-        QVariantMap row;
-        for (const QString& n : names) row.insert(n.toUpper(), q.fieldByName(n).value());
-        out << row;
-    }
-    return out;
-}
-
-// The products of a database with the barcode as main barcode or as one
-// line of the extra barcodes, oldest first.
-QList<QVariantMap> productsWithBarcode(ib::Database& db, ib::Transaction& tr, const QString& barcode) {
-    if (barcode.trimmed().isEmpty()) return {};
-    return rowsOf(db, tr,
-                  QStringLiteral("select * from URUNLER where UBARKOD = :B or "
-                                 "(ascii_char(10) || replace(coalesce(OBRK2, ''), ascii_char(13), ascii_char(10)) "
-                                 "|| ascii_char(10)) containing (ascii_char(10) || cast(:B as varchar(20)) || "
-                                 "ascii_char(10)) order by UID"),
-                  {{QStringLiteral("B"), barcode}});
 }
 
 QString text(const QVariantMap& row, const char* column) { return row.value(QLatin1String(column)).toString(); }

@@ -624,16 +624,22 @@ void satirCiftTiklandi(TillBinding& link, const QString& field) {
     });
 }
 
+QStringList productsToRemove(const QString& code) {
+    QStringList uids;
+    for (const Row& r : select(QStringLiteral("select UID from URUNLER where UBARKOD = :kod or OBRK2 containing :kod"),
+                               {{"kod", code}}))
+        uids << r["UID"].toString();
+    return uids;
+}
+
 bool urunCikar(TillBinding& link, const QString& code) {
     bool removed = false;
     const QString kod = code.trimmed();
     if (!kod.isEmpty() && saleShown(link) && hasLines(link)) {
         guarded([&] {
-            const auto products = select(
-                QStringLiteral("select UID from URUNLER where UBARKOD = :kod or OBRK2 containing :kod"),
-                {{"kod", kod}});
+            const QStringList products = productsToRemove(kod);
             if (products.size() != 1) return;
-            const QString uid = products.first()["UID"].toString();
+            const QString uid = products.first();
             ib::Query& l = *link.lines;
             for (l.first(); !l.eof(); l.next()) {
                 if (s(l, "SFATUID").trimmed() == uid) {

@@ -29,6 +29,7 @@
 #include "sales/till_binding.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace ib {
 class Query;
@@ -63,5 +64,8 @@ void satirDegeriDegisti(TillBinding& link, const QString& field);
 void satirCiftTiklandi(TillBinding& link, const QString& field);
 // Enter in the remove box; true when a line was removed.
 bool urunCikar(TillBinding& link, const QString& code);
+// The products "Ürün Çıkar" finds for a code (their UIDs): one of them is
+// removed, several or none remove nothing.
+QStringList productsToRemove(const QString& code);
 
 } // namespace sales

@@ -25,16 +25,29 @@ bool exactCanMatch(const QString& code) {
     return !code.isEmpty() && code.size() <= kExactWidth;
 }
 
-Selection exact(const QString& code, bool pricedOnly) {
+bool wholeCode(const QString& code) {
+    return exactCanMatch(code) && code.trimmed() == code && !code.contains(QLatin1Char('\n')) &&
+           !code.contains(QLatin1Char('\r'));
+}
+
+QString exactKeys(const QString& param) {
     // Both halves read by index (IX_URUNLER_BARKOD, IX_URUNBARKOD_BARKOD); the
     // parameter is as wide as the extra-barcode column, wider than UBARKOD.
-    return {
-        QStringLiteral("select u.* from (select UID from URUNLER where UBARKOD = cast(:KOD as varchar(100)) "
-                       "union select UID from URUNBARKOD where BARKOD = cast(:KOD as varchar(100))) h "
-                       "join URUNLER u on u.UID = h.UID") +
-            (pricedOnly ? QStringLiteral(" where u.USONSATFIY > 0") : QString()) +
-            QStringLiteral(" order by u.USONSATFIY"),
-        {{QStringLiteral("KOD"), code}}};
+    return QStringLiteral("select UID from URUNLER where UBARKOD = cast(:%1 as varchar(100)) "
+                          "union select UID from URUNBARKOD where BARKOD = cast(:%1 as varchar(100))")
+        .arg(param);
+}
+
+Selection exact(const QString& code, const QString& columns, const QString& tail) {
+    return {QStringLiteral("select ") + columns + QStringLiteral(" from (") + exactKeys(QStringLiteral("KOD")) +
+                QStringLiteral(") h join URUNLER u on u.UID = h.UID ") + tail,
+            {{QStringLiteral("KOD"), code}}};
+}
+
+Selection exact(const QString& code, bool pricedOnly) {
+    return exact(code, QStringLiteral("u.*"),
+                 (pricedOnly ? QStringLiteral("where u.USONSATFIY > 0 ") : QString()) +
+                     QStringLiteral("order by u.USONSATFIY"));
 }
 
 Selection containing(const QString& code, bool pricedOnly) {
@@ -56,10 +69,13 @@ Selection findByBarcode(ib::Query& view, const QString& code, bool pricedOnly) {
 }
 
 Selection findByBarcode(ib::Query& view, const QString& code, bool pricedOnly, const Selection& fallback) {
+    return findByBarcode(view, code, exact(code, pricedOnly), fallback);
+}
+
+Selection findByBarcode(ib::Query& view, const QString& code, const Selection& exactly, const Selection& fallback) {
     if (exactCanMatch(code)) {
-        Selection s = exact(code, pricedOnly);
-        open(view, s);
-        if (!view.isEmpty()) return s;
+        open(view, exactly);
+        if (!view.isEmpty()) return exactly;
     }
     open(view, fallback);
     return fallback;

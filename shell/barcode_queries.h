@@ -33,9 +33,25 @@ namespace barcodes {
 // price above 0. Every column of URUNLER. Read by index.
 Selection exact(const QString& code, bool pricedOnly);
 
+// The keys (UID) of the products whose barcode or one of whose extra barcodes
+// is exactly the parameter :param, as the text of a derived table: a
+// screen with a rule of its own for which of them count joins URUNLER on it
+// and keeps its own condition. Read by index.
+QString exactKeys(const QString& param);
+
+// The same look-up for a screen of its own: columns of URUNLER u (say
+// "u.UID, u.UAD"), then tail (a condition and an order on u: "where
+// u.USONSATFIY > 0 order by u.UID"). Read by index.
+Selection exact(const QString& code, const QString& columns, const QString& tail);
+
 // False for a code no product can have exactly (empty, or longer than an
 // extra barcode is kept): the exact look-up is skipped for it.
 bool exactCanMatch(const QString& code);
+
+// True for a code the exact look-up finds wherever it stands whole: as the
+// main barcode, or as a line of the extra barcodes, whatever spaces that
+// line has around it. Not for a code with spaces or a line break of its own.
+bool wholeCode(const QString& code);
 
 // Products whose barcode (UBARKOD) or second barcode (OBRK2) contains code,
 // its '%', '_' and '\' taken literally, cheapest first; pricedOnly as above.
@@ -47,6 +63,8 @@ Selection containing(const QString& code, bool pricedOnly);
 Selection findByBarcode(ib::Query& view, const QString& code, bool pricedOnly);
 // The same with a screen's own search for a code no product has exactly.
 Selection findByBarcode(ib::Query& view, const QString& code, bool pricedOnly, const Selection& fallback);
+// The same with a screen's own exact look-up (exact() above) and search.
+Selection findByBarcode(ib::Query& view, const QString& code, const Selection& exactly, const Selection& fallback);
 
 } // namespace barcodes
 } // namespace shell
