@@ -3,6 +3,7 @@
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
+#include "shell/barcode_queries.h"
 #include "shell/datamodule.h"
 
 #include <QVariantMap>
@@ -382,7 +383,15 @@ void addAccountRows(const InvoiceHeader& h) {
 
 QList<qint64> productsWithBarcode(const QString& code) {
     ib::Query q(dm1->ib1, dm1->ibt1);
-    q.setSQL(QStringLiteral("select UID from URUNLER where UBARKOD = :B or OBRK2 = :B order by UID"));
+    // A whole extra-barcode text that is the code is one of the product's
+    // extra barcodes too: the products with the code exactly, by index, are
+    // the only ones to compare. Not so for a code with spaces or line breaks
+    // of its own: it is compared with every product's text.
+    q.setSQL(shell::barcodes::wholeCode(code)
+                 ? QStringLiteral("select u.UID from (") + shell::barcodes::exactKeys(QStringLiteral("B")) +
+                       QStringLiteral(") h join URUNLER u on u.UID = h.UID "
+                                      "where u.UBARKOD = :B or u.OBRK2 = :B order by u.UID")
+                 : QStringLiteral("select UID from URUNLER where UBARKOD = :B or OBRK2 = :B order by UID"));
     q.paramByName(QStringLiteral("B")).setAsString(code);
     q.open();
     QList<qint64> out;
@@ -391,12 +400,11 @@ QList<qint64> productsWithBarcode(const QString& code) {
 }
 
 Selection openProductsByBarcode(ib::Query& view, const QString& code) {
-    const Selection found = products::byBarcodeText(code, false);
-    view.close();
-    view.setSQL(found.sql);
-    ib::bindAll(view, found.params);
-    view.open();
-    return found;
+    // The code exactly first, by index; only a code no product has exactly
+    // is looked for inside every product's barcodes.
+    const Selection contained = products::byBarcodeText(code, false);
+    const shell::Selection open = shell::barcodes::findByBarcode(view, code, false, {contained.sql, contained.params});
+    return {open.sql, open.params};
 }
 
 double saleValue(qint64 alid) {

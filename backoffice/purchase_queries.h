@@ -154,9 +154,10 @@ void addAccountRows(const InvoiceHeader& h);
 // code (the code is compared as it is: no character of it is a wildcard).
 QList<qint64> productsWithBarcode(const QString& code);
 
-// The barcode box of the lines: opens view on the products whose main or
-// extra barcodes contain the code and returns the selection that is open
-// (the finder's list when there are several).
+// The barcode box of the lines: opens view on the products with the code
+// exactly (main barcode or a line of the extra barcodes), or, when there is
+// none, on those whose main or extra barcodes contain it; returns the
+// selection that is open (the finder's list when there are several).
 Selection openProductsByBarcode(ib::Query& view, const QString& code);
 
 // Sum over the lines of quantity x the product's current sale price.

@@ -2,6 +2,7 @@
 
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
+#include "shell/barcode_queries.h"
 
 #include <QVariantMap>
 
@@ -40,10 +41,15 @@ QStringList users(ib::Database& db, ib::Transaction& tr) {
 
 QList<ScannedProduct> productsForScan(ib::Database& db, ib::Transaction& tr, const QString& code) {
     ib::Query q(&db, &tr);
-    q.setSQL(QStringLiteral("select UID, UAD, UBARKOD, USONSATFIY from URUNLER "
-                            "where UBARKOD = :KOD or OBRK2 containing :KOD order by UID"));
-    q.paramByName(QStringLiteral("KOD")).setAsString(code);
-    q.open();
+    // The code exactly first, by index; only a code no product has exactly
+    // is looked for inside the extra barcodes of every product.
+    shell::barcodes::findByBarcode(
+        q, code,
+        shell::barcodes::exact(code, QStringLiteral("u.UID, u.UAD, u.UBARKOD, u.USONSATFIY"),
+                               QStringLiteral("order by u.UID")),
+        {QStringLiteral("select UID, UAD, UBARKOD, USONSATFIY from URUNLER "
+                        "where UBARKOD = :KOD or OBRK2 containing :KOD order by UID"),
+         {{QStringLiteral("KOD"), code}}});
     QList<ScannedProduct> out;
     for (; !q.eof(); q.next())
         out.append(

@@ -50,8 +50,9 @@ void openList(ib::Query& q, const QString& kul);
 QStringList users(ib::Database& db, ib::Transaction& tr);
 
 // ---- look-ups
-// Products whose main barcode equals the code or whose extra barcodes
-// contain it.
+// Products with the code exactly (main barcode or a line of the extra
+// barcodes); when there is none, those whose main barcode equals it or whose
+// extra barcodes contain it. Oldest first.
 QList<ScannedProduct> productsForScan(ib::Database& db, ib::Transaction& tr, const QString& code);
 bool holdsProduct(ib::Database& db, ib::Transaction& tr, qint64 uid);          // a row with RFURID = uid
 bool holdsBarcode(ib::Database& db, ib::Transaction& tr, const QString& code); // a row with RFBRKDNO = code

@@ -1,6 +1,7 @@
 #include "reports/sales_queries.h"
 
 #include "platform/ib/ib.h"
+#include "shell/barcode_queries.h"
 #include "shell/datamodule.h"
 
 namespace reports::sales {
@@ -24,10 +25,13 @@ QString discountLinesSql(bool withTill) {
 
 std::optional<qint64> productByBarcode(const QString& text) {
     ib::Query q(dm1->ib1, dm1->ibt1);
-    q.setSQL(QStringLiteral(
-        "select first 1 UID from URUNLER where UBARKOD containing :B or OBRK2 containing :B order by UID"));
-    q.paramByName(QStringLiteral("B")).setAsString(text);
-    q.open();
+    // The code exactly first, by index; only a code no product has exactly
+    // is looked for inside every product's barcodes.
+    shell::barcodes::findByBarcode(
+        q, text, shell::barcodes::exact(text, QStringLiteral("first 1 u.UID"), QStringLiteral("order by u.UID")),
+        {QStringLiteral(
+             "select first 1 UID from URUNLER where UBARKOD containing :B or OBRK2 containing :B order by UID"),
+         {{QStringLiteral("B"), text}}});
     if (q.isEmpty()) return std::nullopt;
     return q.fieldByName(QStringLiteral("UID")).asLargeInt();
 }

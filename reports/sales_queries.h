@@ -18,7 +18,9 @@ QString productSalesSql();
 // withTill adds SATKUL = :SATKUL.
 QString discountLinesSql(bool withTill);
 
-// TForm42: the first product whose barcode or further barcodes contain the text.
+// TForm42: the first product (oldest) with the text as its barcode or as one
+// of its further barcodes; when there is none, the first whose barcode or
+// further barcodes contain it.
 std::optional<qint64> productByBarcode(const QString& text);
 // TForm42: the product's lines with their headers in :tar1..:tar2 (:UID).
 QString productLinesSql();

@@ -10,6 +10,7 @@
 #include "platform/ui/dialogs.h"
 #include "sales/sale_queries.h"
 #include "sales/wholesale_queries.h"
+#include "shell/schema_version.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -231,6 +232,8 @@ void BranchTransfer::write(qint64 satid, qint64 supplierId, const QString& suppl
         {{"ID", satid}});
 
     if (!m_branchTr.inTransaction()) m_branchTr.startTransaction();
+    // A branch on an older schema has no extra-barcode table yet.
+    const bool branchByIndex = shell::schemaVersion(&m_branch, &m_branchTr) >= 2;
     // Purchase header.
     const qint64 alid = ib::genId(m_branch, m_branchTr, QStringLiteral("GEN_ALFATBASLIK_ID"));
     const QString alfatno = QString::number(alid);
@@ -287,7 +290,7 @@ void BranchTransfer::write(qint64 satid, qint64 supplierId, const QString& suppl
         if (own.isEmpty()) own = productsWithBarcode(m_local, m_localTr, barcode);
         const QVariantMap ownProduct = own.isEmpty() ? QVariantMap() : own.last();
 
-        const QList<QVariantMap> found = productsWithBarcode(m_branch, m_branchTr, barcode);
+        const QList<QVariantMap> found = productsWithBarcode(m_branch, m_branchTr, barcode, branchByIndex);
         qint64 uid = 0;
         if (found.isEmpty()) {
             uid = ib::genId(m_branch, m_branchTr, QStringLiteral("GEN_URUNLER_ID"));

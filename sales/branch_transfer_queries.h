@@ -18,6 +18,9 @@ QList<QVariantMap> rowsOf(ib::Database& db, ib::Transaction& tr, const QString& 
 
 // The products of a database with the barcode as main barcode or as one
 // line of the extra barcodes, oldest first; none for an empty barcode.
-QList<QVariantMap> productsWithBarcode(ib::Database& db, ib::Transaction& tr, const QString& barcode);
+// byIndex: the database keeps the extra barcodes' table (URUNBARKOD, schema
+// version 2), so a plain code is found by index.
+QList<QVariantMap> productsWithBarcode(ib::Database& db, ib::Transaction& tr, const QString& barcode,
+                                       bool byIndex = true);
 
 } // namespace sales::transfer

@@ -8,6 +8,7 @@
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
 #include "sales/retail_till.h"
+#include "shell/barcode_queries.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 
@@ -625,10 +626,16 @@ void satirCiftTiklandi(TillBinding& link, const QString& field) {
 }
 
 QStringList productsToRemove(const QString& code) {
+    // The code exactly first, by index; only a code no product has exactly
+    // is looked for inside the extra barcodes of every product.
+    ib::Query q(dm1->ib1, dm1->ibt1);
+    shell::barcodes::findByBarcode(
+        q, code, shell::barcodes::exact(code, QStringLiteral("u.UID"), QStringLiteral("order by u.UID")),
+        {QStringLiteral("select UID from URUNLER where UBARKOD = :kod or OBRK2 containing :kod"),
+         {{QStringLiteral("kod"), code}}});
     QStringList uids;
-    for (const Row& r : select(QStringLiteral("select UID from URUNLER where UBARKOD = :kod or OBRK2 containing :kod"),
-                               {{"kod", code}}))
-        uids << r["UID"].toString();
+    for (; !q.eof(); q.next())
+        uids << q.fieldByName(QStringLiteral("UID")).asString();
     return uids;
 }
 

@@ -3,6 +3,7 @@
 // missing, held by two, only among extra barcodes, wildcard-looking), the
 // sort, the row delete, the clipboard, and the purchase screen enabled again
 // when the import closes. Nothing is written to the database.
+#include "backoffice/purchase_queries.h"
 #include "backoffice/purchases.h"
 #include "backoffice/supplier_import.h"
 #include "platform/ib/ib.h"
@@ -174,3 +175,35 @@ TEST_P(PurchaseImport, TheSheetIsReadMatchedSortedAndThinnedOutWithoutWritingAny
 }
 
 INSTANTIATE_TEST_SUITE_P(Workbooks, PurchaseImport, ::testing::Values("xls", "xlsx"));
+
+// The match by index gives the rows the whole-text comparison gives: the
+// main barcode or the whole extra-barcode text (trailing spaces aside), never
+// one line among several, a part, or a wildcard; a code with spaces of its
+// own is compared as it is.
+TEST(PurchaseImportMatch, TheMainBarcodeOrTheWholeExtraBarcodeTextOnly) {
+    Bench env;
+    const qint64 padded = env.addProduct({{"UBARKOD", "8690000000103"}, {"UAD", "BOŞLUKLU"}, {"OBRK2", "8690000000110  "}});
+    const qint64 spaced = env.addProduct({{"UBARKOD", "8690000000127"}, {"UAD", "ÖNDE BOŞLUK"}, {"OBRK2", " 777888"}});
+    const qint64 wild = env.addProduct({{"UBARKOD", "8690000000134"}, {"UAD", "YÜZDE"}, {"OBRK2", "55%66"}});
+    struct Case {
+        const char* name;
+        QString code;
+        QList<qint64> found;
+    };
+    const Case cases[] = {
+        {"main barcode", "8690000000011", {env.tea}},
+        {"main barcode of one, whole extra text of another", "8690000000028", {env.twinA, env.twinB}},
+        {"whole extra text", "8690000000042", {env.extra}},
+        {"whole extra text with trailing spaces", "8690000000110", {padded}},
+        {"one line among several", "8690000000035", {}},
+        {"a part of a barcode", "869000000001", {}},
+        {"'%' is no wildcard", "55%66", {wild}},
+        {"'_' is no wildcard", "8690000000_11", {}},
+        {"spaces of its own", " 777888", {spaced}},
+        {"without those spaces", "777888", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(backoffice::purchases::productsWithBarcode(c.code), c.found);
+    }
+}

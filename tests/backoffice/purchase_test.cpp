@@ -166,6 +166,61 @@ TEST(PurchaseLines, TheBarcodeBoxAddsAsksOpensTheFinderOrOffersANewProduct) {
     EXPECT_EQ(env.dialogs.pending(), 0);
 }
 
+// A scanned code is looked for exactly first (main and extra barcodes): a
+// full code that also stands inside a longer barcode adds its own product.
+// Only a code no product has exactly is looked for inside the barcodes, its
+// '%' and '_' taken literally.
+TEST(PurchaseLines, AScannedCodeFindsItsOwnProductBeforeThoseContainingIt) {
+    Bench env;
+    env.addProduct({{"UBARKOD", "18690000000011"}, {"UAD", "ÇAY UZUN"}});
+    const qint64 extra =
+        env.addProduct({{"UBARKOD", "5550000000011"}, {"UAD", "SU"}, {"OBRK2", "111222\r\n2000000000017"}});
+    const qint64 wild = env.addProduct({{"UBARKOD", "12%45_78"}, {"UAD", "YÜZDE"}});
+    env.addProduct({{"UBARKOD", "12345678"}, {"UAD", "DÜZ"}});
+    TForm9* f = env.openScreen();
+    const qint64 alid = env.newInvoice("ABC TOPTAN");
+    struct Case {
+        const char* name;
+        QString code;
+        qint64 added; // the line's product; 0: none
+        int listed;   // rows the finder shows; 0: no finder
+    };
+    const Case cases[] = {
+        {"a code also inside a longer barcode", kTea, env.tea, 0},
+        {"an extra barcode", "2000000000017", extra, 0},
+        {"no exact code: the one containing it", "0000000028", env.sugar, 0},
+        {"no exact code: several containing it", "869000000", 0, 3},
+        {"'%' and '_' typed literally", "2%45_7", wild, 0},
+        {"nothing has it", "1234567890128", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.added && !c.listed) env.dialogs.expectQuestion(false, "Bu Barkodda Ürün yok");
+        const auto before = env.db.rows("select ALFATUID from ALFATDETAY where ALFBASID = :ID order by ALFID",
+                                        {{"ID", alid}});
+        env.scan(c.code);
+        const auto lines = env.db.rows("select ALFATUID from ALFATDETAY where ALFBASID = :ID order by ALFID",
+                                       {{"ID", alid}});
+        if (c.added) {
+            ASSERT_EQ(lines.size(), before.size() + 1);
+            EXPECT_EQ(lines.last()[0].toLongLong(), c.added);
+        } else {
+            EXPECT_EQ(lines.size(), before.size());
+        }
+        if (c.listed) {
+            ASSERT_NE(Form30, nullptr);
+            EXPECT_EQ(Form30->ib1->recordCount(), c.listed);
+            Form30->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(f->isEnabled());
+        } else {
+            EXPECT_EQ(Form30, nullptr);
+        }
+        EXPECT_EQ(Form8, nullptr) << "no new product offered";
+        EXPECT_EQ(env.dialogs.pending(), 0);
+    }
+}
+
 TEST(PurchaseLines, ConfirmedPricesReachTheProductAtOnceAndTheFocusGoesBackWhereTheLineCameFrom) {
     Bench env;
     TForm9* f = env.openScreen();

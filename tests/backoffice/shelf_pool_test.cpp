@@ -131,6 +131,48 @@ TEST(ShelfPool, AScanAddsTheProductOnceAndNamesWhatItCannotFind) {
     EXPECT_EQ(f->Edit1->text(), "869");
 }
 
+// A scanned code is looked for exactly first (main and extra barcodes): a
+// full code that also stands inside another product's extra barcode finds
+// its own product alone. Only a code no product has exactly is looked for
+// inside the extra barcodes, its '%' and '_' taken literally.
+TEST(ShelfPool, AScannedCodeFindsItsOwnProductBeforeThoseContainingIt) {
+    PoolEnv env;
+    const qint64 own = env.product("8690000000029", "ŞEKER KÜP 750 GR", 45);
+    env.addProduct({{"UBARKOD", "5550000000011"}, {"UAD", "İÇİNDE"}, {"OBRK2", "98690000000029"}});
+    const qint64 extra =
+        env.addProduct({{"UBARKOD", "5550000000028"}, {"UAD", "EKLİ"}, {"OBRK2", "111222\r\n4006381333931"}});
+    const qint64 other = env.addProduct({{"UBARKOD", "5550000000035"}, {"UAD", "BENZER"}, {"OBRK2", "4006381999999"}});
+    const qint64 wild = env.addProduct({{"UBARKOD", "5550000000042"}, {"UAD", "YÜZDE"}, {"OBRK2", "55%66_77"}});
+    const qint64 flat = env.addProduct({{"UBARKOD", "5550000000059"}, {"UAD", "DÜZ"}, {"OBRK2", "55466177"}});
+    struct Case {
+        const char* name;
+        QString code;
+        QList<qint64> found;
+    };
+    const Case cases[] = {
+        {"a code also inside another product's extra barcode", "8690000000029", {own}},
+        {"an extra barcode", "4006381333931", {extra}},
+        {"no exact code: the one containing it", "1333931", {extra}},
+        {"no exact code: several containing it", "4006381", {extra, other}},
+        {"'%' and '_' literally", "5%66_7", {wild}},
+        {"no wildcard needed", "466177", {flat}},
+        {"nothing has it", "1234567", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<qint64> found;
+        for (const pool::ScannedProduct& p : pool::productsForScan(*dm1->ib1, *dm1->ibt1, c.code))
+            found << p.uid;
+        EXPECT_EQ(found, c.found);
+    }
+    // Through the box: the own product is taken into the pool at once.
+    TForm38* f = env.screen();
+    env.typeEnter(f->Edit1, "8690000000029");
+    EXPECT_FALSE(env.dialogs.contains("Birden Fazla Ürün Bulundu..."));
+    ASSERT_EQ(env.poolRows().size(), 1);
+    EXPECT_EQ(env.poolRows()[0].value(1).toString(), QString::number(own));
+}
+
 TEST(ShelfPool, DeletionsAndTheEmptiedPoolStartingAgainAtOne) {
     PoolEnv env;
     const qint64 a = env.product("8690000000012", "A", 10), b = env.product("8690000000029", "B", 20),

@@ -11,6 +11,7 @@
 #include "reports/product_sales_report.h"
 #include "reports/receipted_sales_report.h"
 #include "reports/report_screens.h"
+#include "reports/sales_queries.h"
 #include "reports/returns_report.h"
 #include "sales/retail_till.h"
 #include "shell/mainform.h"
@@ -137,6 +138,34 @@ TEST(SalesReports, DiscountedLines) {
     EXPECT_TRUE(f->exportIskontoXls());
     EXPECT_EQ(env.processes.opened(), QStringList{QDir::current().absoluteFilePath("iskonto.xls")});
     EXPECT_EQ(f->cxGrid1->footerText(9), "Toplam:");
+}
+
+// The report's product: the code exactly first (main and extra barcodes),
+// so a full code that also stands inside an older product's barcode finds
+// its own; only a code no product has exactly is looked for inside the
+// barcodes (the oldest product that has it), '%' and '_' taken literally.
+TEST(SalesReports, OneProductsCodeFindsItsOwnProductBeforeThoseContainingIt) {
+    ReportEnv env;
+    const qint64 longer = env.addProduct({{"UBARKOD", "18690000000011"}, {"UAD", "ÇAY UZUN"}});
+    const Shop s = shopFixture(env);
+    const qint64 wild = env.addProduct({{"UBARKOD", "12%45_78"}, {"UAD", "YÜZDE"}});
+    env.addProduct({{"UBARKOD", "12345678"}, {"UAD", "DÜZ"}});
+    struct Case {
+        const char* name;
+        QString code;
+        std::optional<qint64> found;
+    };
+    const Case cases[] = {
+        {"a code also inside an older product's barcode", "8690000000011", s.cay},
+        {"an extra barcode", "1234567", s.seker},
+        {"no exact code: the oldest containing it", "869000000", longer},
+        {"'%' and '_' literally", "2%45_7", wild},
+        {"nothing has it", "999999", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(reports::sales::productByBarcode(c.code), c.found);
+    }
 }
 
 TEST(SalesReports, OneProductsSales) {

@@ -5,6 +5,7 @@
 
 #include "platform/ib/ib.h"
 #include "sales/branch_transfer.h"
+#include "sales/branch_transfer_queries.h"
 #include "sales/wholesale.h"
 #include "shell/datamodule.h"
 
@@ -248,4 +249,44 @@ TEST(BranchTransfer, ACustomerWithoutANoteIsNotAskedAnything) {
     EXPECT_EQ(b.env.dialogs.count(ScriptedDialogs::Kind::Input), 0);
     EXPECT_EQ(b.branchCount("ALFATBASLIK"), 0);
     b.expectDisconnected();
+}
+
+// The product of a line, on either database: the main barcode or one whole
+// line of the extra barcodes (letters without regard to case), the same
+// rows whether the database has the extra-barcode table or not.
+TEST(BranchTransfer, TheProductOfABarcodeIsItsMainBarcodeOrOneWholeExtraLine) {
+    WholesaleEnv env;
+    const qint64 main = env.addProduct({{"UBARKOD", "8690000000011"}, {"UAD", "ÇAY"}});
+    const qint64 lines = env.addProduct({{"UBARKOD", "8690000000028"}, {"UAD", "EKLİ"}, {"OBRK2", "111\r\n222\r333"}});
+    const qint64 inside = env.addProduct({{"UBARKOD", "8690000000035"}, {"UAD", "UZUN"}, {"OBRK2", "18690000000011"}});
+    env.addProduct({{"UBARKOD", "8690000000042"}, {"UAD", "BOŞLUKLU"}, {"OBRK2", " 444 "}});
+    const qint64 letters = env.addProduct({{"UBARKOD", "8690000000059"}, {"UAD", "HARFLİ"}, {"OBRK2", "abc123"}});
+    const qint64 wild = env.addProduct({{"UBARKOD", "8690000000066"}, {"UAD", "YÜZDE"}, {"OBRK2", "55%66"}});
+    env.addProduct({{"UBARKOD", "8690000000073"}, {"UAD", "DÜZ"}, {"OBRK2", "55466"}});
+    struct Case {
+        const char* name;
+        QString code;
+        QList<qint64> found;
+    };
+    const Case cases[] = {
+        {"main barcode, also inside a longer one", "8690000000011", {main}},
+        {"an extra barcode", "18690000000011", {inside}},
+        {"a line after CR LF", "222", {lines}},
+        {"a line after a lone CR", "333", {lines}},
+        {"a part of a line", "22", {}},
+        {"a line with spaces around it", "444", {}},
+        {"letters in another case", "ABC123", {letters}},
+        {"'%' and '_' literally", "55%66", {wild}},
+        {"only '_'", "_____", {}},
+        {"empty", "", {}},
+    };
+    for (const bool byIndex : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (byIndex ? " (by index)" : " (every line)"));
+            QList<qint64> found;
+            for (const QVariantMap& p : sales::transfer::productsWithBarcode(*dm1->ib1, *dm1->ibt1, c.code, byIndex))
+                found << p.value("UID").toLongLong();
+            EXPECT_EQ(found, c.found);
+        }
+    }
 }

@@ -540,6 +540,44 @@ TEST(TillRemove, ScannedBarcodeTakesTheUpperLineOfItsProduct) {
     EXPECT_NEAR(env.headerTotal(), 19.99, 1e-9);
 }
 
+// The remove box's product: the code exactly first (main and extra
+// barcodes), so a full code that also stands inside another product's
+// extra barcode removes its own product; only a code no product has exactly
+// is looked for inside the extra barcodes, its '%' and '_' taken literally.
+TEST(TillRemove, AScannedCodeFindsItsOwnProductBeforeThoseContainingIt) {
+    TillEnv env;
+    const Shop s = addProducts(env);
+    const qint64 inside = env.addProduct({{"UBARKOD", "5550000000011"}, {"UAD", "İÇİNDE"}, {"OBRK2", "98690000000011"}});
+    const qint64 wild = env.addProduct({{"UBARKOD", "5550000000028"}, {"UAD", "YÜZDE"}, {"OBRK2", "55%66_77"}});
+    const qint64 flat = env.addProduct({{"UBARKOD", "5550000000035"}, {"UAD", "DÜZ"}, {"OBRK2", "55466177"}});
+    struct Case {
+        const char* name;
+        QString code;
+        QList<qint64> found;
+    };
+    const Case cases[] = {
+        {"a code also inside another product's extra barcode", "8690000000011", {s.kalem}},
+        {"an extra barcode", "2000000000017", {s.silgi}},
+        {"no exact code: the one containing it", "8690000000", {inside}},
+        {"no exact code: several containing it", "55", {wild, flat}},
+        {"'%' and '_' literally", "5%66_7", {wild}},
+        {"a part of a main barcode only", "869000000004", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<qint64> found;
+        for (const QString& uid : sales::productsToRemove(c.code))
+            found << uid.toLongLong();
+        EXPECT_EQ(found, c.found);
+    }
+    // Through the box: KALEM's line goes although İÇİNDE holds its code too.
+    TForm12* till = env.openTill();
+    env.scan("8690000000011");
+    sales::TillBinding b = sales::tillBinding(till);
+    EXPECT_TRUE(sales::urunCikar(b, "8690000000011"));
+    EXPECT_EQ(env.lineCount(), 0);
+}
+
 TEST(TillExtras, NoCustomerDisplayWithOneMonitor) {
     TillEnv env;
     TForm12* till = env.openTill();
