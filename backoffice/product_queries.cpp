@@ -3,7 +3,10 @@
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
 
+#include <QPointer>
 #include <QRegularExpression>
+
+#include <memory>
 
 namespace backoffice::products {
 
@@ -45,6 +48,27 @@ QString idText(qint64 uid) {
 }
 
 int actionDepth = 0;
+
+// An action's savepoint and its release run around every action: prepared
+// once for the connection and transaction they last ran in.
+struct ActionMarks {
+    QPointer<ib::Database> db;
+    QPointer<ib::Transaction> tr;
+    std::unique_ptr<ib::Statement> mark, release;
+};
+
+ActionMarks& actionMarks(ib::Database& db, ib::Transaction& tr) {
+    static ActionMarks m;
+    if (m.db != &db || m.tr != &tr || !m.mark) {
+        m.db = &db;
+        m.tr = &tr;
+        m.mark = std::make_unique<ib::Statement>(&db, &tr);
+        m.mark->setSQL(QStringLiteral("SAVEPOINT KV_ACTION"));
+        m.release = std::make_unique<ib::Statement>(&db, &tr);
+        m.release->setSQL(QStringLiteral("RELEASE SAVEPOINT KV_ACTION"));
+    }
+    return m;
+}
 
 } // namespace
 
@@ -270,7 +294,8 @@ void inOneCommit(ib::Database& db, ib::Transaction& tr, const std::function<void
         steps();
         return;
     }
-    ib::exec(db, tr, "SAVEPOINT KV_ACTION");
+    ActionMarks& marks = actionMarks(db, tr);
+    marks.mark->execQuery();
     ++actionDepth;
     try {
         steps();
@@ -284,7 +309,7 @@ void inOneCommit(ib::Database& db, ib::Transaction& tr, const std::function<void
         throw;
     }
     --actionDepth;
-    ib::exec(db, tr, "RELEASE SAVEPOINT KV_ACTION");
+    marks.release->execQuery();
     tr.commitRetaining();
 }
 

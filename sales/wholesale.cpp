@@ -108,6 +108,8 @@ TForm13::TForm13(QWidget* parent) : QWidget(parent) {
     sales::bindSaleLines(*ib2);
     ib4 = new ib::Query(dm1->ib1, dm1->ibt1, this);
     ib4->setObjectName(QStringLiteral("ib4"));
+    ibTotal = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ibStock = new ib::Query(dm1->ib1, dm1->ibt1, this);
 
     buildWidgets();
     wireData();
@@ -748,7 +750,7 @@ void TForm13::firmaBul() {
 // ------------------------------------------------------------------- lines
 
 void TForm13::refreshHeaderTotal() {
-    const double total = W::lineTotal(*dm1->ib1, *dm1->ibt1, currentSale());
+    const double total = W::lineTotal(*ibTotal, currentSale());
     ib::writeRecord(*ib1, editing(*ib1) ? ib::RecordWrite::Current : ib::RecordWrite::Edit, [&](ib::Query& q) {
         q.fieldByName(QStringLiteral("SATGENELTOP")).setAsFloat(total);
         q.fieldByName(QStringLiteral("SATVERILEN")).setAsFloat(total);
@@ -949,7 +951,7 @@ bool TForm13::Kaydet() {
 
 void TForm13::showStock(qint64 uid) {
     try {
-        Label26->setText(TrFormat::floatToStr(W::stockOf(*dm1->ib1, *dm1->ibt1, uid)));
+        Label26->setText(TrFormat::floatToStr(W::stockOf(*ibStock, uid)));
     } catch (const ib::Error& e) {
         ui::showDbError(e);
     }

@@ -87,6 +87,8 @@ public:
     ib::Query* ib1 = nullptr; // SBASLIK: the listed sales
     ib::Query* ib2 = nullptr; // SFATDETAY: the current sale's lines
     ib::Query* ib4 = nullptr; // URUNLER: product look-ups
+    ib::Query* ibTotal = nullptr;   // the line total after a line change
+    ib::Query* ibStock = nullptr;   // the stock of the current line's product
     data::DataSetModel* DataSource1 = nullptr;
 
     // ---- widgets

@@ -23,6 +23,18 @@ double cut(double percent) { return std::trunc(percent); }
 
 QString key(qint64 id) { return QString::number(id); }
 
+// The first value of a select run through q, which stays prepared for the
+// same text (an invalid QVariant without a row).
+QVariant keptValue(ib::Query& q, const QString& sql, const QVariantMap& params) {
+    q.close();
+    if (q.sql() != sql) q.setSQL(sql);
+    ib::bindAll(q, params);
+    q.open();
+    const QVariant v = q.isEmpty() ? QVariant() : q.field(0).value();
+    q.close();
+    return v;
+}
+
 } // namespace
 
 // --------------------------------------------------------------- arithmetic
@@ -156,9 +168,9 @@ Selection movementsOf(qint64 customerId, qint64 uid) {
 
 // ------------------------------------------------------------------ values
 
-double stockOf(ib::Database& db, ib::Transaction& tr, qint64 uid) {
-    return ib::scalar(db, tr, QStringLiteral("select coalesce(sum(STADET), 0) from STOK where STUID = :UID"),
-                      {{QStringLiteral("UID"), key(uid)}})
+double stockOf(ib::Query& q, qint64 uid) {
+    return keptValue(q, QStringLiteral("select coalesce(sum(STADET), 0) from STOK where STUID = :UID"),
+                     {{QStringLiteral("UID"), key(uid)}})
         .toDouble();
 }
 
@@ -177,11 +189,9 @@ double balanceOf(ib::Database& db, ib::Transaction& tr, qint64 cid) {
         .toDouble();
 }
 
-double lineTotal(ib::Database& db, ib::Transaction& tr, qint64 satid) {
-    return ib::scalar(
-               db, tr,
-               QStringLiteral("select coalesce(sum(SFATTOPLAM), 0) from SFATDETAY where SFATBASID = :ID"),
-               {{QStringLiteral("ID"), satid}})
+double lineTotal(ib::Query& q, qint64 satid) {
+    return keptValue(q, QStringLiteral("select coalesce(sum(SFATTOPLAM), 0) from SFATDETAY where SFATBASID = :ID"),
+                     {{QStringLiteral("ID"), satid}})
         .toDouble();
 }
 

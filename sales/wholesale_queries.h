@@ -112,12 +112,14 @@ Selection movementsOf(qint64 customerId, qint64 uid);
 
 // ------------------------------------------------------------------ values
 
-double stockOf(ib::Database& db, ib::Transaction& tr, qint64 uid);
+// The stock and the line total are read on every scan: through a query the
+// screen keeps, so each is prepared once.
+double stockOf(ib::Query& q, qint64 uid);
 QString customerNote(ib::Database& db, ib::Transaction& tr, qint64 cid);
 // "Alacak" less "Borç" over the account's movements.
 double balanceOf(ib::Database& db, ib::Transaction& tr, qint64 cid);
 // Header total after a line change: SATGENELTOP = SATVERILEN = Σ SFATTOPLAM.
-double lineTotal(ib::Database& db, ib::Transaction& tr, qint64 satid);
+double lineTotal(ib::Query& q, qint64 satid);
 // The cost of the sale: Σ SFATALMALIYET, each line's cost (MALIYET_HESAPLA
 // keeps it as quantity × the product's last purchase price).
 double saleCost(ib::Database& db, ib::Transaction& tr, qint64 satid);
