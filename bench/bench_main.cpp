@@ -62,8 +62,10 @@ void registerAll() {
     paired("till/cash_completion_20_lines_device", BM_CashCompletion20LinesDevice, 10);
     paired("lookup/price_check_main_barcode", BM_PriceCheckMainBarcode, 100);
     paired("lookup/price_check_extra_barcode", BM_PriceCheckExtraBarcode, 100);
+    paired("lookup/price_check_main_barcode_warm", BM_PriceCheckMainBarcodeWarm, 100);
     paired("lookup/main_window_price_box", BM_MainWindowPriceBox, 100);
     paired("lookup/wholesale_scan", BM_WholesaleScan, 100);
+    paired("lookup/wholesale_scan_warm", BM_WholesaleScanWarm, 100);
     paired("lookup/purchase_barcode_box", BM_PurchaseBarcodeBox, 30);
     paired("lookup/supplier_import_match", BM_SupplierImportMatch, 30);
     paired("lookup/shelf_pool_scan", BM_ShelfPoolScan, 30);

@@ -3,8 +3,10 @@
 // barcode, the main window's price box, a scan on the wholesale screen
 // until the line is on the sale, and the look-ups of the purchase lines'
 // barcode box, the supplier list's product match, the shelf-label pool's
-// scan and the branch transfer's product (each a main barcode, as the
-// screen sends it). Each side by side with its bare SQL.
+// scan, the branch transfer's product, the till's remove box and the
+// product-sales report's box (each a main barcode, as the screen sends it).
+// Each side by side with its bare SQL. The "_warm" variants first read the
+// product and its ledger rows on the bare connection, untimed (warm()).
 #include "bench/lookup_bench.h"
 #include "bench/shop.h"
 
@@ -12,11 +14,13 @@
 #include "backoffice/purchase_queries.h"
 #include "backoffice/shelf_pool_queries.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 #include "reports/sales_queries.h"
 #include "sales/branch_transfer_queries.h"
 #include "sales/till_returns.h"
 #include "sales/price_check.h"
 #include "sales/wholesale.h"
+#include "shell/barcode_queries.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 
@@ -60,13 +64,28 @@ template <class F> void pairStep(LookupSession& s, Paired& pair, F&& real) {
     pair.bare([&] { s.bare.run(events); });
 }
 
-void priceCheck(benchmark::State& state, bool extraBarcode) {
+// Reads the product of a code and its ledger rows on the bare connection,
+// untimed. The real side runs first and would otherwise pay alone for the
+// pages the server has to fetch for a product not looked at before (its
+// ledger rows lie scattered over the file); warmed, a pair compares the
+// program with its statements on equal terms.
+void warm(const QString& code) {
+    Shop& shop = Shop::get();
+    ib::Query q(&shop.bareDb(), &shop.bareTr());
+    shell::barcodes::findByBarcode(q, code, false);
+    for (; !q.eof(); q.next())
+        ib::scalar(shop.bareDb(), shop.bareTr(), QStringLiteral("select sum(STADET) from STOK where STUID = :U"),
+                   {{QStringLiteral("U"), q.fieldByName(QStringLiteral("UID")).asString()}});
+}
+
+void priceCheck(benchmark::State& state, bool extraBarcode, bool warmed = false) {
     LookupSession& s = LookupSession::get();
     Tfgor& f = *s.priceCheck;
     Paired pair;
     int statements = 0;
     for (auto _ : state) {
         const QString code = s.code(extraBarcode ? s.extra : s.main);
+        if (warmed) warm(code);
         f.Edit1->setText(code);
         pairStep(s, pair, [&] { f.SpeedButton1->click(); });
         if (f.Label1->text() == QLatin1String("ÜRÜN BULUNAMADI")) state.SkipWithError("the price check found nothing");
@@ -82,6 +101,7 @@ void priceCheck(benchmark::State& state, bool extraBarcode) {
 
 void BM_PriceCheckMainBarcode(benchmark::State& state) { priceCheck(state, false); }
 void BM_PriceCheckExtraBarcode(benchmark::State& state) { priceCheck(state, true); }
+void BM_PriceCheckMainBarcodeWarm(benchmark::State& state) { priceCheck(state, false, true); }
 
 void BM_MainWindowPriceBox(benchmark::State& state) {
     LookupSession& s = LookupSession::get();
@@ -113,7 +133,7 @@ bool newWholesaleSale(LookupSession& s) {
 } // namespace
 
 // The wholesale screen's barcode box: a line per scan, a new sale every 20 lines.
-void BM_WholesaleScan(benchmark::State& state) {
+void wholesaleScan(benchmark::State& state, bool warmed) {
     LookupSession& s = LookupSession::get();
     auto* screen = new TForm13;
     screen->show();
@@ -126,6 +146,7 @@ void BM_WholesaleScan(benchmark::State& state) {
             break;
         }
         const QString code = s.code(s.main);
+        if (warmed) warm(code);
         const int before = screen->ib2->recordCount();
         pairStep(s, pair, [&] { screen->barkodGir(code); });
         if (screen->ib2->recordCount() != before + 1) state.SkipWithError("the scan added no line");
@@ -138,6 +159,9 @@ void BM_WholesaleScan(benchmark::State& state) {
     screen->close();
     delete Form13;
 }
+
+void BM_WholesaleScan(benchmark::State& state) { wholesaleScan(state, false); }
+void BM_WholesaleScanWarm(benchmark::State& state) { wholesaleScan(state, true); }
 
 namespace {
 

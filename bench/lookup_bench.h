@@ -6,8 +6,10 @@
 namespace bench {
 void BM_PriceCheckMainBarcode(benchmark::State& state);
 void BM_PriceCheckExtraBarcode(benchmark::State& state);
+void BM_PriceCheckMainBarcodeWarm(benchmark::State& state);
 void BM_MainWindowPriceBox(benchmark::State& state);
 void BM_WholesaleScan(benchmark::State& state);
+void BM_WholesaleScanWarm(benchmark::State& state);
 void BM_PurchaseBarcodeBox(benchmark::State& state);
 void BM_SupplierImportMatch(benchmark::State& state);
 void BM_ShelfPoolScan(benchmark::State& state);

@@ -1,6 +1,9 @@
 // The look-up of a typed or scanned barcode, for every screen a barcode is
-// typed into (the till, the wholesale screen, the price check, the shortage
-// list, the main window's price box). An exact code is found by index: the
+// typed into (the till and its remove box, the wholesale screen, the price
+// check, the shortage list, the main window's price box, the purchase lines,
+// the shelf-label pool, the product-sales report; the supplier list's match
+// and the branch transfer use exactKeys() with rules of their own). An exact
+// code is found by index: the
 // main barcode UBARKOD and the extra-barcode table URUNBARKOD, which the
 // database keeps from OBRK2 (URUNLER's trigger). Only when no product has the
 // code exactly are the barcodes searched for it as a part, which reads every
