@@ -3,12 +3,11 @@
 // check, the shortage list, the main window's price box, the purchase lines,
 // the shelf-label pool, the product-sales report; the supplier list's match
 // and the branch transfer use exactKeys() with rules of their own). An exact
-// code is found by index: the
-// main barcode UBARKOD and the extra-barcode table URUNBARKOD, which the
-// database keeps from OBRK2 (URUNLER's trigger). Only when no product has the
-// code exactly are the barcodes searched for it as a part, which reads every
-// product. A full code that also stands inside a longer barcode therefore
-// finds its own product alone.
+// code is found by index: the main barcode UBARKOD and the extra-barcode
+// table URUNBARKOD, which the database keeps from OBRK2 (URUNLER's trigger).
+// Only when no product has the code exactly are the barcodes searched for it
+// as a part, which reads every product. A full code that also stands inside
+// a longer barcode therefore finds its own product alone.
 //
 //   const shell::Selection s = shell::barcodes::findByBarcode(*ib4, code, true);
 //   if (ib4->isEmpty()) ... none; ib4->recordCount() > 1 ... several
