@@ -2,6 +2,7 @@
 
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
+#include "shell/barcode_queries.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -14,12 +15,13 @@ namespace {
 
 const QString kPriced = QStringLiteral(" and USONSATFIY > 0");
 
-// One line of OBRK2 equal to :KOD (lines end with CR LF, LF or CR).
-QString ownsExtraLine(const QString& param) {
+// One line of OBRK2 equal to :KOD (lines end with CR LF, LF or CR; letters
+// without regard to case). t: the alias of URUNLER with its dot, or empty.
+QString ownsExtraLine(const QString& param, const QString& t = QString()) {
     return QStringLiteral(
-               "(ascii_char(10) || replace(coalesce(OBRK2, ''), ascii_char(13), ascii_char(10)) || "
+               "(ascii_char(10) || replace(coalesce(%2OBRK2, ''), ascii_char(13), ascii_char(10)) || "
                "ascii_char(10)) containing (ascii_char(10) || cast(:%1 as varchar(20)) || ascii_char(10))")
-        .arg(param);
+        .arg(param, t);
 }
 
 const QStringList& productColumns() {
@@ -156,6 +158,15 @@ Selection none() {
 }
 
 Selection owningBarcode(const QString& code) {
+    // A whole code without letters that is a line of a product's extra
+    // barcodes is in URUNBARKOD: only the products with the code exactly,
+    // by index, are compared. A code with letters (compared without regard
+    // to case) or with spaces of its own is compared with every product.
+    if (code.toUpper() == code.toLower() && shell::barcodes::wholeCode(code))
+        return {QStringLiteral("select u.* from (") + shell::barcodes::exactKeys(QStringLiteral("KOD")) +
+                    QStringLiteral(") h join URUNLER u on u.UID = h.UID where u.UBARKOD = :KOD or ") +
+                    ownsExtraLine("KOD", QStringLiteral("u.")) + QStringLiteral(" order by u.UID"),
+                {{"KOD", code}}};
     return {QStringLiteral("select * from URUNLER where UBARKOD = :KOD or ") + ownsExtraLine("KOD"),
             {{"KOD", code}}};
 }

@@ -341,7 +341,8 @@ TForm18::ScanResult TForm18::scan(const QString& text) {
     if (text.isEmpty() || refuseFinished()) return ScanResult::Refused;
     try {
         if (ib3->active()) ib3->last();
-        const QList<S::ScanProduct> found = S::productsForScan(*dm1->ib1, *dm1->ibt1, text);
+        bool exactly = false;
+        const QList<S::ScanProduct> found = S::productsForScan(*dm1->ib1, *dm1->ibt1, text, &exactly);
         Label9->setText(QString::number(found.size()));
         if (found.isEmpty()) {
             ui::dialogs().information(ui::appTitle(), text + QStringLiteral(": Bu Barkodda ürün yok.."));
@@ -351,7 +352,7 @@ TForm18::ScanResult TForm18::scan(const QString& text) {
             Edit1->clear();
             if (openFinder) {
                 setEnabled(false);
-                openFinder(*this, S::scanChoices(text));
+                openFinder(*this, S::scanChoices(text, exactly));
             }
             return ScanResult::Choosing;
         }

@@ -3,6 +3,7 @@
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
+#include "shell/barcode_queries.h"
 
 #include <cmath>
 
@@ -131,21 +132,32 @@ void openResults(ib::Query& q, qint64 stocktake) {
                   {});
 }
 
-QList<ScanProduct> productsForScan(ib::Database& db, ib::Transaction& tr, const QString& text) {
+QList<ScanProduct> productsForScan(ib::Database& db, ib::Transaction& tr, const QString& text, bool* exactly) {
     ib::Query q(&db, &tr);
-    q.setSQL(QStringLiteral(
-        "select UID, UBARKOD, UAD from URUNLER where UBARKOD containing :T or "
-        "(ascii_char(10) || replace(coalesce(OBRK2, ''), ascii_char(13), ascii_char(10)) || ascii_char(10)) "
-        "containing (ascii_char(10) || cast(:T as varchar(20)) || ascii_char(10)) order by UID"));
-    q.paramByName(QStringLiteral("T")).setAsString(text);
-    q.open();
+    // The text exactly first, by index; only a text no product has exactly is
+    // looked for inside every product's main barcode.
+    const shell::Selection exact =
+        shell::barcodes::exact(text, QStringLiteral("u.UID, u.UBARKOD, u.UAD"), QStringLiteral("order by u.UID"));
+    const shell::Selection open = shell::barcodes::findByBarcode(
+        q, text, exact,
+        {QStringLiteral(
+             "select UID, UBARKOD, UAD from URUNLER where UBARKOD containing :T or "
+             "(ascii_char(10) || replace(coalesce(OBRK2, ''), ascii_char(13), ascii_char(10)) || ascii_char(10)) "
+             "containing (ascii_char(10) || cast(:T as varchar(20)) || ascii_char(10)) order by UID"),
+         {{QStringLiteral("T"), text}}});
+    if (exactly) *exactly = open.sql == exact.sql;
     QList<ScanProduct> out;
     for (; !q.eof(); q.next())
         out.append({q.field(0).asLargeInt(), q.field(1).asString(), q.field(2).asString()});
     return out;
 }
 
-Selection scanChoices(const QString& text) {
+Selection scanChoices(const QString& text, bool exactly) {
+    if (exactly) {
+        const shell::Selection s =
+            shell::barcodes::exact(text, QStringLiteral("u.*"), QStringLiteral("where coalesce(u.USONSATFIY, 0) <> 0"));
+        return {s.sql, s.params};
+    }
     return {QStringLiteral("select * from URUNLER where (UBARKOD containing :T or coalesce(OBRK2, '') containing :T) "
                            "and coalesce(USONSATFIY, 0) <> 0"),
             {{QStringLiteral("T"), text}}};

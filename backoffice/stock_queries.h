@@ -58,12 +58,16 @@ struct ScanProduct {
     QString barcode;
     QString name;
 };
-// The products a scan finds: the main barcode contains the text, or one line
-// of the extra barcodes equals it.
-QList<ScanProduct> productsForScan(ib::Database& db, ib::Transaction& tr, const QString& text);
-// The finder's list of an ambiguous scan: main or extra barcodes contain the
-// text, sale price not 0.
-Selection scanChoices(const QString& text);
+// The products a scan finds: those with the text exactly (main barcode or a
+// line of the extra barcodes, by index); when there is none, those whose
+// main barcode contains the text or one line of whose extra barcodes equals
+// it. exactly, when given, tells whether the exact look-up found them.
+QList<ScanProduct> productsForScan(ib::Database& db, ib::Transaction& tr, const QString& text,
+                                   bool* exactly = nullptr);
+// The finder's list of an ambiguous scan, sale price not 0: the products
+// with the text exactly when the scan found several of those (exactly),
+// else those whose main or extra barcodes contain the text.
+Selection scanChoices(const QString& text, bool exactly = false);
 
 // "Hesapla": the stocktake's ledger rows removed, each scan's ledger stock
 // (STKDRM) and difference (STKFARK) computed anew.

@@ -72,6 +72,8 @@ void registerAll() {
     paired("lookup/branch_transfer_product", BM_BranchTransferProduct, 30);
     paired("lookup/till_remove_box", BM_TillRemoveBox, 30);
     paired("lookup/product_sales_report_barcode", BM_ProductSalesReportBarcode, 30);
+    paired("lookup/stock_count_scan", BM_StockCountScan, 30);
+    paired("lookup/stock_count_scan_part", BM_StockCountScanPart, 30);
     paired("card/all_products_open", BM_ProductCardAllProducts, 10);
     paired("card/all_products_memory", BM_ProductCardMemory, 5);
     paired("reports/cash_report_month", BM_CashReportMonth, 10);

@@ -3,8 +3,9 @@
 // barcode, the main window's price box, a scan on the wholesale screen
 // until the line is on the sale, and the look-ups of the purchase lines'
 // barcode box, the supplier list's product match, the shelf-label pool's
-// scan, the branch transfer's product, the till's remove box and the
-// product-sales report's box (each a main barcode, as the screen sends it).
+// scan, the branch transfer's product, the till's remove box, the
+// product-sales report's box and the stock count's scan (each a main
+// barcode, as the screen sends it; the stock count also a part of one).
 // Each side by side with its bare SQL. The "_warm" variants first read the
 // product and its ledger rows on the bare connection, untimed (warm()).
 #include "bench/lookup_bench.h"
@@ -13,6 +14,7 @@
 #include "backoffice/customer_picker.h"
 #include "backoffice/purchase_queries.h"
 #include "backoffice/shelf_pool_queries.h"
+#include "backoffice/stock_queries.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
 #include "reports/sales_queries.h"
@@ -165,16 +167,18 @@ void BM_WholesaleScanWarm(benchmark::State& state) { wholesaleScan(state, true);
 
 namespace {
 
-// A look-up by main barcode: found(code) runs it and says how many products it found.
-void barcodeLookup(benchmark::State& state, const std::function<int(const QString&)>& found) {
+// A look-up by main barcode: found(code) runs it and says how many products
+// it found. part: the code without its first digit instead, which no product
+// has exactly (the containing search after the exact look-up).
+void barcodeLookup(benchmark::State& state, const std::function<int(const QString&)>& found, bool part = false) {
     LookupSession& s = LookupSession::get();
     Paired pair;
     int statements = 0;
     for (auto _ : state) {
-        const QString code = s.code(s.main);
+        const QString code = part ? s.code(s.main).mid(1) : s.code(s.main);
         int n = 0;
         pairStep(s, pair, [&] { n = found(code); });
-        if (n != 1) state.SkipWithError("the look-up did not find the one product");
+        if (part ? n < 1 : n != 1) state.SkipWithError("the look-up did not find the product");
         statements = Shop::get().trace().statements();
         pair.next(state);
     }
@@ -209,6 +213,19 @@ void BM_BranchTransferProduct(benchmark::State& state) {
     barcodeLookup(state, [](const QString& code) {
         return int(sales::transfer::productsWithBarcode(*dm1->ib1, *dm1->ibt1, code).size());
     });
+}
+
+void BM_StockCountScan(benchmark::State& state) {
+    barcodeLookup(state, [](const QString& code) {
+        return int(backoffice::stock::productsForScan(*dm1->ib1, *dm1->ibt1, code).size());
+    });
+}
+
+void BM_StockCountScanPart(benchmark::State& state) {
+    barcodeLookup(
+        state,
+        [](const QString& code) { return int(backoffice::stock::productsForScan(*dm1->ib1, *dm1->ibt1, code).size()); },
+        true);
 }
 
 void BM_TillRemoveBox(benchmark::State& state) {

@@ -15,5 +15,7 @@ void BM_SupplierImportMatch(benchmark::State& state);
 void BM_ShelfPoolScan(benchmark::State& state);
 void BM_BranchTransferProduct(benchmark::State& state);
 void BM_TillRemoveBox(benchmark::State& state);
+void BM_StockCountScan(benchmark::State& state);
+void BM_StockCountScanPart(benchmark::State& state);
 void BM_ProductSalesReportBarcode(benchmark::State& state);
 } // namespace bench

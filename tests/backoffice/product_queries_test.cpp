@@ -53,6 +53,16 @@ TEST(ProductQueries, BarcodeOwnersMatchWholeLinesOfTheExtraBarcodes) {
     EXPECT_EQ(owners("1234567890128"), QList<qint64>{a});
     EXPECT_EQ(owners("12345"), QList<qint64>{b}); // a part of a's longer extra barcode is not a's
     EXPECT_TRUE(owners("5555").isEmpty());
+    // Letters in another case, a line with spaces around it, wildcards.
+    const qint64 c = env.addProduct({{"UBARKOD", "8690000000028"}, {"UAD", "C"}, {"OBRK2", "abc123\r 777 \n55%66"}});
+    EXPECT_EQ(owners("ABC123"), QList<qint64>{c});
+    EXPECT_TRUE(owners("777").isEmpty());
+    EXPECT_EQ(owners(" 777 "), QList<qint64>{c});
+    EXPECT_EQ(owners("55%66"), QList<qint64>{c});
+    EXPECT_TRUE(owners("55_66").isEmpty());
+    // Two owners of one code, oldest first.
+    const qint64 d = env.addProduct({{"UBARKOD", "8690000000035"}, {"UAD", "D"}, {"OBRK2", "55555"}});
+    EXPECT_EQ(owners("55555"), (QList<qint64>{a, d}));
 }
 
 // Two products with stock merge in one commit: one remains, the absorbed

@@ -172,6 +172,68 @@ TEST(StockCount, ScansThatFindNoneOrSeveralProducts) {
     EXPECT_EQ(env.db.scalar("select STKMIKTAR from STKOKUNAN where STKSYMID = :S", {{"S", id}}).toInt(), 4);
 }
 
+// A scanned code is looked for exactly first (main and extra barcodes): a
+// full code that also stands inside a longer main barcode counts its own
+// product. Only a code no product has exactly is looked for inside the main
+// barcodes (or as a whole line of the extra barcodes); '%' and '_' are
+// literal. Several products with the code exactly are offered alone.
+TEST(StockCount, AScannedCodeFindsItsOwnProductBeforeThoseContainingIt) {
+    CountEnv env;
+    env.addProduct({{"UBARKOD", "18690000000011"}, {"UAD", "ÇAY UZUN"}, {"USONSATFIY", 10}});
+    const qint64 bread =
+        env.addProduct({{"UBARKOD", "2000000000017"}, {"UAD", "EKMEK"}, {"OBRK2", "111222\r\n333444"}, {"USONSATFIY", 5}});
+    const qint64 wild = env.addProduct({{"UBARKOD", "12%45_78"}, {"UAD", "YÜZDE"}, {"USONSATFIY", 7}});
+    env.addProduct({{"UBARKOD", "12345678"}, {"UAD", "DÜZ"}, {"USONSATFIY", 7}});
+    const qint64 twinA = env.addProduct({{"UBARKOD", "5550000000011"}, {"UAD", "İKİZ A"}, {"OBRK2", "777888"}, {"USONSATFIY", 3}});
+    const qint64 twinB = env.addProduct({{"UBARKOD", "5550000000028"}, {"UAD", "İKİZ B"}, {"OBRK2", "777888"}, {"USONSATFIY", 3}});
+    env.addProduct({{"UBARKOD", "5557778889"}, {"UAD", "İÇİNDE"}, {"USONSATFIY", 3}});
+    struct Case {
+        const char* name;
+        QString code;
+        QList<qint64> found;
+        bool exactly;
+    };
+    const Case cases[] = {
+        {"a code also inside a longer main barcode", "8690000000011", {env.tea}, true},
+        {"an extra barcode", "333444", {bread}, true},
+        {"no exact code: the one containing it", "0000000017", {bread}, false},
+        {"'%' and '_' literally", "2%45_7", {wild}, false},
+        {"a part of an extra barcode is no match", "1112", {}, false},
+        {"two with the code exactly", "777888", {twinA, twinB}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool exactly = !c.exactly;
+        QList<qint64> found;
+        for (const backoffice::stock::ScanProduct& p : backoffice::stock::productsForScan(*dm1->ib1, *dm1->ibt1, c.code, &exactly))
+            found << p.uid;
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(exactly, c.exactly);
+    }
+
+    TForm18 form;
+    form.show();
+    const qint64 id = env.open(form);
+    ASSERT_EQ(form.scan("8690000000011"), TForm18::ScanResult::Added);
+    EXPECT_EQ(env.db.scalar("select STKUID from STKOKUNAN where STKSYMID = :S", {{"S", id}}).toLongLong(), env.tea);
+    // The twins: the finder is offered the two with the code, not İÇİNDE.
+    backoffice::Selection asked;
+    TForm18::openFinder = [&](TForm18&, const backoffice::Selection& s) { asked = s; };
+    EXPECT_EQ(form.scan("777888"), TForm18::ScanResult::Choosing);
+    TForm18::openFinder = nullptr;
+    form.setEnabled(true);
+    ib::Query q(dm1->ib1, dm1->ibt1);
+    q.setSQL(asked.sql);
+    for (auto it = asked.params.cbegin(); it != asked.params.cend(); ++it)
+        q.paramByName(it.key()).setValue(it.value());
+    q.open();
+    QList<qint64> offered;
+    for (; !q.eof(); q.next())
+        offered << q.fieldByName("UID").asLargeInt();
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, (QList<qint64>{twinA, twinB}));
+}
+
 TEST(StockCount, AFailingWriteLeavesTheLedgerAndTheStocktakeAsTheyWere) {
     // The ledger refuses one of the corrections.
     CountEnv env([](TestDb& db) {
