@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     dm1 = new Tdm1;
     int rc = 0;
     {
-        auto* form = new TForm3;
+        auto* form = new TForm3(nullptr, TForm3::Entries::WithFrame);
         if (form->FormCreate()) {
             if (!form->isVisible()) form->showFrame();
             rc = app.exec();

@@ -252,7 +252,7 @@ std::function<bool()> TForm3::internetAvailable = []() {
 
 // ---------------------------------------------------------------- construction
 
-TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
+TForm3::TForm3(QWidget* parent, Entries entries) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form3"));
     Form3 = this;
     m_instance = new shell::SingleInstance(shell::SingleInstance::defaultName(), this);
@@ -272,11 +272,16 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
     connect(Timer1, &QTimer::timeout, this, &TForm3::Timer1Timer);
 
     buildWindow();
-    buildMenus();
-    buildToolbar();
     buildStatusBar();
     defineGates();
+    if (entries == Entries::Now) buildEntries();
+}
 
+void TForm3::buildEntries() {
+    if (m_entriesBuilt) return;
+    m_entriesBuilt = true;
+    buildMenus();
+    buildToolbar();
     shell::setRegistryListener([this](const QString& entry) { refreshEntry(entry); });
     for (const QString& e : m_actions.keys())
         refreshEntry(e);
@@ -719,6 +724,7 @@ bool TForm3::runLogin() {
 }
 
 void TForm3::afterLogin() {
+    buildEntries();
     StatusBar1->setPanelText(7, QString::number(VersionNumber));
     writeVersionFile();
     loadFirmInfo();
@@ -871,6 +877,7 @@ bool TForm3::userHasRights(const QStringList& columns) {
 }
 
 bool TForm3::openEntry(const QString& entry) {
+    buildEntries();
     const EntrySpec* spec = m_gates.value(entry);
     if (!spec) {
         auto cmd = shell::providedCommand(entry);
@@ -914,6 +921,7 @@ void TForm3::setToolbarVisible(bool on) {
 }
 
 void TForm3::showFrame() {
+    buildEntries();
     // Without a window manager "maximised" means nothing: take the screen.
     if (QScreen* s = screen()) setGeometry(s->availableGeometry());
     showMaximized();

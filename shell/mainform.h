@@ -3,10 +3,11 @@
 // connection, printer, label and slip settings, the logged-in user, his
 // rights row and the shop-wide passwords).
 //
-// The constructor only builds the widgets and wires them. The start-up is
-// FormCreate(), made of named steps a test can also run one by one; the
-// login is shown through the replaceable execLogin so tests drive the real
-// login form without a modal loop.
+// The constructor only builds the widgets and wires them (the program's own
+// start leaves the menus and the toolbar until the frame is first shown,
+// after the login). The start-up is FormCreate(), made of named steps a test
+// can also run one by one; the login is shown through the replaceable
+// execLogin so tests drive the real login form without a modal loop.
 #pragma once
 
 #include "common/remote_support.h"
@@ -70,7 +71,12 @@ class TForm3 : public QMainWindow {
 public:
     static constexpr int VersionNumber = 202608;
 
-    explicit TForm3(QWidget* parent = nullptr);
+    // When the menus and the toolbar (with their entries and the shell's
+    // commands) are built: in the constructor, or when the frame is first
+    // shown (showFrame(), which the good login calls, or afterLogin()), so
+    // that the way to the login window does not build what it does not show.
+    enum class Entries { Now, WithFrame };
+    explicit TForm3(QWidget* parent = nullptr, Entries entries = Entries::Now);
     ~TForm3() override;
 
     // ---- configuration read by every screen
@@ -196,6 +202,7 @@ private:
     class Context;
 
     void buildWindow();
+    void buildEntries(); // the menus and the toolbar, once
     void buildMenus();
     void buildToolbar();
     void buildStatusBar();
@@ -224,6 +231,7 @@ private:
     bool m_closing = false;
     bool m_closed = false;
     bool m_ratesBusy = false;
+    bool m_entriesBuilt = false;
 };
 
 extern TForm3* Form3;

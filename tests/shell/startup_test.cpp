@@ -9,12 +9,16 @@
 #include "shell/login.h"
 #include "shell/mainform.h"
 #include "shell/schema_version.h"
+#include "shell/screens.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -113,6 +117,60 @@ TEST(ShellStartup, GoodLoginPreparesTheMainForm) {
     ASSERT_TRUE(Form3->ibk->active());
     EXPECT_EQ(Form3->ibk->fieldByName("KULAD").asString(), "ADMIN");
     EXPECT_EQ(Form3->ibk->fieldByName("KULEKRAN").asString(), "E");
+}
+
+// The program's own start leaves the menus and the toolbar to the first
+// showing of the frame: none before the login window, and after a good login
+// the same entries, captions, enabled states and shell commands as a frame
+// built at once.
+TEST(ShellStartup, FrameBuiltAfterTheLoginHasTheSameEntries) {
+    ShellEnv env;
+    env.writeSettings("ADMIN");
+    shell::provideCommand("Hakkinda1", [] {}); // one entry with its screen, one (KarRaporu1) without
+    struct Entry {
+        QString caption;
+        bool enabled, visible;
+        bool operator==(const Entry&) const = default;
+    };
+    auto entries = [] {
+        QMap<QString, Entry> m;
+        for (const QString& e : Form3->entryNames()) {
+            QAction* a = Form3->entryAction(e);
+            m.insert(e, {a->text(), a->isEnabled(), a->isVisible()});
+        }
+        return m;
+    };
+    env.createMainForm();
+    const QMap<QString, Entry> atOnce = entries();
+    ASSERT_FALSE(atOnce.isEmpty());
+    ASSERT_TRUE(atOnce.value("Hakkinda1").enabled);
+    ASSERT_FALSE(atOnce.value("KarRaporu1").enabled);
+    delete Form3;
+    shell::clearProvided(); // the shell's commands of the form just gone
+    shell::provideCommand("Hakkinda1", [] {});
+
+    new TForm3(nullptr, TForm3::Entries::WithFrame);
+    bool emptyAtLogin = false;
+    env.loginWith([&](TForm1& f) {
+        emptyAtLogin = Form3->entryNames().isEmpty() && !Form3->MainMenu1 && !Form3->Edit1 &&
+                       !shell::providedCommand("SurumKontrol1");
+        f.Edit1->setText("ADMIN");
+        f.Edit2->setText("1");
+        f.Button1->click();
+    });
+    ASSERT_TRUE(Form3->FormCreate());
+    EXPECT_TRUE(emptyAtLogin);
+    EXPECT_TRUE(Form3->isVisible());
+    EXPECT_TRUE(entries() == atOnce);
+    ASSERT_TRUE(Form3->MainMenu1);
+    EXPECT_EQ(Form3->menuBar(), Form3->MainMenu1);
+    EXPECT_EQ(Form3->MainMenu1->actions().size(), 6);
+    ASSERT_TRUE(Form3->Edit1);
+    EXPECT_EQ(Form3->Edit1->text(), "Barkod Okutun");
+    EXPECT_TRUE(shell::providedCommand("SurumKontrol1"));
+    // Entries provided later still reach the actions.
+    shell::provideCommand("KarRaporu1", [] {});
+    EXPECT_TRUE(Form3->entryAction("KarRaporu1")->isEnabled());
 }
 
 // The server PC writes its version into FIRMABILGI after the login; another
