@@ -130,6 +130,11 @@ static QString messageText(const char* bytes) {
     return win1254.isValid() ? QString(win1254(QByteArrayView(bytes))) : QString::fromLatin1(bytes);
 }
 
+const FbClient& fbclient() {
+    if (const FbClient* api = FbClient::load()) return *api;
+    throw Error(QStringLiteral("Firebird istemci kütüphanesi (libfbclient.so.2) açılamadı."));
+}
+
 void throwStatus(const ISC_STATUS* status, const char* what) {
     QStringList lines;
     const ISC_STATUS* p = status;

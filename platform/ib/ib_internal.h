@@ -8,11 +8,73 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include "platform/os/lazy_library.h"
+
 #include <ibase.h>
 
 #include <QHash>
 
 #include <set>
+
+// The Firebird client library is opened when the first connection, service
+// or database creation needs it, not at the program's start (the login window
+// comes before any connection). Every file of this layer reaches its
+// functions through the one table below: the names are macros for the
+// table's pointers, so the calls read as before.
+#define KV_FBCLIENT_FUNCTIONS(X)                                                                             \
+    X(fb_interpret)                                                                                          \
+    X(isc_attach_database) X(isc_detach_database) X(isc_drop_database)                                      \
+    X(isc_start_transaction) X(isc_commit_transaction) X(isc_commit_retaining)                               \
+    X(isc_rollback_transaction) X(isc_rollback_retaining)                                                    \
+    X(isc_dsql_allocate_statement) X(isc_dsql_prepare) X(isc_dsql_describe) X(isc_dsql_describe_bind)       \
+    X(isc_dsql_execute) X(isc_dsql_execute2) X(isc_dsql_execute_immediate) X(isc_dsql_fetch)                 \
+    X(isc_dsql_free_statement) X(isc_dsql_sql_info)                                                          \
+    X(isc_open_blob2) X(isc_create_blob2) X(isc_get_segment) X(isc_put_segment) X(isc_close_blob)           \
+    X(isc_cancel_blob)                                                                                       \
+    X(isc_service_attach) X(isc_service_detach) X(isc_service_start) X(isc_service_query)                    \
+    X(isc_vax_integer) X(isc_sqlcode)
+
+namespace ib::detail {
+
+KV_LAZY_LIBRARY(FbClient, "fbclient", 2, KV_FBCLIENT_FUNCTIONS)
+
+// The table; throws ib::Error when the client library can not be opened.
+const FbClient& fbclient();
+
+} // namespace ib::detail
+
+#define KV_FBCLIENT_CALL(f) ib::detail::fbclient().f
+#define fb_interpret KV_FBCLIENT_CALL(fb_interpret)
+#define isc_attach_database KV_FBCLIENT_CALL(isc_attach_database)
+#define isc_detach_database KV_FBCLIENT_CALL(isc_detach_database)
+#define isc_drop_database KV_FBCLIENT_CALL(isc_drop_database)
+#define isc_start_transaction KV_FBCLIENT_CALL(isc_start_transaction)
+#define isc_commit_transaction KV_FBCLIENT_CALL(isc_commit_transaction)
+#define isc_commit_retaining KV_FBCLIENT_CALL(isc_commit_retaining)
+#define isc_rollback_transaction KV_FBCLIENT_CALL(isc_rollback_transaction)
+#define isc_rollback_retaining KV_FBCLIENT_CALL(isc_rollback_retaining)
+#define isc_dsql_allocate_statement KV_FBCLIENT_CALL(isc_dsql_allocate_statement)
+#define isc_dsql_prepare KV_FBCLIENT_CALL(isc_dsql_prepare)
+#define isc_dsql_describe KV_FBCLIENT_CALL(isc_dsql_describe)
+#define isc_dsql_describe_bind KV_FBCLIENT_CALL(isc_dsql_describe_bind)
+#define isc_dsql_execute KV_FBCLIENT_CALL(isc_dsql_execute)
+#define isc_dsql_execute2 KV_FBCLIENT_CALL(isc_dsql_execute2)
+#define isc_dsql_execute_immediate KV_FBCLIENT_CALL(isc_dsql_execute_immediate)
+#define isc_dsql_fetch KV_FBCLIENT_CALL(isc_dsql_fetch)
+#define isc_dsql_free_statement KV_FBCLIENT_CALL(isc_dsql_free_statement)
+#define isc_dsql_sql_info KV_FBCLIENT_CALL(isc_dsql_sql_info)
+#define isc_open_blob2 KV_FBCLIENT_CALL(isc_open_blob2)
+#define isc_create_blob2 KV_FBCLIENT_CALL(isc_create_blob2)
+#define isc_get_segment KV_FBCLIENT_CALL(isc_get_segment)
+#define isc_put_segment KV_FBCLIENT_CALL(isc_put_segment)
+#define isc_close_blob KV_FBCLIENT_CALL(isc_close_blob)
+#define isc_cancel_blob KV_FBCLIENT_CALL(isc_cancel_blob)
+#define isc_service_attach KV_FBCLIENT_CALL(isc_service_attach)
+#define isc_service_detach KV_FBCLIENT_CALL(isc_service_detach)
+#define isc_service_start KV_FBCLIENT_CALL(isc_service_start)
+#define isc_service_query KV_FBCLIENT_CALL(isc_service_query)
+#define isc_vax_integer KV_FBCLIENT_CALL(isc_vax_integer)
+#define isc_sqlcode KV_FBCLIENT_CALL(isc_sqlcode)
 
 namespace ib::detail {
 

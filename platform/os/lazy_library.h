@@ -1,9 +1,10 @@
 // A C library the program opens the first time it is used, not at its start.
 //
 // The program's start loads and relocates every library it is linked with
-// before main() runs; the print system's, the spreadsheet and zip libraries
-// and OpenSSL's crypto library bring dozens more with them, none of which the
-// way to the login window needs. A file that uses such a library includes
+// before main() runs; the print system's, the spreadsheet, zip and barcode
+// libraries, OpenSSL's crypto library and the Firebird client bring dozens
+// more with them (or are large themselves), none of which the way to the
+// login window needs. A file that uses such a library includes
 // its headers for the declarations only and reaches the functions through a
 // table filled when the library is opened:
 //
@@ -29,15 +30,17 @@
     ok = ((api.f = reinterpret_cast<decltype(&::f)>(library.resolve(KV_LAZY_STR(f)))) != nullptr) && ok;
 
 // Declares struct Api with one pointer per function of FUNCTIONS,
-// `static const Api* load()`: the table, or nullptr when lib<name>.so.<major>
-// can not be opened or lacks one of them, and `get()`: *load(). Use it inside
-// an unnamed namespace: each file has a table of its own.
-#define KV_LAZY_LIBRARY(Api, name, major, FUNCTIONS)                                                         \
+// `static const Api* load()`: the table, or nullptr when lib<name>.so.<version>
+// can not be opened or lacks one of them, and `get()`: *load(). version is
+// the number the library's file name ends with, as written (4, 2.11). Use it
+// inside an unnamed namespace (each file has a table of its own) or in a
+// header shared by the files of one library's users (one table for them all).
+#define KV_LAZY_LIBRARY(Api, name, version, FUNCTIONS)                                                       \
     struct Api {                                                                                             \
         FUNCTIONS(KV_LAZY_POINTER)                                                                           \
         static const Api* load() {                                                                           \
             static const Api* const loaded = []() -> const Api* {                                            \
-                static QLibrary library(QStringLiteral(name), major);                                        \
+                static QLibrary library(QStringLiteral(name), QStringLiteral(KV_LAZY_STR2(version)));         \
                 if (!library.load()) return nullptr;                                                         \
                 static Api api;                                                                              \
                 bool ok = true;                                                                              \

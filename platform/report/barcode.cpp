@@ -1,8 +1,18 @@
 #include "platform/report/barcode.h"
 
+#include "platform/os/lazy_library.h"
+
 #include <zint.h>
 
 namespace report {
+
+namespace {
+// libzint is opened when the first barcode is drawn (platform/os/lazy_library.h):
+// the program's start does not load it. Its file name carries its minor
+// version too (libzint.so.2.11).
+#define KV_ZINT_FUNCTIONS(X) X(ZBarcode_Create) X(ZBarcode_Delete) X(ZBarcode_Encode_and_Buffer_Vector)
+KV_LAZY_LIBRARY(ZintLib, "zint", 2.11, KV_ZINT_FUNCTIONS)
+} // namespace
 
 int eanCheckDigit(const QString& digits) {
     // Weights 3,1,3,... from the rightmost digit.
@@ -63,8 +73,11 @@ bool eanPayload(const QString& text, int length, bool calcChecksum, QString* pay
 }
 
 struct Symbol {
-    zint_symbol* s = ZBarcode_Create();
-    ~Symbol() { ZBarcode_Delete(s); }
+    const ZintLib* zint = ZintLib::load();
+    zint_symbol* s = zint ? zint->ZBarcode_Create() : nullptr;
+    ~Symbol() {
+        if (s) zint->ZBarcode_Delete(s);
+    }
 };
 
 } // namespace
@@ -118,7 +131,7 @@ std::shared_ptr<const BarcodeShape> encodeBarcode(BarcodeType type, const QStrin
     sym.s->show_hrt = showText ? 1 : 0;
     if (symbology == BARCODE_QRCODE) sym.s->option_1 = 2; // error correction M
     const QByteArray bytes = payload.toUtf8();
-    const int rc = ZBarcode_Encode_and_Buffer_Vector(sym.s, reinterpret_cast<const unsigned char*>(bytes.constData()),
+    const int rc = sym.zint->ZBarcode_Encode_and_Buffer_Vector(sym.s, reinterpret_cast<const unsigned char*>(bytes.constData()),
                                                      int(bytes.size()), 0);
     if (rc >= ZINT_ERROR || !sym.s->vector) {
         *error = QStringLiteral("Barkod oluşturulamadı (%1): %2").arg(text, QString::fromUtf8(sym.s->errtxt));
