@@ -146,7 +146,7 @@ TForm44::TForm44(ib::Query* header, ib::Query* lines, QWidget* parent)
         s.foreground = Qt::white;
         s.evenWhenSelected = true;
         return s;
-    });
+    }, {QStringLiteral("SFATTUTAR")});
     layout->addWidget(cxGrid1, 1);
 
     // 4. the cover while the till is locked

@@ -470,7 +470,8 @@ void TForm12::buildWidgets() {
             s.foreground = Qt::white;
             s.evenWhenSelected = true;
             return s;
-        });
+        },
+        {QStringLiteral("SFATTUTAR")});
 
     cxDBLabel1->bind(ib1, QStringLiteral("SATGENELTOP"));
     cxDBLabel1->setDisplayFormat(QStringLiteral("#,##0.00"));

@@ -247,6 +247,7 @@ void DataGrid::bindModel(DataSetModel* model) {
             if (filter_ || !textFilter_.isEmpty()) proxy_->invalidateRows();
             recomputeFooter();
         });
+        modelLinks_ << connect(model, &DataSetModel::rowRefreshed, this, &DataGrid::rowRefreshed);
         modelLinks_ << connect(model, &DataSetModel::cellEdited, this,
                                [this](int row, int col) { emit editValueChanged(row, col, fieldOfColumn(col)); });
         modelLinks_ << connect(model, &QObject::destroyed, this, [this] { proxy_->setSourceModel(nullptr); });
@@ -363,9 +364,27 @@ void DataGrid::setSelectionColors(const QColor& background, const QColor& foregr
     viewport()->update();
 }
 
-void DataGrid::setRowStyler(RowStyler styler) {
+void DataGrid::setRowStyler(RowStyler styler, const QStringList& readsFields) {
     styler_ = std::move(styler);
+    stylerFields_ = readsFields;
     viewport()->update();
+}
+
+// A refresh read other values into a dataset row: the model repainted the
+// cells that show them; what the styler or the filter reads may be elsewhere.
+void DataGrid::rowRefreshed(int row, const QList<int>& fields) {
+    if (filter_) proxy_->invalidateRows();
+    if (!styler_) return;
+    bool restyle = stylerFields_.isEmpty();
+    if (ib::Query* ds = dataSet(); ds && !restyle)
+        for (const QString& name : stylerFields_)
+            if (const ib::Field* f = ds->findField(name); !f || fields.contains(f->index())) {
+                restyle = true;
+                break;
+            }
+    if (!restyle) return;
+    const int v = viewRow(row);
+    if (v >= 0) viewport()->update(QRect(0, rowViewportPosition(v), viewport()->width(), rowHeight(v)));
 }
 
 DataGrid::RowStyle DataGrid::rowStyle(int viewRow, bool selected) const {

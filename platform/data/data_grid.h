@@ -103,7 +103,9 @@ public:
     void setSelectionColors(const QColor& background, const QColor& foreground, bool bold = false);
     QColor selectionBackground() const { return selBg_; }
     QColor selectionForeground() const { return selFg_; }
-    void setRowStyler(RowStyler styler);
+    // readsFields: the fields the styler reads (a refresh that changes none
+    // of them leaves the rows' look alone); empty: it may read any field.
+    void setRowStyler(RowStyler styler, const QStringList& readsFields = {});
     // The colours a row is painted with (what the delegate uses).
     RowStyle rowStyle(int viewRow, bool selected) const;
     void setEmptyText(const QString& text);
@@ -193,6 +195,7 @@ private:
 
     void bindModel(DataSetModel* model);
     void followDataSet(int row);
+    void rowRefreshed(int row, const QList<int>& fields);
     void recomputeFooter();
     QString groupKey(int dataSetRow) const;
     int firstVisibleColumn() const;
@@ -220,6 +223,7 @@ private:
     QColor selBg_{0, 0, 128}, selFg_{Qt::white};
     bool selBold_ = false;
     RowStyler styler_;
+    QStringList stylerFields_;
     QString emptyText_;
     bool readOnly_ = false;
     bool enterMoves_ = true;

@@ -52,6 +52,7 @@ void DataSetModel::connectDataSet() {
         emit dataChanged(index(row, 0), index(row, int(cols_.size()) - 1));
         emit contentChanged();
     });
+    links_ << connect(ds, &ib::Query::rowRefreshed, this, &DataSetModel::onRowRefreshed);
     links_ << connect(ds, &ib::Query::rowInserted, this, [this](int row) {
         row = qBound(0, row, rows_);
         beginInsertRows({}, row, row);
@@ -92,6 +93,23 @@ void DataSetModel::onReset() {
     if (autoColumns_) rebuildAutoColumns();
     endResetModel();
     emit contentChanged();
+}
+
+void DataSetModel::onRowRefreshed(int row, const QList<int>& fields) {
+    if (row < 0 || row >= rows_) return onReset();
+    // Only the cells of the fields read with another value are repainted
+    // (a computed column may read any field).
+    bool shown = false;
+    for (int c = 0; c < cols_.size(); ++c) {
+        const Column& col = cols_.at(c);
+        const bool changed = col.kind == Column::Kind::Computed ||
+                             (col.kind == Column::Kind::Field && fields.contains(fieldIndex(col.field)));
+        if (!changed) continue;
+        shown = true;
+        emit dataChanged(index(row, c), index(row, c));
+    }
+    emit rowRefreshed(row, fields);
+    if (shown) emit contentChanged();
 }
 
 void DataSetModel::rebuildAutoColumns() {

@@ -121,12 +121,17 @@ signals:
     // A user edit was written into the field (the grid's EditValueChanged).
     void cellEdited(int row, int column);
     void editFailed(const QString& message);
-    // Rows or values changed in any way (footer sums listen to this).
+    // Rows or values changed in any way (footer sums listen to this); after
+    // a refresh only when a column shows a changed field.
     void contentChanged();
+    // A refresh read these fields (dataset field indexes) of a row with other
+    // values; the cells of the columns showing them have had dataChanged.
+    void rowRefreshed(int row, const QList<int>& fieldIndexes);
 
 private:
     void connectDataSet();
     void onReset();
+    void onRowRefreshed(int row, const QList<int>& fields);
     void rebuildAutoColumns();
     int fieldIndex(const QString& name) const;
     QVariant parseForField(const ib::Field& f, const QVariant& v, bool* ok) const;

@@ -318,7 +318,10 @@ public:
     void post();
     void cancel();
     void deleteRecord();
-    void refresh(); // re-runs the select and keeps the cursor on the same key/row
+    // Re-runs the select and keeps the cursor on the same key/row; the views
+    // hear of the rows that changed (rowRefreshed), or of a reset when the
+    // rows, the columns or the cursor's row are others.
+    void refresh();
     bool modified() const;
 
     void disableControls();
@@ -346,6 +349,10 @@ signals:
     void reset();                  // opened, closed, refreshed: everything may differ
     void currentChanged(int row0); // cursor moved (-1 when none)
     void rowChanged(int row0);     // values of a row changed (edit buffer or post)
+    // A refresh that read the same columns and as many rows, the cursor on
+    // the same row, tells of each row read with other values, and which
+    // fields (their indexes) differ, instead of a reset.
+    void rowRefreshed(int row0, const QList<int>& fieldIndexes);
     void rowInserted(int row0);
     void rowRemoved(int row0);
     void rowsFetched(int firstRow0, int count); // rows read on demand, appended at the end

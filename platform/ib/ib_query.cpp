@@ -10,6 +10,12 @@ namespace ib {
 
 namespace {
 
+// The same value as a view shows it: of one type, both null or equal.
+bool sameValue(const QVariant& a, const QVariant& b) {
+    if (a.typeId() != b.typeId() || a.isNull() != b.isNull()) return false;
+    return a.isNull() || a == b;
+}
+
 QString trUpper(const QString& s) {
     QString r = s;
     for (QChar& c : r) {
@@ -294,7 +300,8 @@ struct Query::Impl {
             fetchRows(std::max(packet, count - int(rows.size())));
     }
 
-    void buildFields(const std::vector<detail::Column>& cols) {
+    // False when the fields were made anew (another shape of columns).
+    bool buildFields(const std::vector<detail::Column>& cols) {
         QStringList names;
         for (const auto& c : cols) {
             QString n = c.name;
@@ -306,7 +313,7 @@ struct Query::Impl {
         for (size_t i = 0; same && i < cols.size(); ++i)
             same = fields[i]->name() == names[int(i)] && fields[i]->type() == cols[i].type &&
                    fields[i]->scale() == cols[i].scale;
-        if (same) return;
+        if (same) return true;
         // Fields of the old shape stay alive (a screen may still hold one)
         // but belong to no column any more.
         for (auto& f : fields) {
@@ -317,6 +324,8 @@ struct Query::Impl {
         for (size_t i = 0; i < cols.size(); ++i)
             fields.push_back(
                 std::make_unique<Field>(q, int(i), names[int(i)], cols[i].type, cols[i].size, cols[i].scale));
+
+        return false;
     }
 
     void loadRows(std::vector<QVariantList>&& r) {
@@ -1071,8 +1080,8 @@ void Query::refresh() {
     const QVariant keyValue = key ? d->value(key->index()) : QVariant();
     const int oldCur = d->cur;
     std::vector<QVariantList> rows = d->runSelect();
-    d->buildFields(d->stmt->columns());
-    d->rows = std::move(rows);
+    const bool sameFields = d->buildFields(d->stmt->columns());
+    std::swap(d->rows, rows); // rows: what the views show until now
     const int size = int(d->rows.size());
     int pos = -1;
     if (key && keyValue.isValid()) {
@@ -1088,7 +1097,19 @@ void Query::refresh() {
     d->bof = pos <= 0;
     d->eof = size == 0;
     if (!d->quiet()) {
-        emit reset();
+        if (sameFields && rows.size() == d->rows.size() && pos == oldCur) {
+            // The same rows read again: the views repaint what differs.
+            for (int r = 0; r < size; ++r) {
+                const QVariantList& was = rows[size_t(r)];
+                const QVariantList& now = d->rows[size_t(r)];
+                QList<int> changed;
+                for (qsizetype c = 0; c < now.size(); ++c)
+                    if (c >= was.size() || !sameValue(was[c], now[c])) changed << int(c);
+                if (!changed.isEmpty()) emit rowRefreshed(r, changed);
+            }
+        } else {
+            emit reset();
+        }
         emit currentChanged(d->cur);
     }
     if (AfterRefresh) AfterRefresh(*this);
