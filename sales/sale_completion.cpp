@@ -114,7 +114,8 @@ QHash<const ib::Database*, qint64>& heldSales() {
     return held;
 }
 
-// The statements of these functions, prepared once per connection.
+// The statements of these functions and of connectionStatement's other
+// callers, prepared once per connection.
 using StatementKey = std::pair<const ib::Database*, QString>;
 std::map<StatementKey, std::unique_ptr<ib::Statement>>& connectionStatements() {
     static std::map<StatementKey, std::unique_ptr<ib::Statement>> statements;
@@ -137,7 +138,14 @@ void watchConnection(ib::Database* db) {
     });
 }
 
-ib::Statement& connectionStatement(ib::Database* db, ib::Transaction* tr, const QString& sql) {
+void noteHeld(ib::Database* db, qint64 satId) {
+    watchConnection(db);
+    heldSales().insert(db, satId);
+}
+
+} // namespace
+
+ib::Statement& sales::connectionStatement(ib::Database* db, ib::Transaction* tr, const QString& sql) {
     watchConnection(db);
     std::unique_ptr<ib::Statement>& st = connectionStatements()[{db, sql}];
     if (!st) {
@@ -148,13 +156,6 @@ ib::Statement& connectionStatement(ib::Database* db, ib::Transaction* tr, const 
     }
     return *st;
 }
-
-void noteHeld(ib::Database* db, qint64 satId) {
-    watchConnection(db);
-    heldSales().insert(db, satId);
-}
-
-} // namespace
 
 bool sales::takeSale(ib::Database* db, ib::Transaction* tr, qint64 satId) {
     // Whatever the answer, the connection's other holds are gone (or, on an
@@ -582,34 +583,25 @@ void SaleCompletion::run(const QString& sql, const QVariantMap& params) {
     st.close();
 }
 
-ib::Query& SaleCompletion::query(const QString& sql) {
-    ib::Query& h = *m_link.header;
-    std::unique_ptr<ib::Query>& q = m_queries[sql];
-    if (!q) {
-        q = std::make_unique<ib::Query>(h.database(), h.transaction());
-        q->setSQL(sql);
-    }
-    q->close();
-    return *q;
-}
-
 bool SaleCompletion::readMark(qint64 satId, Mark& mark) {
-    ib::Query& q = query(QStringLiteral("select CIHAZ, TOPLAM, NAKIT, KART, FISNO, ZNO, EKUNO, FISZAMAN "
-                                        "from SFISISARET where SATID = :ID"));
+    ib::Statement& q = statement(QStringLiteral("select CIHAZ, TOPLAM, NAKIT, KART, FISNO, ZNO, EKUNO, FISZAMAN "
+                                                "from SFISISARET where SATID = :ID"));
     q.paramByName(QStringLiteral("ID")).setAsInteger(satId);
-    q.open();
-    if (q.isEmpty()) return false;
-    mark.device = q.fieldByName(QStringLiteral("CIHAZ")).asString();
-    mark.sent.Total = quint64(q.fieldByName(QStringLiteral("TOPLAM")).asLargeInt());
-    mark.sent.Cash = quint64(q.fieldByName(QStringLiteral("NAKIT")).asLargeInt());
-    mark.sent.Credit = quint64(q.fieldByName(QStringLiteral("KART")).asLargeInt());
-    mark.sent.ReceiptNo = quint32(q.fieldByName(QStringLiteral("FISNO")).asLargeInt());
-    mark.sent.ZNo = quint32(q.fieldByName(QStringLiteral("ZNO")).asLargeInt());
-    mark.sent.Eku = quint32(q.fieldByName(QStringLiteral("EKUNO")).asLargeInt());
-    const ib::Field& t = q.fieldByName(QStringLiteral("FISZAMAN"));
-    if (!t.isNull()) mark.receiptTime = t.asDateTime();
+    q.execQuery();
+    const bool found = !q.eof();
+    if (found) {
+        mark.device = q.fieldByName(QStringLiteral("CIHAZ")).toString();
+        mark.sent.Total = quint64(q.fieldByName(QStringLiteral("TOPLAM")).toLongLong());
+        mark.sent.Cash = quint64(q.fieldByName(QStringLiteral("NAKIT")).toLongLong());
+        mark.sent.Credit = quint64(q.fieldByName(QStringLiteral("KART")).toLongLong());
+        mark.sent.ReceiptNo = quint32(q.fieldByName(QStringLiteral("FISNO")).toLongLong());
+        mark.sent.ZNo = quint32(q.fieldByName(QStringLiteral("ZNO")).toLongLong());
+        mark.sent.Eku = quint32(q.fieldByName(QStringLiteral("EKUNO")).toLongLong());
+        const QVariant t = q.fieldByName(QStringLiteral("FISZAMAN"));
+        if (!t.isNull()) mark.receiptTime = t.toDateTime();
+    }
     q.close();
-    return true;
+    return found;
 }
 
 void SaleCompletion::deleteMark(qint64 satId) {
@@ -677,14 +669,17 @@ SaleCompletion::Pending SaleCompletion::resolvePending(Result& stop) {
             stop = Result::Held;
             return Pending::Stop;
         }
-        ib::Query& q = query(QStringLiteral("select SATFISNO, SATAK from SBASLIK where SATID = :ID"));
+        ib::Statement& q = statement(QStringLiteral("select SATFISNO, SATAK from SBASLIK where SATID = :ID"));
         q.paramByName(QStringLiteral("ID")).setAsInteger(id);
-        q.open();
-        if (!q.isEmpty() && q.fieldByName(QStringLiteral("SATAK")).asString() == QLatin1String("K")) {
+        q.execQuery();
+        const bool found = !q.eof();
+        const QString satak = found ? q.fieldByName(QStringLiteral("SATAK")).toString() : QString();
+        fisNo = found ? q.fieldByName(QStringLiteral("SATFISNO")).toString().trimmed() : QString();
+        q.close();
+        if (satak == QLatin1String("K")) {
             stop = Result::Refused; // closed meanwhile (by another run)
             return Pending::Stop;
         }
-        fisNo = q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("SATFISNO")).asString().trimmed();
         if (!fisNo.isEmpty()) {
             syncFiscalData(id); // the till's row shows the fiscal data as stored
             return Pending::Booked;

@@ -72,6 +72,9 @@ class Transaction;
 class QDate;
 
 namespace sales {
+// A statement prepared once on that connection and kept as long as the
+// connection lives (its parameters as last set); it runs in tr.
+ib::Statement& connectionStatement(ib::Database* db, ib::Transaction* tr, const QString& sql);
 // Takes the open sale for this connection's till (SATIS_TUT): true when no
 // other live till holds it. Taking one lets go of the others this till held.
 bool takeSale(ib::Database* db, ib::Transaction* tr, qint64 satId);
@@ -165,9 +168,8 @@ private:
     void focusBarcode();
     void execProcedure(const QString& sql, const QVariant& stid);
     // The completion's statements and selects, each prepared once on the
-    // header's connection and kept.
+    // header's connection and kept (its parameters as last set).
     ib::Statement& statement(const QString& sql);
-    ib::Query& query(const QString& sql); // closed, its parameters as last set
     void run(const QString& sql, const QVariantMap& params);
     double subtotal(); // ARA_TOPLAM_HESAPLA's first value
     void storeTotals(double s);
@@ -197,5 +199,4 @@ private:
     sales::TillBinding m_link;
     bool m_busy = false;
     std::map<QString, std::unique_ptr<ib::Statement>> m_statements;
-    std::map<QString, std::unique_ptr<ib::Query>> m_queries;
 };

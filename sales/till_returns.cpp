@@ -8,6 +8,7 @@
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
 #include "sales/retail_till.h"
+#include "sales/sale_completion.h"
 #include "shell/barcode_queries.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
@@ -494,16 +495,23 @@ void iadeDus(TillBinding& link) {
 }
 
 void iadeDusTamamla(qint64 satId) {
-    const auto rows = select(
-        QStringLiteral("select SATFATNO, SATALAN1, SATAK from SBASLIK where SATID = :id"), {{"id", satId}});
-    if (rows.isEmpty()) return;
-    const QString no = returnNumberOf(rows.first()["SATALAN1"].toString());
+    // Every completed sale asks: the select stays prepared on the connection.
+    ib::Statement& q = connectionStatement(
+        dm1->ib1, dm1->ibt1, QStringLiteral("select SATFATNO, SATALAN1, SATAK from SBASLIK where SATID = :id"));
+    q.paramByName(QStringLiteral("id")).setValue(satId);
+    q.execQuery();
+    const bool found = !q.eof();
+    const QString satFatNo = found ? q.fieldByName(QStringLiteral("SATFATNO")).toString() : QString();
+    const QString note = found ? q.fieldByName(QStringLiteral("SATALAN1")).toString() : QString();
+    q.close();
+    if (!found) return;
+    const QString no = returnNumberOf(note);
     if (no.isEmpty()) return;
     const std::optional<Account> acc = returnsAccount();
     if (!acc) return;
     exec(QStringLiteral("update SBASLIK set SATALAN1 = :note where SATFATNO = :no and SATFIRMAID = :cid "
                         "and (SATALAN1 is null or SATALAN1 = '')"),
-         {{"note", kUsedPrefix + rows.first()["SATFATNO"].toString()}, {"no", no}, {"cid", acc->cid}});
+         {{"note", kUsedPrefix + satFatNo}, {"no", no}, {"cid", acc->cid}});
     dm1->commit();
 }
 
