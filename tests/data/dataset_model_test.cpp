@@ -86,6 +86,41 @@ TEST(DataSetModelTest, FollowsInsertEditPostCancelDeleteAndReopen) {
     EXPECT_EQ(column(m, 2), (QStringList{"ÇAY", "İNCİR", "ŞEKER"}));
 }
 
+// A refresh of the same rows repaints only the cells that show a changed
+// value; a field no column shows changes nothing on screen.
+TEST(DataSetModelTest, ARefreshRepaintsOnlyTheChangedCells) {
+    datatest::Db db;
+    auto q = db.products();
+    DataSetModel m(q.get());
+    m.setColumns({Column::rowNumber(), Column::of("UAD", "Ürün Adı"), Column::of("FIYAT", "Fiyat", 0, "#,##0.00")});
+    QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+    QSignalSpy content(&m, &DataSetModel::contentChanged);
+    QSignalSpy refreshed(&m, &DataSetModel::rowRefreshed);
+
+    db.exec("update URUN set ADET = 9 where UID = 1"); // not shown
+    q->refresh();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(content.count(), 0);
+    ASSERT_EQ(refreshed.count(), 1);
+    EXPECT_EQ(refreshed.last().at(0).toInt(), 0);
+
+    db.exec("update URUN set FIYAT = 12 where UID = 2");
+    q->refresh();
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.last().at(0).toModelIndex(), m.index(1, 2));
+    EXPECT_EQ(changed.last().at(1).toModelIndex(), m.index(1, 2));
+    EXPECT_EQ(content.count(), 1);
+    EXPECT_EQ(m.index(1, 2).data().toString(), "12,00");
+
+    db.exec("delete from URUN where UID = 3");
+    q->refresh();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(m.rowCount(), 2);
+}
+
 TEST(DataSetModelTest, RefusedEditsLeaveTheRecordAlone) {
     datatest::Db db;
     auto q = db.products();

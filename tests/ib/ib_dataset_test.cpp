@@ -315,6 +315,51 @@ TEST(IbDataset, SignalsForViews) {
     EXPECT_FALSE(q.controlsDisabled());
 }
 
+// A refresh that finds the same rows tells the views which values changed;
+// other rows, other columns or another cursor row are a reset.
+TEST(IbDataset, RefreshTellsWhichFieldsChanged) {
+    Products t;
+    Query& q = t.q;
+    q.open();
+    q.setRecNo(2);
+    QSignalSpy reset(&q, &Query::reset);
+    QSignalSpy current(&q, &Query::currentChanged);
+    QSignalSpy refreshed(&q, &Query::rowRefreshed);
+
+    q.refresh(); // nothing changed
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(refreshed.count(), 0);
+    ASSERT_EQ(current.count(), 1);
+    EXPECT_EQ(current.last().at(0).toInt(), 1);
+
+    t.exec("update urun set fiyat = 25 where uid = 2");
+    t.exec("update urun set ad = null where uid = 3"); // a value becoming null counts too
+    q.refresh();
+    EXPECT_EQ(reset.count(), 0);
+    ASSERT_EQ(refreshed.count(), 2);
+    EXPECT_EQ(refreshed.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(refreshed.at(0).at(1).value<QList<int>>(), QList<int>{q.fieldByName("FIYAT").index()});
+    EXPECT_EQ(refreshed.at(1).at(0).toInt(), 2);
+    EXPECT_EQ(refreshed.at(1).at(1).value<QList<int>>(), QList<int>{q.fieldByName("AD").index()});
+    EXPECT_DOUBLE_EQ(q.fieldByName("FIYAT").asFloat(), 25);
+    EXPECT_EQ(q.recNo(), 2);
+
+    refreshed.clear();
+    t.exec("insert into urun (uid, ad, fiyat) values (4, 'ERİK', 40)");
+    q.refresh(); // another number of rows
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_TRUE(refreshed.isEmpty());
+    EXPECT_EQ(q.recordCount(), 4);
+    EXPECT_EQ(q.fieldByName("UID").asInteger(), 2);
+
+    t.exec("delete from urun where uid = 1");
+    t.exec("insert into urun (uid, ad, fiyat) values (5, 'DUT', 50)");
+    q.refresh(); // as many rows, the cursor's key on another row
+    EXPECT_EQ(reset.count(), 2);
+    EXPECT_TRUE(refreshed.isEmpty());
+    EXPECT_EQ(q.fieldByName("UID").asInteger(), 2);
+}
+
 // A view that hears of the cancelled new row must find the dataset already
 // back in Browse, with the row gone: posting from that handler would write a
 // record that no longer exists.
