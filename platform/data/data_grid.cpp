@@ -598,10 +598,20 @@ void DataGrid::recomputeFooter() {
             }
         }
     }
-    updateGeometries();
-    footer_->update();
+    placeFooter();
+    if (!footer_->isHidden()) footer_->update();
     groups_->refresh();
     emit footerChanged();
+}
+
+int DataGrid::footerHeight() const { return footerVisible() ? fontMetrics().height() + 8 : 0; }
+
+void DataGrid::placeFooter() {
+    // The table's own geometry (header, scroll bars) follows rows and
+    // columns by itself; laying it out again on every value that changes
+    // measures the header's captions each time.
+    const int h = footerHeight();
+    if (viewportMargins().bottom() != h || footer_->isHidden() == (h > 0)) updateGeometries();
 }
 
 // ---- grouping
@@ -859,7 +869,7 @@ void DataGrid::updateGeometries() {
     if (busy) return;
     busy = true;
     QTableView::updateGeometries();
-    const int h = footerVisible() ? fontMetrics().height() + 8 : 0;
+    const int h = footerHeight();
     QMargins m = viewportMargins();
     if (m.bottom() != h) {
         m.setBottom(h);

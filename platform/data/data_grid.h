@@ -197,6 +197,10 @@ private:
     void followDataSet(int row);
     void rowRefreshed(int row, const QList<int>& fields);
     void recomputeFooter();
+    int footerHeight() const; // 0 without footer items
+    // The viewport's bottom margin and the footer's place, laid out again
+    // only when the footer comes, goes or changes its height.
+    void placeFooter();
     QString groupKey(int dataSetRow) const;
     int firstVisibleColumn() const;
     // Rows of the sorted and filtered rows model ("proxy rows": the data rows
