@@ -76,6 +76,46 @@ private:
     DataGrid* grid_;
 };
 
+// The captions' row. Qt measures its height from the captions' text (text
+// shaping) on every layout of the rows, that is after every row that comes
+// or goes; the measure is kept while the captions, the hidden columns, the
+// sort mark, the font and the style stay the same.
+class GridHeader : public QHeaderView {
+public:
+    explicit GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    QSize sizeHint() const override {
+        QString key;
+        if (QAbstractItemModel* m = model()) {
+            for (int c = 0; c < count(); ++c) {
+                key += isSectionHidden(c) ? QStringLiteral("\x01") : m->headerData(c, orientation()).toString();
+                key += QChar(0);
+            }
+        }
+        key += QString::number(isSortIndicatorShown() ? sortIndicatorSection() : -1) + QChar(0) +
+               QString::number(int(sortIndicatorOrder()));
+        if (!measured_.isValid() || key != key_) {
+            key_ = key;
+            measured_ = QHeaderView::sizeHint();
+        }
+        return measured_;
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) measured_ = QSize();
+        return QHeaderView::event(e);
+    }
+    bool viewportEvent(QEvent* e) override {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) measured_ = QSize();
+        return QHeaderView::viewportEvent(e);
+    }
+
+private:
+    mutable QString key_;
+    mutable QSize measured_;
+};
+
 // A display pattern Excel understands as it is ("#,##0.00", "#####0.00").
 QString excelNumberFormat(const QString& displayFormat) {
     static const QRegularExpression plain(QStringLiteral("^[#0.,]+(;[-#0.,]+){0,2}$"));
@@ -169,6 +209,7 @@ bool GridProxy::lessThan(const QModelIndex& left, const QModelIndex& right) cons
 DataGrid::DataGrid(QWidget* parent)
     : QTableView(parent), proxy_(new GridProxy(this)), groups_(new GridGroupModel(this, proxy_)),
       footer_(new GridFooter(this)) {
+    setHorizontalHeader(new GridHeader(this));
     QTableView::setModel(proxy_);
     setItemDelegate(new GridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
