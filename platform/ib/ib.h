@@ -324,6 +324,11 @@ public:
     void refresh();
     bool modified() const;
 
+    // Values set while held reach the views as one rowChanged when the
+    // last hold ends, instead of one for every field (holds nest).
+    void holdRowSignals();
+    void releaseRowSignals();
+
     void disableControls();
     void enableControls();
     bool controlsDisabled() const;

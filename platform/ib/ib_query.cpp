@@ -4,6 +4,8 @@
 #include "platform/ib/sqlparams.h"
 #include "platform/os/number_value.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace ib {
@@ -154,6 +156,7 @@ struct Query::Impl {
     std::unique_ptr<detail::Stmt> stmt;
     QString preparedFor;
     std::vector<std::unique_ptr<Field>> fields;
+    QHash<QString, Field*> fieldsByName; // as the fields are named
     std::vector<std::unique_ptr<Field>> retired;
     std::vector<QVariantList> rows;
     int cur = -1;
@@ -169,6 +172,8 @@ struct Query::Impl {
     bool affectedPending = false;
     QString affectedSql;
     int disableCount = 0;
+    int rowHold = 0;         // holdRowSignals() depth
+    bool rowPending = false; // a value changed while held
     int packet = 0;         // rows per fetch step; 0: everything at open
     bool pending = false;   // the select's cursor still holds rows
     SelectRunner selectRunner;
@@ -225,6 +230,9 @@ struct Query::Impl {
     }
 
     Field* find(const QString& name) const {
+        // Names are unique without regard to case: the name as written
+        // finds its field at once, another spelling by comparing.
+        if (Field* f = fieldsByName.value(name)) return f;
         for (const auto& f : fields)
             if (f->name().compare(name, Qt::CaseInsensitive) == 0) return f.get();
         return nullptr;
@@ -321,10 +329,12 @@ struct Query::Impl {
             retired.push_back(std::move(f));
         }
         fields.clear();
-        for (size_t i = 0; i < cols.size(); ++i)
+        fieldsByName.clear();
+        for (size_t i = 0; i < cols.size(); ++i) {
             fields.push_back(
                 std::make_unique<Field>(q, int(i), names[int(i)], cols[i].type, cols[i].size, cols[i].scale));
-
+            fieldsByName.insert(names[int(i)], fields.back().get());
+        }
         return false;
     }
 
@@ -480,7 +490,10 @@ struct Query::Impl {
         if (f.readOnly) throw Error(QStringLiteral("Field '%1' cannot be modified").arg(f.name()));
         buf[f.index()] = coerce(f, v);
         modified = true;
-        if (!quiet()) emit q->rowChanged(cur);
+        if (rowHold > 0)
+            rowPending = true;
+        else if (!quiet())
+            emit q->rowChanged(cur);
         if (q->OnFieldChange) q->OnFieldChange(f);
     }
 
@@ -1119,6 +1132,16 @@ bool Query::modified() const {
     return d->modified;
 }
 
+void Query::holdRowSignals() {
+    ++d->rowHold;
+}
+
+void Query::releaseRowSignals() {
+    if (d->rowHold == 0 || --d->rowHold > 0 || !d->rowPending) return;
+    d->rowPending = false;
+    if (!d->quiet() && d->cur >= 0) emit rowChanged(d->cur);
+}
+
 void Query::disableControls() {
     ++d->disableCount;
 }
@@ -1150,7 +1173,17 @@ void writeRecord(Query& q, RecordWrite how, const std::function<void(Query&)>& f
         case RecordWrite::Current:
             break;
         }
-        if (fill) fill(q);
+        if (fill) {
+            // The views hear of the new values once, not field by field.
+            q.holdRowSignals();
+            try {
+                fill(q);
+            } catch (...) {
+                q.releaseRowSignals();
+                throw;
+            }
+            q.releaseRowSignals();
+        }
         q.post();
     } catch (...) {
         q.cancel();
