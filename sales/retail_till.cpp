@@ -1266,11 +1266,11 @@ void TForm12::dip_toplam_hesapla() {
     ibToplam->open();
     const double toplam = TrFormat::roundHalfAwayFromZero(ibToplam->fieldByName("TOPLAM").asFloat(), 4);
     ibToplam->close();
-    ib1->edit();
-    ib1->fieldByName("SATGENELTOP").setAsFloat(toplam);
-    ib1->fieldByName("SATVERILEN").setAsFloat(toplam);
-    ib1->fieldByName("SATPARAUSTU").setAsFloat(0);
-    ib1->post();
+    ib::writeRecord(*ib1, ib::RecordWrite::Edit, [toplam](ib::Query& h) {
+        h.fieldByName("SATGENELTOP").setAsFloat(toplam);
+        h.fieldByName("SATVERILEN").setAsFloat(toplam);
+        h.fieldByName("SATPARAUSTU").setAsFloat(0);
+    });
 }
 
 void TForm12::basligiSifirla() {

@@ -363,9 +363,18 @@ void DBText::bind(ib::Query* dataSet, const QString& field) { link_->bind(dataSe
 
 void DBText::setDisplayFormat(const QString& f) {
     displayFormat_ = f;
+    shown_ = false;
     showValue();
 }
 
-void DBText::showValue() { setText(TrFormat::display(displayFormat_, link_->value())); }
+void DBText::showValue() {
+    // Every change of the record comes here; the text is formatted again
+    // only when the value is another.
+    const QVariant v = link_->value();
+    if (shown_ && v.typeId() == shownValue_.typeId() && v == shownValue_) return;
+    shown_ = true;
+    shownValue_ = v;
+    setText(TrFormat::display(displayFormat_, v));
+}
 
 } // namespace data

@@ -205,6 +205,8 @@ private:
     void showValue();
     FieldLink* link_;
     QString displayFormat_;
+    bool shown_ = false;
+    QVariant shownValue_; // the value the text shows
 };
 
 } // namespace data
