@@ -170,7 +170,7 @@ void TForm12::buildDataSets() {
     ib1 = sorgu("ib1");
     sales::bindSaleHeader(*ib1);
     ib2 = sorgu("ib2");
-    sales::bindSaleLines(*ib2);
+    sales::bindSaleLines(*ib2, true);
     ib2->setRefreshSQL(QStringLiteral("select * from SFATDETAY where SFATID = :SFATID"));
     ib2->setSQL(kSatirlar);
     ib4 = sorgu("ib4");

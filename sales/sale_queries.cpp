@@ -10,13 +10,15 @@ namespace {
 
 // Makes q write whole rows of table through its key.
 void bindWholeRows(ib::Query& q, const QString& table, const QStringList& cols, const QString& key,
-                   const QString& generator) {
+                   const QString& generator, const QStringList& returning = {}) {
     QStringList marks, sets;
     for (const QString& c : cols) {
         marks << QLatin1Char(':') + c;
         if (c != key) sets << c + QStringLiteral(" = :") + c;
     }
-    q.setInsertSQL(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(", "), marks.join(", ")));
+    QString insert = QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(", "), marks.join(", "));
+    if (!returning.isEmpty()) insert += QStringLiteral(" returning ") + returning.join(", ");
+    q.setInsertSQL(insert);
     q.setModifySQL(QStringLiteral("update %1 set %2 where %3 = :OLD_%3").arg(table, sets.join(", "), key));
     q.setDeleteSQL(QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(table, key));
     q.setGeneratorField(key, generator);
@@ -93,9 +95,10 @@ void bindSaleHeader(ib::Query& q) {
                   QStringLiteral("GEN_SBASLIK_ID"));
 }
 
-void bindSaleLines(ib::Query& q) {
+void bindSaleLines(ib::Query& q, bool readBack) {
+    static const QStringList stored = saleLineColumns() + QStringList{"SFATISK", "SFATSAAT"};
     bindWholeRows(q, QStringLiteral("SFATDETAY"), saleLineColumns(), QStringLiteral("SFATID"),
-                  QStringLiteral("GEN_SFATDETAY_ID"));
+                  QStringLiteral("GEN_SFATDETAY_ID"), readBack ? stored : QStringList());
 }
 
 } // namespace sales

@@ -65,8 +65,10 @@ const QStringList& saleHeaderColumns(); // SBASLIK
 const QStringList& saleLineColumns();   // SFATDETAY (SFATSAAT and SFATISK are the database's own)
 
 // Makes q write whole rows of SBASLIK (key SATID from GEN_SBASLIK_ID) or of
-// SFATDETAY (key SFATID from GEN_SFATDETAY_ID) through its key.
+// SFATDETAY (key SFATID from GEN_SFATDETAY_ID) through its key. With
+// readBack a line comes back from its insert as stored (every column, the
+// triggers' SFATUID, SFATISK and SFATSAAT too), in the same round trip.
 void bindSaleHeader(ib::Query& q);
-void bindSaleLines(ib::Query& q);
+void bindSaleLines(ib::Query& q, bool readBack = false);
 
 } // namespace sales

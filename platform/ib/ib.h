@@ -307,7 +307,9 @@ public:
     void setInsertSQL(const QString& sql);
     void setModifySQL(const QString& sql);
     void setDeleteSQL(const QString& sql);
-    void setRefreshSQL(const QString& sql); // re-reads the current row after post
+    // Re-reads the current row after post; an insert or modify statement
+    // that returns the row (RETURNING) is read instead and needs none.
+    void setRefreshSQL(const QString& sql);
     void setGeneratorField(const QString& field, const QString& generator, int increment = 1);
     bool canModify() const;
 

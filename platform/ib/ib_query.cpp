@@ -1007,18 +1007,19 @@ void Query::post() {
     d->checkActive();
     if (!d->editing()) return;
     if (BeforePost) BeforePost(*this);
-    if (d->state == DataSetState::Insert)
-        d->runEdit(d->insertSql, d->buf, d->old);
-    else
-        d->runEdit(d->modifySql, d->buf, d->old);
-    if (!d->refreshSql.text.trimmed().isEmpty()) {
-        std::vector<QVariantList> got;
+    Impl::EditSql& write = d->state == DataSetState::Insert ? d->insertSql : d->modifySql;
+    std::vector<QVariantList> got;
+    d->runEdit(write, d->buf, d->old, &got);
+    // A write that returns the row as stored (RETURNING) is its own refresh.
+    Impl::EditSql* read = &write;
+    if (got.empty() && !d->refreshSql.text.trimmed().isEmpty()) {
+        read = &d->refreshSql;
         d->runEdit(d->refreshSql, d->buf, d->old, &got);
-        if (!got.empty()) {
-            const auto& cols = d->refreshSql.stmt->columns();
-            for (size_t c = 0; c < cols.size(); ++c)
-                if (Field* f = d->find(cols[c].name)) d->buf[f->index()] = got.front()[qsizetype(c)];
-        }
+    }
+    if (!got.empty()) {
+        const auto& cols = read->stmt->columns();
+        for (size_t c = 0; c < cols.size(); ++c)
+            if (Field* f = d->find(cols[c].name)) d->buf[f->index()] = got.front()[qsizetype(c)];
     }
     d->rows[size_t(d->cur)] = d->buf;
     d->buf.clear();

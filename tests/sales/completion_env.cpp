@@ -25,7 +25,7 @@ TillStandIn::TillStandIn(ib::Database* db, ib::Transaction* tr) {
     ib1 = new ib::Query(m_db, m_tr, this);
     sales::bindSaleHeader(*ib1);
     ib2 = new ib::Query(m_db, m_tr, this);
-    sales::bindSaleLines(*ib2);
+    sales::bindSaleLines(*ib2, true);
     ib2->setRefreshSQL(QStringLiteral("select * from SFATDETAY where SFATID = :SFATID"));
     ib4 = new ib::Query(m_db, m_tr, this);
 
