@@ -246,6 +246,23 @@ TEST_F(GridTest, ClicksDoubleClicksAndTheWheel) {
     QApplication::setWheelScrollLines(3);
 }
 
+// The captions' row is measured again when what it shows changes: a larger
+// font, a caption of two lines.
+TEST_F(GridTest, CaptionsRowFollowsFontAndCaptions) {
+    QHeaderView* h = grid->horizontalHeader();
+    const int before = h->sizeHint().height();
+    q->append(); // rows coming keep the measure
+    EXPECT_EQ(h->sizeHint().height(), before);
+    q->cancel();
+    QFont big = grid->font();
+    big.setPointSize(big.pointSize() * 2);
+    grid->setFont(big);
+    const int bigger = h->sizeHint().height();
+    EXPECT_GT(bigger, before);
+    grid->dataSetModel()->updateColumn(2, [](Column& c) { c.caption = "Ürün\nAdı"; });
+    EXPECT_GT(h->sizeHint().height(), bigger);
+}
+
 TEST_F(GridTest, EmptyListShowsItsText) {
     grid->setEmptyText("Data Yok");
     q->close();

@@ -190,6 +190,23 @@ TEST(IbDataset, EditOnEmptyInsertsAndRefreshSqlRereads) {
     EXPECT_EQ(ro.state(), DataSetState::Browse);
 }
 
+// An insert that returns the row (RETURNING) is read back from its own
+// answer; a write without one is read back by the refresh statement.
+TEST(IbDataset, InsertReturningTheRowNeedsNoRefresh) {
+    Products t;
+    Query& q = t.q;
+    q.setInsertSQL("insert into urun (uid, ad, fiyat) values (:uid, :ad, :fiyat) returning uid, ad, fiyat, degisti");
+    q.setRefreshSQL("select 99 as degisti from rdb$database");
+    q.open();
+    writeRecord(q, RecordWrite::Append, [](Query& r) { r.fieldByName("AD").setAsString("ERİK"); });
+    EXPECT_EQ(q.fieldByName("UID").asInteger(), 101);
+    EXPECT_EQ(q.fieldByName("DEGISTI").asInteger(), 0); // the column's default, as stored
+    EXPECT_EQ(q.rowValue(3, 3).toInt(), 0);
+    writeRecord(q, RecordWrite::Edit, [](Query& r) { r.fieldByName("AD").setAsString("ERİK2"); });
+    EXPECT_EQ(q.fieldByName("DEGISTI").asInteger(), 99);
+    EXPECT_EQ(t.dbRows().last(), "101 ERİK2  1");
+}
+
 TEST(IbDataset, EventsFireInOrder) {
     Products t;
     Query& q = t.q;
@@ -313,6 +330,25 @@ TEST(IbDataset, SignalsForViews) {
     q.enableControls();
     EXPECT_EQ(reset.count(), resets + 1);
     EXPECT_FALSE(q.controlsDisabled());
+
+    // The values writeRecord sets reach the views at once, then the post.
+    q.first();
+    changed.clear();
+    writeRecord(q, RecordWrite::Edit, [](Query& r) {
+        r.fieldByName("AD").setAsString("A");
+        r.fieldByName("FIYAT").setAsFloat(1);
+        r.fieldByName("DEGISTI").setAsInteger(2);
+    });
+    EXPECT_EQ(changed.count(), 2);
+    // A fill that fails lets go of the hold: an edit after it is heard field by field.
+    EXPECT_THROW(writeRecord(q, RecordWrite::Edit, [](Query& r) { r.fieldByName("YOK").setAsString("x"); }),
+                 ib::Error);
+    changed.clear();
+    q.edit();
+    q.fieldByName("AD").setAsString("B");
+    q.fieldByName("fiyat").setAsFloat(2);
+    EXPECT_EQ(changed.count(), 2);
+    q.cancel();
 }
 
 // A refresh that finds the same rows tells the views which values changed;
