@@ -1,16 +1,18 @@
 // One running copy per user session, and a way to ask it to close.
 //
-// The first instance listens on a local socket of a fixed name ("kavrun.exe"
-// plus the user id). A later instance finds it by connecting; when the user
+// The first instance listens on a local (Unix) socket of a fixed name
+// ("kavrun.exe" plus the user id) in the temporary folder, open to this user
+// alone. A later instance finds it by connecting; when the user
 // wants the running copy ended, the later one sends "CLOSE" and the first
 // closes its main window the ordinary way (logout row, disconnect), so no
 // uncommitted work is lost to a hard kill.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace shell {
 
@@ -40,10 +42,15 @@ signals:
     void closeRequested();
 
 private:
+    struct Client;
     void onNewConnection();
+    void readClient(Client* c);
+    void dropClient(Client* c);
 
     QString m_name;
-    QLocalServer* m_server = nullptr;
+    int m_listenFd = -1;
+    QSocketNotifier* m_listenNotifier = nullptr;
+    QList<Client*> m_clients;
 };
 
 } // namespace shell

@@ -11,8 +11,11 @@
 #include "shell/single_instance.h"
 #include "tests/fixtures/signing_key.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSslKey>
@@ -24,6 +27,7 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -312,6 +316,61 @@ TEST(ShellNet, SecondInstanceAsksTheFirstToClose) {
     shell::SingleInstance later(name);
     EXPECT_FALSE(later.anotherRunning());
     EXPECT_TRUE(later.acquire()); // also over a socket file left behind
+}
+
+// Copies of earlier versions speak over Qt's local sockets: the same file in
+// the temporary folder, the same words.
+TEST(ShellNet, SingleInstanceMeetsCopiesOnQtLocalSockets) {
+    const QString name = "kavrun-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        shell::SingleInstance first(name);
+        ASSERT_TRUE(first.acquire());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(QDir::tempPath() + "/" + name).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u); // this user's alone
+        QSignalSpy asked(&first, &shell::SingleInstance::closeRequested);
+        QLocalSocket older;
+        older.connectToServer(name);
+        ASSERT_TRUE(older.waitForConnected(2000));
+        older.write("CLOSE\n");
+        QByteArray answer;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&]() {
+                answer += older.readAll();
+                return answer.contains("OK");
+            },
+            5000));
+        EXPECT_EQ(asked.count(), 1);
+    }
+    EXPECT_FALSE(QFile::exists(QDir::tempPath() + "/" + name)); // released with its file
+
+    QLocalServer olderServer;
+    ASSERT_TRUE(olderServer.listen(name));
+    bool running = false, answered = false;
+    std::thread later([&]() {
+        shell::SingleInstance other(name);
+        running = other.anotherRunning();
+        answered = other.askOtherToClose(5000);
+    });
+    bool heard = false;
+    QList<QLocalSocket*> peers;
+    QObject::connect(&olderServer, &QLocalServer::newConnection, [&]() {
+        while (QLocalSocket* c = olderServer.nextPendingConnection()) {
+            peers << c;
+            QObject::connect(c, &QLocalSocket::readyRead, [&heard, c]() {
+                if (!c->readAll().contains("CLOSE")) return;
+                heard = true;
+                c->write("OK\n");
+                c->flush();
+            });
+        }
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return heard; }, 10000));
+    later.join();
+    EXPECT_TRUE(running);
+    EXPECT_TRUE(answered);
+    shell::SingleInstance blocked(name);
+    EXPECT_FALSE(blocked.acquire()); // the older copy holds the channel
 }
 
 TEST(ShellNet, StartUpWithAnotherInstanceRunning) {
