@@ -15,7 +15,9 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QMap>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -233,6 +235,26 @@ TEST(Download, AsyncCallbackRunsOnceWithTheResult) {
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(got.ok);
     EXPECT_EQ(contents(tmp.filePath("a.bin")), "MZ binary body");
+}
+
+// This PC's address: the first IPv4 address, not loopback, of an interface
+// that is up, in the system's order; Qt's list of interfaces is the yardstick.
+TEST(Net, LocalAddressIsTheFirstLiveInterfacesAsQtListsThem) {
+    quint32 expected = 0, fallback = 0;
+    for (const QNetworkInterface& ni : QNetworkInterface::allInterfaces()) {
+        const auto f = ni.flags();
+        for (const QNetworkAddressEntry& e : ni.addressEntries()) {
+            const QHostAddress a = e.ip();
+            if (a.protocol() != QAbstractSocket::IPv4Protocol || a.isLoopback()) continue;
+            const bool live = (f & QNetworkInterface::IsUp) && (f & QNetworkInterface::IsRunning) &&
+                              !(f & QNetworkInterface::IsLoopBack);
+            if (live && !expected) expected = a.toIPv4Address();
+            if (!fallback) fallback = a.toIPv4Address();
+        }
+    }
+    if (!expected) expected = fallback ? fallback : QHostAddress(QHostAddress::LocalHost).toIPv4Address();
+    EXPECT_EQ(LocalIPAddress(), expected);
+    EXPECT_EQ(LocalIPText(), QHostAddress(expected).toString());
 }
 
 TEST(Net, TcpPortTest) {
