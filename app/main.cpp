@@ -18,11 +18,18 @@
 #include <QElapsedTimer>
 #include <QWindow>
 
+#include <memory>
+
 int main(int argc, char** argv) {
+    // The fonts are found on a thread while the application and the main
+    // form are built (the first text makes Qt read the machine's whole font
+    // list).
+    auto fonts = std::make_unique<shell::FontsAhead>();
     QApplication app(argc, argv);
     shell::setupApplication(app);
+    fonts->start();
     shell::installShutdownSignals(); // SIGTERM, SIGINT, SIGHUP end it as its close does
-    app::registerScreens();
+    TForm3::provideEntries = app::registerScreens; // with the frame, after the login
     if (qEnvironmentVariableIsSet("KAVRUN_QUIT_AT_LOGIN")) {
         TForm3::execLogin = [](TForm1& login) {
             login.show();
@@ -47,5 +54,6 @@ int main(int argc, char** argv) {
     }
     delete dm1;
     dm1 = nullptr;
+    fonts.reset(); // its thread uses the application's font list
     return rc;
 }

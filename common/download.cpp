@@ -1,144 +1,40 @@
 #include "common/download.h"
 
-#include <QDir>
+#include "common/net_api.h"
+
+#include <QCoreApplication>
 #include <QEventLoop>
-#include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
-#include <QSaveFile>
-#include <QSslConfiguration>
 #include <QTimer>
-#include <QUrl>
 
 namespace {
-
-// One download: owns its manager, so it can run in any thread.
-class DownloadJob : public QObject {
-public:
-    DownloadJob(const QString& url, const QString& fileName, int timeoutMs,
-                std::function<void(const DownloadResult&)> done)
-        : m_fileName(fileName), m_done(std::move(done)) {
-        const QUrl u = QUrl::fromUserInput(url);
-        if (!u.isValid() || (u.scheme() != QLatin1String("http") && u.scheme() != QLatin1String("https"))) {
-            QTimer::singleShot(0, this, [this] { finish({false, 0, QStringLiteral("Geçersiz adres")}); });
-            return;
-        }
-        QNetworkRequest req(u);
-        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        req.setTransferTimeout(timeoutMs);
-        if (u.scheme() == QLatin1String("https")) {
-            QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-            ssl.setProtocol(QSsl::TlsV1_2OrLater);
-            ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-            req.setSslConfiguration(ssl);
-        }
-        m_reply = m_manager.get(req);
-        QObject::connect(m_reply, &QNetworkReply::readyRead, this, [this] { onData(); });
-        QObject::connect(m_reply, &QNetworkReply::finished, this, [this] { onFinished(); });
-        m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_timedOut = true;
-            if (m_reply) m_reply->abort();
-        });
-        m_timer.start(timeoutMs);
-    }
-
-private:
-    bool statusOk() const {
-        const int s = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        return s >= 200 && s < 300;
-    }
-
-    void onData() {
-        if (m_failed || !statusOk()) return;
-        if (!m_file) {
-            QDir().mkpath(QFileInfo(m_fileName).absolutePath());
-            m_file = std::make_unique<QSaveFile>(m_fileName);
-            m_file->setDirectWriteFallback(false);
-            if (!m_file->open(QIODevice::WriteOnly)) {
-                m_failed = true;
-                m_error = m_file->errorString();
-                m_reply->abort();
-                return;
-            }
-        }
-        const QByteArray chunk = m_reply->readAll();
-        if (m_file->write(chunk) != chunk.size()) {
-            m_failed = true;
-            m_error = m_file->errorString();
-            m_reply->abort();
-        }
-    }
-
-    void onFinished() {
-        m_timer.stop();
-        DownloadResult r;
-        r.httpStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (!m_failed && m_reply->error() == QNetworkReply::NoError && statusOk()) onData();
-        if (m_failed) {
-            r.error = m_error;
-        } else if (m_timedOut) {
-            r.error = QStringLiteral("Zaman aşımı");
-        } else if (m_reply->error() != QNetworkReply::NoError) {
-            r.error = m_reply->errorString();
-        } else if (!statusOk()) {
-            r.error = QStringLiteral("HTTP %1").arg(r.httpStatus);
-        } else {
-            if (!m_file) { // an empty 2xx body
-                m_file = std::make_unique<QSaveFile>(m_fileName);
-                m_file->setDirectWriteFallback(false);
-                if (!m_file->open(QIODevice::WriteOnly)) r.error = m_file->errorString();
-            }
-            if (r.error.isEmpty()) {
-                r.ok = m_file->commit();
-                if (!r.ok) r.error = m_file->errorString();
-                m_file.reset();
-            }
-        }
-        if (m_file) {
-            m_file->cancelWriting();
-            m_file.reset(); // the temporary file goes with it
-        }
-        m_reply->deleteLater();
-        m_reply = nullptr;
-        finish(r);
-    }
-
-    void finish(const DownloadResult& r) {
-        if (m_done) m_done(r);
-        m_done = nullptr;
-        deleteLater();
-    }
-
-    QNetworkAccessManager m_manager;
-    QPointer<QNetworkReply> m_reply;
-    QTimer m_timer;
-    QString m_fileName;
-    std::unique_ptr<QSaveFile> m_file;
-    std::function<void(const DownloadResult&)> m_done;
-    QString m_error;
-    bool m_failed = false;
-    bool m_timedOut = false;
-};
-
+const QString kNoModule = QStringLiteral("Ağ modülü açılamadı");
 } // namespace
 
 void downloadFile(const QString& url, const QString& fileName, QObject* context,
                   std::function<void(const DownloadResult&)> done, int timeoutMs) {
     QPointer<QObject> guard(context);
-    new DownloadJob(url, fileName, timeoutMs, [guard, context, done](const DownloadResult& r) {
+    auto finish = [guard, context, done](const DownloadResult& r) {
         if (!done || (context && !guard)) return;
         done(r);
-    });
+    };
+    const net::Api* n = net::module();
+    if (!n) {
+        // As a download would: the answer comes later, on the same thread.
+        QTimer::singleShot(0, context ? context : QCoreApplication::instance(),
+                           [finish]() { finish({false, 0, kNoModule}); });
+        return;
+    }
+    n->download(url, fileName, timeoutMs, finish);
 }
 
 DownloadResult downloadFileBlocking(const QString& url, const QString& fileName, int timeoutMs) {
+    const net::Api* n = net::module();
+    if (!n) return {false, 0, kNoModule};
     QEventLoop loop;
     DownloadResult result;
     bool finished = false;
-    new DownloadJob(url, fileName, timeoutMs, [&](const DownloadResult& r) {
+    n->download(url, fileName, timeoutMs, [&](const DownloadResult& r) {
         result = r;
         finished = true;
         loop.quit();

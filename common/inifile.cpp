@@ -118,8 +118,9 @@ bool IniFile::writeText(const QString& text, QFileDevice::Permissions perms) {
     return true;
 }
 
-QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
-    const QStringList lines = readLines();
+namespace {
+QString readStringIn(const QStringList& lines, const QString& section, const QString& key,
+                     const QString& defaultValue) {
     int header, end;
     findSection(lines, section, header, end);
     if (header < 0) return defaultValue;
@@ -128,6 +129,22 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
         if (keyOf(lines.at(i), k, v) && same(k, key)) return v;
     }
     return defaultValue;
+}
+} // namespace
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
+    return readStringIn(readLines(), section, key, defaultValue);
+}
+
+IniFile::Snapshot IniFile::snapshot() const {
+    Snapshot s;
+    s.m_lines = readLines();
+    return s;
+}
+
+QString IniFile::Snapshot::readString(const QString& section, const QString& key,
+                                      const QString& defaultValue) const {
+    return readStringIn(m_lines, section, key, defaultValue);
 }
 
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {

@@ -36,6 +36,19 @@ public:
     bool deleteKey(const QString& section, const QString& key);
     bool eraseSection(const QString& section);
 
+    // The file as it is now, read once, for reading many keys together (the
+    // start-up reads some thirty): the same answers as readString gives.
+    class Snapshot {
+    public:
+        QString readString(const QString& section, const QString& key,
+                           const QString& defaultValue = QString()) const;
+
+    private:
+        friend class IniFile;
+        QStringList m_lines;
+    };
+    Snapshot snapshot() const;
+
     // Writes whole text (used when creating a file), with the permissions given.
     bool writeText(const QString& text, QFileDevice::Permissions perms);
 

@@ -1,6 +1,7 @@
 #include "shell/app_setup.h"
 
 #include "common/trformat.h"
+#include "shell/picture/fonts.h"
 
 #include <QApplication>
 #include <QFont>
@@ -11,6 +12,9 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QStyleFactory>
+
+#include <dlfcn.h>
+#include <future>
 
 namespace shell {
 
@@ -135,6 +139,42 @@ QIcon programIcon() {
     return QIcon(new ProgramIconEngine);
 }
 
+namespace {
+void readFontConfiguration() {
+    // Qt's own copy of fontconfig, taken only when it is loaded already.
+    void* fc = ::dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_NOLOAD);
+    if (!fc) return;
+    if (auto init = reinterpret_cast<int (*)()>(::dlsym(fc, "FcInit"))) init();
+    ::dlclose(fc);
+}
+} // namespace
+
+struct FontsAhead::Thread {
+    std::promise<bool> go; // true: the application exists; false: give up
+    std::future<void> done;
+    bool told = false;
+};
+
+FontsAhead::FontsAhead() : m_thread(new Thread) {
+    m_thread->done = std::async(std::launch::async, [go = m_thread->go.get_future()]() mutable {
+        readFontConfiguration();
+        if (!go.get()) return;
+        QFontDatabase::families();
+    });
+}
+
+void FontsAhead::start() {
+    if (m_thread->told) return;
+    m_thread->told = true;
+    m_thread->go.set_value(true);
+}
+
+FontsAhead::~FontsAhead() {
+    if (!m_thread->told) m_thread->go.set_value(false);
+    m_thread->done.wait();
+    delete m_thread;
+}
+
 void setupApplication(QApplication& app) {
     // Qt does its own scaling per screen; there is no process-wide switch to turn off.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
@@ -145,9 +185,8 @@ void setupApplication(QApplication& app) {
 
     TrFormat::applyToApplication();
 
-    const QString family = defaultFontFamily();
-    if (family != QLatin1String("Arial")) QFont::insertSubstitution(QStringLiteral("Arial"), family);
-    QFont font(family);
+    useArialOrItsSubstitute();
+    QFont font(QStringLiteral("Arial"));
     font.setPointSize(app.font().pointSize() > 0 ? app.font().pointSize() : 9);
     QApplication::setFont(font);
 }

@@ -23,4 +23,26 @@ QIcon programIcon();
 
 void setupApplication(QApplication& app);
 
+// The fonts found on a thread of their own while the program starts. Before
+// the first font, fontconfig reads its configuration (some fifty files of the
+// machine's) and Qt lists every font; together the larger part of the time
+// the first text takes. Made before the application, the thread reads the
+// configuration at once (fontconfig needs nothing of Qt and may be used from
+// every thread); once start() says that the application exists, it has Qt
+// list the fonts (Qt's font list may be used from every thread) while the
+// data module and the main form are built. Lives shorter than the
+// application: its destructor waits for the thread.
+class FontsAhead {
+public:
+    FontsAhead();
+    ~FontsAhead();
+    FontsAhead(const FontsAhead&) = delete;
+    FontsAhead& operator=(const FontsAhead&) = delete;
+    void start();
+
+private:
+    struct Thread;
+    Thread* m_thread = nullptr;
+};
+
 } // namespace shell

@@ -11,6 +11,7 @@
 #include "shell/connection_settings.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
+#include "shell/picture/login_picture.h"
 #include "shell/schema_version.h"
 #include "shell/single_instance.h"
 
@@ -20,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -35,35 +35,19 @@ int (*TForm1::execSettings)(QDialog&) = [](QDialog& d) { return d.exec(); };
 namespace {
 const QString kMakerPage = QStringLiteral("https://www.kavrun.com.tr");
 
-// The login's picture: the program's mark on the shop's colours.
-QPixmap loginPicture() {
-    QPixmap pm(220, 250);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, 0, pm.height());
-    g.setColorAt(0, QColor(0x6F, 0x3F, 0x9E));
-    g.setColorAt(1, QColor(0x22, 0x91, 0xFF));
-    p.setBrush(g);
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(pm.rect(), 14, 14);
-    p.setPen(Qt::white);
-    QFont big(QStringLiteral("Arial"));
-    big.setPixelSize(96);
-    big.setBold(true);
-    p.setFont(big);
-    p.drawText(QRect(0, 20, pm.width(), 130), Qt::AlignCenter, QStringLiteral("K"));
-    QFont name(QStringLiteral("Arial"));
-    name.setPixelSize(28);
-    name.setBold(true);
-    p.setFont(name);
-    p.drawText(QRect(0, 150, pm.width(), 40), Qt::AlignCenter, QStringLiteral("KAVRUN"));
-    QFont small(QStringLiteral("Arial"));
-    small.setPixelSize(12);
-    p.setFont(small);
-    p.drawText(QRect(0, 195, pm.width(), 40), Qt::AlignCenter,
-               QStringLiteral("Uzak yardım için tıklayınız.."));
-    return pm;
+// Colours and weights by palette and font, not by style sheets: a style
+// sheet puts the whole window under Qt's style-sheet style, which costs the
+// start-up more than the rest of the window.
+void setTextColour(QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, c);
+    w->setPalette(p);
+}
+
+void setBold(QWidget* w) {
+    QFont f = w->font();
+    f.setBold(true);
+    w->setFont(f);
 }
 
 } // namespace
@@ -80,7 +64,6 @@ TForm1::TForm1(QWidget* parent) : QDialog(parent) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xF4, 0xEF, 0xFA));
     setPalette(pal);
-    setStyleSheet(QStringLiteral("#Form1 { border: 2px solid #6F3F9E; }"));
 
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(18, 18, 18, 18);
@@ -88,7 +71,7 @@ TForm1::TForm1(QWidget* parent) : QDialog(parent) {
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(loginPicture());
+    Image1->setPixmap(QPixmap::fromImage(shell::builtLoginPicture()));
     Image1->setToolTip(QStringLiteral("Uzak yardım için tıklayınız.."));
     Image1->setCursor(Qt::PointingHandCursor);
     Image1->installEventFilter(this);
@@ -103,7 +86,7 @@ TForm1::TForm1(QWidget* parent) : QDialog(parent) {
     tf.setPixelSize(20);
     tf.setBold(true);
     title->setFont(tf);
-    title->setStyleSheet(QStringLiteral("color: #4B2A6E;"));
+    setTextColour(title, QColor(0x4B, 0x2A, 0x6E));
     right->addWidget(title);
 
     auto* grid = new QGridLayout;
@@ -140,7 +123,8 @@ TForm1::TForm1(QWidget* parent) : QDialog(parent) {
 
     Label3 = new QLabel(QStringLiteral("...."), this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setStyleSheet(QStringLiteral("color: #B00020; font-weight: bold;"));
+    setTextColour(Label3, QColor(0xB0, 0x00, 0x20));
+    setBold(Label3);
     right->addWidget(Label3);
 
     auto button = [this](const QString& name, const QString& caption) {
@@ -151,8 +135,13 @@ TForm1::TForm1(QWidget* parent) : QDialog(parent) {
         return b;
     };
     Button1 = button(QStringLiteral("Button1"), QStringLiteral("Giriş"));
-    Button1->setStyleSheet(
-        QStringLiteral("QPushButton { background: #6F3F9E; color: white; font-weight: bold; }"));
+    {
+        QPalette bp = Button1->palette();
+        bp.setColor(QPalette::Button, QColor(0x6F, 0x3F, 0x9E));
+        bp.setColor(QPalette::ButtonText, Qt::white);
+        Button1->setPalette(bp);
+        setBold(Button1);
+    }
     Button2 = button(QStringLiteral("Button2"), QStringLiteral("Ayarlar"));
     Button3 = button(QStringLiteral("Button3"), QStringLiteral("Yardım"));
     Button4 = button(QStringLiteral("Button4"), QStringLiteral("Çıkış"));
@@ -167,7 +156,7 @@ TForm1::TForm1(QWidget* parent) : QDialog(parent) {
     Label4 = new QLabel(this);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setAlignment(Qt::AlignRight);
-    Label4->setStyleSheet(QStringLiteral("color: #6F3F9E;"));
+    setTextColour(Label4, QColor(0x6F, 0x3F, 0x9E));
     right->addWidget(Label4);
 
     connect(Button1, &QPushButton::clicked, this, [this]() { Giris(); });
@@ -200,6 +189,19 @@ TForm1::~TForm1() {
     if (Form1 == this) Form1 = nullptr;
 }
 
+void TForm1::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    // The frameless window's 2-pixel border.
+    QPainter p(this);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x6F, 0x3F, 0x9E));
+    const QRect r = rect();
+    p.drawRect(QRect(r.left(), r.top(), r.width(), 2));
+    p.drawRect(QRect(r.left(), r.bottom() - 1, r.width(), 2));
+    p.drawRect(QRect(r.left(), r.top(), 2, r.height()));
+    p.drawRect(QRect(r.right() - 1, r.top(), 2, r.height()));
+}
+
 void TForm1::done(int r) {
     // Closed before the main window showed: no good login.
     if (!Form3->isVisible()) Form3->giris = QStringLiteral("H");
@@ -208,6 +210,7 @@ void TForm1::done(int r) {
 
 bool TForm1::Giris() {
     TForm3& f = *Form3;
+    f.waitForAuxiliariesEnded();
     try {
         dm1->ib1->close();
         f.giris = QStringLiteral("H");

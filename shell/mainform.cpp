@@ -2,6 +2,7 @@
 
 #include "common/capitals.h"
 #include "common/db_error.h"
+#include "common/net_api.h"
 #include "common/download.h"
 #include "common/kvayarlar.h"
 #include "common/netutil.h"
@@ -36,14 +37,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QNetworkAccessManager>
-#include <QNetworkInformation>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPen>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
@@ -241,13 +238,11 @@ private:
 };
 
 std::function<int(TForm1&)> TForm3::execLogin = [](TForm1& f) { return f.exec(); };
+std::function<void()> TForm3::provideEntries;
 
 std::function<bool()> TForm3::internetAvailable = []() {
-    if (!QNetworkInformation::instance())
-        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-    const QNetworkInformation* ni = QNetworkInformation::instance();
-    if (!ni) return true; // nothing tells us otherwise; the request itself will fail
-    return ni->reachability() != QNetworkInformation::Reachability::Disconnected;
+    const net::Api* n = net::module();
+    return !n || n->online(); // without the module nothing tells us otherwise; the request itself fails
 };
 
 // ---------------------------------------------------------------- construction
@@ -263,9 +258,6 @@ TForm3::TForm3(QWidget* parent, Entries entries) : QMainWindow(parent) {
     IBQuery1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
     IBQuery1->setObjectName(QStringLiteral("IBQuery1"));
 
-    m_http = new QNetworkAccessManager(this);
-    m_http->setTransferTimeout(5000);
-
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(5000);
@@ -280,6 +272,15 @@ TForm3::TForm3(QWidget* parent, Entries entries) : QMainWindow(parent) {
 void TForm3::buildEntries() {
     if (m_entriesBuilt) return;
     m_entriesBuilt = true;
+    if (provideEntries) std::exchange(provideEntries, {})();
+    // The status bar's host lays its panels out at once, which asks the
+    // fonts for their sizes: it comes with the frame, not before the login.
+    statusBar()->setObjectName(QStringLiteral("StatusBarHost"));
+    statusBar()->addWidget(StatusBar1, 1);
+    StatusBar1->show();
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->setPalette(QApplication::palette());
+    statusBar()->setAutoFillBackground(true);
     buildMenus();
     buildToolbar();
     shell::setRegistryListener([this](const QString& entry) { refreshEntry(entry); });
@@ -536,11 +537,7 @@ void TForm3::buildToolbar() {
 
 void TForm3::buildStatusBar() {
     StatusBar1 = new TStatusBar(this);
-    statusBar()->setObjectName(QStringLiteral("StatusBarHost"));
-    statusBar()->addWidget(StatusBar1, 1);
-    statusBar()->setSizeGripEnabled(false);
-    statusBar()->setPalette(QApplication::palette());
-    statusBar()->setAutoFillBackground(true);
+    StatusBar1->hide(); // until it goes into the window's status bar with the entries
     StatusBar1->setPanelText(0, QStringLiteral("Kullanıcı:"));
     StatusBar1->setPanelText(4, QStringLiteral("Destek: destek@kavrun.com.tr"));
     StatusBar1->setPanelText(7, QString::number(VersionNumber));
@@ -647,36 +644,42 @@ void TForm3::ayar_oku() {
     IniFile ini = KvAyarlar::file();
     const QString b = QStringLiteral("BAGLANTI");
     const QString g = QStringLiteral("GENEL");
-    // Written only when it changed: the write makes the file durable on disk,
-    // which on a busy disk is the slowest step before the login window.
+    // LOCAL_IP is written only when it changed: the write makes the file
+    // durable on disk, which on a busy disk is the slowest step before the
+    // login window. Every key comes from one reading of the file (read again
+    // after that write).
     const QString ip = LocalIPText();
-    if (ini.readString(b, "LOCAL_IP", QStringLiteral("\n")) != ip) ini.writeString(b, "LOCAL_IP", ip);
-    LOCAL_IP = ini.readString(b, "LOCAL_IP");
-    SUNUCU_IP = ini.readString(b, "SUNUCU_IP");
-    PC_TIPI = ini.readString(b, "PC_TIPI");
-    UYGULAMA_ADRES = ini.readString(b, "UYGULAMA_ADRES");
-    DB_ADRES = ini.readString(b, "DB_ADRES");
-    RAPOR_ADRES = ini.readString(b, "RAPOR_ADRES");
-    UPDATE_ADRES = ini.readString(b, "UPDATE_ADRES");
-    KULLANICI = ini.readString(b, "KULLANICI");
-    DB_SIFRE = ini.readString(b, "DB_SIFRE");
-    BESLI = ini.readString(g, "5LI");
-    UCLU = ini.readString(g, "3LU");
-    RAF1 = ini.readString(g, "RAF1");
-    RAF2 = ini.readString(g, "RAF2");
-    RAF3 = ini.readString(g, "RAF3");
-    RAF4 = ini.readString(g, "RAF4");
-    POS_YAZICI = ini.readString(g, "POS_YAZICI");
-    RAPOR_YAZICI = ini.readString(g, "RAPOR_YAZICI");
-    FIS_DETAY_ONAY = ini.readString(g, "FIS_DETAY_ONAY");
-    BARKOD_FIYAT = ini.readString(g, "BARKOD_FIYAT");
-    BARKOD_TARIH = ini.readString(g, "BARKOD_TARIH");
-    BARKOD_FIRMA_ADI = ini.readString(g, "BARKOD_FIRMA_ADI");
-    FIS_BASLIGI = ini.readString(g, "FIS_BASLIGI");
-    INSTAGRAM_ADRES = ini.readString(g, "INSTAGRAM_ADRES");
-    RAF_BARKODU_BASLIGI = ini.readString(g, "RAF_BARKODU_BASLIGI");
-    OSF = ini.readString(g, "OSF");
-    EKRAN2 = ini.readString(g, "EKRAN2");
+    IniFile::Snapshot read = ini.snapshot();
+    if (read.readString(b, "LOCAL_IP", QStringLiteral("\n")) != ip) {
+        ini.writeString(b, "LOCAL_IP", ip);
+        read = ini.snapshot();
+    }
+    LOCAL_IP = read.readString(b, "LOCAL_IP");
+    SUNUCU_IP = read.readString(b, "SUNUCU_IP");
+    PC_TIPI = read.readString(b, "PC_TIPI");
+    UYGULAMA_ADRES = read.readString(b, "UYGULAMA_ADRES");
+    DB_ADRES = read.readString(b, "DB_ADRES");
+    RAPOR_ADRES = read.readString(b, "RAPOR_ADRES");
+    UPDATE_ADRES = read.readString(b, "UPDATE_ADRES");
+    KULLANICI = read.readString(b, "KULLANICI");
+    DB_SIFRE = read.readString(b, "DB_SIFRE");
+    BESLI = read.readString(g, "5LI");
+    UCLU = read.readString(g, "3LU");
+    RAF1 = read.readString(g, "RAF1");
+    RAF2 = read.readString(g, "RAF2");
+    RAF3 = read.readString(g, "RAF3");
+    RAF4 = read.readString(g, "RAF4");
+    POS_YAZICI = read.readString(g, "POS_YAZICI");
+    RAPOR_YAZICI = read.readString(g, "RAPOR_YAZICI");
+    FIS_DETAY_ONAY = read.readString(g, "FIS_DETAY_ONAY");
+    BARKOD_FIYAT = read.readString(g, "BARKOD_FIYAT");
+    BARKOD_TARIH = read.readString(g, "BARKOD_TARIH");
+    BARKOD_FIRMA_ADI = read.readString(g, "BARKOD_FIRMA_ADI");
+    FIS_BASLIGI = read.readString(g, "FIS_BASLIGI");
+    INSTAGRAM_ADRES = read.readString(g, "INSTAGRAM_ADRES");
+    RAF_BARKODU_BASLIGI = read.readString(g, "RAF_BARKODU_BASLIGI");
+    OSF = read.readString(g, "OSF");
+    EKRAN2 = read.readString(g, "EKRAN2");
 }
 
 QString TForm3::updateServer() const {
@@ -710,7 +713,11 @@ bool TForm3::checkSingleInstance() {
 void TForm3::prepareConnection() {
     dm1->ib1->close();
     dm1->ib3->close();
-    ::KillTasks({QStringLiteral("mobil.exe"), QStringLiteral("vemtaupd.exe"), QStringLiteral("kvbck.exe")});
+    // Reading the process list takes a few milliseconds: done on a thread
+    // while the login window is built; the window shows only after it.
+    m_endingAuxiliaries = std::async(std::launch::async, [] {
+        ::KillTasks({QStringLiteral("mobil.exe"), QStringLiteral("vemtaupd.exe"), QStringLiteral("kvbck.exe")});
+    });
     dm1->ib1->setDatabaseName(SUNUCU_IP + ":" + DB_ADRES);
     dm1->setPassword(DB_SIFRE);
 }
@@ -718,9 +725,14 @@ void TForm3::prepareConnection() {
 bool TForm3::runLogin() {
     {
         TForm1 login(this);
+        waitForAuxiliariesEnded();
         execLogin(login);
     }
     return giris == QLatin1String("E");
+}
+
+void TForm3::waitForAuxiliariesEnded() {
+    if (m_endingAuxiliaries.valid()) m_endingAuxiliaries.get();
 }
 
 void TForm3::afterLogin() {
@@ -1063,20 +1075,20 @@ void TForm3::loadExchangeRates(std::function<void(bool)> done) {
         return;
     }
     m_ratesBusy = true;
-    QNetworkRequest req(exchangeRatesUrl());
-    req.setHeader(QNetworkRequest::UserAgentHeader, shell::userAgent());
-    req.setTransferTimeout(5000);
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    req.setSslConfiguration(ssl);
-    QNetworkReply* reply = m_http->get(req);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, done]() {
-        reply->deleteLater();
+    const net::Api* n = net::module();
+    if (!n) {
+        m_ratesBusy = false;
+        ui::dialogs().error(ui::appTitle(), QStringLiteral("Ağ modülü açılamadı"));
+        emit exchangeRatesLoaded(false);
+        if (done) done(false);
+        return;
+    }
+    n->get(exchangeRatesUrl(), shell::userAgent(), 5000, this, [this, done](const net::Reply& reply) {
         m_ratesBusy = false;
         bool ok = false;
-        if (reply->error() != QNetworkReply::NoError) {
-            ui::dialogs().error(ui::appTitle(), reply->errorString());
-        } else if (auto rates = shell::parseExchangeRates(reply->readAll())) {
+        if (reply.failed) {
+            ui::dialogs().error(ui::appTitle(), reply.error);
+        } else if (auto rates = shell::parseExchangeRates(reply.body)) {
             Label8->setText(rates->dollar);
             Label9->setText(rates->euro);
             ok = true;

@@ -24,13 +24,13 @@
 #include <QUrl>
 
 #include <functional>
+#include <future>
 
 class QAction;
 class QLineEdit;
 class QMdiArea;
 class QMenu;
 class QMenuBar;
-class QNetworkAccessManager;
 class QPushButton;
 class QStatusBar;
 class QTimer;
@@ -124,6 +124,9 @@ public:
     void prepareConnection();
     // Step 9: shows the login; true after a good login.
     bool runLogin();
+    // Waits until step 7 has ended the auxiliary programs (the login waits
+    // for it before it connects).
+    void waitForAuxiliariesEnded();
     // Steps 11 to 17, after a good login.
     void afterLogin();
     void writeVersionFile();
@@ -133,6 +136,11 @@ public:
 
     // The login dialog is shown through this (tests drive the form instead).
     static std::function<int(TForm1&)> execLogin;
+    // Provides the screens and commands of the entries (shell::provideScreen)
+    // right before the menus and the toolbar are first built, once: the
+    // program's start sets it, so that the way to the login window does not
+    // register what only the frame can open.
+    static std::function<void()> provideEntries;
 
     // ---- the shell's own routines other screens use
     void mesajgoster(const QString& baslik, const QString& aciklama);
@@ -223,8 +231,8 @@ private:
     QMdiArea* m_mdi = nullptr;
     QHash<QString, QAction*> m_actions;
     QHash<QString, EntrySpec*> m_gates;
-    QNetworkAccessManager* m_http = nullptr;
     QPointer<QThread> m_updateThread;
+    std::future<void> m_endingAuxiliaries; // step 7, while the login window is built
     shell::SingleInstance* m_instance = nullptr;
     bool m_priceShown = false;
     QDateTime m_priceShownAt;

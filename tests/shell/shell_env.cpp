@@ -82,6 +82,7 @@ ShellEnv::~ShellEnv() {
     caps::release();
     shell::clearProvided();
     TForm3::execLogin = [](TForm1& f) { return f.exec(); };
+    TForm3::provideEntries = {};
     QDir::setCurrent(m_oldCwd);
 }
 

@@ -8,6 +8,8 @@
 #include "shell/datamodule.h"
 #include "shell/login.h"
 #include "shell/mainform.h"
+#include "shell/picture/fonts.h"
+#include "shell/picture/login_picture.h"
 #include "shell/schema_version.h"
 #include "shell/screens.h"
 
@@ -20,6 +22,7 @@
 #include <QMap>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -171,6 +174,52 @@ TEST(ShellStartup, FrameBuiltAfterTheLoginHasTheSameEntries) {
     // Entries provided later still reach the actions.
     shell::provideCommand("KarRaporu1", [] {});
     EXPECT_TRUE(Form3->entryAction("KarRaporu1")->isEnabled());
+}
+
+// On the way to the login window the program registers no screen and lays
+// out no status bar: both come with the frame, once.
+TEST(ShellStartup, ScreensAndTheStatusBarComeWithTheFrame) {
+    ShellEnv env;
+    env.writeSettings("ADMIN");
+    int provided = 0;
+    TForm3::provideEntries = [&] {
+        ++provided;
+        shell::provideCommand("KarRaporu1", [] {});
+    };
+    if (!dm1) dm1 = new Tdm1;
+    new TForm3(nullptr, TForm3::Entries::WithFrame);
+    int providedAtLogin = -1;
+    bool barAtLogin = true;
+    env.loginWith([&](TForm1& f) {
+        providedAtLogin = provided;
+        barAtLogin = Form3->StatusBar1->parentWidget() != Form3 || Form3->StatusBar1->isVisibleTo(Form3);
+        f.Edit1->setText("ADMIN");
+        f.Edit2->setText("1");
+        f.Button1->click();
+    });
+    ASSERT_TRUE(Form3->FormCreate());
+    EXPECT_EQ(providedAtLogin, 0);
+    EXPECT_FALSE(barAtLogin);
+    EXPECT_EQ(provided, 1);
+    EXPECT_FALSE(TForm3::provideEntries);
+    EXPECT_TRUE(Form3->entryAction("KarRaporu1")->isEnabled());
+    EXPECT_EQ(Form3->StatusBar1->parentWidget(), static_cast<QWidget*>(Form3->statusBar()));
+    EXPECT_TRUE(Form3->StatusBar1->isVisible());
+    EXPECT_EQ(Form3->StatusBar1->panelText(1), "ADMIN");
+    EXPECT_EQ(Form3->StatusBar1->panelText(8), "Güncelleme Kontrolü Yapılıyor..");
+}
+
+// The build drew the login's picture with this machine's fonts; the program
+// shows those pixels.
+TEST(ShellStartup, TheLoginShowsThePictureTheBuildDrew) {
+    shell::useArialOrItsSubstitute();
+    const QImage built = shell::builtLoginPicture();
+    EXPECT_EQ(built.size(), QSize(220, 250));
+    EXPECT_TRUE(built == shell::drawLoginPicture());
+    ShellEnv env;
+    env.createMainForm();
+    TForm1 login(Form3);
+    EXPECT_TRUE(login.Image1->pixmap().toImage().convertToFormat(built.format()) == built);
 }
 
 // The server PC writes its version into FIRMABILGI after the login; another
