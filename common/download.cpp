@@ -7,10 +7,6 @@
 #include <QPointer>
 #include <QTimer>
 
-namespace {
-const QString kNoModule = QStringLiteral("Ağ modülü açılamadı");
-} // namespace
-
 void downloadFile(const QString& url, const QString& fileName, QObject* context,
                   std::function<void(const DownloadResult&)> done, int timeoutMs) {
     QPointer<QObject> guard(context);
@@ -22,7 +18,7 @@ void downloadFile(const QString& url, const QString& fileName, QObject* context,
     if (!n) {
         // As a download would: the answer comes later, on the same thread.
         QTimer::singleShot(0, context ? context : QCoreApplication::instance(),
-                           [finish]() { finish({false, 0, kNoModule}); });
+                           [finish]() { finish({false, 0, net::moduleMissingText()}); });
         return;
     }
     n->download(url, fileName, timeoutMs, finish);
@@ -30,7 +26,7 @@ void downloadFile(const QString& url, const QString& fileName, QObject* context,
 
 DownloadResult downloadFileBlocking(const QString& url, const QString& fileName, int timeoutMs) {
     const net::Api* n = net::module();
-    if (!n) return {false, 0, kNoModule};
+    if (!n) return {false, 0, net::moduleMissingText()};
     QEventLoop loop;
     DownloadResult result;
     bool finished = false;

@@ -23,7 +23,7 @@ const Api* module() {
     const auto table = library->load() ? reinterpret_cast<const Api* (*)()>(library->resolve(KV_NET_API)) : nullptr;
     loaded = table ? table() : nullptr;
     if (!loaded) {
-        programLog().LogError(QStringLiteral("Ağ modülü açılamadı: %1").arg(library->errorString()));
+        programLog().LogError(moduleMissingText() + QStringLiteral(": ") + library->errorString());
         delete library;
     }
     return loaded;

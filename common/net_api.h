@@ -50,6 +50,11 @@ inline constexpr const char* kModuleName = "kavrun_net";
 // The one function it exports: the table, filled.
 #define KV_NET_API "kv_net_api"
 
+// What a request says when the module can not be opened.
+inline QString moduleMissingText() {
+    return QStringLiteral("Ağ modülü açılamadı");
+}
+
 // The table, or nullptr when the module can not be opened (written to the
 // program's log once). Opened once, beside the executable; it stays open
 // until the program ends.

@@ -9,7 +9,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 quint32 LocalIPAddress() {
@@ -47,6 +46,28 @@ QString LocalIPText() {
     return ipv4Text(LocalIPAddress());
 }
 
+bool connectWithin(int fd, const sockaddr* addr, socklen_t length, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    const auto left = [&] { return qMax(0, timeoutMs - int(clock.elapsed())); };
+    while (::connect(fd, addr, length) != 0) {
+        if (errno == EAGAIN && left() > 0) {
+            ::poll(nullptr, 0, qMin(left(), 10)); // a full queue: again shortly
+            continue;
+        }
+        if (errno != EINPROGRESS && errno != EINTR) return false;
+        // Under way: done when the socket turns writable without an error.
+        pollfd p{fd, POLLOUT, 0};
+        int n = 0;
+        while ((n = ::poll(&p, 1, left())) < 0 && errno == EINTR) {
+        }
+        int error = 0;
+        socklen_t len = sizeof error;
+        return n == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+    }
+    return true;
+}
+
 bool tcpPortOpen(const QString& host, quint16 port, int timeoutMs) {
     // Plain sockets: the login's server test needs nothing of Qt Network.
     const QByteArray name = host.trimmed().toUtf8();
@@ -64,15 +85,7 @@ bool tcpPortOpen(const QString& host, quint16 port, int timeoutMs) {
         if (left <= 0) break;
         const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (fd < 0) continue;
-        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
-            open = true;
-        } else if (errno == EINPROGRESS) {
-            pollfd p{fd, POLLOUT, 0};
-            int error = 0;
-            socklen_t len = sizeof error;
-            open = ::poll(&p, 1, left) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 &&
-                   error == 0;
-        }
+        open = connectWithin(fd, a->ai_addr, a->ai_addrlen, left);
         ::close(fd);
     }
     ::freeaddrinfo(found);

@@ -55,11 +55,6 @@ QPalette amethystPalette() {
     return p;
 }
 
-QString defaultFontFamily() {
-    if (QFontDatabase::hasFamily(QStringLiteral("Arial"))) return QStringLiteral("Arial");
-    return QStringLiteral("Liberation Sans");
-}
-
 namespace {
 
 QIcon drawnProgramIcon() {
@@ -92,7 +87,7 @@ QIcon drawnProgramIcon() {
         }());
         p.drawPath(edge);
         p.setClipping(false);
-        QFont f(defaultFontFamily());
+        QFont f(QStringLiteral("Arial")); // or its substitute, setupApplication's
         f.setBold(true);
         f.setPixelSize(qMax(10, int(s * 0.66)));
         p.setFont(f);

@@ -14,10 +14,6 @@ namespace shell {
 // Fusion with the purple palette of the shop program.
 QPalette amethystPalette();
 
-// "Arial" when the machine has it, otherwise the metric-compatible
-// "Liberation Sans" (and "Arial" is substituted by it everywhere).
-QString defaultFontFamily();
-
 // The program's icon: every window and child window of the frame shows it.
 QIcon programIcon();
 

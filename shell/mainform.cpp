@@ -1074,16 +1074,7 @@ void TForm3::loadExchangeRates(std::function<void(bool)> done) {
         if (done) done(false);
         return;
     }
-    m_ratesBusy = true;
-    const net::Api* n = net::module();
-    if (!n) {
-        m_ratesBusy = false;
-        ui::dialogs().error(ui::appTitle(), QStringLiteral("Ağ modülü açılamadı"));
-        emit exchangeRatesLoaded(false);
-        if (done) done(false);
-        return;
-    }
-    n->get(exchangeRatesUrl(), shell::userAgent(), 5000, this, [this, done](const net::Reply& reply) {
+    auto answered = [this, done](const net::Reply& reply) {
         m_ratesBusy = false;
         bool ok = false;
         if (reply.failed) {
@@ -1097,7 +1088,14 @@ void TForm3::loadExchangeRates(std::function<void(bool)> done) {
         }
         emit exchangeRatesLoaded(ok);
         if (done) done(ok);
-    });
+    };
+    const net::Api* n = net::module();
+    if (!n) {
+        answered({0, true, net::moduleMissingText(), {}});
+        return;
+    }
+    m_ratesBusy = true;
+    n->get(exchangeRatesUrl(), shell::userAgent(), 5000, this, answered);
 }
 
 bool TForm3::loadExchangeRatesAndWait() {

@@ -1,5 +1,7 @@
 #include "shell/single_instance.h"
 
+#include "common/netutil.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
@@ -54,14 +56,7 @@ int connectTo(const QString& name, int timeoutMs) {
     if (!fillAddress(a, socketPath(name))) return -1;
     const int fd = newSocket();
     if (fd < 0) return -1;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) return fd;
-    if (errno == EINPROGRESS || errno == EAGAIN) {
-        int error = 0;
-        socklen_t len = sizeof error;
-        if (waitFor(fd, POLLOUT, timeoutMs) && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 &&
-            error == 0)
-            return fd;
-    }
+    if (connectWithin(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a, timeoutMs)) return fd;
     ::close(fd);
     return -1;
 }
