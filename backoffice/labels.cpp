@@ -13,6 +13,7 @@
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
+#include "shell/printed.h"
 #include "shell/report_design_entries.h"
 
 #include <QDir>
@@ -300,14 +301,11 @@ bool printFromCard(TForm8& card, Kind kind) {
     fill(r, kind, product, optionsFromSettings(choice->fiyatgoster, choice->tarihgoster));
     r.setDocumentTitle(k.command.section(QLatin1Char(' '), 0, 0) + QStringLiteral(" Etiket ") +
                        product.barcode);
-    if (!r.printTo(card.yazici, copiesFor(kind, card.kopya))) {
-        ui::dialogs().error(ui::appTitle(), r.errorText());
-        return false;
-    }
-    dm1->log_yaz(Form3 ? Form3->KULLANICI : QString(), QStringLiteral("BARKOD YAZDIRMA"),
-                 product.barcode + k.auditText + QString::number(card.kopya), QString::number(product.uid),
-                 product.barcode, QStringLiteral("ÜRÜNLER"));
-    return true;
+    return printed::print(r, card.yazici, copiesFor(kind, card.kopya),
+                          {Form3 ? Form3->KULLANICI : QString(), QStringLiteral("BARKOD YAZDIRMA"),
+                           product.barcode + k.auditText + QString::number(card.kopya),
+                           QString::number(product.uid), product.barcode, QStringLiteral("ÜRÜNLER")},
+                          ui::appTitle());
 }
 
 // ------------------------------------------------------------ the pool's layouts

@@ -11,7 +11,8 @@
 //   3. fill(report, kind, product, options): the named objects;
 //   4. report.printTo(printer, copiesFor(kind, n)) without a dialog (the
 //      system's default printer is never changed);
-//   5. the "BARKOD YAZDIRMA" audit row, only after a print that returned.
+//   5. the "BARKOD YAZDIRMA" audit row, only when the print system took the
+//      job (shell/printed.h decides it for every printed document).
 //
 // Barcodes: EAN-13 for 12-13 digits, EAN-8 for 7-8 digits, Code 128 for
 // anything else (report::barcodeTypeFor); a wrong check digit prints nothing

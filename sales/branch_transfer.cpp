@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace sales {
 
 namespace {
@@ -33,6 +35,29 @@ const QStringList& copiedProductColumns() {
 
 QString text(const QVariantMap& row, const char* column) { return row.value(QLatin1String(column)).toString(); }
 double amount(const QVariantMap& row, const char* column) { return row.value(QLatin1String(column)).toDouble(); }
+
+// The note names the branch database; the same database written a little
+// differently ("  host:path ") is the same branch.
+bool sameBranch(const QString& a, const QString& b) {
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+QString resendQuestion(const wholesale::TransferMark& sent, const QString& target) {
+    const QString when = TrFormat::dateTime(sent.when);
+    const QString alid = QString::number(sent.alid);
+    if (sameBranch(sent.branch, target))
+        return QStringLiteral(
+                   "Bu satış %1 tarihinde şubeye aktarıldı (%2, alış faturası %3).\n"
+                   "Yeniden gönderilirse şubedeki %3 nolu alış faturası satırları, stok, fiyat geçmişi "
+                   "ve cari hareketleriyle birlikte silinir ve yerine satışın son hali yazılır.\n"
+                   "Yeniden gönderilsin mi?")
+            .arg(when, sent.branch, alid);
+    return QStringLiteral(
+               "Bu satış %1 tarihinde başka bir şubeye aktarıldı (%2, alış faturası %3).\n"
+               "O şubedeki fatura değişmez; satış %4 şubesine yeni bir alış faturası olarak yazılır.\n"
+               "Yeniden gönderilsin mi?")
+        .arg(when, sent.branch, alid, target);
+}
 
 // Ends whatever runs on the branch connection, whatever happened.
 struct BranchCleanup {
@@ -62,15 +87,15 @@ TransferResult BranchTransfer::run(qint64 satid, const QString& note, const QStr
     const QString target = note.trimmed();
     if (target.isEmpty()) return TransferResult::NoBranch;
 
+    // Sent before: to the same branch the earlier invoice is replaced there.
+    std::optional<wholesale::TransferMark> earlier;
     try {
         if (const auto sent = wholesale::transferOf(m_local, m_localTr, satid)) {
-            const QString q = QStringLiteral("Bu satış %1 tarihinde şubeye aktarıldı (%2, alış faturası %3).\n"
-                                             "Yeniden gönderilsin mi?")
-                                  .arg(TrFormat::dateTime(sent->when), sent->branch, QString::number(sent->alid));
-            if (!ui::dialogs().question(ui::appTitle(), q)) {
+            if (!ui::dialogs().question(ui::appTitle(), resendQuestion(*sent, target))) {
                 log(QStringLiteral(" - Satış daha önce aktarılmış, yeniden gönderilmedi."));
                 return TransferResult::NotSentAgain;
             }
+            if (sameBranch(sent->branch, target)) earlier = sent;
         }
     } catch (const ib::Error& e) {
         ui::showDbError(e);
@@ -106,8 +131,9 @@ TransferResult BranchTransfer::run(qint64 satid, const QString& note, const QStr
     status(QStringLiteral("Uzak Lokasyonda Firmadı Adı ve ID bulundu.."));
 
     try {
-        write(satid, suppliers[0].value(QStringLiteral("CID")).toLongLong(), text(suppliers[0], "CFIRMAADI"), answers,
-              today);
+        const qint64 supplierId = suppliers[0].value(QStringLiteral("CID")).toLongLong();
+        if (earlier) removeEarlier(earlier->alid, supplierId);
+        write(satid, supplierId, text(suppliers[0], "CFIRMAADI"), answers, today);
         m_branchTr.commit();
     } catch (const ib::Error& e) {
         m_alid = 0;
@@ -219,6 +245,36 @@ double BranchTransfer::branchSalePrice(const QString& currency, double ownPrice,
     if (currency == QLatin1String("EURO"))
         return converted(m_link.euroRate, QStringLiteral("EURO Kuru Yüklenemedi..Internet bağlantınızı kontrol edin"));
     return linePrice;
+}
+
+void BranchTransfer::removeEarlier(qint64 alid, qint64 supplierId) {
+    if (!m_branchTr.inTransaction()) m_branchTr.startTransaction();
+    const QList<QVariantMap> head =
+        rowsOf(m_branch, m_branchTr, QStringLiteral("select ALFATFIRMAID from ALFATBASLIK where ALID = :ID"),
+               {{"ID", alid}});
+    const QString no = QString::number(alid);
+    if (head.isEmpty()) {
+        log(QStringLiteral(" - Şubede önceki alış faturası %1 bulunamadı, yeni fatura yazılıyor.").arg(no));
+        return;
+    }
+    // Only an invoice of this shop as supplier is this sale's.
+    if (text(head[0], "ALFATFIRMAID").trimmed() != QString::number(supplierId)) {
+        log(QStringLiteral(" - Şubedeki %1 nolu alış faturası bu satışın değil, dokunulmadı.").arg(no));
+        return;
+    }
+    // What the branch's own purchase screens remove with an invoice: each by
+    // the invoice's key together with the purchase kind.
+    ib::exec(m_branch, m_branchTr, QStringLiteral("delete from UFIYDEG where UFATID = :NO"), {{"NO", no}});
+    ib::exec(m_branch, m_branchTr, QStringLiteral("delete from STOK where STASID = :ID and STTIP = :TIP"),
+             {{"ID", alid}, {"TIP", QStringLiteral("alış")}});
+    ib::exec(m_branch, m_branchTr,
+             QStringLiteral("delete from CARIKART where CKASFID = :NO and CKTIP = :TIP"),
+             {{"NO", no}, {"TIP", QStringLiteral("Alış")}});
+    ib::exec(m_branch, m_branchTr, QStringLiteral("delete from ALFATDETAY where ALFBASID = :ID"),
+             {{"ID", alid}});
+    ib::exec(m_branch, m_branchTr, QStringLiteral("delete from ALFATBASLIK where ALID = :ID"),
+             {{"ID", alid}});
+    log(QStringLiteral(" - Şubedeki önceki alış faturası %1 kaldırıldı.").arg(no));
 }
 
 void BranchTransfer::write(qint64 satid, qint64 supplierId, const QString& supplierName, const Answers& a,

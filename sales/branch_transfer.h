@@ -5,14 +5,18 @@
 //
 // Steps of BranchTransfer::run, in order:
 //   1. nothing but the clean-up when the note is empty;
-//   2. a sale that went to a branch before: "send again?" (No ends it);
+//   2. a sale that went to a branch before: "send again?", saying what will
+//      happen (No ends it);
 //   3. the three confirmations ("E" is yes; Cancel on any of them ends the
 //      transfer without sending);
 //   4. ib3 connected to the note (a failure: its message, nothing written);
 //   5. exactly one branch account whose name contains this shop's name
 //      (none or several: the message, nothing written);
 //   6. in the branch, as one unit on ibt3 (committed once, rolled back
-//      whole on any failure): the purchase header, for each line the
+//      whole on any failure): a sale sent there before first takes its
+//      earlier invoice away (lines, stock, price history, account rows and
+//      header), so the branch holds what the last send says; then the
+//      purchase header, for each line the
 //      product (created or updated), the purchase line, the stock entry
 //      ("alış", kind "a") and the price-history row, then the supplier's
 //      account rows ("Alış", "Borç" and for "PEŞİN"/"POS" "Alacak");
@@ -75,6 +79,7 @@ private:
     bool confirm(Answers& answers);
     bool connect(const QString& note);
     void disconnect();
+    void removeEarlier(qint64 alid, qint64 supplierId);
     void write(qint64 satid, qint64 supplierId, const QString& supplierName, const Answers& a, const QDate& today);
     double branchSalePrice(const QString& currency, double ownPrice, double linePrice);
     void log(const QString& text);

@@ -7,6 +7,7 @@
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
+#include "shell/printed.h"
 
 #include <QLineEdit>
 #include <QWidget>
@@ -72,12 +73,6 @@ report::Report* prepareSlip(ib::Query& lines, report::Report* slip, const QStrin
     return slip;
 }
 
-bool print(report::Report& slip) {
-    if (slip.printTo(Form3 ? Form3->POS_YAZICI : QString())) return true;
-    ui::dialogs().error(kTitle, slip.errorText());
-    return false;
-}
-
 void backToBarcode(QWidget* saleArea, QLineEdit* barcodeBox, bool empty) {
     if (saleArea && saleArea->isEnabled() && barcodeBox) {
         if (empty) barcodeBox->clear();
@@ -111,15 +106,13 @@ bool printInfoSlip(ib::Query& lines, QWidget* saleArea, QLineEdit* barcodeBox) {
                     QStringLiteral("Bilgi Fişi"));
     if (!slip) return false;
     slip->setMemoText(QStringLiteral("memo7"), literal(paymentLine(*dm1->QGlobal)));
-    if (!print(*slip)) return false;
     const QString fatno = str(*dm1->QGlobal, "SATFATNO");
-    try {
-        dm1->log_yaz(Form3 ? Form3->KULLANICI : QString(), QStringLiteral("SATIŞ YAZDIR"),
-                     fatno + QStringLiteral(" NOLU SATIŞ YAZDIRILDI"), fatno, QString(),
-                     QStringLiteral("SBASLIK"));
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    if (!printed::print(*slip, Form3 ? Form3->POS_YAZICI : QString(), 1,
+                        {Form3 ? Form3->KULLANICI : QString(), QStringLiteral("SATIŞ YAZDIR"),
+                         fatno + QStringLiteral(" NOLU SATIŞ YAZDIRILDI"), fatno, QString(),
+                         QStringLiteral("SBASLIK")},
+                        kTitle))
+        return false;
     backToBarcode(saleArea, barcodeBox, true);
     return true;
 }
@@ -129,7 +122,7 @@ bool printExchangeSlip(ib::Query& lines, QWidget* saleArea, QLineEdit* barcodeBo
         prepareSlip(lines, dm1 ? dm1->frxReport3 : nullptr, QStringLiteral("report/degisim.fr3"),
                     QStringLiteral("Değişim Fişi"));
     if (!slip) return false;
-    const bool ok = print(*slip);
+    const bool ok = printed::print(*slip, Form3 ? Form3->POS_YAZICI : QString(), 1, nullptr, kTitle);
     backToBarcode(saleArea, barcodeBox, false);
     return ok;
 }

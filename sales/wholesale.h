@@ -72,8 +72,9 @@ public:
     explicit TForm13(QWidget* parent = nullptr);
     ~TForm13() override;
 
-    // The invoice's preview (print dialog and preview window); tests print
-    // straight to the printer instead.
+    // The invoice's preview (print dialog and preview window): true when the
+    // user printed from it (shell/printed.h). Tests may print straight to the
+    // printer instead; an empty runner is the real preview.
     using PreviewRunner = std::function<bool(report::Report&, QWidget* parent, const QString& printer)>;
     static PreviewRunner setPreviewRunner(PreviewRunner runner);
 

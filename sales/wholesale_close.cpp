@@ -13,6 +13,7 @@
 #include "sales/branch_transfer.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
+#include "shell/printed.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,10 +62,6 @@ QString literal(const QString& text) {
 TForm13::PreviewRunner& previewRunner() {
     static TForm13::PreviewRunner runner;
     return runner;
-}
-
-bool defaultPreview(report::Report& r, QWidget* parent, const QString& printer) {
-    return r.showPreview(parent, printer, true);
 }
 
 } // namespace
@@ -285,16 +282,11 @@ bool TForm13::faturaYazdir() {
                          QStringLiteral("Satış Tarihi:") +
                              TrFormat::date(ib1->fieldByName(QStringLiteral("SATTARIHI")).asDate()));
     const QString printer = Form3 ? Form3->RAPOR_YAZICI : QString();
-    const bool printed = previewRunner() ? previewRunner()(*invoice, this, printer)
-                                         : defaultPreview(*invoice, this, printer);
-    if (!printed) {
-        if (!invoice->errorText().isEmpty()) ui::dialogs().error(kTitle, invoice->errorText());
-        return false;
-    }
-    dm1->log_yaz(user(), QStringLiteral("SATIŞ YAZDIR"),
-                 fatno + QStringLiteral(" NOLU SATIŞ FATURASI YAZDIRILDI -TOPTAN"), fatno, QString(),
-                 QStringLiteral("SBASLIK"));
-    return true;
+    return printed::preview(*invoice, this, printer, previewRunner(),
+                            {user(), QStringLiteral("SATIŞ YAZDIR"),
+                             fatno + QStringLiteral(" NOLU SATIŞ FATURASI YAZDIRILDI -TOPTAN"), fatno,
+                             QString(), QStringLiteral("SBASLIK")},
+                            kTitle);
 }
 
 bool TForm13::fisYazdir() {
@@ -327,13 +319,11 @@ bool TForm13::fisYazdir() {
                       num(r, "SATTOPLAM") == num(r, "SATGENELTOP")
                           ? QStringLiteral("..TEŞEKKÜRLER YİNE BEKLERİZ..")
                           : QStringLiteral("İndirim Toplamı: ") + TrFormat::currency(num(r, "SATISKTOPLAM")));
-    if (!slip->printTo(Form3 ? Form3->POS_YAZICI : QString())) {
-        ui::dialogs().error(kTitle, slip->errorText());
-        return false;
-    }
-    dm1->log_yaz(user(), QStringLiteral("SATIŞ YAZDIR"), fatno + QStringLiteral(" NOLU SATIŞ FİŞİ YAZDIRILDI -TOPTAN"),
-                 fatno, QString(), QStringLiteral("SBASLIK"));
-    return true;
+    return printed::print(*slip, Form3 ? Form3->POS_YAZICI : QString(), 1,
+                          {user(), QStringLiteral("SATIŞ YAZDIR"),
+                           fatno + QStringLiteral(" NOLU SATIŞ FİŞİ YAZDIRILDI -TOPTAN"), fatno, QString(),
+                           QStringLiteral("SBASLIK")},
+                          kTitle);
 }
 
 // ---------------------------------------------------------------- transfer

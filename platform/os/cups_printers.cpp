@@ -21,6 +21,7 @@ namespace {
 // nothing before the first print needs.
 #define KV_CUPS_FUNCTIONS(X)                                                                                 \
     X(cupsAddOption)                                                                                         \
+    X(cupsCancelJob2)                                                                                        \
     X(cupsCopyDestInfo)                                                                                      \
     X(cupsDoRequest)                                                                                         \
     X(cupsFreeDestInfo)                                                                                      \
@@ -111,6 +112,8 @@ QString printerMessage(const QString& queue) {
     return text ? QString::fromUtf8(text).trimmed() : QString();
 }
 
+enum class Verdict { Printed, Queued, Failed };
+
 struct JobState {
     int state = 0; // ipp_jstate_t, 0 when unknown
     QString message;
@@ -143,27 +146,59 @@ JobState jobState(int jobId) {
     return s;
 }
 
+bool finished(int state) {
+    return state == IPP_JSTATE_COMPLETED || state == IPP_JSTATE_ABORTED || state == IPP_JSTATE_CANCELED;
+}
+
+// Takes a job back out of its queue. True when the server says it is
+// cancelled (or it had already failed); false when it printed after all or
+// could not be withdrawn (*state says which).
+bool withdraw(const QString& queue, int jobId, int* state) {
+    const QByteArray name = queue.toUtf8();
+    lib().cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), jobId, 0);
+    QElapsedTimer since;
+    since.start();
+    for (;;) {
+        *state = jobState(jobId).state;
+        if (finished(*state)) return *state != IPP_JSTATE_COMPLETED;
+        if (since.elapsed() >= kVerdictMs) return false;
+        QThread::msleep(kPollMs);
+    }
+}
+
 // Waits for the job to finish, fail, or get stuck behind a stopped printer.
-bool watchJob(const QString& queue, int jobId, QString* error) {
+// A job that a stopped (disabled, paused) printer holds is cancelled there
+// and then: "not printed" must stay true when the printer is enabled again.
+Verdict watchJob(const QString& queue, int jobId, QString* error) {
     QElapsedTimer since;
     since.start();
     for (;;) {
         const JobState s = jobState(jobId);
-        if (s.state == IPP_JSTATE_COMPLETED) return true;
+        if (s.state == IPP_JSTATE_COMPLETED) return Verdict::Printed;
         if (s.state == IPP_JSTATE_ABORTED || s.state == IPP_JSTATE_CANCELED) {
             *error = QStringLiteral("Yazdırma işi yarıda kaldı: %1\n%2")
                          .arg(queue, s.message.isEmpty() ? QStringLiteral("iş iptal edildi") : s.message);
-            return false;
+            return Verdict::Failed;
         }
         if (DestPtr dest = namedDest(queue)) {
             if (option(dest.get(), "printer-state").toInt() == IPP_PSTATE_STOPPED) {
                 QString why = printerMessage(queue);
                 if (why.isEmpty()) why = option(dest.get(), "printer-state-reasons");
-                *error = QStringLiteral("Yazıcı durdurulmuş, iş yazdırılmadı: %1\n%2").arg(queue, why);
-                return false;
+                int state = 0;
+                if (withdraw(queue, jobId, &state)) {
+                    *error = QStringLiteral("Yazıcı durdurulmuş, iş yazdırılmadı: %1\n%2").arg(queue, why);
+                    return Verdict::Failed;
+                }
+                if (state == IPP_JSTATE_COMPLETED) return Verdict::Printed;
+                // The server kept it: the user must know it will come out.
+                *error =
+                    QStringLiteral("Yazıcı durdurulmuş, iş kuyrukta bekliyor; yazıcı etkinleştirildiğinde "
+                                   "yazdırılacak: %1\n%2")
+                        .arg(queue, why);
+                return Verdict::Queued;
             }
         }
-        if (since.elapsed() >= kVerdictMs) return true; // printing, or waiting its turn
+        if (since.elapsed() >= kVerdictMs) return Verdict::Printed; // printing, or waiting its turn
         QThread::msleep(kPollMs);
     }
 }
@@ -242,7 +277,15 @@ int submit(const Job& job, QString* error) {
         *error = QStringLiteral("Yazıcı işi kabul etmedi: %1\n%2").arg(job.queue, why);
         return 0;
     }
-    if (!watchJob(job.queue, id, error)) return 0;
+    switch (watchJob(job.queue, id, error)) {
+    case Verdict::Failed:
+        return 0;
+    case Verdict::Queued: // accepted, and *error tells the user it waits
+        return id;
+    case Verdict::Printed:
+        break;
+    }
+    if (error) error->clear();
     return id;
 }
 

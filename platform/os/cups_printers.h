@@ -4,7 +4,9 @@
 // (or the CUPS_SERVER environment variable) names; a job is a PDF file sent
 // with a title, and the server's answer is read back: a queue that refuses
 // jobs, a stopped printer or a job the server aborts comes back as false with
-// a Turkish text naming the printer and the server's own reason.
+// a Turkish text naming the printer and the server's own reason. A job that
+// lands behind a stopped (disabled) printer is cancelled at once, so that
+// "not printed" stays true when the printer is enabled again.
 //
 // Only RealPrinters (real_seams.cpp) calls these; everything else prints
 // through os::printers().
@@ -35,7 +37,9 @@ struct Job {
 };
 
 // Sends the job and waits briefly for the server's verdict. Returns the job
-// id (> 0), or 0 with *error set.
+// id (> 0) with *error empty, or 0 with *error set. In the rare case that a
+// job behind a stopped printer cannot be withdrawn, the id is returned (the
+// server holds the job and will print it) with *error saying that it waits.
 int submit(const Job& job, QString* error);
 
 } // namespace os::cups

@@ -92,7 +92,9 @@ public:
     virtual bool makesCopies() const { return false; }
     // Hands what was drawn on a selected printer to the print system. False,
     // with a Turkish text naming the printer and the reason, when the job was
-    // refused or failed; nothing was printed then.
+    // refused or failed; nothing was printed then. True with *error set: the
+    // job was taken but waits (behind a stopped printer), and the text tells
+    // the user so.
     virtual bool submit(QPrinter& printer, const PrintJob& job, QString* error);
     // Drops what was drawn on a selected printer (drawing it failed).
     virtual void discard(QPrinter& /*printer*/) {}

@@ -3,6 +3,7 @@
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
 #include "platform/report/report.h"
+#include "platform/ui/dialogs.h"
 
 #include <QFileInfo>
 #include <QMarginsF>
@@ -74,6 +75,7 @@ bool Report::printOn(QPrinter& printer, int copies) {
 }
 
 bool Report::printTo(const QString& printerName, int copies) {
+    notice_.clear();
     if (!prepare()) return false;
     if (prepared_.empty()) return noPages();
     copies = std::max(1, copies);
@@ -102,10 +104,12 @@ bool Report::printTo(const QString& printerName, int copies) {
         error_ = error;
         return false;
     }
+    notice_ = error; // taken, but the print system says it waits
     return true;
 }
 
 bool Report::printWithDialog(QWidget* parent, const QString& printerName, int copies) {
+    notice_.clear();
     if (!prepare()) return false;
     QPrinter printer(QPrinter::HighResolution);
     const QString preset = printerName.isEmpty() ? os::printers().defaultPrinter() : printerName;
@@ -114,7 +118,7 @@ bool Report::printWithDialog(QWidget* parent, const QString& printerName, int co
     printer.setFromTo(1, pageCount());
     QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    if (dialog.exec() != QDialog::Accepted) {
+    if (ui::showModal(dialog) != QDialog::Accepted) {
         error_.clear();
         return false;
     }
@@ -139,10 +143,12 @@ bool Report::exportPdf(const QString& path) {
     return true;
 }
 
-bool Report::showPreview(QWidget* parent, const QString& printerName, bool printDialog) {
+bool Report::showPreview(QWidget* parent, const QString& printerName, bool printDialog, bool* printed) {
+    if (printed) *printed = false;
     PreviewDialog dialog(*this, printerName, printDialog, parent);
     if (!dialog.ready()) return false;
-    dialog.exec();
+    ui::showModal(dialog);
+    if (printed) *printed = dialog.printedCount() > 0;
     return true;
 }
 

@@ -110,6 +110,9 @@ void PreviewDialog::refresh() {
 void PreviewDialog::print() {
     const bool ok = printDialog_ ? report_.printWithDialog(this, printerName_) : report_.printTo(printerName_);
     if (ok) {
+        ++printed_;
+        if (!report_.noticeText().isEmpty())
+            ui::dialogs().warning(QStringLiteral("Yazdır"), report_.noticeText());
         emit printed();
         return;
     }

@@ -23,6 +23,9 @@ public:
     bool ready() const { return ready_; }
     int currentPage() const { return page_; } // 0-based
     double zoom() const { return zoom_; }
+    // How many times the user printed from the window (the print system
+    // took the job each time).
+    int printedCount() const { return printed_; }
     void showPage(int page);
     void setZoom(double zoom);
 
@@ -39,6 +42,7 @@ private:
     QString printerName_;
     bool printDialog_;
     bool ready_ = false;
+    int printed_ = 0;
     int page_ = 0;
     double zoom_ = 1.0;
 

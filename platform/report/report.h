@@ -283,10 +283,15 @@ public:
     bool exportPdf(const QString& path);
     // The preview window, modal. Its print button prints on printerName,
     // through the print dialog when printDialog is set. False (and nothing
-    // shown) when the report cannot be prepared.
-    bool showPreview(QWidget* parent, const QString& printerName = QString(), bool printDialog = true);
+    // shown) when the report cannot be prepared. *printed says whether the
+    // user printed from it and the print system took the job.
+    bool showPreview(QWidget* parent, const QString& printerName = QString(), bool printDialog = true,
+                     bool* printed = nullptr);
 
     QString errorText() const { return error_; }
+    // After a print that the print system took but holds (a stopped
+    // printer that could not give the job back): what the user must know.
+    QString noticeText() const { return notice_; }
 
     // The title a print job carries in the print system's queue (the sale
     // number, say); the report's name when not set. Belongs to the report
@@ -316,6 +321,7 @@ private:
     RowHook beforeRow_;
     std::vector<PreparedPage> prepared_;
     mutable QString error_;
+    QString notice_;
     QString missingTemplate_;
     bool lenient_ = false; // set by loadFromFileOrEmpty when the file was not there
 

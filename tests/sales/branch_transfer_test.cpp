@@ -10,6 +10,8 @@
 #include "shell/datamodule.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -38,11 +40,11 @@ struct TransferBench {
         branchTea = WholesaleEnv::addProduct(branch, {{"UBARKOD", kTea}, {"UAD", "ŞUBE ÇAYI"}, {"USONSATFIY", 120}});
         f = env.openScreen();
     }
-    // A sale of 2 teas and 1 coffee to the branch, of the given type.
-    void sell(const QString& type = QStringLiteral("VADELİ")) {
+    // A sale of 2 teas (or as many as asked) and 1 coffee to the branch, of the given type.
+    void sell(const QString& type = QStringLiteral("VADELİ"), const QString& teas = QStringLiteral("2")) {
         env.newSale("ŞUBE KADIKÖY");
         f->barkodGir(kTea);
-        f->adetGir("2");
+        f->adetGir(teas);
         f->barkodGir(kCoffee);
         f->ib1->edit();
         f->ib1->fieldByName("SATTIPI").setAsString(type);
@@ -231,15 +233,126 @@ TEST(BranchTransfer, ASaleIsSentOnceUnlessTheUserConfirmsAndCancelNeverSends) {
     EXPECT_EQ(b.branchCount("ALFATBASLIK"), 1);
     b.expectDisconnected();
 
-    // Yes sends a second invoice.
+    // Yes replaces the earlier invoice there, as the question says.
+    const qint64 first = b.branch.scalar("select max(ALID) from ALFATBASLIK").toLongLong();
+    ASSERT_TRUE(b.f->satisiAc());
+    b.env.dialogs.expectQuestion(true, "Yeniden gönderilsin mi?");
+    b.answers("E", "H", "H");
+    ASSERT_TRUE(b.f->satisKapat());
+    EXPECT_TRUE(b.env.dialogs.contains(
+        QString::number(first) + " nolu alış faturası satırları, stok, fiyat geçmişi ve cari hareketleriyle "
+                                 "birlikte silinir ve yerine satışın son hali yazılır."));
+    EXPECT_EQ(b.branchCount("ALFATBASLIK"), 1);
+    const qint64 last = b.branch.scalar("select max(ALID) from ALFATBASLIK").toLongLong();
+    EXPECT_NE(last, first);
+    EXPECT_EQ(b.env.db.scalar("select ALID from SSUBESEVK").toLongLong(), last);
+    b.expectDisconnected();
+}
+
+namespace {
+
+// What the branch holds of this shop's sales, by barcode (the keys of two
+// branch databases need not match).
+struct BranchHolds {
+    QList<QVariantList> invoices, lines, stock, prices;
+    double balance = 0;
+    explicit BranchHolds(TransferBench& b) {
+        invoices = b.branch.rows("select ALFATTIPI, ALFATTOPLAM, ALFATGENELTOP, ALFATAK from ALFATBASLIK");
+        lines = b.branch.rows("select ALFURUNBARKOD, ALFMIKTAR, ALFTUTAR, ALFTOPLAM from ALFATDETAY "
+                              "order by ALFURUNBARKOD");
+        stock = b.branch.rows("select STBARKOD, STTIP, sum(STADET) from STOK group by STBARKOD, STTIP "
+                              "order by STBARKOD");
+        prices = b.branch.rows("select u.UBARKOD, f.UALFIY from UFIYDEG f join URUNLER u on u.UID = f.UID "
+                               "order by u.UBARKOD");
+        balance =
+            b.branch
+                .scalar("select coalesce(sum(case CKODTIP when 'Borç' then CKTUTAR else -CKTUTAR end), 0) "
+                        "from CARIKART where CHMFID = :C",
+                        {{"C", b.supplier}})
+                .toDouble();
+    }
+};
+
+void expectSame(const BranchHolds& got, const BranchHolds& want) {
+    EXPECT_EQ(got.invoices, want.invoices);
+    EXPECT_EQ(got.lines, want.lines);
+    EXPECT_EQ(got.stock, want.stock);
+    EXPECT_EQ(got.prices, want.prices);
+    EXPECT_DOUBLE_EQ(got.balance, want.balance);
+}
+
+} // namespace
+
+// Send, reopen, change a quantity, send again: the branch holds what a
+// single send of the corrected sale gives it, nothing of the first send.
+TEST(BranchTransfer, ACorrectedSaleSentAgainReplacesWhatTheBranchGotBefore) {
+    for (const QString& type : {QStringLiteral("VADELİ"), QStringLiteral("PEŞİN")}) {
+        SCOPED_TRACE(type.toStdString());
+        TransferBench once;
+        once.sell(type, "5");
+        once.answers("E", "H", "H");
+        ASSERT_TRUE(once.f->satisKapat());
+        const BranchHolds corrected(once);
+        ASSERT_EQ(corrected.invoices.size(), 1);
+        ASSERT_EQ(corrected.stock.size(), 2);
+        EXPECT_EQ(corrected.stock[0][0].toString(), kTea);
+        EXPECT_EQ(corrected.stock[0][2].toInt(), 5) << "five teas";
+
+        TransferBench twice;
+        twice.sell(type);
+        twice.answers("E", "H", "H");
+        ASSERT_TRUE(twice.f->satisKapat());
+        ASSERT_EQ(twice.branchCount("ALFATBASLIK"), 1);
+        // A sale of the branch's own under the same key number: other kinds,
+        // never removed with the purchase.
+        const QVariant alid = twice.branch.scalar("select ALID from ALFATBASLIK");
+        twice.branch.exec("insert into STOK (STASID, STUID, STBARKOD, STTIP, STGTUR, STADET) "
+                          "values (:A, :U, :B, 'satış', 's', 1)",
+                          {{"A", alid}, {"U", twice.branchTea}, {"B", kTea}});
+        twice.branch.exec("insert into CARIKART (CHMFID, CKODTIP, CKTUTAR, CKTIP, CKASFID) "
+                          "values (555, 'Alacak', 10, 'Satış', :A)",
+                          {{"A", alid.toString()}});
+        ASSERT_TRUE(twice.f->satisiAc());
+        // The tea's line: 2 become 5, typed into "Adet:".
+        twice.f->ib2->first();
+        ASSERT_EQ(twice.f->ib2->fieldByName("SFATURUNBARKOD").asString(), kTea);
+        QTest::keyClick(twice.f->Edit6, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(twice.f->Edit6, "5");
+        QTest::keyClick(twice.f->Edit6, Qt::Key_Return);
+        ASSERT_EQ(twice.env.lines("SFATMIKTAR")[0][0].toInt(), 5);
+        twice.env.dialogs.expectQuestion(true, "Yeniden gönderilsin mi?");
+        twice.answers("E", "H", "H");
+        ASSERT_TRUE(twice.f->satisKapat());
+        twice.expectDisconnected();
+
+        EXPECT_EQ(twice.branch.scalar("select count(*) from STOK where STTIP = 'satış'").toInt(), 1);
+        EXPECT_EQ(twice.branch.scalar("select count(*) from CARIKART where CKTIP = 'Satış'").toInt(), 1);
+        twice.branch.exec("delete from STOK where STTIP = 'satış'");
+        twice.branch.exec("delete from CARIKART where CKTIP = 'Satış'");
+        expectSame(BranchHolds(twice), corrected);
+        EXPECT_EQ(twice.branch.scalar("select ALID from ALFATBASLIK").toLongLong(),
+                  twice.env.db.scalar("select ALID from SSUBESEVK").toLongLong());
+    }
+}
+
+// An invoice the branch no longer has, or one that is not this shop's under
+// that key, is not touched: the resend writes its own beside it.
+TEST(BranchTransfer, AResendLeavesAnInvoiceThatIsNotThisSalesAlone) {
+    TransferBench b;
+    b.sell();
+    b.answers("E", "H", "H");
+    ASSERT_TRUE(b.f->satisKapat());
+    const qint64 first = b.branch.scalar("select ALID from ALFATBASLIK").toLongLong();
+    // The branch gave that invoice to another supplier meanwhile.
+    b.branch.exec("update ALFATBASLIK set ALFATFIRMAID = '77777' where ALID = :ID", {{"ID", first}});
     ASSERT_TRUE(b.f->satisiAc());
     b.env.dialogs.expectQuestion(true, "Yeniden gönderilsin mi?");
     b.answers("E", "H", "H");
     ASSERT_TRUE(b.f->satisKapat());
     EXPECT_EQ(b.branchCount("ALFATBASLIK"), 2);
-    const qint64 last = b.branch.scalar("select max(ALID) from ALFATBASLIK").toLongLong();
-    EXPECT_EQ(b.env.db.scalar("select ALID from SSUBESEVK").toLongLong(), last);
-    b.expectDisconnected();
+    EXPECT_EQ(
+        b.branch.scalar("select count(*) from ALFATDETAY where ALFBASID = :ID", {{"ID", first}}).toInt(), 2);
+    EXPECT_EQ(b.branch.scalar("select count(*) from STOK where STASID = :ID", {{"ID", first}}).toInt(), 2);
 }
 
 TEST(BranchTransfer, ACustomerWithoutANoteIsNotAskedAnything) {
