@@ -125,6 +125,7 @@ bool TInposGMP::entryMissing(const void* fn, const char* op, const char* exportN
 }
 
 bool TInposGMP::failed(const char* op, int32_t code) {
+    FLastCode = code;
     FLastError = InposErrorText(code);
     logError(op, FLastError);
     return false;
@@ -575,11 +576,10 @@ bool TInposGMP::SetSaleType(TInposSaleType SaleType) {
     return true;
 }
 
-bool TInposGMP::EndSaleWithInvoice(const TInposGMPReceipt& Receipt) {
+bool TInposGMP::EndSaleWithInvoice(const TInposInvoice& inv) {
     const char* op = "EndSaleWithInvoice";
     const auto fn = E().FInposEndSaleWithInvoice;
     if (entryMissing(reinterpret_cast<const void*>(fn), op, "inposext_end_sale_with_invoice")) return false;
-    const TInposInvoice& inv = Receipt.InvoiceData;
     TInposInvoiceData data;
     std::memset(&data, 0, sizeof data);
     data.invoiceType = int32_t(inv.InvoiceType);

@@ -117,6 +117,10 @@ struct TInposSentReceipt {
     quint32 ZNo = 0;
     quint32 Eku = 0;
     quint64 Total = 0, Cash = 0, Credit = 0; // hundredths
+    // Sent as an invoice, with the data its end needs (CustomerNo empty: not
+    // known, so a paid invoice can be neither ended nor voided from here).
+    bool Invoice = false;
+    TInposInvoice InvoiceData;
 };
 
 // What PrintReceipt returns. DateTime is the device's receipt time read as UTC
@@ -253,13 +257,20 @@ public:
     bool PrintReceipt(const TInposGMPReceipt& Receipt, TInposGMPReceiptData& ReceiptData,
                       bool Extended = false);
     // Asks the device what became of a receipt sent earlier (by this or an
-    // earlier run of the program): Booked (with the amounts sent; Data gets
-    // the numbers and amounts), NotBooked (the device says so: no sale of it
-    // open, or the open one cancelled now), or BookedUnread (the device did
-    // not answer in time, or booked other amounts). A sale open on the device
-    // is cancelled; a card with the terminal is waited for. LastError keeps
-    // its text and, when unknown, says why.
+    // earlier run of the program): Booked (ended on the device with the
+    // amounts sent; Data gets the numbers and amounts), NotBooked (the device
+    // says so: no sale of it open, or the open one cancelled now), or
+    // BookedUnread (the device did not answer in time, waits for paper, or
+    // booked other amounts). A card with the terminal is waited for. A sale
+    // open on the device is cancelled only while no card payment is booked
+    // on it and it is not paid in full; an invoice paid in full with the
+    // amounts sent is ended (end_sale_with_invoice with Sent's invoice data),
+    // a receipt paid in full is waited for. LastError keeps its text and,
+    // when unknown, says why.
     TInposReceiptOutcome SettleReceipt(const TInposSentReceipt& Sent, TInposGMPReceiptData& Data);
+    // The last SettleReceipt (or PrintReceipt) ended unsettled because the
+    // device's printer was out of paper: the document is paid and waits.
+    bool WaitsForPaper() const { return FWaitsForPaper; }
     // The amounts PrintReceipt sends for a receipt, in hundredths.
     static bool SentAmounts(const TInposGMPReceipt& Receipt, TInposSentReceipt& Sent);
     // Called by PrintReceipt once the new receipt's number is known and
@@ -316,7 +327,8 @@ private:
     bool AddSaleItem(const TInposGMPReceiptLineInternal& Line);
     bool AddPayment(TInposGMPPaymentType PaymentType, quint64 Amount);
     bool SetSaleType(TInposSaleType SaleType);
-    bool EndSaleWithInvoice(const TInposGMPReceipt& Receipt);
+    bool EndSaleWithInvoice(const TInposGMPReceipt& Receipt) { return EndSaleWithInvoice(Receipt.InvoiceData); }
+    bool EndSaleWithInvoice(const TInposInvoice& Invoice);
     bool ReceiptData(const TInposSaleReceipt& Query, TInposEcrSaleTotals& Totals);
     bool ReceiptDataExt(const TInposSaleReceipt& Query, TInposEcrSaleTotalsExt& Totals);
 
@@ -340,6 +352,8 @@ private:
     QString FSerialNo;
     QString FIPNumber;
     quint16 FPort = 0;
+    bool FWaitsForPaper = false;
+    int32_t FLastCode = 0; // the library's code of the last failed call (failed())
     std::function<bool(const TInposGMPReceiptData&)> FOnNumbered;
     std::function<void(const QString&)> FOnWait;
 };

@@ -484,16 +484,20 @@ bool TInposGMP::SentAmounts(const TInposGMPReceipt& Receipt, TInposSentReceipt& 
 TInposReceiptOutcome TInposGMP::SettleReceipt(const TInposSentReceipt& Sent, TInposGMPReceiptData& Data) {
     const char* op = "SettleReceipt";
     const QString reason = FLastError;
+    FWaitsForPaper = false;
     logInfo(op, QStringLiteral("Receipt ") + QString::number(Sent.ReceiptNo) + QStringLiteral(" (Z ") +
                     QString::number(Sent.ZNo) + QStringLiteral("), sent total ") + hundredths(Sent.Total) +
                     QStringLiteral(", cash ") + hundredths(Sent.Cash) + QStringLiteral(", credit ") +
-                    hundredths(Sent.Credit));
+                    hundredths(Sent.Credit) + (Sent.Invoice ? QStringLiteral(", invoice") : QString()));
     const qint64 since = os::clock().monotonicMs();
     constexpr qint64 kTerminalWaitMs = 60000;
     qint64 terminalSince = -1;
+    qint64 paperSince = -1;
     int unanswered = 0;
+    bool endAccepted = false; // the device took the invoice's end: it prints and closes it
     QString why;
     const QString asking = QStringLiteral("Cihazdan fiş durumu soruluyor...");
+    const QString paperText = QStringLiteral("Yazıcı kağıdı bekleniyor...");
     auto again = [&](const QString& text) {
         why = FLastError;
         if (++unanswered >= 5) return false;
@@ -505,6 +509,31 @@ TInposReceiptOutcome TInposGMP::SettleReceipt(const TInposSentReceipt& Sent, TIn
         logInfo(op, text);
         Data.Outcome = o;
         return o;
+    };
+    auto booked = [&](const TInposGMPSaleTotals& t, const char* how) {
+        Data.ReceiptNo = int32_t(Sent.ReceiptNo);
+        Data.ZNo = int32_t(Sent.ZNo);
+        Data.Eku = int32_t(Sent.Eku);
+        storeAmounts(Data, t);
+        FLog->LogWarning(QStringLiteral("TInposGMP.SettleReceipt(): Receipt ") + QString::number(Sent.ReceiptNo) +
+                         QLatin1String(how));
+        FLastError = reason;
+        Data.Outcome = TInposReceiptOutcome::Booked;
+        return TInposReceiptOutcome::Booked;
+    };
+    // Paper out: a document paid in full is printed once paper is back (an
+    // invoice still has to be ended then). Nothing is decided meanwhile, and
+    // after PaperOutWaitTimeout the document is left unsettled, waiting.
+    auto waitPaper = [&] {
+        if (paperSince < 0) paperSince = os::clock().monotonicMs();
+        if (os::clock().monotonicMs() - paperSince >= qint64(FPaperOutWaitTimeout)) {
+            FWaitsForPaper = true;
+            why = QStringLiteral("The printer is out of paper; the document waits for paper");
+            return false;
+        }
+        unanswered = 0;
+        DeviceWait(1000, paperText);
+        return true;
     };
     for (;;) {
         if (os::clock().monotonicMs() - since >= qint64(FReceiptGeneralTimeout)) {
@@ -525,25 +554,15 @@ TInposReceiptOutcome TInposGMP::SettleReceipt(const TInposSentReceipt& Sent, TIn
         if (terminal && terminalSince < 0) terminalSince = os::clock().monotonicMs();
         const bool terminalSilent = terminal && os::clock().monotonicMs() - terminalSince >= kTerminalWaitMs;
         const bool mine = Sent.ReceiptNo > 0 && open.ReceiptNo == Sent.ReceiptNo && open.ZNo == Sent.ZNo;
-        if (state == 2 && mine && t.AmountToPay == 0 && t.TotalAmount == Sent.Total &&
-            t.CashPaymentAmount == Sent.Cash && t.CreditCardPaymentAmount == Sent.Credit) {
-            // paid in full, the printer out of paper: the device prints it as soon as paper is back
-            Data.ReceiptNo = int32_t(Sent.ReceiptNo);
-            Data.ZNo = int32_t(Sent.ZNo);
-            Data.Eku = int32_t(Sent.Eku);
-            storeAmounts(Data, t);
-            FLog->LogWarning(QStringLiteral("TInposGMP.SettleReceipt(): Receipt ") +
-                             QString::number(Sent.ReceiptNo) +
-                             QStringLiteral(" is paid as sent and waits for paper"));
-            FLastError = reason;
-            Data.Outcome = TInposReceiptOutcome::Booked;
-            return TInposReceiptOutcome::Booked;
+        if (state == 2) {
+            if (!waitPaper()) break;
+            continue;
         }
-        if (state == 2 || (terminal && !terminalSilent)) {
-            // paper, or the card terminal at work: the device decides later
+        paperSince = -1;
+        if (terminal && !terminalSilent) {
+            // the card terminal at work: the device decides later
             unanswered = 0;
-            DeviceWait(1000, state == 2 ? QStringLiteral("Cihaz kullanılamıyor, bekleniyor...")
-                                        : QStringLiteral("Kart ödemesi bekleniyor..."));
+            DeviceWait(1000, QStringLiteral("Kart ödemesi bekleniyor..."));
             continue;
         }
         // A terminal silent for a minute: the sale is cancelled if the device
@@ -552,6 +571,55 @@ TInposReceiptOutcome TInposGMP::SettleReceipt(const TInposSentReceipt& Sent, TIn
         if (saleOpen) {
             const bool ours = Sent.ReceiptNo == 0 || open.ReceiptNo == 0 ||
                               (open.ReceiptNo == Sent.ReceiptNo && open.ZNo == Sent.ZNo);
+            const bool paidInFull =
+                t.AmountToPay == 0 && t.TotalAmount > 0 && t.CashPaymentAmount + t.CreditCardPaymentAmount > 0;
+            if (paidInFull || t.CreditCardPaymentAmount > 0) {
+                // A card was charged or everything is paid: the document is
+                // never voided from here.
+                if (!paidInFull) {
+                    why = QStringLiteral("A card payment is booked on the sale open on the device and the rest "
+                                         "is not paid: it is neither ended nor cancelled");
+                    break;
+                }
+                if (state == 5) {
+                    // a receipt paid in full prints and closes by itself
+                    unanswered = 0;
+                    DeviceWait(1000, QStringLiteral("Fiş yazdırılıyor..."));
+                    continue;
+                }
+                const bool invoiceOpen = state == 6 || (mine && Sent.Invoice);
+                const bool asSent = t.TotalAmount == Sent.Total && t.CashPaymentAmount == Sent.Cash &&
+                                    t.CreditCardPaymentAmount == Sent.Credit;
+                if (!invoiceOpen || !mine || !asSent) {
+                    why = QStringLiteral("A document paid in full is open on the device (receipt ") +
+                          QString::number(open.ReceiptNo) +
+                          QStringLiteral(") that is not this sale as sent: it is neither ended nor cancelled");
+                    break;
+                }
+                if (!Sent.Invoice || Sent.InvoiceData.CustomerNo.trimmed().isEmpty()) {
+                    why = QStringLiteral("The invoice is paid in full on the device but its invoice data are not "
+                                         "known: it is neither ended nor cancelled");
+                    break;
+                }
+                if (endAccepted) {
+                    unanswered = 0;
+                    DeviceWait(1000, QStringLiteral("Fatura yazdırılıyor..."));
+                    continue;
+                }
+                logInfo(op, QStringLiteral("Invoice ") + QString::number(Sent.ReceiptNo) +
+                                QStringLiteral(" is paid in full as sent: it is ended"));
+                if (!EndSaleWithInvoice(Sent.InvoiceData)) {
+                    if (FLastCode == InposNoPrinterPaperError) {
+                        if (!waitPaper()) break;
+                        continue;
+                    }
+                    if (!again(QStringLiteral("Fatura kapatılıyor..."))) break;
+                    continue;
+                }
+                endAccepted = true;
+                unanswered = 0;
+                continue;
+            }
             if (!CancelSale()) {
                 if (!again(asking)) break;
                 continue;
@@ -571,32 +639,22 @@ TInposReceiptOutcome TInposGMP::SettleReceipt(const TInposSentReceipt& Sent, TIn
         std::memset(&query, 0, sizeof query);
         query.ReceiptNo = Sent.ReceiptNo;
         query.ZNo = Sent.ZNo;
-        TInposGMPSaleTotals booked;
-        if (!ReadReceiptTotals(false, query, booked)) {
+        TInposGMPSaleTotals closed;
+        if (!ReadReceiptTotals(false, query, closed)) {
             if (!again(asking)) break;
             continue;
         }
-        if (booked.AmountToPay > 0)
+        if (closed.AmountToPay > 0)
             return done(TInposReceiptOutcome::NotBooked,
                         QStringLiteral("Receipt ") + QString::number(Sent.ReceiptNo) +
                             QStringLiteral(" was never completed: not booked"));
-        if (booked.TotalAmount == Sent.Total && booked.CashPaymentAmount == Sent.Cash &&
-            booked.CreditCardPaymentAmount == Sent.Credit) {
-            Data.ReceiptNo = int32_t(Sent.ReceiptNo);
-            Data.ZNo = int32_t(Sent.ZNo);
-            Data.Eku = int32_t(Sent.Eku);
-            storeAmounts(Data, booked);
-            FLog->LogWarning(QStringLiteral("TInposGMP.SettleReceipt(): Receipt ") +
-                             QString::number(Sent.ReceiptNo) +
-                             QStringLiteral(" is booked with the amounts sent"));
-            FLastError = reason;
-            Data.Outcome = TInposReceiptOutcome::Booked;
-            return TInposReceiptOutcome::Booked;
-        }
+        if (closed.TotalAmount == Sent.Total && closed.CashPaymentAmount == Sent.Cash &&
+            closed.CreditCardPaymentAmount == Sent.Credit)
+            return booked(closed, " is booked with the amounts sent");
         TInposGMPReceiptInternal sent;
         sent.Cash = Sent.Cash;
         sent.Credit = Sent.Credit;
-        why = mismatchText(booked, sent);
+        why = mismatchText(closed, sent);
         break;
     }
     FLastError = (reason.isEmpty() ? QString() : reason + QStringLiteral(" ")) + QStringLiteral("(receipt ") +
@@ -644,6 +702,7 @@ bool TInposGMP::PrintReceipt(const TInposGMPReceipt& Receipt, TInposGMPReceiptDa
                              bool Extended) {
     FLog->LogInfo(kReceipt + QStringLiteral("Starting..."));
     ReceiptData.Outcome = TInposReceiptOutcome::NotBooked;
+    FWaitsForPaper = false;
     bool result = false;
     bool started = false; // the device was asked to start a sale
     TInposGMPReceiptInternal r;
@@ -806,6 +865,8 @@ bool TInposGMP::PrintReceipt(const TInposGMPReceipt& Receipt, TInposGMPReceiptDa
         sent.Cash = r.Cash;
         sent.Credit = r.Credit + r.Credit2;
         sent.Total = r.Cash + r.Credit + r.Credit2;
+        sent.Invoice = invoice0(r);
+        if (sent.Invoice) sent.InvoiceData = Receipt.InvoiceData;
         result = SettleReceipt(sent, ReceiptData) == TInposReceiptOutcome::Booked;
     }
     ReceiptData.Outcome = result ? TInposReceiptOutcome::Booked : ReceiptData.Outcome;

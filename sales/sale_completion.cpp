@@ -494,6 +494,26 @@ void SaleCompletion::storeTotals(double s) {
     h.post();
 }
 
+namespace {
+
+// The invoice record the device gets for what the invoice dialog stored.
+TInposInvoice invoiceDataOf(const InvoiceFields& f) {
+    TInposInvoice d;
+    const QString& t = f.fattipi;
+    d.InvoiceType = t == QLatin1String("EInvoice")          ? TInposInvoiceType::EInvoice
+                    : t == QLatin1String("EArchiveInvoice") ? TInposInvoiceType::EArchiveInvoice
+                                                            : TInposInvoiceType::Invoice;
+    d.CustomerType =
+        f.mukellefturu == QLatin1String("Bireysel") ? TInposCustomerNoType::Id : TInposCustomerNoType::TaxNo;
+    d.CustomerNo = f.vergi_no;
+    d.InvoiceNo = f.seri_no;
+    d.DeliveryNote = false;
+    d.SlipCount = 2;
+    return d;
+}
+
+} // namespace
+
 TInposGMPReceipt SaleCompletion::buildReceipt() {
     ib::Query& h = *m_link.header;
     ib::Query& lines = *m_link.lines;
@@ -515,18 +535,7 @@ TInposGMPReceipt SaleCompletion::buildReceipt() {
     if (invoice) {
         const InvoiceFields f = invoiceFields();
         r.DipNot = f.seri_no + QStringLiteral(" nolu Faturalı Tahislat Bilgi Fişidir.");
-        const QString t = f.fattipi;
-        r.InvoiceData.InvoiceType = t == QLatin1String("EInvoice") ? TInposInvoiceType::EInvoice
-                                    : t == QLatin1String("EArchiveInvoice")
-                                        ? TInposInvoiceType::EArchiveInvoice
-                                        : TInposInvoiceType::Invoice;
-        r.InvoiceData.CustomerType = f.mukellefturu == QLatin1String("Bireysel")
-                                         ? TInposCustomerNoType::Id
-                                         : TInposCustomerNoType::TaxNo;
-        r.InvoiceData.CustomerNo = f.vergi_no;
-        r.InvoiceData.InvoiceNo = f.seri_no;
-        r.InvoiceData.DeliveryNote = false;
-        r.InvoiceData.SlipCount = 2;
+        r.InvoiceData = invoiceDataOf(f);
     } else {
         r.InvoiceData = TInposInvoice{};
         r.InvoiceData.SlipCount = 0;
@@ -584,7 +593,8 @@ void SaleCompletion::run(const QString& sql, const QVariantMap& params) {
 }
 
 bool SaleCompletion::readMark(qint64 satId, Mark& mark) {
-    ib::Statement& q = statement(QStringLiteral("select CIHAZ, TOPLAM, NAKIT, KART, FISNO, ZNO, EKUNO, FISZAMAN "
+    ib::Statement& q = statement(QStringLiteral("select CIHAZ, TIPI, TOPLAM, NAKIT, KART, FISNO, ZNO, EKUNO, "
+                                                "FISZAMAN, FATTIPI, MUKELLEF, VERGINO, FATURANO "
                                                 "from SFISISARET where SATID = :ID"));
     q.paramByName(QStringLiteral("ID")).setAsInteger(satId);
     q.execQuery();
@@ -599,6 +609,15 @@ bool SaleCompletion::readMark(qint64 satId, Mark& mark) {
         mark.sent.Eku = quint32(q.fieldByName(QStringLiteral("EKUNO")).toLongLong());
         const QVariant t = q.fieldByName(QStringLiteral("FISZAMAN"));
         if (!t.isNull()) mark.receiptTime = t.toDateTime();
+        mark.sent.Invoice = q.fieldByName(QStringLiteral("TIPI")).toString() == QLatin1String("FATURA");
+        if (mark.sent.Invoice) {
+            InvoiceFields f;
+            f.fattipi = q.fieldByName(QStringLiteral("FATTIPI")).toString();
+            f.mukellefturu = q.fieldByName(QStringLiteral("MUKELLEF")).toString();
+            f.vergi_no = q.fieldByName(QStringLiteral("VERGINO")).toString();
+            f.seri_no = q.fieldByName(QStringLiteral("FATURANO")).toString();
+            mark.sent.InvoiceData = invoiceDataOf(f); // an empty number: not known (an older mark)
+        }
     }
     q.close();
     return found;
@@ -653,6 +672,15 @@ const QString kUnknownText =
     QStringLiteral("Satışın mali fişi cihaza gönderilmişti ve cihaz fişin durumunu bildirmiyor.\n"
                    "Cihazı ve bağlantıyı kontrol edip ödeme tuşuna tekrar basın; cihaz yanıt verene kadar "
                    "satış kapatılmaz ve yeni fiş kesilmez.");
+const QString kPaperText =
+    QStringLiteral("Cihazın yazıcısında kağıt yok: satışın belgesi cihazda ödendi, yazdırılmak için kağıt "
+                   "bekliyor.\nKağıt takıp ödeme tuşuna tekrar basın; satış, cihaz belgeyi bitirince "
+                   "kapatılır (yeni fiş kesilmez, kart tekrar çekilmez).");
+
+// What the till says of a receipt the device has not settled.
+QString unsettledText(const TInposGMP& device) {
+    return (device.WaitsForPaper() ? kPaperText : kUnknownText) + QLatin1Char('\n') + device.LastError();
+}
 } // namespace
 
 // What an earlier attempt of this sale left, settled before the key stores
@@ -725,7 +753,7 @@ SaleCompletion::Pending SaleCompletion::resolvePending(Result& stop) {
         stop = Result::DbError;
         return Pending::Stop;
     }
-    ui::dialogs().error(kTitle, kUnknownText + QLatin1Char('\n') + device()->LastError());
+    ui::dialogs().error(kTitle, unsettledText(*device()));
     stop = Result::DeviceFailed;
     return Pending::Stop;
 }
@@ -748,15 +776,25 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
     }
     // The mark first: from the moment the device may print, the database knows.
     try {
-        run(QStringLiteral("insert into SFISISARET (SATID, CIHAZ, TIPI, TOPLAM, NAKIT, KART, ZAMAN) "
-                           "values (:ID, :CIHAZ, :TIPI, :TOPLAM, :NAKIT, :KART, :ZAMAN)"),
+        // An invoice's data go with it: its end needs them again when the
+        // device booked its payments but the end was not answered.
+        const bool invoice = receipt.SaleType == TInposSaleType::SaleWithInvoiceType;
+        const InvoiceFields f = invoice ? invoiceFields() : InvoiceFields{};
+        const auto orNull = [invoice](const QString& v) { return invoice ? nonNull(v) : QVariant(); };
+        run(QStringLiteral("insert into SFISISARET (SATID, CIHAZ, TIPI, TOPLAM, NAKIT, KART, ZAMAN, FATTIPI, "
+                           "MUKELLEF, VERGINO, FATURANO) values (:ID, :CIHAZ, :TIPI, :TOPLAM, :NAKIT, :KART, "
+                           ":ZAMAN, :FATTIPI, :MUKELLEF, :VERGINO, :FATURANO)"),
             {{QStringLiteral("ID"), id},
              {QStringLiteral("CIHAZ"), nonNull(device()->SerialNo())},
              {QStringLiteral("TIPI"), nonNull(text(h, "SATTIPI"))},
              {QStringLiteral("TOPLAM"), qint64(sent.Total)},
              {QStringLiteral("NAKIT"), qint64(sent.Cash)},
              {QStringLiteral("KART"), qint64(sent.Credit)},
-             {QStringLiteral("ZAMAN"), os::clock().now()}});
+             {QStringLiteral("ZAMAN"), os::clock().now()},
+             {QStringLiteral("FATTIPI"), orNull(f.fattipi)},
+             {QStringLiteral("MUKELLEF"), orNull(f.mukellefturu)},
+             {QStringLiteral("VERGINO"), orNull(f.vergi_no.trimmed())},
+             {QStringLiteral("FATURANO"), orNull(f.seri_no)}});
         commitOn(h);
     } catch (const ib::Error& e) {
         ui::dialogs().error(kTitle, e.message());
@@ -793,7 +831,7 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
     if (data.Outcome == TInposReceiptOutcome::BookedUnread) {
         // Booked or unknown: the mark stays, the sale is never sent again
         // before the device has settled it.
-        ui::dialogs().error(kTitle, kUnknownText + QLatin1Char('\n') + device()->LastError());
+        ui::dialogs().error(kTitle, unsettledText(*device()));
         return Result::DeviceFailed;
     }
     try {

@@ -188,6 +188,13 @@ struct KillRule {
     bool after = false;
 };
 
+// The paper runs out at the k-th call (before the device performs it), for ms of device time.
+struct PaperOutRule {
+    std::string fn;
+    uint32_t skip = 0;
+    uint32_t ms = 0;
+};
+
 struct Device {
     // configuration
     std::string serial = "KVS000000001";
@@ -228,6 +235,7 @@ struct Device {
     std::vector<LostRule> lost;
     std::vector<LinkDownRule> linkDowns;
     std::vector<KillRule> kills;
+    std::vector<PaperOutRule> paperOuts;
     std::optional<uint64_t> linkBackAtMs; // the link is down until then
 
     // time
@@ -656,6 +664,16 @@ public:
     int32_t gate(std::optional<uint32_t> timeout, bool needsInit = true) {
         timeout_ = timeout;
         if (takeKill(false)) killNow();
+        for (auto& r : d_.paperOuts) {
+            if (r.fn != fn_ || r.ms == 0) continue;
+            if (r.skip > 0) {
+                --r.skip;
+                continue;
+            }
+            d_.paperOut = true;
+            d_.paperBackAtMs = d_.nowMs() + r.ms;
+            r.ms = 0; // used up
+        }
         if (d_.linkBackAtMs) {
             // nobody answers while the link is down: the call waits for its
             // timeout (or a second) or until the link is back, whichever comes first
@@ -969,6 +987,21 @@ bool loadState(Device& d) {
     for (uint64_t k = 0; k < nPaper && r.ok(); ++k)
         x.paper.push_back(r.s());
     if (!r.ok()) return false;
+    // What was configured for this run stays: the faults, slow answers, forced
+    // states, lost answers, link drops and kills (of the configuration file
+    // or set before the state file was named), the link and the acquirers.
+    x.faults = std::move(d.faults);
+    x.delays = std::move(d.delays);
+    x.forcedStates = std::move(d.forcedStates);
+    x.forcedState = d.forcedState;
+    x.forcedQueries = d.forcedQueries;
+    x.lost = std::move(d.lost);
+    x.linkDowns = std::move(d.linkDowns);
+    x.kills = std::move(d.kills);
+    x.paperOuts = std::move(d.paperOuts);
+    x.linkUp = d.linkUp;
+    x.acquirers = std::move(d.acquirers);
+    x.callback = d.callback;
     // the harness's time mode and hook stay; the device's clock goes on from the saved time
     x.virtualTime = d.virtualTime;
     x.sleepHook = d.sleepHook;
@@ -1620,8 +1653,14 @@ SIM_EXPORT void inposextsim_clear_faults(void) {
     d.lost.clear();
     d.linkDowns.clear();
     d.kills.clear();
+    d.paperOuts.clear();
     d.linkBackAtMs.reset();
     d.linkUp = true;
+}
+
+SIM_EXPORT void inposextsim_paper_out_at(const char* name, uint32_t k, uint32_t ms) {
+    std::lock_guard g(lock());
+    if (name && ms > 0) dev().paperOuts.push_back({name, k > 0 ? k - 1 : 0, ms});
 }
 
 SIM_EXPORT void inposextsim_lose_answer(const char* name, int32_t code, uint32_t k, uint32_t times) {

@@ -81,6 +81,9 @@ int32_t inposextsim_set_state_file(const char* path);
 void inposextsim_set_paper(int32_t present);
 // Paper runs out now and is put back after ms milliseconds of device time.
 void inposextsim_paper_out_for_ms(uint32_t ms);
+// The paper runs out at the k-th call of the named entry point (before the
+// device performs it) and is put back ms of device time later.
+void inposextsim_paper_out_at(const char* name, uint32_t k, uint32_t ms);
 // Card terminal: mode 0 approves, 1 declines, 2 never finishes; after delayMs.
 void inposextsim_set_card(int32_t mode, uint32_t delayMs);
 // A new receipt's number shows in sale_state only ms after the sale started.

@@ -119,6 +119,15 @@ TEST(UpgradeDb, AShopMadeBeforeSchemaVersionsReachesTheNewestVersion) {
             1)
             << index;
 
+    // The mark of a receipt under way keeps what an invoice's end needs.
+    for (const char* column : {"FATTIPI", "MUKELLEF", "VERGINO", "FATURANO"})
+        EXPECT_EQ(db.scalar("select count(*) from rdb$relation_fields where rdb$relation_name = 'SFISISARET' "
+                            "and trim(rdb$field_name) = :c",
+                            {{"c", column}})
+                      .toInt(),
+                  1)
+            << column;
+
     // The extra barcodes of every product, filled from OBRK2.
     const QList<QVariantList> first = db.rows("select BARKOD from URUNBARKOD where UID = 1 order by BARKOD");
     ASSERT_EQ(first.size(), 2);
@@ -178,43 +187,48 @@ TEST(UpgradeDb, AFailingScriptStopsTheToolWithItsName) {
     const QString path = oldShop(dir);
     const QString scripts = dir.path() + QStringLiteral("/upgrade");
     QDir().mkpath(scripts);
-    ASSERT_TRUE(
-        QFile::copy(QStringLiteral(KAVRUN_SOURCE_DIR "/database/upgrade/002_indexes_and_barcodes.sql"),
-                    scripts + QStringLiteral("/002_indexes_and_barcodes.sql")));
+    // The project's scripts, then a trial one numbered after the newest.
+    const QDir real(QStringLiteral(KAVRUN_SOURCE_DIR "/database/upgrade"));
+    for (const QString& name : real.entryList({"[0-9][0-9][0-9]_*.sql"}, QDir::Files, QDir::Name))
+        ASSERT_TRUE(QFile::copy(real.filePath(name), scripts + '/' + name));
+    const int trial = shell::kSchemaVersion + 1;
+    const QString trialName = QStringLiteral("%1_deneme.sql").arg(trial, 3, 10, QLatin1Char('0'));
     auto write = [&scripts](const QString& name, const QByteArray& sql) {
         QFile f(scripts + '/' + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(sql);
     };
-    write(QStringLiteral("003_deneme.sql"), "CREATE TABLE URUNLER (X INTEGER);\n");
+    write(trialName, "CREATE TABLE URUNLER (X INTEGER);\n");
 
     const ToolRun broken = tool(QStringLiteral("upgradedb"), {path}, scripts);
     EXPECT_NE(broken.exitCode, 0);
-    EXPECT_TRUE(broken.err.contains(QStringLiteral("003_deneme.sql uygulanamadı")))
+    EXPECT_TRUE(broken.err.contains(trialName + QStringLiteral(" uygulanamadı"))) << broken.err.toStdString();
+    EXPECT_TRUE(broken.err.contains(QStringLiteral("sürüm %1 olarak kaldı").arg(shell::kSchemaVersion)))
         << broken.err.toStdString();
-    EXPECT_TRUE(broken.err.contains(QStringLiteral("sürüm 2 olarak kaldı"))) << broken.err.toStdString();
     {
         TestDb db = TestDb::existing(path, TestDb::Embedded);
-        EXPECT_EQ(version(db), 2); // the scripts before it stay applied
+        EXPECT_EQ(version(db), shell::kSchemaVersion); // the scripts before it stay applied
     }
 
     // Mended, the tool goes on from there.
-    write(QStringLiteral("003_deneme.sql"),
-          "CREATE TABLE DENEME (X INTEGER);\nCOMMIT;\n"
-          "INSERT INTO SEMA_SURUM (SURUM, BETIK) VALUES (3, '003_deneme.sql');\nCOMMIT;\n");
+    write(trialName, QStringLiteral("CREATE TABLE DENEME (X INTEGER);\nCOMMIT;\n"
+                                    "INSERT INTO SEMA_SURUM (SURUM, BETIK) VALUES (%1, '%2');\nCOMMIT;\n")
+                         .arg(trial)
+                         .arg(trialName)
+                         .toUtf8());
     const ToolRun mended = tool(QStringLiteral("upgradedb"), {path}, scripts);
     EXPECT_EQ(mended.exitCode, 0) << mended.err.toStdString();
     EXPECT_FALSE(mended.out.contains(QStringLiteral("002_"))) << mended.out.toStdString();
     {
         TestDb db = TestDb::existing(path, TestDb::Embedded);
-        EXPECT_EQ(version(db), 3);
+        EXPECT_EQ(version(db), trial);
     }
 
     // A database newer than the tool's scripts is refused, not "upgraded".
     const ToolRun newer = tool(QStringLiteral("upgradedb"), {path});
     EXPECT_NE(newer.exitCode, 0);
     EXPECT_TRUE(newer.err.contains(
-        QStringLiteral("sürüm 3; bu aracın bildiği en yeni sürüm %1").arg(shell::kSchemaVersion)))
+        QStringLiteral("sürüm %1; bu aracın bildiği en yeni sürüm %2").arg(trial).arg(shell::kSchemaVersion)))
         << newer.err.toStdString();
 }
 

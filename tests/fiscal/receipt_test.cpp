@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -468,8 +470,11 @@ TEST_F(ReceiptTest, AFailureAtEveryStep) {
         // a paid invoice is ended again rather than voided (its card was charged)
         {"invoice end refused once", invoice(24.50, 0), fail("inposext_end_sale_with_invoice", 101), true,
          QString(), false, Outcome::Booked},
-        {"invoice end refused for good", invoice(24.50, 0), fail("inposext_end_sale_with_invoice", 101, 1, 1000),
-         false, "101 InposSaleNotFinishedError", true, Outcome::NotBooked},
+        {"invoice end refused for good: paid, so left open, never voided", invoice(24.50, 0),
+         fail("inposext_end_sale_with_invoice", 101, 1, 1000), false,
+         "101 InposSaleNotFinishedError (receipt 1: booked or unknown, the device did not settle it: 101 "
+         "InposSaleNotFinishedError)",
+         false, Outcome::BookedUnread},
         {"sale type refused: its answer is not used", sale(24.50, 0), fail("inposext_set_sale_type", 7), true,
          QString(), false, Outcome::Booked},
         // a declined card ends the wait at once
@@ -556,7 +561,12 @@ TEST_F(ReceiptTest, AFailureAtEveryStep) {
         EXPECT_EQ(cancelsSent() > 0, c.cancelled);
         EXPECT_EQ(data.Outcome, c.outcome);
         clock->onSleep = nullptr;
-        if (c.outcome == Outcome::Booked || (c.outcome == Outcome::BookedUnread && data.ReceiptNo > 0)) {
+        const bool leftOpen = sim.state() == 5 || sim.state() == 6;
+        if (c.outcome == Outcome::BookedUnread && leftOpen) {
+            // paid and not ended: still open on the device, nothing voided
+            for (const auto& v : sim.paper())
+                EXPECT_NE(v.toObject()["kind"].toString(), "void");
+        } else if (c.outcome == Outcome::Booked || (c.outcome == Outcome::BookedUnread && data.ReceiptNo > 0)) {
             // booked: the device printed it and it keeps its number in the record
             EXPECT_EQ(data.ReceiptNo, lastPaper()["receiptNo"].toInt());
             EXPECT_EQ(lastPaper()["kind"].toString(),
@@ -592,15 +602,19 @@ TEST_F(ReceiptTest, PaperOutBeforeTheFinalWait) {
     EXPECT_TRUE(log.contains("TInposGMP.WaitForPrinterReady(): Yazıcı hazır. Durum: 7 (6000ms beklendi)"));
 
     // Paper that stays out: the device holds the paid receipt and prints it
-    // once paper is back. It is booked: not cancelled, not to be sent again.
+    // once paper is back. Until then it is not booked as far as the caller
+    // knows (nothing printed, nothing to store), but never cancelled and
+    // never to be sent again: the next settle finds it printed.
     fresh();
     pos->setPaperOutWaitTimeout(5000);
     clock->onSleep = [this] {
         if (sim.state() == 12) sim.setPaper(false); // while the card terminal works
     };
-    EXPECT_TRUE(pos->PrintReceipt(sale(0, 24.50), data)) << pos->LastError().toStdString();
+    EXPECT_FALSE(pos->PrintReceipt(sale(0, 24.50), data));
     clock->onSleep = nullptr;
-    EXPECT_EQ(data.Outcome, Outcome::Booked);
+    EXPECT_EQ(data.Outcome, Outcome::BookedUnread);
+    EXPECT_TRUE(pos->WaitsForPaper());
+    EXPECT_TRUE(pos->LastError().contains("the document waits for paper")) << pos->LastError().toStdString();
     EXPECT_EQ(sim.calls("inposext_cancel_sale"), 0u);
     EXPECT_TRUE(
         logText().contains("TInposGMP.WaitForPrinterReady(): Yazıcı kağıt bekleme zaman aşımı (5sn)"));
@@ -608,6 +622,143 @@ TEST_F(ReceiptTest, PaperOutBeforeTheFinalWait) {
     sim.setPaper(true);
     EXPECT_EQ(lastPaper()["kind"].toString(), "receipt");
     EXPECT_EQ(lastPaper()["receiptNo"].toInt(), 1);
+    TInposSentReceipt sent;
+    ASSERT_TRUE(TInposGMP::SentAmounts(sale(0, 24.50), sent));
+    sent.ReceiptNo = quint32(data.ReceiptNo);
+    sent.ZNo = quint32(data.ZNo);
+    TInposGMPReceiptData settled;
+    EXPECT_EQ(pos->SettleReceipt(sent, settled), Outcome::Booked);
+    EXPECT_FALSE(pos->WaitsForPaper());
+    EXPECT_DOUBLE_EQ(settled.TotalCredit, 24.50);
+}
+
+// An invoice whose payments the device booked is ended, whatever kept its end
+// from being answered, and whoever comes back to it (the same call, or a
+// component of a later run given what the caller kept: the numbers, the
+// amounts and the invoice data). It is never voided, its card never charged
+// again; while the device cannot end it, it stays unsettled.
+TEST_F(ReceiptTest, APaidInvoiceIsEndedNeverVoided) {
+    struct Pay {
+        const char* name;
+        double cash, credit;
+        uint32_t paidRead; // the receipt-data read that finds every payment booked
+    };
+    struct Fault {
+        const char* name;
+        std::function<void(ReceiptTest&, const Pay&)> arm;
+    };
+    // (card and cash: the first read is the wait for the cash, before the card is added)
+    const Pay pays[] = {{"card", 0, 24.50, 1}, {"cash", 24.50, 0, 1}, {"card and cash", 4.50, 20.0, 2}};
+    const Fault faults[] = {
+        {"link down long at the end, the end not sent",
+         [](ReceiptTest& t, const Pay&) { t.sim.linkDownAt("inposext_end_sale_with_invoice", 1, 900000, false); }},
+        {"link down long at the end, its answer lost",
+         [](ReceiptTest& t, const Pay&) { t.sim.linkDownAt("inposext_end_sale_with_invoice", 1, 900000, true); }},
+        {"link down long once the payments are booked",
+         [](ReceiptTest& t, const Pay& p) { t.sim.linkDownAt("inposext_receipt_data", p.paidRead, 900000, false); }},
+        {"end answers lost, cancels refused",
+         [](ReceiptTest& t, const Pay&) {
+             t.sim.loseAnswer("inposext_end_sale_with_invoice", InposOperationTimeoutError, 1, 3);
+             t.sim.failCall("inposext_cancel_sale", InposInvalidEcrStateError, 1, 1000);
+         }},
+        {"end refused for good, cancels refused",
+         [](ReceiptTest& t, const Pay&) {
+             t.sim.failCall("inposext_end_sale_with_invoice", InposSaleNotFinishedError, 1, 1000);
+             t.sim.failCall("inposext_cancel_sale", InposInvalidEcrStateError, 1, 1000);
+         }},
+        {"paper out at the end",
+         [](ReceiptTest& t, const Pay&) { t.sim.paperOutAt("inposext_end_sale_with_invoice", 1, 900000); }},
+    };
+    int rows = 0, settledLater = 0;
+    for (const Pay& pay : pays) {
+        for (const Fault& fault : faults) {
+            SCOPED_TRACE(std::string(pay.name) + ": " + fault.name);
+            ++rows;
+            fresh();
+            const TInposGMPReceipt r = invoice(pay.cash, pay.credit);
+            fault.arm(*this, pay);
+            const bool booked = pos->PrintReceipt(r, data);
+            EXPECT_NE(data.Outcome, Outcome::NotBooked) << pos->LastError().toStdString();
+            EXPECT_EQ(cancelsSent(), 0u);
+            if (!booked) {
+                // The next run: the device is reachable again and has paper;
+                // a new component is given what the caller kept.
+                ++settledLater;
+                sim.clearFaults();
+                sim.setPaper(true);
+                sim.advance(1000000);
+                pos = std::make_unique<TInposGMP>();
+                pos->setLogDir(logs.path());
+                pos->setDLL("inposext.dll");
+                ASSERT_TRUE(pos->Initialize(1, kSimSerial, kSimIp, kSimPort));
+                TInposSentReceipt sent;
+                ASSERT_TRUE(TInposGMP::SentAmounts(r, sent));
+                sent.ReceiptNo = quint32(data.ReceiptNo);
+                sent.ZNo = quint32(data.ZNo);
+                sent.Eku = quint32(data.Eku);
+                sent.Invoice = true;
+                sent.InvoiceData = r.InvoiceData;
+                TInposGMPReceiptData later;
+                EXPECT_EQ(pos->SettleReceipt(sent, later), Outcome::Booked) << pos->LastError().toStdString();
+                EXPECT_DOUBLE_EQ(later.TotalAmount, 24.50);
+                EXPECT_DOUBLE_EQ(later.TotalCredit, pay.credit);
+            }
+            int invoices = 0, voids = 0;
+            for (const auto& v : sim.paper()) {
+                const QJsonObject o = v.toObject();
+                if (o["kind"] == "invoice") {
+                    ++invoices;
+                    EXPECT_EQ(o["card"].toInteger(), qint64(std::llround(pay.credit * 100)));
+                    EXPECT_EQ(o["customerNo"].toString(), "12345678901");
+                }
+                if (o["kind"] == "void") ++voids;
+            }
+            EXPECT_EQ(invoices, 1);
+            EXPECT_EQ(voids, 0);
+            EXPECT_EQ(sim.state(), 7);
+            EXPECT_EQ(saleCalls().filter("pay card").size(), pay.credit > 0 ? 1 : 0);
+            EXPECT_EQ(sim.calls("inposext_cancel_sale") - voidsAtTheDevice, 0u);
+        }
+    }
+    std::printf("paid invoices: %d rows, %d settled by a later run, 0 voided, 0 charged twice\n", rows,
+                settledLater);
+}
+
+// What the device cannot end is never voided either: a paid invoice whose
+// invoice data the caller did not keep, and a sale on which a card was
+// charged but the rest is not paid.
+TEST_F(ReceiptTest, APaidDocumentThatCannotBeEndedStaysUnsettled) {
+    // the invoice paid, its end refused while the program ran
+    sim.failCall("inposext_end_sale_with_invoice", InposSaleNotFinishedError, 1, 1000);
+    const TInposGMPReceipt r = invoice(0, 24.50);
+    EXPECT_FALSE(pos->PrintReceipt(r, data));
+    sim.clearFaults();
+    TInposSentReceipt sent;
+    ASSERT_TRUE(TInposGMP::SentAmounts(r, sent));
+    sent.ReceiptNo = quint32(data.ReceiptNo);
+    sent.ZNo = quint32(data.ZNo);
+    sent.Invoice = true; // an older mark: no invoice data
+    TInposGMPReceiptData later;
+    EXPECT_EQ(pos->SettleReceipt(sent, later), Outcome::BookedUnread);
+    EXPECT_TRUE(pos->LastError().contains("its invoice data are not known")) << pos->LastError().toStdString();
+    EXPECT_EQ(sim.calls("inposext_cancel_sale"), 0u);
+    EXPECT_EQ(sim.state(), 6);
+    // a new receipt is refused rather than the paid invoice voided
+    EXPECT_FALSE(pos->PrintReceipt(sale(24.50, 0), data));
+    EXPECT_TRUE(pos->LastError().startsWith("There is an active invoice sale and it could not be cancelled"))
+        << pos->LastError().toStdString();
+    EXPECT_EQ(sim.calls("inposext_cancel_sale"), 0u);
+
+    // the first of two cards charged, the second refused: neither ended nor cancelled
+    fresh();
+    const TInposGMPReceipt two = sale(0, 14.50, 10.0);
+    sim.failCall("inposext_end_sale", InposInvalidOperationError, 1, 1000);
+    EXPECT_FALSE(pos->PrintReceipt(two, data));
+    EXPECT_EQ(data.Outcome, Outcome::BookedUnread);
+    EXPECT_TRUE(pos->LastError().contains("A card payment is booked")) << pos->LastError().toStdString();
+    EXPECT_EQ(sim.calls("inposext_cancel_sale"), 0u);
+    EXPECT_EQ(saleCalls().filter("pay card").size(), 1);
+    EXPECT_EQ(sim.state(), 5);
 }
 
 } // namespace

@@ -89,6 +89,10 @@ public:
     }
     void setPaper(bool in) { sym<void (*)(int32_t)>("inposextsim_set_paper")(in ? 1 : 0); }
     void paperOutFor(uint32_t ms) { sym<void (*)(uint32_t)>("inposextsim_paper_out_for_ms")(ms); }
+    // At the k-th call of fn the paper runs out for ms of device time.
+    void paperOutAt(const char* fn, uint32_t k, uint32_t ms) {
+        sym<void (*)(const char*, uint32_t, uint32_t)>("inposextsim_paper_out_at")(fn, k, ms);
+    }
     void setCard(int mode, uint32_t delayMs) {
         sym<void (*)(int32_t, uint32_t)>("inposextsim_set_card")(mode, delayMs);
     }

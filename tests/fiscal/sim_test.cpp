@@ -2,7 +2,10 @@
 // receipt numbering across Z reports, line totals, payments and faults.
 #include "tests/fiscal/sim_fixture.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <dlfcn.h>
 
 #include <cstring>
 
@@ -298,6 +301,76 @@ TEST_F(SimTest, ConfigurationFileChoosesTheDevice) {
     bad.close();
     EXPECT_EQ(sim.loadConfig(dir.filePath("bad.ini").toLocal8Bit().constData()), 2);
     EXPECT_EQ(sim.loadConfig("/no/such/file"), -1);
+}
+
+// A device remembered in a state file still gets the faults and slow answers
+// of the configuration, whether both are named at the library's load (the
+// demo's environment) or the state file is named after the configuration was
+// read (the control functions).
+TEST_F(SimTest, ConfiguredFaultsSurviveALoadedStateFile) {
+    QTemporaryDir dir;
+    const QString state = dir.filePath("device.state");
+    const QString config = dir.filePath("sim.ini");
+    // The remembered device: a receipt open with one line.
+    ASSERT_EQ(sim.setStateFile(state), 0);
+    ASSERT_EQ(init(), 0);
+    ASSERT_EQ(callT("inposext_start_sale"), 0);
+    ASSERT_EQ(addItem(1500, 1000, 4), 0);
+    ASSERT_EQ(sim.setStateFile(QString()), 0);
+    sim.reset();
+    QFile f(config);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("link_failures = 2\ndelay.inposext_ecr_state = 300\nfail.inposext_z_report = 9,1\n");
+    f.close();
+
+    struct Way {
+        const char* name;
+        bool atLoad;
+    };
+    for (const Way way : {Way{"named at load", true}, Way{"state file named later", false}}) {
+        SCOPED_TRACE(way.name);
+        // A second copy of the library file is a second device, loaded afresh.
+        const QString copy = dir.filePath(QStringLiteral("libinposext_%1.so").arg(int(way.atLoad)));
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/libinposext.so", copy));
+        if (way.atLoad) {
+            qputenv("INPOSEXTSIM_CONFIG", config.toLocal8Bit());
+            qputenv("INPOSEXTSIM_STATE", state.toLocal8Bit());
+        }
+        void* h = dlopen(copy.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+        qunsetenv("INPOSEXTSIM_CONFIG");
+        qunsetenv("INPOSEXTSIM_STATE");
+        ASSERT_NE(h, nullptr) << dlerror();
+        auto sym = [h](const char* name) {
+            void* p = dlsym(h, name);
+            EXPECT_NE(p, nullptr) << name;
+            return p;
+        };
+        if (!way.atLoad) {
+            ASSERT_EQ(reinterpret_cast<int32_t (*)(const char*)>(sym("inposextsim_load_config"))(
+                          config.toLocal8Bit().constData()),
+                      0);
+            ASSERT_EQ(reinterpret_cast<int32_t (*)(const char*)>(sym("inposextsim_set_state_file"))(
+                          state.toLocal8Bit().constData()),
+                      1);
+        }
+        reinterpret_cast<void (*)(int32_t)>(sym("inposextsim_set_virtual_time"))(1);
+        auto nowMs = reinterpret_cast<uint64_t (*)()>(sym("inposextsim_now_ms"));
+        auto initialize = reinterpret_cast<TInposInitialize>(sym("inposext_initialize"));
+        auto ecrState = reinterpret_cast<TInposEcrState>(sym("inposext_ecr_state"));
+        auto zReport = reinterpret_cast<TInposZReport>(sym("inposext_z_report"));
+
+        EXPECT_EQ(initialize(1, kSimSerial, kSimIp, kSimPort, 5000), InposConnectionError);
+        EXPECT_EQ(initialize(1, kSimSerial, kSimIp, kSimPort, 5000), InposConnectionError);
+        EXPECT_EQ(initialize(1, kSimSerial, kSimIp, kSimPort, 5000), 0);
+        const uint64_t before = nowMs();
+        int32_t s = -1;
+        EXPECT_EQ(ecrState(5000, &s), 0);
+        EXPECT_EQ(s, 5) << "the remembered open receipt";
+        EXPECT_GE(nowMs() - before, 300u) << "the configured slow answer";
+        EXPECT_EQ(zReport(), InposNoPrinterPaperError) << "the configured failure";
+        dlclose(h);
+    }
 }
 
 TEST_F(SimTest, SaleLimitRefusesItemsBeyondIt) {

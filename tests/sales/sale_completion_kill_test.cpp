@@ -4,20 +4,26 @@
 // point of the completion: at a durable step of its own, or just before or
 // just after one of its device calls. A second child starts the till again,
 // as the shop would, and completes the open sale. Afterwards the device holds
-// exactly one receipt of the sale, the sale is closed with that receipt's
-// number, its stock booked once, and no mark of a receipt under way is left.
+// exactly one receipt (or invoice) of the sale, the sale is closed with its
+// number, its stock booked once, no mark of a receipt under way is left, the
+// card was charged once and nothing paid was voided: an invoice whose
+// payments the device booked before the kill is ended by the restarted till.
 #include "tests/fiscal/sim_fixture.h"
 #include "tests/sales/till_env.h"
 
 #include "platform/ib/ib.h"
+#include "platform/ui/dialogs.h"
 #include "sales/retail_till.h"
 #include "sales/sale_completion.h"
+#include "sales/till_dialogs.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +36,9 @@ constexpr const char* kBarcodeA = "8690000000011";
 constexpr const char* kBarcodeB = "8690000000028";
 
 struct KillPoint {
-    const char* key; // "F12" cash, "F11" card
+    // "F12" cash, "F11" card; "Fatura" with the invoice paid by card,
+    // "Fatura-nakit" in cash, "Fatura-karma" 20,00 in cash and the rest by card
+    const char* key;
     const char* fn;  // a device entry point, or a completion step
     uint32_t k;      // its k-th call
     bool after;      // once the device performed it
@@ -72,7 +80,36 @@ const KillPoint kPoints[] = {
     {"F11", "inposext_ecr_sale_state", 2, true},
     {"F11", "inposext_receipt_data", 1, true},
     {"F11", "fis", 1, false},
+    // invoices: once the card is with the terminal and approved, around the
+    // invoice's end, and after the device's data were read
+    {"Fatura", "inposext_add_payment", 1, true},
+    {"Fatura", "inposext_ecr_sale_state", 2, true},
+    {"Fatura", "inposext_receipt_data", 1, true},
+    {"Fatura", "inposext_end_sale_with_invoice", 1, false},
+    {"Fatura", "inposext_end_sale_with_invoice", 1, true},
+    {"Fatura", "inposext_receipt_data", 2, true},
+    {"Fatura", "fis", 1, false},
+    {"Fatura-nakit", "inposext_add_payment", 1, true},
+    {"Fatura-nakit", "inposext_end_sale_with_invoice", 1, false},
+    {"Fatura-nakit", "inposext_end_sale_with_invoice", 1, true},
+    {"Fatura-karma", "inposext_add_payment", 1, true},
+    {"Fatura-karma", "inposext_add_payment", 2, true},
+    {"Fatura-karma", "inposext_ecr_sale_state", 3, true},
+    {"Fatura-karma", "inposext_end_sale_with_invoice", 1, false},
+    {"Fatura-karma", "inposext_end_sale_with_invoice", 1, true},
 };
+
+bool isInvoice(const KillPoint& p) {
+    return std::string(p.key).rfind("Fatura", 0) == 0;
+}
+
+// Hundredths charged to the card by a sale of 50,00 paid with that key.
+qint64 cardOf(const KillPoint& p) {
+    const std::string key = p.key;
+    if (key == "F11" || key == "Fatura") return 5000;
+    if (key == "Fatura-karma") return 3000;
+    return 0;
+}
 
 [[noreturn]] void dieNow() {
     ::kill(::getpid(), SIGKILL);
@@ -136,22 +173,36 @@ TEST_P(Kill, TheRestartedTillCompletesTheSaleWithoutASecondReceipt) {
         db.scalar("select count(*) from STOK where STASID = :ID and STGTUR = 's'", {{"ID", id}}).toInt(), 2);
     EXPECT_EQ(db.scalar("select count(*) from SFISISARET").toInt(), 0);
 
-    // What the device printed.
+    // What the device printed: one document of the sale, and no void of a
+    // charged card or of a paid document.
     SimLib sim;
     ASSERT_EQ(sim.setStateFile(state), 1);
     int receipts = 0;
     QJsonObject receipt;
     for (const auto& v : sim.paper()) {
         const QJsonObject o = v.toObject();
-        if (o["kind"].toString() == "receipt") {
+        const QString kind = o["kind"].toString();
+        if (kind == "receipt" || kind == "invoice") {
             ++receipts;
             receipt = o;
         }
+        if (kind == "void") {
+            EXPECT_EQ(o["card"].toInteger(), 0) << "a void of a charged card";
+            EXPECT_LT(o["cash"].toInteger(), o["total"].toInteger()) << "a paid document voided";
+        }
     }
     ASSERT_EQ(receipts, 1) << out.toStdString();
+    EXPECT_EQ(receipt["kind"].toString(), isInvoice(p) ? "invoice" : "receipt");
     EXPECT_EQ(sales[0][2].toString(), QString::number(receipt["receiptNo"].toInt()));
     EXPECT_EQ(receipt["total"].toInteger(), 5000);
-    EXPECT_EQ(receipt["card"].toInteger(), std::string(p.key) == "F11" ? 5000 : 0);
+    EXPECT_EQ(receipt["card"].toInteger(), cardOf(p));
+    // a card charged once: an approved card payment is never asked again
+    int charges = 0;
+    for (const auto& v : sim.paper()) {
+        const QJsonObject o = v.toObject();
+        if (o["card"].toInteger() > 0) ++charges;
+    }
+    EXPECT_EQ(charges, cardOf(p) > 0 ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, Kill, ::testing::ValuesIn(kPoints),
@@ -175,9 +226,27 @@ TEST(KillChild, DISABLED_Till) {
     clock.set(QDateTime(QDate::fromString(TillEnv::kToday, Qt::ISODate), QTime(10, 0)));
     env.setDeviceSettings(kSimSerial, kSimIp, kSimPort);
 
+    const QString keyName = var("KV_KILL_KEY");
+    const bool invoice = keyName.startsWith("Fatura");
+    // The invoice dialog as the cashier fills it: the customer's number and the cash part.
+    const double cash = keyName == "Fatura-nakit" ? 50 : keyName == "Fatura-karma" ? 20 : 0;
+    const ui::ModalRunner tillRunner = ui::setModalRunner([cash](QDialog& d) {
+        auto* f = qobject_cast<TForm27*>(&d);
+        if (!f) return int(QDialog::Rejected);
+        f->Edit1->setText("12345678901");
+        f->NumberBox1->setValue(cash);
+        QTest::mouseClick(f->Button2, Qt::LeftButton);
+        return d.result();
+    });
     TForm12* till = env.openTill();
     ASSERT_TRUE(till->FInposGmpActive);
-    const int key = var("KV_KILL_KEY") == "F11" ? Qt::Key_F11 : Qt::Key_F12;
+    const int key = keyName == "F11" ? Qt::Key_F11 : Qt::Key_F12;
+    const auto pay = [&] {
+        if (invoice)
+            QTest::mouseClick(till->cxButton3, Qt::LeftButton); // "Fatura" has no hot key
+        else
+            env.key(key);
+    };
 
     if (phase == "sell") {
         env.scan(kBarcodeA);
@@ -191,7 +260,7 @@ TEST(KillChild, DISABLED_Till) {
                 if (fn == step) dieNow();
             });
         }
-        env.key(key);
+        pay();
         FAIL() << "not killed; dialogs: " << env.dialogs.texts().join(" | ").toStdString();
     }
 
@@ -201,10 +270,11 @@ TEST(KillChild, DISABLED_Till) {
                                         "(select 1 from SFATDETAY where SFATBASID = b.SATID)");
     if (open.isValid() && !open.isNull()) {
         till->satisYukle(open.toLongLong());
-        env.key(key);
+        pay();
     }
     std::printf("restart: %s\n", env.dialogs.texts().join(" | ").toUtf8().constData());
     env.closeTill();
+    ui::setModalRunner(tillRunner);
 }
 
 } // namespace
