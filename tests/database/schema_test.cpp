@@ -92,7 +92,9 @@ const QMap<QString, QString>& expectedTables() {
         {"URUNGRUP", "UGID integer, UGRUPNO varchar(10), UGRUPADI varchar(10), UGRUPKDV integer"},
         {"SFISISARET",
          "SATID integer, CIHAZ varchar(12), TIPI varchar(10), TOPLAM bigint, NAKIT bigint, KART bigint, "
-         "FISNO integer, ZNO integer, EKUNO integer, FISZAMAN timestamp, ZAMAN timestamp"},
+         "FISNO integer, ZNO integer, EKUNO integer, FISZAMAN timestamp, ZAMAN timestamp, "
+         // the invoice's data, added by the upgrade to version 3
+         "FATTIPI varchar(20), MUKELLEF varchar(10), VERGINO varchar(11), FATURANO varchar(20)"},
         {"SATISTUTAN", "SATID integer, BAGLANTI bigint, ZAMAN timestamp"},
         {"SSUBESEVK", "SATID integer, SUBE varchar(100), ALID integer, ZAMAN timestamp"},
         // Made by the upgrade scripts: the schema version and the extra barcodes.

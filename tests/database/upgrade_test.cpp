@@ -154,7 +154,9 @@ TEST(UpgradeDb, ACurrentDatabaseIsLeftAsItIs) {
     auto snapshot = [&path]() {
         TestDb db = TestDb::existing(path, TestDb::Embedded);
         QStringList s;
-        for (const QVariantList& r : db.rows("select SURUM, UYGULANDI, BETIK from SEMA_SURUM order by SURUM"))
+        // the newest version first
+        for (const QVariantList& r :
+             db.rows("select SURUM, UYGULANDI, BETIK from SEMA_SURUM order by SURUM desc"))
             s << r[0].toString() + ' ' + r[1].toString() + ' ' + r[2].toString();
         s << db.scalar("select count(*) from URUNBARKOD").toString();
         s << db.scalar("select count(*) from rdb$indices").toString();

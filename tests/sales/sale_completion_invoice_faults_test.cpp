@@ -147,7 +147,8 @@ protected:
         for (const auto& v : env.sim.paper()) {
             const QJsonObject o = v.toObject();
             if (o["kind"].toString() != "void") continue;
-            const bool paid = o["cash"].toInteger() + o["card"].toInteger() >= o["total"].toInteger();
+            const qint64 total = o["total"].toInteger();
+            const bool paid = total > 0 && o["cash"].toInteger() + o["card"].toInteger() >= total;
             if (paid || o["card"].toInteger() > 0) ++voidedPaid;
             EXPECT_FALSE(paid) << "a paid invoice was voided";
             EXPECT_EQ(o["card"].toInteger(), 0) << "a void of a charged card";

@@ -187,8 +187,11 @@ TEST_P(Kill, TheRestartedTillCompletesTheSaleWithoutASecondReceipt) {
             receipt = o;
         }
         if (kind == "void") {
+            // (a sale voided before any item has nothing to pay)
             EXPECT_EQ(o["card"].toInteger(), 0) << "a void of a charged card";
-            EXPECT_LT(o["cash"].toInteger(), o["total"].toInteger()) << "a paid document voided";
+            if (o["total"].toInteger() > 0) {
+                EXPECT_LT(o["cash"].toInteger(), o["total"].toInteger()) << "a paid document voided";
+            }
         }
     }
     ASSERT_EQ(receipts, 1) << out.toStdString();
