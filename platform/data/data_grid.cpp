@@ -128,7 +128,7 @@ QString excelNumberFormat(const QString& displayFormat) {
 
 class GridFooter : public QWidget {
 public:
-    explicit GridFooter(DataGrid* grid) : QWidget(grid), grid_(grid) {}
+    explicit GridFooter(DataGrid* grid) : QWidget(grid), grid_(grid) { setObjectName(QStringLiteral("footer")); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -578,19 +578,28 @@ bool DataGrid::rowPassesFilter(int dataSetRow) const {
 
 // ---- footer
 
-void DataGrid::setFooterSum(int column, const QString& displayFormat, const QString& label) {
-    footerItems_[column] = FooterItem{FooterItem::Kind::Sum, displayFormat, label, {}};
+void DataGrid::setFooterSum(int column, const QString& displayFormat, const QString& label, RowWeight weight) {
+    footerItems_[column] = FooterItem{FooterItem::Kind::Sum, displayFormat, label, {}, std::move(weight)};
     recomputeFooter();
 }
 
+bool DataGrid::addToSum(const FooterItem& item, int column, int dataSetRow, double* sum) const {
+    const QVariant v = model_->value(dataSetRow, column);
+    if (!v.isValid() || v.isNull()) return false;
+    const double w = item.weight ? item.weight(*this, dataSetRow) : 1.0;
+    if (w == 0) return false;
+    *sum += w * v.toDouble();
+    return true;
+}
+
 void DataGrid::setFooterCount(int column, const QString& label) {
-    footerItems_[column] = FooterItem{FooterItem::Kind::Count, {}, label, {}};
+    footerItems_[column] = FooterItem{FooterItem::Kind::Count, {}, label, {}, {}};
     recomputeFooter();
 }
 
 void DataGrid::setFooterText(int column, const QString& text) {
     FooterItem& it = footerItems_[column];
-    if (it.kind != FooterItem::Kind::Text) it = FooterItem{FooterItem::Kind::Text, {}, {}, {}};
+    if (it.kind != FooterItem::Kind::Text) it = FooterItem{FooterItem::Kind::Text, {}, {}, {}, {}};
     it.text = text;
     updateGeometries();
     footer_->update();
@@ -629,12 +638,8 @@ void DataGrid::recomputeFooter() {
             } else if (it->kind == FooterItem::Kind::Sum) {
                 double sum = 0;
                 bool any = false;
-                for (int r = 0; r < rows; ++r) {
-                    const QVariant v = model_->value(proxyToDataSet(r), it.key());
-                    if (!v.isValid() || v.isNull()) continue;
-                    sum += v.toDouble();
-                    any = true;
-                }
+                for (int r = 0; r < rows; ++r)
+                    any = addToSum(*it, it.key(), proxyToDataSet(r), &sum) || any;
                 if (any) footerValues_.insert(it.key(), sum);
             }
         }
@@ -646,6 +651,33 @@ void DataGrid::recomputeFooter() {
 }
 
 int DataGrid::footerHeight() const { return footerVisible() ? fontMetrics().height() + 8 : 0; }
+
+void DataGrid::fitScrollRanges() {
+    // As the table sizes them, for the viewport as it is now.
+    auto fit = [](QHeaderView* header, QScrollBar* bar, int room, bool perItem) {
+        int inView = 0;
+        for (int used = 0, v = header->count() - 1; v >= 0; --v) {
+            const int logical = header->logicalIndex(v);
+            if (header->isSectionHidden(logical)) continue;
+            used += header->sectionSize(logical);
+            if (used > room) break;
+            ++inView;
+        }
+        inView = qMax(inView, 1);
+        if (perItem) {
+            const int shown = header->count() - header->hiddenSectionCount();
+            bar->setRange(0, qMax(0, shown - inView));
+            bar->setPageStep(inView);
+            bar->setSingleStep(1);
+        } else {
+            bar->setPageStep(room);
+            bar->setRange(0, qMax(0, header->length() - room));
+        }
+    };
+    const QSize room = viewport()->size();
+    fit(verticalHeader(), verticalScrollBar(), room.height(), verticalScrollMode() == ScrollPerItem);
+    fit(horizontalHeader(), horizontalScrollBar(), room.width(), horizontalScrollMode() == ScrollPerItem);
+}
 
 void DataGrid::placeFooter() {
     // The table's own geometry (header, scroll bars) follows rows and
@@ -909,12 +941,24 @@ void DataGrid::updateGeometries() {
     static thread_local bool busy = false;
     if (busy) return;
     busy = true;
+    // The table lays its margins out anew (header and row numbers, bottom 0)
+    // and sizes its scroll bars for that viewport; the footer then takes its
+    // strip at the bottom, so the scroll bars are sized again for the
+    // viewport that is left: the last row scrolls into view above the footer.
     QTableView::updateGeometries();
     const int h = footerHeight();
     QMargins m = viewportMargins();
     if (m.bottom() != h) {
         m.setBottom(h);
         setViewportMargins(m);
+    }
+    if (h > 0) {
+        // A scroll bar that comes or goes narrows or widens the viewport.
+        for (int pass = 0; pass < 3; ++pass) {
+            const QSize before = viewport()->size();
+            fitScrollRanges();
+            if (viewport()->size() == before) break;
+        }
     }
     footer_->setVisible(h > 0);
     if (h > 0) {

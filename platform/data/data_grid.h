@@ -68,6 +68,9 @@ public:
     // Called for each painted row with the dataset row; nullopt keeps the stripes.
     using RowStyler = std::function<std::optional<RowStyle>(const DataGrid& grid, int row)>;
     using RowFilter = std::function<bool(const DataGrid& grid, int row)>;
+    // What a footer sum takes of a row's value: 1 adds it, -1 subtracts it,
+    // 0 leaves the row out (a sum whose rows count with different signs).
+    using RowWeight = std::function<double(const DataGrid& grid, int row)>;
 
     explicit DataGrid(QWidget* parent = nullptr);
     ~DataGrid() override;
@@ -138,7 +141,9 @@ public:
     bool rowPassesFilter(int dataSetRow) const;
 
     // ---- footer
-    void setFooterSum(int column, const QString& displayFormat = {}, const QString& label = {});
+    // The group footers sum the same way.
+    void setFooterSum(int column, const QString& displayFormat = {}, const QString& label = {},
+                      RowWeight weight = {});
     void setFooterCount(int column, const QString& label = {});
     void setFooterText(int column, const QString& text);
     void clearFooter(int column = -1);
@@ -191,13 +196,19 @@ private:
     struct FooterItem {
         enum class Kind { None, Sum, Count, Text } kind = Kind::None;
         QString format, label, text;
+        RowWeight weight; // sums: empty adds every value
     };
+    // Adds a dataset row's value to a sum of column `column`; false when the
+    // row gives none (null, or weighed out).
+    bool addToSum(const FooterItem& item, int column, int dataSetRow, double* sum) const;
 
     void bindModel(DataSetModel* model);
     void followDataSet(int row);
     void rowRefreshed(int row, const QList<int>& fields);
     void recomputeFooter();
     int footerHeight() const; // 0 without footer items
+    // The scroll bars' ranges for the viewport the footer leaves.
+    void fitScrollRanges();
     // The viewport's bottom margin and the footer's place, laid out again
     // only when the footer comes, goes or changes its height.
     void placeFooter();

@@ -132,12 +132,9 @@ void GridGroupModel::computeSums() {
         for (int c : sumColumns) {
             double sum = 0;
             bool any = false;
-            for (int r = g.first; r <= g.last; ++r) {
-                const QVariant v = m->value(grid_->proxyToDataSet(r), c);
-                if (!v.isValid() || v.isNull()) continue;
-                sum += v.toDouble();
-                any = true;
-            }
+            const DataGrid::FooterItem& item = *grid_->footerItems_.constFind(c);
+            for (int r = g.first; r <= g.last; ++r)
+                any = grid_->addToSum(item, c, grid_->proxyToDataSet(r), &sum) || any;
             if (any) g.sums.insert(c, sum);
         }
     }

@@ -1,6 +1,6 @@
 // stock_screenshot DEMO.fdb OUTDIR: the stock screens in the main window on
 // a copy of the demo shop (tools/createdb --demo): the stock status after
-// "Stok Say", the initial stock ledger, a stock count with its result and the
+// "Stok Say" (its start and, after Ctrl+End, its end), the initial stock ledger, a stock count with its result and the
 // shortage list, one picture each, and the stock labels as OUTDIR/stok_etiket.pdf.
 // For looking at the screens, not a test.
 #include "backoffice/stock_count.h"
@@ -87,6 +87,10 @@ int main(int argc, char** argv) {
     });
     status->printLabels();
     shoot(status, "stok_raporu");
+    // The list's end: its last row above the footer.
+    status->cxGrid1->setFocus();
+    QTest::keyClick(status->cxGrid1, Qt::Key_End, Qt::ControlModifier);
+    shoot(status, "stok_raporu_son");
 
     TForm32* ledger = TForm32::bringToFrontOrCreate();
     ledger->cb1->setChecked(true);

@@ -1,0 +1,114 @@
+// A long list in a grid with a footer: after Ctrl+End (and after the moves
+// a report makes) the current row lies whole inside the viewport, above the
+// footer, and the scroll bar stands at its end, whether the footer came
+// before the rows or after them, grouped or not, with a horizontal scroll bar
+// or without.
+#include "data_fixture.h"
+#include "platform/data/data_grid.h"
+
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+using data::Column;
+using data::DataGrid;
+
+namespace {
+
+struct LongDb : datatest::Db {
+    explicit LongDb(int rows) {
+        // 3 rows from the fixture, the rest here; every 10 rows share a date
+        // (groups when grouped by date).
+        exec(QStringLiteral("execute block as declare i integer = 4; begin while (i <= %1) do begin "
+                            "insert into URUN values (:i, '86900' || :i, 'ÜRÜN ' || :i, 1, :i, "
+                            "dateadd(:i / 10 day to date '2024-01-01'), 'E'); i = i + 1; end end")
+                 .arg(rows));
+    }
+};
+
+struct ScrollCase {
+    const char* name;
+    int rows;
+    bool footerAfterRows; // the footer set once the rows are there (a report that runs, then sums)
+    bool grouped;
+    int windowWidth; // narrow: a horizontal scroll bar below the footer
+};
+
+class GridScroll : public ::testing::TestWithParam<ScrollCase> {};
+
+// The current row's rectangle inside the part of the viewport the footer
+// leaves free.
+void expectCurrentRowVisible(DataGrid& grid, const char* when, bool atEnd = true) {
+    const QModelIndex cur = grid.currentIndex();
+    ASSERT_TRUE(cur.isValid()) << when;
+    const QRect row = grid.visualRect(cur);
+    const QRect free = grid.viewport()->rect();
+    EXPECT_TRUE(free.contains(row)) << when << ": row " << row.top() << ".." << row.bottom() << " viewport "
+                                    << free.top() << ".." << free.bottom();
+    // The footer lies below the viewport, never over it.
+    const auto* footer = grid.findChild<QWidget*>(QStringLiteral("footer"));
+    ASSERT_TRUE(footer && footer->isVisible()) << when;
+    const QRect rowOnGrid(grid.viewport()->mapTo(&grid, row.topLeft()), row.size());
+    EXPECT_LT(rowOnGrid.bottom(), footer->geometry().top()) << when;
+    // The scroll bar says the end is shown (grouped, the group's footer row
+    // may follow the last record).
+    const QScrollBar* bar = grid.verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0) << when;
+    if (atEnd) EXPECT_EQ(bar->value(), bar->maximum()) << when;
+}
+
+TEST_P(GridScroll, LastRowStaysAboveTheFooter) {
+    const ScrollCase c = GetParam();
+    LongDb db(c.rows);
+    auto q = db.products();
+    QWidget window;
+    auto* lay = new QVBoxLayout(&window);
+    auto* grid = new DataGrid(&window);
+    lay->addWidget(grid);
+    grid->setColumns({Column::of("UBARKOD", "Barkod", 160), Column::of("UAD", "Ürün Adı", 160),
+                      Column::of("FIYAT", "Fiyat", 90, "#,##0.00"), Column::of("TARIH", "Tarih", 90)});
+    if (!c.footerAfterRows) grid->setFooterSum(2, "#,##0.00", "Toplam");
+    grid->setDataSet(q.get());
+    if (c.grouped) grid->setGroupColumn(3);
+    window.resize(c.windowWidth, 320);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    if (c.footerAfterRows) grid->setFooterSum(2, "#,##0.00", "Toplam");
+    QApplication::processEvents();
+
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(q->recNo(), c.rows) << c.name; // the dataset follows to its last record
+    expectCurrentRowVisible(*grid, "Ctrl+End", !c.grouped);
+
+    // A taller footer font, then the window made smaller: the row stays in view.
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    q->last();
+    QApplication::processEvents();
+    expectCurrentRowVisible(*grid, "dataset moved to its last record", !c.grouped);
+    window.resize(c.windowWidth, 240);
+    QApplication::processEvents();
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    expectCurrentRowVisible(*grid, "after a resize", !c.grouped);
+
+    // The scroll bar's last step shows the last row.
+    grid->verticalScrollBar()->setValue(0);
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const int lastRow = grid->visibleRowCount() - 1;
+    const QRect last = grid->visualRect(grid->model()->index(lastRow, 0));
+    EXPECT_TRUE(grid->viewport()->rect().contains(last))
+        << "scroll bar at its end: last row " << last.top() << ".." << last.bottom() << " viewport "
+        << grid->viewport()->height();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GridScroll,
+                         ::testing::Values(ScrollCase{"FooterFirst", 281, false, false, 700},
+                                           ScrollCase{"FooterAfterRows", 50, true, false, 700},
+                                           ScrollCase{"Grouped", 43, false, true, 700},
+                                           ScrollCase{"NarrowWithHorizontalBar", 120, true, false, 300}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
