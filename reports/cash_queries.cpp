@@ -46,14 +46,16 @@ QString headerGroups(bool admin, bool deviceOn) {
     QString where = QStringLiteral("(SATTARIHI between :TAR1 and :TAR2) and (SATFIRMAID = 2 or (SATAK = 'K' and "
                                    "SATTIPI in ('PEŞİN', 'POS', 'KARMA', 'FATURA')))");
     if (!admin) where += QStringLiteral(" and SATKUL = :SATKUL");
-    return QStringLiteral("select SATTARIHI, %4 as T, SATKUL, SATALAN1,\n"
+    // An emptied note is no note: rows stored with '' and with null are one
+    // group, and a return with an emptied note is a plain return.
+    return QStringLiteral("select SATTARIHI, %4 as T, SATKUL, nullif(SATALAN1, '') as SATALAN1,\n"
                           " count(case when %1 then 1 end) as NF, sum(case when %1 then SATTAHNAKIT end) as NAKIT,\n"
                           " sum(case when %1 then SATTAHKART end) as KART,\n"
                           " count(case when %2 then 1 end) as NS, sum(case when %2 then SATTAHKART end) as KARTS,\n"
                           " count(case when SATFIRMAID = 2 then 1 end) as NI,\n"
                           " sum(case when SATFIRMAID = 2 then SATGENELTOP end) as IADE\n"
                           " from SBASLIK where %3\n"
-                          " group by SATTARIHI, %4, SATKUL, SATALAN1")
+                          " group by SATTARIHI, %4, SATKUL, nullif(SATALAN1, '')")
         .arg(receipted, sale, where, type);
 }
 
@@ -93,13 +95,36 @@ QString cashReportSql(bool admin, bool deviceOn) {
            QStringLiteral("\norder by 1, 3, 2");
 }
 
+namespace {
+const QStringList& cashKinds() {
+    static const QStringList k{kPesin, kKarmaN, kFaturaN};
+    return k;
+}
+const QStringList& cardKinds() {
+    static const QStringList k{kPos, kKarmaP, kFaturaP};
+    return k;
+}
+const QStringList& documentKinds() {
+    static const QStringList k{QStringLiteral("HAVALE"), QStringLiteral("ÇEK"), QStringLiteral("SENET"),
+                               QStringLiteral("VADELİ")};
+    return k;
+}
+} // namespace
+
+double grandTotalSign(const QString& kind, double top, bool noNote) {
+    if (cashKinds().contains(kind) || cardKinds().contains(kind)) return top > 0 ? 1 : 0;
+    if (documentKinds().contains(kind)) return 1;
+    if (kind == kIade && noNote) return 1;
+    if (kind == kGider) return -1;
+    return 0; // offset returns were deducted from their sale
+}
+
 CashTotals cashTotals(ib::Query& rows) {
     CashTotals t;
     if (!rows.active()) return t;
-    static const QStringList cashKinds{kPesin, kKarmaN, kFaturaN};
-    static const QStringList cardKinds{kPos, kKarmaP, kFaturaP};
-    static const QStringList documentKinds{QStringLiteral("HAVALE"), QStringLiteral("ÇEK"), QStringLiteral("SENET"),
-                                           QStringLiteral("VADELİ")};
+    const QStringList& cashKinds = reports::cash::cashKinds();
+    const QStringList& cardKinds = reports::cash::cardKinds();
+    const QStringList& documentKinds = reports::cash::documentKinds();
     const ib::Field* kindField = rows.findField(QStringLiteral("SATTIPI"));
     const ib::Field* amountField = rows.findField(QStringLiteral("TOP"));
     const ib::Field* noteField = rows.findField(QStringLiteral("SATALAN1"));

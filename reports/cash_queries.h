@@ -53,6 +53,11 @@ struct CashTotals {
     double grandTotal() const { return documents + card + cash - expenses + plainReturns; }
 };
 
+// The sign with which a row of the report counts in the grand total: 1 for
+// cash and card rows above 0, documents and plain returns, -1 for expenses,
+// 0 for the rest (negative cash or card rows, offset returns).
+double grandTotalSign(const QString& kind, double top, bool noNote);
+
 // Walks every row of an open report query once.
 CashTotals cashTotals(ib::Query& rows);
 

@@ -43,7 +43,16 @@ TForm19::TForm19(QWidget* parent) : ReportFrame(QStringLiteral("Form19"), QStrin
                        data::Column::of("TOP", "Toplam", 150, "#,##0.00₺")},
                       false);
     cxGrid1->setEmptyText(QStringLiteral("Gösterilecek Data Yok"));
-    cxGrid1->setFooterSum(3, QStringLiteral("#,##0.00₺"), QStringLiteral("Toplam"));
+    // The column's sum is the grand total: each row with the sign it has there
+    // (expenses subtract, offset returns and negative collections count not),
+    // for the whole list and for each group.
+    cxGrid1->setFooterSum(3, QStringLiteral("#,##0.00₺"), QStringLiteral("Toplam"),
+                          [](const data::DataGrid& g, int r) {
+                              return reports::cash::grandTotalSign(
+                                  g.value(r, QStringLiteral("SATTIPI")).toString().trimmed(),
+                                  g.value(r, QStringLiteral("TOP")).toDouble(),
+                                  g.value(r, QStringLiteral("SATALAN1")).isNull());
+                          });
     // Offset returns were deducted from their sale: the grid hides them, the
     // query (and so the printed report) keeps them.
     cxGrid1->setRowFilter([](const data::DataGrid& g, int r) {

@@ -1280,7 +1280,7 @@ void TForm12::basligiSifirla() {
         ib1->fieldByName(QString::fromLatin1(f)).setAsFloat(0);
     // An emptied sale keeps no return offset: the return it named is free again (same commit).
     sales::iadeDusBirak(ib1->fieldByName("SATFATNO").asString(), ib1->fieldByName("SATALAN1").asString());
-    ib1->fieldByName("SATALAN1").setAsString(QString());
+    ib1->fieldByName("SATALAN1").clear(); // no note is null, never ''
     ib1->post();
 }
 

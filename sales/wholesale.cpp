@@ -331,6 +331,7 @@ void TForm13::buildWidgets() {
     auto* aciklama = new data::DBEdit(Panel2);
     aciklama->setObjectName(QStringLiteral("DBEdit8"));
     aciklama->setFieldMaxLength(50);
+    aciklama->setEmptyIsNull(true); // the cash report groups sales by their note
     aciklama->bind(ib1, QStringLiteral("SATALAN1"));
     BitBtn1 = new QPushButton(QStringLiteral("Firma Bul"), Panel2);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));

@@ -157,6 +157,10 @@ void DBEdit::userEdited(const QString& typed) {
         else if (const QDate d = TrFormat::parseDate(text); d.isValid()) link_->write(d);
         return;
     }
+    if (emptyIsNull_ && text.trimmed().isEmpty()) {
+        if (!link_->write(QVariant())) showValue();
+        return;
+    }
     if (!link_->write(text)) showValue();
 }
 

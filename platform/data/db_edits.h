@@ -70,6 +70,9 @@ public:
     // brackets and dashes are for the eye ("0(216)333-4455" is stored
     // "02163334455").
     void setSaveDigitsOnly(bool on) { digitsOnly_ = on; }
+    // A text emptied by the user (or left with blanks only) stores null, not
+    // '': for notes that reports group by or test for being there.
+    void setEmptyIsNull(bool on) { emptyIsNull_ = on; }
     // Display format while the control has no focus (numbers, dates).
     void setDisplayFormat(const QString& f);
     // Max length: the field's size for text fields unless set here (0).
@@ -88,6 +91,7 @@ private:
     CharCase charCase_ = CharCase::Normal;
     bool postOnExit_ = false;
     bool digitsOnly_ = false;
+    bool emptyIsNull_ = false;
     QString displayFormat_;
     int maxLength_ = -1;
 };

@@ -95,6 +95,28 @@ TEST_F(EditsTest, TypingWritesTheFieldAndCancelRestores) {
     EXPECT_EQ(db.scalar("select UAD from URUN where UID = 1").toString(), "ÇAY");
 }
 
+// A note emptied by the user: '' in a plain edit, null in one that says an
+// empty text is no text (reports group and test notes by being there).
+TEST_F(EditsTest, AnEmptiedTextIsEmptyOrNullAsTheEditSays) {
+    for (bool emptyIsNull : {false, true}) {
+        SCOPED_TRACE(emptyIsNull);
+        name->setEmptyIsNull(emptyIsNull);
+        name->setFocus();
+        name->end(false);
+        QTest::keyClicks(name, "X");
+        ASSERT_EQ(q->state(), ib::DataSetState::Edit);
+        EXPECT_FALSE(q->fieldByName("UAD").isNull());
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_Delete);
+        EXPECT_EQ(q->fieldByName("UAD").isNull(), emptyIsNull);
+        QTest::keyClicks(name, "  ");
+        EXPECT_EQ(q->fieldByName("UAD").isNull(), emptyIsNull);
+        q->post();
+        EXPECT_EQ(db.scalar("select coalesce(UAD, 'NULL') from URUN where UID = 1").toString().trimmed(),
+                  emptyIsNull ? "NULL" : "");
+    }
+}
+
 TEST_F(EditsTest, PostOnExitAndCustomCheckValues) {
     name->setPostOnExit(true);
     name->setFocus();

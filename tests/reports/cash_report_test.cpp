@@ -118,10 +118,21 @@ TEST(CashReport, AdminWithoutDeviceLinkSeesEveryTill) {
                             "01.03.2024|KASA1|PEŞİN|-5"})
         EXPECT_TRUE(cells.contains(QString::fromUtf8(row))) << row << "\n" << cells.join("\n").toStdString();
 
-    // Grouped by till: a header and a footer with the sum around each group.
+    // The footer's "Toplam" is the grand total: expenses subtract, the
+    // negative cash row and the hidden offset return count not.
+    EXPECT_EQ(f->cxGrid1->footerText(3), "Toplam: " + f->Label9->text());
+
+    // Grouped by till: a header and a footer with the sum around each group,
+    // each the till's own grand total (AYSE 70 + 80 − 7,50).
     f->cxGrid1->setGroupColumn(1);
     EXPECT_EQ(f->cxGrid1->visibleRowCount(), 12 + 2 * 2);
     EXPECT_EQ(f->cxGrid1->rowKind(0), data::DataGrid::RowKind::GroupHeader);
+    QStringList groupSums;
+    for (int r = 0; r < f->cxGrid1->visibleRowCount(); ++r)
+        if (f->cxGrid1->rowKind(r) == data::DataGrid::RowKind::GroupFooter)
+            groupSums << f->cxGrid1->model()->index(r, 3).data().toString();
+    EXPECT_EQ(groupSums, (QStringList{"142,50₺", "472,50₺"}));
+    EXPECT_EQ(f->cxGrid1->footerText(3), "Toplam: 615,00₺");
     f->cxGrid1->setGroupColumn(-1);
 
     // The receipt printer: the query's rows, offset return included, and the totals.
@@ -153,6 +164,29 @@ TEST(CashReport, CashierWithDeviceLinkSeesHisReceiptedSales) {
     EXPECT_TRUE(text.contains("Nakit: 140,00")) << text.toStdString();
     EXPECT_TRUE(text.contains("Toplam: 422,50")) << text.toStdString();
     EXPECT_FALSE(text.contains("AYSE"));
+}
+
+// Notes emptied to '' by one screen and to null by another are both no
+// note: one row per till and kind, and a return with an emptied note is a
+// plain return that lowers the grand total.
+TEST(CashReport, AnEmptiedNoteIsNoNote) {
+    ReportEnv env;
+    for (const QVariant& note : {QVariant(), QVariant(QStringLiteral("")), QVariant(QStringLiteral("  "))})
+        env.addSale({{"SATKUL", "KASA1"}, {"SATTIPI", "PEŞİN"}, {"SATTAHNAKIT", 10}, {"SATGENELTOP", 10},
+                     {"SATALAN1", note}});
+    env.addSale({{"SATKUL", "KASA1"}, {"SATFIRMAID", "2"}, {"SATGENELTOP", -4}, {"SATALAN1", QStringLiteral("")}});
+    TForm19* f = env.open(Form19);
+    f->mc->setSelectedDate(env.today());
+    f->mcClick();
+    const QList<QStringList> rows = ReportEnv::gridTexts(*f->cxGrid1);
+    QStringList kinds;
+    for (const QStringList& r : rows) kinds << r[1] + " " + r[2] + " " + r[3];
+    kinds.sort();
+    EXPECT_EQ(kinds, (QStringList{"KASA1 PEŞİN 30,00₺", "KASA1 İADE -4,00₺"}));
+    EXPECT_EQ(f->Label23->text(), "-4,00₺");
+    EXPECT_EQ(f->Label15->text(), "0,00₺");
+    EXPECT_EQ(f->Label9->text(), "26,00₺");
+    EXPECT_EQ(f->cxGrid1->footerText(3), "Toplam: 26,00₺");
 }
 
 TEST(CashReport, QueryVariantsByUserAndLink) {
