@@ -296,6 +296,9 @@ QString applySection(const Section& sec, double absValue) {
         ip.prepend(QLatin1Char('0'));
     while (fp.size() > sec.minDec && fp.endsWith(QLatin1Char('0')))
         fp.chop(1);
+    // An amount never starts at its decimal comma: "#,###.00" gives 0,50 and
+    // 0,00 where a bare pattern would give ,50 and ,00.
+    if (ip.isEmpty() && !fp.isEmpty()) ip = QStringLiteral("0");
     QString out = sec.thousands ? group(ip) : ip;
     if (!fp.isEmpty()) out += kDecimal + fp;
     return sec.prefix + out + sec.suffix;
