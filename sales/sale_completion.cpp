@@ -471,7 +471,7 @@ void SaleCompletion::execProcedure(const QString& sql, const QVariant& stid) {
     st.close();
 }
 
-void SaleCompletion::storeTotals(double s) {
+void SaleCompletion::storeTotals(double s, const QDate& today) {
     ib::Query& h = *m_link.header;
     h.edit();
     try {
@@ -483,7 +483,6 @@ void SaleCompletion::storeTotals(double s) {
         setAmount(h, "SATGENELTOP", s + num(h, "SATKDVTOP") + num(h, "SATOTVTOP") - discount);
         // SATTAHNAKIT and SATTAHKART were taken against this discounted amount
         // by the key (amountDue), so they are not reduced here.
-        const QDate today = os::clock().today();
         h.fieldByName(QStringLiteral("SATTARIHI")).setAsDate(today);
         h.fieldByName(QStringLiteral("SATVADETARIHI")).setAsDate(today);
         h.fieldByName(QStringLiteral("SATFIRMAADI")).setAsString(QStringLiteral("PAREKENDE"));
@@ -941,8 +940,13 @@ SaleCompletion::Result SaleCompletion::complete(bool resolved) {
         execProcedure(QStringLiteral("execute procedure maliyet_hesapla(:stid);"), stid);
         const double s = subtotal();
         letEventsRun();
+        // The sale falls on the day it is closed, its lines with it (a sale
+        // begun before midnight and paid after it is one day's sale).
+        const QDate closing = os::clock().today();
+        run(QStringLiteral("update SFATDETAY set SFATTAR = :TAR where SFATBASID = :stid"),
+            {{QStringLiteral("TAR"), closing}, {QStringLiteral("stid"), stid}});
         lines.refresh(); // the procedures rewrote the lines
-        storeTotals(s);
+        storeTotals(s, closing);
     } catch (const ib::Error& e) {
         ui::showDbError(e);
         return Result::DbError;

@@ -172,7 +172,7 @@ private:
     ib::Statement& statement(const QString& sql);
     void run(const QString& sql, const QVariantMap& params);
     double subtotal(); // ARA_TOPLAM_HESAPLA's first value
-    void storeTotals(double s);
+    void storeTotals(double s, const QDate& today);
     Result registerOnDevice();
     void closeBookAndName();
     // Claim, booked receipt, durable mark: what the sale's earlier attempt left.

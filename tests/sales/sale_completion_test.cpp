@@ -612,6 +612,23 @@ TEST_F(CompletionSaleTest, TheExchangeSlipPrintsOnThePosPrinterWithoutAnAuditRow
     EXPECT_EQ(env.db.scalar("select count(*) from ISLEM_LOG where ISLEM = 'SATIŞ YAZDIR'").toInt(), 0);
 }
 
+// A sale begun before midnight and paid after it is the day of its payment,
+// its lines with it: the reports that read the lines (profitability, sales
+// by product) and those that read the header (cash, stock) say one day.
+TEST_F(CompletionSaleTest, ASaleBegunBeforeMidnightFallsOnItsPaymentDayLinesIncluded) {
+    env.clock.set(QDateTime(QDate(2024, 3, 1), QTime(23, 58)));
+    const qint64 id = saleOf({60, 40});
+    ASSERT_EQ(env.db.scalar("select count(*) from SFATDETAY where SFATBASID = :ID and SFATTAR = '2024-03-01'",
+                            {{"ID", id}})
+                  .toInt(),
+              2);
+    env.clock.set(QDateTime(QDate(2024, 3, 2), QTime(0, 3)));
+    ASSERT_EQ(comp->nakit(), Result::Completed) << env.dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(env.header("SATTARIHI", id).toDate(), QDate(2024, 3, 2));
+    EXPECT_EQ(env.db.rows("select distinct SFATTAR from SFATDETAY where SFATBASID = :ID", {{"ID", id}}),
+              (QList<QVariantList>{{QDate(2024, 3, 2)}}));
+}
+
 TEST(CompletionPaymentLine, ByTypeWithChangeAndNote) {
     CompletionEnv env;
     env.newSale();
