@@ -542,9 +542,17 @@ bool TForm15::tutarDegistir() {
     const std::optional<QString> typed = ui::dialogs().input(
         QStringLiteral("Tutar Değiştirme"), QStringLiteral("Yeni Tutarı Girin:"), QStringLiteral("0"));
     if (!typed) return false;
+    // As in the payment box: an amount is above 0, the side carries the
+    // direction; an empty box is no amount.
     const std::optional<double> amount = TrFormat::tryParseNumber(*typed);
+    if (typed->trimmed().isEmpty() || (amount && *amount <= 0)) {
+        ui::dialogs().warning(kTitle, kMissing);
+        DBGrid2->setFocus();
+        return false;
+    }
     if (!amount) {
         ui::dialogs().error(kTitle, TrFormat::numberError(*typed));
+        DBGrid2->setFocus();
         return false;
     }
     try {

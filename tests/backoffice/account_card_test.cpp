@@ -10,7 +10,9 @@
 #include "platform/ib/ib.h"
 #include "platform/sheet/sheet_reader.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -260,6 +262,46 @@ TEST(AccountCard, CancelledOrWrongAmountsAndAnEmptyCardChangeNothing) {
     env.dialogs.clearLog();
     EXPECT_FALSE(f->tarihDegistir());
     EXPECT_EQ(env.dialogs.lastText(), "Cari Tabloda Kayıt yok.");
+}
+
+TEST(AccountCard, AmountChangeRefusesWhatThePaymentBoxRefuses) {
+    AccountsEnv env;
+    const qint64 cid = env.addAccount("ALİ VELİ");
+    const qint64 paid = env.addMovement(cid, "ALİ VELİ", env.today(), 40, kA, "Nakit", extra("", "a", ""));
+    TForm15* f = env.openCard();
+    clickAccount(f, cid);
+    QAction* change = nullptr;
+    for (QAction* a : f->PopupMenu1->actions())
+        if (a->text() == QStringLiteral("Tutar Değiştir")) change = a;
+    ASSERT_TRUE(change);
+
+    // The payment box's own refusal for the amounts it refuses; the amount
+    // stays, and the keyboard stays on the movements.
+    struct Case {
+        const char* typed;
+        const char* message;
+    };
+    for (const Case& c : {Case{"-100", "Eksik Bilgi Girişi Yaptınız..!"}, Case{"0", "Eksik Bilgi Girişi Yaptınız..!"},
+                          Case{"", "Eksik Bilgi Girişi Yaptınız..!"}, Case{"   ", "Eksik Bilgi Girişi Yaptınız..!"},
+                          Case{"-0,01", "Eksik Bilgi Girişi Yaptınız..!"},
+                          Case{"kırk", "'kırk' geçerli bir sayı değil"}}) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(locateMovement(f, paid));
+        env.dialogs.clearLog();
+        env.dialogs.expectInput(QString::fromUtf8(c.typed), "Yeni Tutarı Girin:");
+        change->trigger();
+        EXPECT_EQ(env.dialogs.pending(), 0);
+        EXPECT_EQ(env.dialogs.lastText(), QString::fromUtf8(c.message));
+        EXPECT_DOUBLE_EQ(
+            env.db.scalar("select CKTUTAR from CARIKART where CKID = :K", {{"K", paid}}).toDouble(), 40);
+        EXPECT_EQ(f->window()->focusWidget(), f->DBGrid2);
+    }
+    // 75 is taken.
+    ASSERT_TRUE(locateMovement(f, paid));
+    env.dialogs.expectInput(QString("75"), "Yeni Tutarı Girin:");
+    change->trigger();
+    EXPECT_DOUBLE_EQ(env.db.scalar("select CKTUTAR from CARIKART where CKID = :K", {{"K", paid}}).toDouble(), 75);
+    EXPECT_EQ(f->lblToplam->text(), TrFormat::currency(75));
 }
 
 TEST(AccountCard, EnterOnTheLastCellOffersANewRowThatIsKeptOnlyWithSomethingTyped) {
