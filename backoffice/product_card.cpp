@@ -448,7 +448,9 @@ void TForm8::buildDetailPanel(QWidget* host) {
     connect(BitBtn4, &QPushButton::clicked, this, &TForm8::editExtraBarcodes);
     connect(sp5, &QPushButton::clicked, this, &TForm8::markupCalc);
     connect(sp8, &QPushButton::clicked, this, &TForm8::vatCalc);
-    connect(DBComboBox2, &QComboBox::textActivated, this, [this] { group1Changed(); });
+    // A group chosen from the list or typed: the combo has written UGRUP1
+    // before this runs (its own connection comes first).
+    connect(DBComboBox2, &QComboBox::currentTextChanged, this, [this] { group1Changed(); });
 }
 
 void TForm8::labelButtonsEnabled() {

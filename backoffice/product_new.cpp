@@ -212,6 +212,9 @@ void TForm8::Ekle() {
         kayitsayisi = ib1->isEmpty() ? 0 : std::max(kayitsayisi, 1);
         Panel3->setEnabled(kayitsayisi != 0);
         showPosition();
+        // The new (or found) product is the current one: the VAT calculator
+        // works with its VAT, not the previous product's.
+        if (!ib1->isEmpty()) Edit10->setText(ib1->fieldByName("UKDVMATRAH").asString());
         if (!ib1->isEmpty()) ib1->edit();
     });
 }

@@ -9,6 +9,7 @@
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/focus_return.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 
@@ -217,6 +218,7 @@ void TForm8::nameExit() {
         const qint64 uid = currentUid();
         if (P::stockOnHand(*dm1->ib1, *dm1->ibt1, uid) != 0) {
             ui::dialogs().warning(kTitle, QStringLiteral("Stok Hareketi Olmuş bir ürünü SİLEMEZSİNİZ"));
+            DBEdit3->setFocus(); // the product stays: it needs its name
             return;
         }
         const QString barcode = ib1->fieldByName("UBARKOD").asString();
@@ -230,6 +232,9 @@ void TForm8::nameExit() {
             kayitsayisi = 0;
             Panel3->setEnabled(false);
         }
+        // The product is gone with the field that had the focus: the keyboard
+        // goes on in the barcode search, where F2 starts the next product.
+        ui::focusOnScreen(this, Edit1);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "backoffice/product_queries.h"
 
+#include "common/turkish_order.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
 #include "shell/barcode_queries.h"
@@ -226,7 +227,7 @@ int unitsSold(ib::Database& db, ib::Transaction& tr, qint64 uid) {
 QStringList groupNames(ib::Database& db, ib::Transaction& tr, const QString& level) {
     QStringList names =
         column(db, tr, "select * from urungrup where ugrupno = :NO", {{"NO", level}}, "UGRUPADI");
-    names.sort(Qt::CaseInsensitive);
+    sortTr(names);
     return names;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/ib/ib.h"
 #include "platform/sheet/xls_writer.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/focus_return.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 
@@ -55,6 +56,10 @@ bool TForm9::faturaKapat() {
         return false;
     }
 
+    // The screen is disabled while it works, and a closed invoice's panels
+    // stay so: the keyboard comes back to the screen (F4, F6 ...), on the
+    // invoice list when the focused field is gone.
+    ui::FocusReturn back(this, DBGrid1);
     setEnabled(false);
     status(QStringLiteral("Fat.Top.Hazırlanıyor"));
     const HeaderTotals totals = headerTotals(lines, header->extraDiscount);
@@ -125,6 +130,7 @@ bool TForm9::faturaIptal() {
     if (!Form3 || typed != QString::number(Form3->raporsifre)) return false;
     if (editing(*ib2)) ib2->cancel();
     if (editing(*ib1)) ib1->cancel();
+    ui::FocusReturn back(this, DBGrid1);
     ib2->close();
     const bool done = guarded([&] { backoffice::purchases::cancelInvoice(alid); });
     guarded([&] {

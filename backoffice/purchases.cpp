@@ -4,6 +4,7 @@
 #include "backoffice/customer_picker.h"
 #include "backoffice/purchase_queries.h"
 #include "common/db_error.h"
+#include "common/turkish_order.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
@@ -135,7 +136,7 @@ void TForm9::buildSearchPanel(QWidget* host) {
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     guarded([&] {
         QStringList names = backoffice::purchases::accountNames();
-        names.sort(Qt::CaseInsensitive);
+        sortTr(names);
         ComboBox1->addItems(names);
     });
     ComboBox1->setCurrentIndex(-1);

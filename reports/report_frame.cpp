@@ -7,6 +7,8 @@
 #include "platform/os/seams.h"
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/written_file.h"
+#include "platform/ui/focus_return.h"
 #include "shell/datamodule.h"
 #include "shell/waitform/waitform.h"
 
@@ -58,6 +60,8 @@ bool showPreview(report::Report& report, QWidget* parent, const QString& printer
 
 void runLongSelect(QWidget* screen, const QString& what, const std::function<void()>& work) {
     QPointer<QWidget> guard(screen);
+    // Disabled and maybe under a progress list: the keyboard comes back.
+    ui::FocusReturn back(screen);
     const bool wasEnabled = screen && screen->isEnabled();
     if (screen) screen->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -176,7 +180,7 @@ bool ReportFrame::exportToFile(const data::DataGrid& grid, const QString& fileNa
         ui::dialogs().error(kTitle, error);
         return false;
     }
-    os::processes().shellOpen(path);
+    ui::openWrittenFile(path); // the file is written either way
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/report/builtin.h"
 #include "platform/report/ib_datasource.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/focus_return.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 #include "shell/waitform/waitform.h"
@@ -341,6 +342,9 @@ void TForm14::showValues() {
 }
 
 bool TForm14::stokSay() {
+    // The progress list is a window of its own: when it closes this screen
+    // is the active one again, not the window that lay beneath.
+    ui::FocusReturn back(this, cxGrid1);
     auto* progress = new TWaitForm(this);
     WaitForm = progress;
     progress->ListBox1->addItem(QStringLiteral("Data Hazırlanıyor.."));

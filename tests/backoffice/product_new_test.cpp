@@ -7,7 +7,10 @@
 #include "platform/ib/ib.h"
 #include "shell/datamodule.h"
 #include "tests/backoffice/product_env.h"
+#include "tests/fixtures/window_input.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -186,4 +189,78 @@ TEST(ProductNew, ExtraBarcodes) {
     // Letters never reach the field.
     QTest::keyClicks(card->Edit6, "12ab");
     EXPECT_EQ(card->Edit6->text(), "12");
+}
+
+// The groups of "Ür.Grup1" in the Turkish alphabet's order; choosing or
+// typing a group gives the product that group's VAT, or 20 for a group
+// without a row; "O.Kdv %" follows the product that becomes current, also a
+// new one; and after the empty-name question's "Evet" the keyboard goes on
+// in the same loop (F2 asks for the next barcode).
+TEST(ProductNew, GroupVatTheCalculatorsVatAndTheKeyboardLoop) {
+    ProductEnv env;
+    for (const char* g : {"TEMİZLİK 20", "İÇECEK 10", "ŞEKERLEME 1", "GIDA 1", "ÇAY 10", "IŞIK 20"}) {
+        const QStringList parts = QString::fromUtf8(g).split(' ');
+        env.db.exec("insert into URUNGRUP (UGRUPNO, UGRUPADI, UGRUPKDV) values ('GRUP1', :A, :K)",
+                    {{"A", parts[0]}, {"K", parts[1].toInt()}});
+    }
+    TForm8* card = env.openCard();
+    card->fillPickLists();
+    QStringList groups;
+    for (int i = 0; i < card->DBComboBox2->count(); ++i)
+        if (!card->DBComboBox2->itemText(i).isEmpty()) groups << card->DBComboBox2->itemText(i);
+    EXPECT_EQ(groups, (QStringList{"ÇAY", "GIDA", "IŞIK", "İÇECEK", "ŞEKERLEME", "TEMİZLİK"}));
+
+    // A new product without groups: VAT 20, and the calculator knows it.
+    card->Edit10->setText("1"); // what a product before it left there
+    env.barcodeAnswers << "0";
+    QTest::keyClick(card->DBGrid1, Qt::Key_F2);
+    ASSERT_EQ(card->ib1->recordCount(), 1);
+    EXPECT_EQ(card->ib1->fieldByName("UKDVMATRAH").asInteger(), 20);
+    EXPECT_EQ(card->Edit10->text(), "20");
+
+    // "Ür.Grup1" typed: each group's VAT, 20 for one without a row.
+    struct Case {
+        const char* group;
+        int vat;
+    };
+    for (const Case& c : {Case{"İÇECEK", 10}, Case{"YENİ", 20}, Case{"ŞEKERLEME", 1}}) {
+        SCOPED_TRACE(c.group);
+        card->DBComboBox2->lineEdit()->clear();
+        typeLetters(card->DBComboBox2->lineEdit(), QString::fromUtf8(c.group));
+        EXPECT_EQ(card->ib1->fieldByName("UGRUP1").asString(), QString::fromUtf8(c.group));
+        EXPECT_EQ(card->ib1->fieldByName("UKDVMATRAH").asInteger(), c.vat);
+    }
+    card->DBComboBox2->setCurrentIndex(card->DBComboBox2->findText("İÇECEK")); // chosen from the list
+    EXPECT_EQ(card->ib1->fieldByName("UKDVMATRAH").asInteger(), 10);
+    card->ib1->fieldByName("UAD").setAsString("SODA");
+    card->Kaydet();
+    EXPECT_EQ(env.db.scalar("select UKDVMATRAH from URUNLER where UAD = 'SODA'").toInt(), 10);
+
+    // The next product takes the group İÇECEK: VAT 10 in the calculator too;
+    // a buy price of 8 gives 8,8 with it.
+    env.barcodeAnswers << "0";
+    QTest::keyClick(card->DBGrid1, Qt::Key_F2);
+    EXPECT_EQ(card->ib1->fieldByName("UKDVMATRAH").asInteger(), 10);
+    EXPECT_EQ(card->Edit10->text(), "10");
+    card->ib1->fieldByName("USONALFIYAT").setAsFloat(8);
+    card->DBEdit7->setText("8");
+    card->vatCalc();
+    EXPECT_EQ(card->sp8->text(), "8,8");
+
+    // Enter on the empty name: the question, "Evet" deletes the product, and
+    // the next key of the loop (F2) works without a click.
+    ASSERT_TRUE(focusThroughWindow(card->DBEdit3));
+    const int products = env.db.scalar("select count(*) from URUNLER").toInt();
+    env.dialogs.expectQuestion(true, "Ürün İsmi Boş Geçilemez..");
+    keyThroughWindow(card->DBEdit3, Qt::Key_Return);
+    EXPECT_EQ(env.dialogs.pending(), 0);
+    EXPECT_EQ(env.db.scalar("select count(*) from URUNLER").toInt(), products - 1);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(card->isAncestorOf(focused)) << focused->objectName().toStdString();
+    EXPECT_TRUE(focused->isEnabled());
+    const int asked = env.barcodeQuestions;
+    env.barcodeAnswers << "";
+    keyThroughWindow(focused, Qt::Key_F2);
+    EXPECT_EQ(env.barcodeQuestions, asked + 1);
 }

@@ -10,9 +10,11 @@
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 #include "tests/backoffice/purchase_env.h"
+#include "tests/fixtures/window_input.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -163,6 +165,32 @@ TEST(PurchaseClose, CloseReopenCloseAgainAndCancelBehindTheReportPassword) {
     EXPECT_EQ(after[0][1].toString(), "ABC TOPTAN");
     EXPECT_EQ(after[0][2].toString(), "A");
     EXPECT_EQ(env.dialogs.pending(), 0);
+}
+
+// Closing from the barcode box by F10 disables the box: the keyboard stays
+// on the screen, so F4 reopens and F6 answers without a click in between.
+TEST(PurchaseClose, TheKeysWorkOnAfterAClose) {
+    Bench env;
+    const qint64 alid = env.invoice("VADELİ");
+    TForm9* f = env.screen();
+    auto state = [&] {
+        return env.db.scalar("select ALFATAK from ALFATBASLIK where ALID = :ID", {{"ID", alid}}).toString();
+    };
+    ASSERT_TRUE(focusThroughWindow(f->Edit2));
+    env.dialogs.expectQuestion(true, "Fatura Kapanacak...");
+    keyThroughWindow(f->Edit2, Qt::Key_F10);
+    ASSERT_EQ(state(), "K");
+    EXPECT_FALSE(f->GroupBox4->isEnabled());
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(f->isAncestorOf(focused) && focused->isEnabled()) << focused->objectName().toStdString();
+
+    env.dialogs.clearLog();
+    keyThroughWindow(f, Qt::Key_F6);
+    EXPECT_EQ(env.dialogs.lastText(), "Kapalı Fatura değiştirilemez..");
+    keyThroughWindow(f, Qt::Key_F4);
+    EXPECT_EQ(state(), "A");
+    EXPECT_TRUE(f->GroupBox4->isEnabled());
 }
 
 TEST(PurchaseClose, CashAndCardInvoicesWriteTheirPaymentRowToo) {

@@ -2,6 +2,7 @@
 // and the margin, the minimum-stock colouring, the filters, both deletions
 // (committed), the labels' PDF and the Excel export.
 #include "tests/reports/report_env.h"
+#include "tests/fixtures/window_input.h"
 
 #include "backoffice/stock_queries.h"
 #include "platform/data/data_grid.h"
@@ -10,12 +11,14 @@
 #include "reports/stock_status.h"
 #include "shell/mainform.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -84,6 +87,28 @@ TEST(StockStatus, RebuildValuesMarginAndColours) {
     EXPECT_EQ(style(soap).foreground, QColor(Qt::white));
     EXPECT_NE(style(tea).background, QColor(Qt::red));
     EXPECT_EQ(env.dialogs.count(ScriptedDialogs::Kind::Error), 0);
+}
+
+// "Stok Say" shows its progress list in a window of its own: when it closes,
+// the stock status is the active window again with the keyboard on it, not
+// the window that lay beneath (the till, another report).
+TEST(StockStatus, TheRebuildLeavesTheScreenInFront) {
+    StatusEnv env;
+    QWidget other;
+    other.setObjectName("Form12");
+    other.setWindowTitle("Perakende Satış");
+    auto* box = new QLineEdit(&other);
+    box->setObjectName("Edit3");
+    other.show();
+    ASSERT_TRUE(focusThroughWindow(box));
+    TForm14* f = env.open(Form14);
+    ASSERT_TRUE(focusThroughWindow(f->cxGrid1));
+    f->Button3->click();
+    ASSERT_EQ(f->stdr->recordCount(), 3);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), f->window());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(f->isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST(StockStatus, Margin) {
