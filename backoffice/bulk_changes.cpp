@@ -4,6 +4,7 @@
 #include "backoffice/child_window.h"
 #include "backoffice/product_card.h"
 #include "backoffice/progress_list.h"
+#include "backoffice/shelf_pool.h"
 #include "common/db_error.h"
 #include "common/prompts.h"
 #include "common/trformat.h"
@@ -259,6 +260,9 @@ TForm17* TForm17::bringToFrontOrCreate() {
 }
 
 void TForm17::closeEvent(QCloseEvent* event) {
+    // The shelf labels of the changed prices are printed from the pool while
+    // this screen is open; it closes with it.
+    if (Form38) Form38->close();
     ib1->close();
     QWidget::closeEvent(event);
 }

@@ -294,7 +294,11 @@ ImportSummary runImport(const sheet::SheetTable& table, const ImportOptions& opt
             break;
         }
         try {
-            switch (importRow(row, options.update, user)) {
+            const RowOutcome outcome = importRow(row, options.update, user);
+            const bool nameWritten =
+                outcome == RowOutcome::Created || (outcome == RowOutcome::Updated && options.update.name);
+            if (nameWritten && row.name.size() > kNameSize) s.cutNames << r;
+            switch (outcome) {
             case RowOutcome::Created:
                 ++s.created;
                 break;
@@ -365,8 +369,19 @@ void importProducts(TForm8& card) {
         ui::showDbError(*summary.dbError, summary.stoppedAt);
     else if (!summary.stoppedAt.isEmpty())
         ui::dialogs().error(ui::appTitle(), summary.stoppedAt);
-    else
+    else {
+        if (!summary.cutNames.isEmpty()) {
+            QStringList rows;
+            for (int r : summary.cutNames)
+                rows << QString::number(r);
+            ui::dialogs().warning(ui::appTitle(),
+                                  QStringLiteral("Ürün adı %1 karakterden uzun olduğu için kısaltılarak kaydedildi "
+                                                 "(Excel satırı: %2)")
+                                      .arg(import::kNameSize)
+                                      .arg(rows.join(QStringLiteral(", "))));
+        }
         ui::dialogs().information(ui::appTitle(), QStringLiteral("İşlem Bitti"));
+    }
 }
 
 } // namespace backoffice

@@ -102,6 +102,9 @@ struct ImportSummary {
     int updated = 0;
     int found = 0; // rows whose one product existed (updated ones included)
     int skipped = 0;
+    // Sheet rows whose product name was longer than a product name can be
+    // and was stored cut to that length (new products, and updated names).
+    QList<int> cutNames;
     // Why the import stopped at a row (rows before it stay): a cell that is
     // not a number of its kind, or the database's refusal. Empty when it
     // went through.

@@ -396,6 +396,17 @@ bool TForm38::printLabels(int layout) {
         ui::dialogs().error(ui::appTitle(), r.errorText());
         return false;
     }
+    // One product's wrong barcode costs that label its barcode, not the
+    // whole pool its labels; the user is told which before the preview.
+    r.setSkipFaultyBarcodes(true);
+    if (!r.prepare()) {
+        ui::dialogs().error(ui::appTitle(), r.errorText());
+        return false;
+    }
+    if (!r.faultyBarcodes().isEmpty())
+        ui::dialogs().warning(ui::appTitle(),
+                              QStringLiteral("Barkodu hatalı ürünlerin etiketleri barkodsuz basılacak:\n") +
+                                  r.faultyBarcodes().join(QLatin1Char('\n')));
     const QString printer = backoffice::labels::poolPrinter(layout);
     if (!previewRunner(r, this, printer)) {
         if (!r.errorText().isEmpty()) ui::dialogs().error(ui::appTitle(), r.errorText());

@@ -97,6 +97,10 @@ private:
                 if (!expandText(bc->text, QString(), resolver(), &text, &error)) return fail(design, error);
                 bc->text = text.trimmed();
                 item.barcode = encodeBarcode(bc->type, bc->text, bc->showText, bc->calcChecksum, &error);
+                if (!item.barcode && r_.skipsFaultyBarcodes() && !r_.lenient()) {
+                    if (!r_.faultyBarcodes_.contains(error)) r_.faultyBarcodes_ << error;
+                    item.barcode = std::make_shared<BarcodeShape>();
+                }
                 if (!item.barcode && r_.lenient()) item.barcode = std::make_shared<BarcodeShape>();
                 if (!item.barcode) return fail(design, error);
             }
@@ -293,6 +297,7 @@ private:
 bool Report::prepare() {
     prepared_.clear();
     error_.clear();
+    faultyBarcodes_.clear();
     const bool twoPasses = designMentions(pages, QStringLiteral("TotalPages"));
     totalPages_ = 0;
     std::vector<PreparedPage> out;

@@ -304,6 +304,13 @@ public:
     // is left out. Never for real printing.
     void setLenient(bool on) { lenient_ = on; }
     bool lenient() const { return lenient_; }
+    // Labels of many products: a barcode that cannot be encoded (a wrong
+    // check digit, letters in an EAN) leaves its place empty on its page
+    // and the report goes on; the last preparation's reasons, one per
+    // barcode text, are in faultyBarcodes().
+    void setSkipFaultyBarcodes(bool on) { skipFaultyBarcodes_ = on; }
+    bool skipsFaultyBarcodes() const { return skipFaultyBarcodes_; }
+    QStringList faultyBarcodes() const { return faultyBarcodes_; }
 
     // Used by the engine internals.
     QVariant resolveName(const QString& name, bool* found) const;
@@ -324,6 +331,8 @@ private:
     QString notice_;
     QString missingTemplate_;
     bool lenient_ = false; // set by loadFromFileOrEmpty when the file was not there
+    bool skipFaultyBarcodes_ = false;
+    mutable QStringList faultyBarcodes_;
 
     // Layout state read by resolveName while preparing.
     DataSource* currentSource_ = nullptr;

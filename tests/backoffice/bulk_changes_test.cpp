@@ -5,6 +5,7 @@
 #include "backoffice/bulk_changes.h"
 #include "backoffice/bulk_queries.h"
 #include "backoffice/product_card.h"
+#include "backoffice/shelf_pool.h"
 #include "platform/ib/ib.h"
 #include "shell/datamodule.h"
 #include "tests/backoffice/product_env.h"
@@ -418,7 +419,11 @@ TEST(BulkChanges, TheCardOpensTheScreenBehindTheAccessCodeAndClosesItWithItself)
     card->SpeedButton3->click();
     EXPECT_EQ(Form17, open); // one screen, brought to the front
 
+    // The shelf-label pool opened meanwhile goes with the screen.
+    ASSERT_NE(TForm38::bringToFrontOrCreate(), nullptr);
+    ASSERT_NE(Form38, nullptr);
     env.closeCard();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Form17, nullptr);
+    EXPECT_EQ(Form38, nullptr);
 }

@@ -309,6 +309,29 @@ TEST_P(ProductImport, ACellThatIsNotANumberStopsAtItsRowAndKeepsTheRowsBefore) {
     EXPECT_EQ(shop.count("UAD in ('İKİNCİ', 'ÜÇÜNCÜ')"), 0);
 }
 
+// A name longer than a product's name can be is stored cut, and the end of
+// the import says which sheet rows lost their end.
+TEST_P(ProductImport, ANameTooLongIsCutAndTheRowsAreNamed) {
+    ProductEnv env;
+    ImportShop shop(env);
+    const QString longName = QString("UZUN ÜRÜN ADI ").repeated(11).left(150);
+    const QString exactly100 = QString("A").repeated(100);
+    const QString file = workbook(env, {Row{"8690000000035", "", longName, "", 1.0, 2.0},
+                                        Row{"8690000000042", "", exactly100, "", 1.0, 2.0},
+                                        Row{"8690000000011", "", longName, "", 1.0, 2.0}});
+    TForm8* card = env.openCard();
+    answerImport(env, "3", "E", {true, false, false, false, false}, file);
+    backoffice::importProducts(*card);
+    EXPECT_EQ(shop.count("UBARKOD = '8690000000035' and char_length(UAD) = 100"), 1);
+    EXPECT_EQ(shop.count("UBARKOD = '8690000000042' and char_length(UAD) = 100"), 1);
+    EXPECT_EQ(shop.count("UBARKOD = '8690000000011' and char_length(UAD) = 100"), 1); // updated name
+    const QStringList warnings = env.dialogs.texts(ScriptedDialogs::Kind::Warning);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings.first(),
+              "Ürün adı 100 karakterden uzun olduğu için kısaltılarak kaydedildi (Excel satırı: 2, 4)");
+    EXPECT_EQ(env.dialogs.lastText(), "İşlem Bitti");
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, ProductImport, ::testing::Values("xls", "xlsx"));
 
 TEST(ProductImportDialogs, EachRefusalEndsTheImportWithItsTextAndWritesNothing) {

@@ -319,15 +319,28 @@ TEST(ShelfPool, EachLayoutPrintsOneLabelPerListedRowOnItsPrinter) {
     }
     EXPECT_EQ(env.previewedOn, (QStringList{"RAF-A", "RAF-B", "RAF-C"}));
 
-    // A pool row whose barcode has a wrong check digit prints nothing and says why.
+    // A pool row whose barcode has a wrong check digit: every label prints,
+    // that one without a barcode, and the user is told which one before.
     env.addRow(env.product("8690000000013", "YANLIŞ", 5), "ADMIN");
     f->listUserRows();
     const int files = env.printers.outputFiles().size();
     env.dialogs.clearLog();
-    EXPECT_FALSE(f->printLabels(2));
-    EXPECT_EQ(env.printers.outputFiles().size(), files);
+    EXPECT_TRUE(f->printLabels(2));
+    ASSERT_EQ(env.printers.outputFiles().size(), files + 1);
+    EXPECT_EQ(env.dialogs.count(ScriptedDialogs::Kind::Warning), 1);
     EXPECT_TRUE(env.dialogs.contains("kontrol hanesi hatalı: 8690000000013"))
         << env.dialogs.lastText().toStdString();
+    const QString pdf = env.printers.lastOutputFile();
+    ASSERT_EQ(labelpdf::pageCount(pdf), 5);
+    const report::Report& r = f->poolReport(2);
+    for (int page = 0; page < 5; ++page) {
+        SCOPED_TRACE(page);
+        const auto items = r.preparedPages().at(page).itemsNamed("BarCode1");
+        ASSERT_EQ(items.size(), 1u);
+        const QString expected = page < 4 ? labelpdf::expectedReading(codes[page]) : QString();
+        EXPECT_EQ(labelpdf::readBarcode(pdf, page + 1, items[0]->rect, items[0]->object->rotation), expected);
+    }
+    EXPECT_TRUE(labelpdf::pageText(pdf, 5).contains("YANLIŞ"));
 }
 
 TEST(ShelfPool, ForeignPricesPrintInLiraOrNotAtAll) {
