@@ -1,5 +1,6 @@
 #include "backoffice/quick_button_queries.h"
 
+#include "common/upper_tr.h"
 #include "platform/ib/ib.h"
 #include "shell/datamodule.h"
 
@@ -10,6 +11,14 @@ namespace {
 const QString kSelect = QStringLiteral("select HIZLIID, HGRAD, HUBUTONNO, HURID, HUAD, HUBARKOD from HIZLI ");
 
 } // namespace
+
+QString pageTitleAsWritten(const QString& typed, const QStringList& pageTitles) {
+    const QString wanted = UpperCaseTr(typed.trimmed());
+    if (wanted.isEmpty()) return typed;
+    for (const QString& title : pageTitles)
+        if (UpperCaseTr(title.trimmed()) == wanted) return title;
+    return typed;
+}
 
 BarcodeMatch findByMainBarcode(const QString& code) {
     ib::Statement s(dm1->ib1, dm1->ibt1);

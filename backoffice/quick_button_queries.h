@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -28,6 +29,12 @@ struct Placed {
     QString name, barcode;
 };
 std::optional<Placed> placeProduct(const QString& page, const QString& button, qint64 uid);
+
+// A page title typed by hand (in the list, where the capitals may be
+// forced): the till's page of that title, without regard to Turkish case or
+// surrounding blanks, as its title is written ("sayfa10" is "Sayfa10");
+// a title of no page stays as typed.
+QString pageTitleAsWritten(const QString& typed, const QStringList& pageTitles);
 
 // Makes q the editable list over HIZLI (key HIZLIID from GEN_HIZLI_ID).
 void prepareList(ib::Query& q);

@@ -86,6 +86,13 @@ TForm35::TForm35(QWidget* parent) : QWidget(parent) {
     ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
     ib1->setObjectName(QStringLiteral("ib1"));
     backoffice::quick::prepareList(*ib1);
+    // A title typed into the list lands on the page of that title.
+    ib1->BeforePost = [this](ib::Query& q) {
+        ib::Field& page = q.fieldByName(QStringLiteral("HGRAD"));
+        const QString written = backoffice::quick::pageTitleAsWritten(
+            page.asString(), {SAYFA1, SAYFA2, SAYFA3, SAYFA4, SAYFA5, SAYFA6, SAYFA7, SAYFA8, SAYFA9, SAYFA10, SAYFA11});
+        if (written != page.asString()) page.setAsString(written);
+    };
     DBGrid1 = new data::DataGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSet(ib1);

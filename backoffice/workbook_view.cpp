@@ -3,6 +3,7 @@
 #include "platform/os/seams.h"
 #include "platform/sheet/xls_writer.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/written_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +23,7 @@ QString showWorkbook(const sheet::XlsWriter& workbook, const QString& name) {
         ui::dialogs().error(QStringLiteral("Excel"), error);
         return QString();
     }
-    os::processes().shellOpen(path);
+    ui::openWrittenFile(path);
     return path;
 }
 

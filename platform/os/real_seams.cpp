@@ -168,6 +168,31 @@ bool RealProcesses::startDetached(const QString& program, const QStringList& arg
     return QProcess::startDetached(exe, args, workingDir.isEmpty() ? QDir::currentPath() : workingDir);
 }
 
+namespace {
+
+// Whether the desktop names a program for the file's type. xdg-open starts
+// (and so "succeeds") even when no program takes the file; xdg-mime says
+// whether one would. Without xdg-mime the opener's own answer stands.
+bool hasDesktopHandler(const QString& path) {
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty()) return true;
+    auto ask = [&](const QStringList& args) -> QString {
+        QProcess p;
+        p.start(xdgMime, args);
+        if (!p.waitForFinished(3000)) {
+            p.kill();
+            p.waitForFinished(500);
+            return QStringLiteral("?"); // no answer in time: let the opener try
+        }
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    };
+    const QString type = ask({QStringLiteral("query"), QStringLiteral("filetype"), path});
+    if (type.isEmpty() || type == QLatin1String("?")) return true;
+    return !ask({QStringLiteral("query"), QStringLiteral("default"), type}).isEmpty();
+}
+
+} // namespace
+
 bool RealProcesses::shellOpen(const QString& target) {
     if (target.isEmpty()) return false;
     if (target.contains(QLatin1String("://")) || target.startsWith(QLatin1String("mailto:")))
@@ -178,6 +203,8 @@ bool RealProcesses::shellOpen(const QString& target) {
     const bool program = fi.isFile() && (fi.isExecutable() ||
                                          fi.suffix().compare(QLatin1String("exe"), Qt::CaseInsensitive) == 0);
     if (program && fi.isExecutable()) return startDetached(fi.absoluteFilePath(), {}, fi.absolutePath());
+    // False when no program on this PC takes the file.
+    if (!hasDesktopHandler(fi.absoluteFilePath())) return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
 }
 

@@ -1,8 +1,11 @@
 #include "platform/ui/dialogs.h"
 
+#include "platform/os/seams.h"
 #include "platform/ui/qt_dialogs.h"
+#include "platform/ui/written_file.h"
 
 #include <QDialog>
+#include <QDir>
 
 #include <atomic>
 
@@ -26,6 +29,14 @@ ModalRunner setModalRunner(ModalRunner runner) {
     ModalRunner previous = std::move(modalRunner());
     modalRunner() = std::move(runner);
     return previous;
+}
+
+bool openWrittenFile(const QString& path) {
+    if (os::processes().shellOpen(path)) return true;
+    dialogs().information(appTitle(), QStringLiteral("Dosya yazıldı, ancak bu bilgisayarda onu açacak bir program "
+                                                     "bulunamadı.\nDosyanın yeri: %1")
+                                          .arg(QDir::toNativeSeparators(path)));
+    return false;
 }
 
 QString appTitle() {

@@ -8,6 +8,8 @@
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
 #include "platform/sheet/sheet_reader.h"
+#include "shell/datamodule.h"
+#include "common/capitals.h"
 #include "common/kvayarlar.h"
 #include "tests/backoffice/product_env.h"
 #include "tests/fixtures/window_input.h"
@@ -230,6 +232,46 @@ TEST(QuickDefinitions, SearchEditAndDeleteAreCommitted) {
     EXPECT_EQ(env.db.scalar("select count(*) from HIZLI where HUBARKOD = '222222'").toInt(), 0);
 }
 
+// A page title typed into the list, with the capitals forced as the program
+// runs: the button lands on the till's page of that title as the title is
+// written ("sayfa10" typed is the page "Sayfa10"), whatever the case.
+TEST(QuickDefinitions, ATitleTypedInTheListLandsOnThePageOfThatTitle) {
+    SmallScreensEnv env;
+    env.db.exec("insert into HIZLI (HGRAD, HUBUTONNO, HURID, HUAD, HUBARKOD) values "
+                "('GIDA', '1', '1', 'ÇAY 500 G', '222222')");
+    caps::force();
+    struct Release {
+        ~Release() { caps::release(); }
+    } release;
+    TForm35 form;
+    form.resize(900, 500);
+    form.show();
+    ASSERT_TRUE(form.ib1->active() && form.ib1->recordCount() == 1);
+    const QString stored = "select HGRAD from HIZLI where HUBARKOD = '222222'";
+
+    // Typed through the window into the grid's cell, then "Kaydet".
+    const int column = form.DBGrid1->columnForField("HGRAD");
+    form.DBGrid1->setCurrentIndex(form.DBGrid1->model()->index(0, column));
+    ASSERT_TRUE(typeThroughWindow(form.DBGrid1, "sayfa10"));
+    keyThroughWindow(form.DBGrid1, Qt::Key_Return);
+    form.Kaydet(); // the row may be posted already by leaving the cell
+    dm1->commit();
+    EXPECT_EQ(env.db.scalar(stored).toString(), "Sayfa10");
+
+    struct Case {
+        const char* typed;
+        const char* page;
+    };
+    for (const Case& c : {Case{"içecek", "İÇECEK"}, Case{" gıda ", "GIDA"}, Case{"SAYFA8", "Sayfa8"},
+                          Case{"YENİ SAYFA", "YENİ SAYFA"}}) {
+        SCOPED_TRACE(c.typed);
+        form.ib1->edit();
+        form.ib1->fieldByName("HGRAD").setAsString(QString::fromUtf8(c.typed));
+        ASSERT_TRUE(form.Kaydet());
+        EXPECT_EQ(env.db.scalar(stored).toString(), QString::fromUtf8(c.page));
+    }
+}
+
 // ---------------------------------------------------------------- expenses
 
 TEST(Expenses, TheTotalFollowsTheListedRows) {
@@ -304,5 +346,16 @@ TEST(Expenses, TheExportWritesTheHeaderAndTheListedRows) {
     ASSERT_EQ(table.rowCount(), 2);
     EXPECT_EQ(table.rows.at(0), (QStringList{"Gider Tarihi", "Gider Adı", "Kasa Adı", "Açıklama", "Gider Tutarı"}));
     EXPECT_EQ(table.rows.at(1), (QStringList{"01.03.2024", "SU", "KASA1", "FATURA 12", "1234,5"}));
+    EXPECT_EQ(env.dialogs.log().size(), 0); // opened: nothing to say
     QFile::remove(path);
+
+    // A PC with no program for the workbook: the file is written all the
+    // same, and the user is told where it is.
+    env.processes.setStartResult(false);
+    const QString unopened = form.excelAt();
+    ASSERT_FALSE(unopened.isEmpty());
+    EXPECT_TRUE(QFile::exists(unopened));
+    EXPECT_EQ(env.dialogs.lastText(), "Dosya yazıldı, ancak bu bilgisayarda onu açacak bir program bulunamadı.\n"
+                                      "Dosyanın yeri: " + QDir::toNativeSeparators(unopened));
+    QFile::remove(unopened);
 }
