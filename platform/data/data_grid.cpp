@@ -245,6 +245,13 @@ DataGrid::DataGrid(QWidget* parent)
         if (model_) followDataSet(model_->currentRow());
     });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, footer_, qOverload<>(&QWidget::update));
+    // After the table's own handling of a scroll bar's move (connected first).
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (footerVisible()) alignLastSections();
+    });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (footerVisible()) alignLastSections();
+    });
     connect(horizontalHeader(), &QHeaderView::sectionResized, footer_, qOverload<>(&QWidget::update));
     connect(horizontalHeader(), &QHeaderView::sectionMoved, footer_, qOverload<>(&QWidget::update));
     connect(proxy_, &QAbstractItemModel::rowsInserted, this, [this] { recomputeFooter(); });
@@ -673,10 +680,28 @@ void DataGrid::fitScrollRanges() {
             bar->setPageStep(room);
             bar->setRange(0, qMax(0, header->length() - room));
         }
+        if (!perItem)
+            header->setOffset(bar->value());
+        else if (!(bar->maximum() > 0 && bar->value() == bar->maximum()))
+            header->setOffsetToSectionPosition(bar->value());
     };
     const QSize room = viewport()->size();
     fit(verticalHeader(), verticalScrollBar(), room.height(), verticalScrollMode() == ScrollPerItem);
     fit(horizontalHeader(), horizontalScrollBar(), room.width(), horizontalScrollMode() == ScrollPerItem);
+    alignLastSections();
+}
+
+void DataGrid::alignLastSections() {
+    // At a scroll bar's end the table puts the last row (column) at the end
+    // of its header's own length, which is the viewport's without the footer:
+    // the end of the viewport is meant.
+    auto align = [](QHeaderView* header, const QScrollBar* bar, int room, bool perItem) {
+        if (perItem && bar->maximum() > 0 && bar->value() == bar->maximum())
+            header->setOffset(qMax(0, header->length() - room));
+    };
+    const QSize room = viewport()->size();
+    align(verticalHeader(), verticalScrollBar(), room.height(), verticalScrollMode() == ScrollPerItem);
+    align(horizontalHeader(), horizontalScrollBar(), room.width(), horizontalScrollMode() == ScrollPerItem);
 }
 
 void DataGrid::placeFooter() {

@@ -209,6 +209,7 @@ private:
     int footerHeight() const; // 0 without footer items
     // The scroll bars' ranges for the viewport the footer leaves.
     void fitScrollRanges();
+    void alignLastSections();
     // The viewport's bottom margin and the footer's place, laid out again
     // only when the footer comes, goes or changes its height.
     void placeFooter();

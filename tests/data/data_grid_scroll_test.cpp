@@ -79,7 +79,10 @@ TEST_P(GridScroll, LastRowStaysAboveTheFooter) {
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
     QApplication::processEvents();
-    EXPECT_EQ(q->recNo(), c.rows) << c.name; // the dataset follows to its last record
+    // The dataset follows the grid: to its last record, or grouped to the
+    // last record of the last group.
+    EXPECT_EQ(q->recNo() - 1, grid->currentDataSetRow());
+    if (!c.grouped) EXPECT_EQ(q->recNo(), c.rows);
     expectCurrentRowVisible(*grid, "Ctrl+End", !c.grouped);
 
     // A taller footer font, then the window made smaller: the row stays in view.
@@ -98,8 +101,8 @@ TEST_P(GridScroll, LastRowStaysAboveTheFooter) {
     grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
     QApplication::processEvents();
     const int lastRow = grid->visibleRowCount() - 1;
-    const QRect last = grid->visualRect(grid->model()->index(lastRow, 0));
-    EXPECT_TRUE(grid->viewport()->rect().contains(last))
+    const QRect last = grid->visualRect(grid->model()->index(lastRow, 0)); // its height, whatever the column
+    EXPECT_TRUE(last.top() >= 0 && last.bottom() < grid->viewport()->height())
         << "scroll bar at its end: last row " << last.top() << ".." << last.bottom() << " viewport "
         << grid->viewport()->height();
 }
