@@ -54,7 +54,9 @@ void expectCurrentRowVisible(DataGrid& grid, const char* when, bool atEnd = true
     // may follow the last record).
     const QScrollBar* bar = grid.verticalScrollBar();
     EXPECT_GT(bar->maximum(), 0) << when;
-    if (atEnd) EXPECT_EQ(bar->value(), bar->maximum()) << when;
+    if (atEnd) {
+        EXPECT_EQ(bar->value(), bar->maximum()) << when;
+    }
 }
 
 TEST_P(GridScroll, LastRowStaysAboveTheFooter) {
@@ -82,7 +84,9 @@ TEST_P(GridScroll, LastRowStaysAboveTheFooter) {
     // The dataset follows the grid: to its last record, or grouped to the
     // last record of the last group.
     EXPECT_EQ(q->recNo() - 1, grid->currentDataSetRow());
-    if (!c.grouped) EXPECT_EQ(q->recNo(), c.rows);
+    if (!c.grouped) {
+        EXPECT_EQ(q->recNo(), c.rows);
+    }
     expectCurrentRowVisible(*grid, "Ctrl+End", !c.grouped);
 
     // A taller footer font, then the window made smaller: the row stays in view.
