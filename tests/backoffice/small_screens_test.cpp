@@ -5,6 +5,7 @@
 #include "backoffice/product_card.h"
 #include "backoffice/product_groups.h"
 #include "backoffice/quick_definitions.h"
+#include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
 #include "platform/sheet/sheet_reader.h"
