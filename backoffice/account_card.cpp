@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -257,7 +259,15 @@ QWidget* TForm15::buildCardTab() {
     Memo1 = new QPlainTextEdit(QStringLiteral("(+) Toplam: Alacaklı\n(-) Toplam: Borçlusunuzdur"), page);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
-    Memo1->setMaximumHeight(48);
+    // Both lines whole, without scrolling.
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    {
+        const QFontMetrics fm(Memo1->font());
+        const int margins = 2 * (Memo1->frameWidth() + int(Memo1->document()->documentMargin())) + 4;
+        Memo1->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("(-) Toplam: Borçlusunuzdur")) + margins + 12);
+        Memo1->setFixedHeight(2 * fm.lineSpacing() + margins + 8);
+        Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     totals->addWidget(Memo1, 1);
     Button9 = new QPushButton(QStringLiteral("Excel"), page);
     Button9->setObjectName(QStringLiteral("Button9"));

@@ -247,15 +247,7 @@ TForm17* TForm17::bringToFrontOrCreate() {
         return Form17;
     }
     Form17 = new TForm17;
-    const QSize wanted = Form17->size();
     backoffice::showChildWindow(Form17);
-    // The child window as wide as the grid's columns need, inside the frame.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(Form17->parentWidget()); sub && sub->mdiArea()) {
-        const QSize area = sub->mdiArea()->viewport()->size();
-        const QSize frame = sub->size() - Form17->size();
-        sub->resize(std::min(wanted.width() + frame.width(), area.width()),
-                    std::min(wanted.height() + frame.height(), area.height()));
-    }
     return Form17;
 }
 

@@ -24,11 +24,7 @@ void showChildWindow(QWidget* screen) {
     if (!screen) return;
     screen->setAttribute(Qt::WA_DeleteOnClose, true);
     if (Form3 && Form3->mdiArea()) {
-        QMdiSubWindow* sub = Form3->mdiArea()->addSubWindow(screen);
-        sub->setAttribute(Qt::WA_DeleteOnClose, true);
-        QObject::connect(screen, &QObject::destroyed, sub, [sub]() { sub->close(); });
-        screen->show();
-        sub->show();
+        Form3->showChild(screen);
         return;
     }
     screen->show();
@@ -62,10 +58,20 @@ void centreOn(QWidget* screen, QWidget* owner) {
     else if (QScreen* s = QGuiApplication::primaryScreen())
         area = s->availableGeometry();
     if (!area.isValid()) return;
+    if (frame->isMaximized()) return;
     QPoint at = area.center() - QPoint(frame->width() / 2, frame->height() / 2);
-    // Never above or left of the area: the title bar stays reachable.
-    at.setX(qMax(area.left(), at.x()));
-    at.setY(qMax(area.top(), at.y()));
+    // Wholly inside the frame's work area where it fits, never above or
+    // left of it: the title bar stays reachable.
+    if (frame->parentWidget()) {
+        const QRect work = frame->parentWidget()->rect();
+        at.setX(qMin(at.x(), work.right() + 1 - frame->width()));
+        at.setY(qMin(at.y(), work.bottom() + 1 - frame->height()));
+        at.setX(qMax(work.left(), at.x()));
+        at.setY(qMax(work.top(), at.y()));
+    } else {
+        at.setX(qMax(area.left(), at.x()));
+        at.setY(qMax(area.top(), at.y()));
+    }
     frame->move(at);
 }
 

@@ -166,7 +166,6 @@ TForm10* TForm10::openFor(const QString& tag) {
     } else {
         f = new TForm10;
         backoffice::showChildWindow(f);
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(f->parentWidget())) sub->resize(600, 460);
         backoffice::centreOn(f, screen);
     }
     f->Edit2->setText(tag);

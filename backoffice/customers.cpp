@@ -202,6 +202,14 @@ void TForm7::buildFields(QWidget* box) {
             g->addWidget(e, 3, 0, 1, 4);
             continue;
         }
+        // The address is the long one: a line of its own.
+        if (qstrcmp(f.column, "CADRES") == 0) {
+            i += i % 2;
+            g->addWidget(new QLabel(QString::fromUtf8(f.caption), box), 4 + i / 2, 0);
+            g->addWidget(e, 4 + i / 2, 1, 1, 3);
+            i += 2;
+            continue;
+        }
         const int row = 4 + i / 2, col = (i % 2) * 2;
         g->addWidget(new QLabel(QString::fromUtf8(f.caption), box), row, col);
         g->addWidget(e, row, col + 1);

@@ -196,7 +196,7 @@ void TForm8::buildSearchPanel(QWidget* host) {
                          data::Column::of("UAD", "Ürün Adı", 300),
                          data::Column::of("USONALFIYAT", "Alış", 80, "#,##0.00"),
                          data::Column::of("USONSATFIY", "Satış", 80, "#,##0.00"),
-                         data::Column::of("UFIRMA", "Firma", 120), data::Column::of("UAKPAS", "Stok", 40),
+                         data::Column::of("UFIRMA", "Firma", 190), data::Column::of("UAKPAS", "Stok", 40),
                          data::Column::of("USFIYDEGTAR", "Fiy.Değ.Tar", 80, "dd.mm.yyyy"),
                          data::Column::of("UGRUP1", "Grup 1", 80)});
     DBGrid1->setSelectionColors(QColor(66, 160, 255), Qt::black);
@@ -384,14 +384,20 @@ void TForm8::buildDetailPanel(QWidget* host) {
     addRow->addWidget(BitBtn3);
     addRow->addWidget(BitBtn4);
     extra->addLayout(addRow);
-    auto tool = [host, extra](QToolButton*& b, const char* name, const QString& caption) {
+    // The commands two by two, so the card's lower half fits a 768-line screen.
+    auto* tools = new QGridLayout;
+    tools->setSpacing(2);
+    extra->addLayout(tools);
+    auto tool = [host, tools](QToolButton*& b, const char* name, const QString& caption) {
         b = new QToolButton(host);
         b->setObjectName(QLatin1String(name));
         b->setText(caption);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setEnabled(false); // their screens are not part of this program yet
         b->setFocusPolicy(Qt::TabFocus);
-        extra->addWidget(b);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        const int n = tools->count();
+        tools->addWidget(b, n / 2, n % 2);
     };
     tool(SpeedButton1, "SpeedButton1", QStringLiteral("Hızlı Ürün Ekle"));
     tool(SpeedButton2, "SpeedButton2", QStringLiteral("Raf Hav. Ekle (F4)"));
@@ -476,11 +482,7 @@ TForm8* TForm8::bringToFrontOrCreate() {
     Form8 = card;
     card->setAttribute(Qt::WA_DeleteOnClose, true);
     if (Form3 && Form3->mdiArea()) {
-        QMdiSubWindow* sub = Form3->mdiArea()->addSubWindow(card);
-        sub->setAttribute(Qt::WA_DeleteOnClose, true);
-        QObject::connect(card, &QObject::destroyed, sub, [sub] { sub->close(); });
-        card->show();
-        sub->show();
+        Form3->showChild(card);
     } else {
         card->show();
     }
@@ -855,13 +857,6 @@ void TForm8::fillPickLists() {
 
 void TForm8::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // The card is not sizeable: it takes its size, within the frame's area.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        if (QMdiArea* area = sub->mdiArea()) {
-            const QSize room = area->viewport()->size();
-            if (room.isValid() && (sub->width() > room.width() || sub->height() > room.height()))
-                sub->resize(std::min(sub->width(), room.width()), std::min(sub->height(), room.height()));
-        }
     fillPickLists();
 }
 

@@ -345,14 +345,16 @@ void TForm9::buildLinePanel(QWidget* host) {
         c.readOnly = readOnly;
         return c;
     };
-    DBGrid2->setColumns({col("ALFURUNAD", "Ürün Adı", 200, "", true), col("ALFURUNBARKOD", "Barkod", 110, "", true),
-                         col("ALFMIKTAR", "Ad.", 45, "", false), col("ALFTUTAR", "Ad.F.", 80, "#,##0.00₺", false),
-                         col("ALFIST1", "İs1", 45, "0.00", false), col("ALFISK2", "İs2", 45, "0.00", false),
-                         col("ALFISK3", "İs3", 45, "0.00", false), col("ALFBIRIM", "Birim", 50, "", true),
-                         col("ALFKDV", "Kdv", 40, "", false), col("ALFOTV", "Ötv", 40, "", true),
-                         col("ALFISKTOPLAM", "İsk.T.", 80, "#,##0.00₺", true),
-                         col("ALFKDVTOPLAM", "Kdv T.", 80, "#,##0.00₺", true),
-                         col("ALFOTVTOPLAM", "Ötv T.", 70, "#,##0.00₺", true),
+    // Every column side by side in the maximised window beside the invoice
+    // list (the product's whole name shows in the name box above).
+    DBGrid2->setColumns({col("ALFURUNAD", "Ürün Adı", 140, "", true), col("ALFURUNBARKOD", "Barkod", 100, "", true),
+                         col("ALFMIKTAR", "Ad.", 45, "", false), col("ALFTUTAR", "Ad.F.", 76, "#,##0.00₺", false),
+                         col("ALFIST1", "İs1", 40, "0.00", false), col("ALFISK2", "İs2", 40, "0.00", false),
+                         col("ALFISK3", "İs3", 40, "0.00", false), col("ALFBIRIM", "Birim", 46, "", true),
+                         col("ALFKDV", "Kdv", 36, "", false), col("ALFOTV", "Ötv", 36, "", true),
+                         col("ALFISKTOPLAM", "İsk.T.", 76, "#,##0.00₺", true),
+                         col("ALFKDVTOPLAM", "Kdv T.", 76, "#,##0.00₺", true),
+                         col("ALFOTVTOPLAM", "Ötv T.", 66, "#,##0.00₺", true),
                          col("ALFMALIYET", "Net.Fiy", 80, "#,##0.00₺", false),
                          col("ALFTOPLAM", "Toplam", 90, "#,##0.00₺", false)});
     DBGrid2->setEnterMovesToNextCell(true);

@@ -169,9 +169,12 @@ TForm18::TForm18(QWidget* parent) : QWidget(parent) {
     auto* right = new QVBoxLayout;
     right->addWidget(gb3, 1);
     right->addWidget(gb4, 1);
+    // The stocktakes' list takes the width of its columns; the scans and the
+    // results share the rest.
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(gb1, 2);
-    layout->addLayout(right, 3);
+    layout->addWidget(gb1, 0);
+    layout->addLayout(right, 1);
+    DBGrid1->setMinimumWidth(DBGrid1->widthForAllColumns());
     gb3->setEnabled(false);
     gb4->setEnabled(false);
 

@@ -44,7 +44,9 @@ QLineEdit* dateEdit(QWidget* parent, const char* name) {
     e->setObjectName(QString::fromLatin1(name));
     e->setInputMask(QStringLiteral("99.99.9999;_"));
     e->setText(TrFormat::date(os::clock().today()));
-    e->setMaximumWidth(90);
+    // Wide enough for the whole date with the frame and the edit's margins.
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 12);
+    e->setMaximumWidth(std::max(90, e->minimumWidth()));
     return e;
 }
 

@@ -120,12 +120,6 @@ TForm39* TForm39::openFor(QWidget* caller, qint64 alid) {
     } else {
         Form39 = new TForm39;
         backoffice::showChildWindow(Form39);
-        // A child window opens at the size that shows the grid, within the frame.
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(Form39->parentWidget())) {
-            QSize size(1000, 560);
-            if (sub->parentWidget()) size = size.boundedTo(sub->parentWidget()->size());
-            sub->resize(size);
-        }
         backoffice::centreOn(Form39, caller);
     }
     Form39->m_caller = caller;

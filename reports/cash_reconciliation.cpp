@@ -101,12 +101,14 @@ TForm45::TForm45(QWidget* parent)
     ib1->setGeneratorField(QStringLiteral("KID"), QStringLiteral("GEN_KASIYER_ID"));
     ibkul = newQuery(QStringLiteral("ibkul"));
 
-    auto* row = new QHBoxLayout;
+    // The month, the year and the commands above the grid: the grid has the
+    // window's whole width for its eighteen columns.
+    auto* row = new QVBoxLayout;
     bodyLayout()->addLayout(row, 1);
     Panel1->hide();
     QList<data::Column> cols;
     auto num = [](const char* f, const char* caption, bool ro = false) {
-        data::Column c = data::Column::of(f, QString::fromUtf8(caption), 80, kAmountFormat);
+        data::Column c = data::Column::of(f, QString::fromUtf8(caption), 72, kAmountFormat);
         c.readOnly = ro;
         return c;
     };
@@ -128,10 +130,10 @@ TForm45::TForm45(QWidget* parent)
         new CashierDelegate(cxGrid1DBTableView1->itemDelegate(), &kasiyerler, cxGrid1DBTableView1));
     row->addWidget(cxGrid1DBTableView1, 1);
 
-    auto* side = new QVBoxLayout;
-    row->addLayout(side);
+    auto* side = new QHBoxLayout;
+    row->insertLayout(0, side);
     auto* dates = new QGroupBox(this);
-    auto* dl = new QVBoxLayout(dates);
+    auto* dl = new QHBoxLayout(dates);
     cbay = new QComboBox(dates);
     cbay->setObjectName(QStringLiteral("cbay"));
     for (int m = 1; m <= 12; ++m)
@@ -146,7 +148,7 @@ TForm45::TForm45(QWidget* parent)
     side->addWidget(dates);
 
     auto* bar = new QGroupBox(QStringLiteral("İşlemler"), this);
-    auto* bl = new QVBoxLayout(bar);
+    auto* bl = new QHBoxLayout(bar);
     struct B {
         QPushButton** button;
         const char* name;

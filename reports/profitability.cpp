@@ -184,8 +184,10 @@ void TForm5::grafik() {
     }
     Form43 = new TForm43;
     Form43->setAttribute(Qt::WA_DeleteOnClose, true);
-    if (Form3 && Form3->mdiArea()) Form3->mdiArea()->addSubWindow(Form43);
-    Form43->show();
+    if (Form3 && Form3->mdiArea())
+        Form3->showChild(Form43);
+    else
+        Form43->show();
 }
 
 // ---------------------------------------------------------------- the chart

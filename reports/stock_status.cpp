@@ -119,7 +119,9 @@ TForm14::TForm14(QWidget* parent) : ReportFrame(QStringLiteral("Form14"), QStrin
     me4 = new QLineEdit(filters);
     me4->setObjectName(QStringLiteral("me4"));
     me4->setInputMask(QStringLiteral("99.99.9999;_"));
-    me4->setMaximumWidth(90);
+    // Wide enough for the whole date with the frame and the edit's margins.
+    me4->setMinimumWidth(me4->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 12);
+    me4->setMaximumWidth(std::max(90, me4->minimumWidth()));
     BitBtn1 = new QPushButton(QStringLiteral("Yenile"), filters);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     for (QPushButton* b : {BitBtn2, BitBtn3, BitBtn4, BitBtn1}) {

@@ -20,6 +20,7 @@
 #include "shell/login.h"
 #include "shell/netfetch.h"
 #include "shell/single_instance.h"
+#include "shell/window_fit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -184,26 +185,8 @@ public:
             screen->show();
             return;
         }
-        // A screen that chose its size keeps it; the others take their size hint.
-        const QSize chosen = screen->testAttribute(Qt::WA_Resized) ? screen->size() : QSize();
-        QMdiSubWindow* sub = form->m_mdi->addSubWindow(screen);
-        sub->setAttribute(Qt::WA_DeleteOnClose, true);
-        // A screen that closes itself takes its frame along.
-        QObject::connect(screen, &QObject::destroyed, sub, [sub]() { sub->close(); });
-        if (spec.createSize.isValid()) sub->resize(spec.createSize);
-        screen->show();
-        sub->show();
-        if (chosen.isValid() && !spec.createSize.isValid())
-            sub->resize(chosen + (sub->size() - screen->size()));
-        // Never larger than the frame's work area, and wholly inside it.
-        const QRect area = form->m_mdi->viewport()->rect();
-        if (!area.isEmpty()) {
-            sub->resize(sub->size().boundedTo(area.size()));
-            QPoint at = sub->pos();
-            at.setX(qBound(0, at.x(), area.width() - sub->width()));
-            at.setY(qBound(0, at.y(), area.height() - sub->height()));
-            sub->move(at);
-        }
+        // An entry that gives the size (the till) keeps it, within the work area.
+        form->showChild(screen, spec.createSize);
     }
 
     void bringToFront(QWidget* screen) override {
@@ -930,6 +913,33 @@ bool TForm3::openEntry(const QString& entry) {
 
 void TForm3::setToolbarVisible(bool on) {
     Panel1->setVisible(on);
+}
+
+QMdiSubWindow* TForm3::showChild(QWidget* screen, QSize size) {
+    if (!screen) return nullptr;
+    if (size.isValid()) screen->resize(size);
+    // A screen that chose its size starts from it; the others from their size hint.
+    const QSize chosen = screen->testAttribute(Qt::WA_Resized) ? screen->size() : QSize();
+    QMdiSubWindow* sub = m_mdi->addSubWindow(screen);
+    sub->setAttribute(Qt::WA_DeleteOnClose, true);
+    // A screen that closes itself takes its frame along.
+    QObject::connect(screen, &QObject::destroyed, sub, [sub]() { sub->close(); });
+    screen->show();
+    sub->show();
+    if (chosen.isValid()) sub->resize(chosen + (sub->size() - screen->size()));
+    const QSize area = m_mdi->viewport()->size();
+    if (size.isValid()) {
+        if (!area.isEmpty()) sub->resize(sub->size().boundedTo(area));
+    } else {
+        shell::fitInFrame(sub);
+    }
+    if (!area.isEmpty() && !sub->isMaximized()) {
+        QPoint at = sub->pos();
+        at.setX(qBound(0, at.x(), area.width() - sub->width()));
+        at.setY(qBound(0, at.y(), area.height() - sub->height()));
+        sub->move(at);
+    }
+    return sub;
 }
 
 void TForm3::showFrame() {

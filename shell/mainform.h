@@ -29,6 +29,7 @@
 class QAction;
 class QLineEdit;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QMenuBar;
 class QPushButton;
@@ -110,6 +111,10 @@ public:
     QToolButton* SpeedButton1 = nullptr; // loads the rates
     QTimer* Timer1 = nullptr;
     QMdiArea* mdiArea() const { return m_mdi; }
+    // Shows a created screen as a child window of the frame, at the size
+    // that shows its content (shell/window_fit.h); a valid `size` is kept
+    // instead, within the work area. The child window is released with the screen.
+    QMdiSubWindow* showChild(QWidget* screen, QSize size = {});
 
     // ---- the start-up, in order
     // Runs every step; false when the program must end.

@@ -1,0 +1,238 @@
+#include "tests/app/every_window.h"
+
+#include "backoffice/account_card.h"
+#include "backoffice/bulk_changes.h"
+#include "backoffice/customer_picker.h"
+#include "backoffice/customers.h"
+#include "backoffice/expenses.h"
+#include "backoffice/product_card.h"
+#include "backoffice/product_groups.h"
+#include "backoffice/purchases.h"
+#include "backoffice/quick_definitions.h"
+#include "backoffice/shelf_pool.h"
+#include "backoffice/shelf_pool_queries.h"
+#include "backoffice/stock_count.h"
+#include "backoffice/stock_ledger.h"
+#include "backoffice/supplier_import.h"
+#include "platform/data/data_grid.h"
+#include "platform/ib/ib.h"
+#include "reports/cash_reconciliation.h"
+#include "reports/cash_report.h"
+#include "reports/discount_report.h"
+#include "reports/product_report.h"
+#include "reports/product_sales_report.h"
+#include "reports/profitability.h"
+#include "reports/receipted_sales_report.h"
+#include "reports/returns_report.h"
+#include "reports/shortage_list.h"
+#include "reports/stock_reports.h"
+#include "reports/stock_status.h"
+#include "sales/movements.h"
+#include "sales/retail_till.h"
+#include "shell/datamodule.h"
+#include "shell/mainform.h"
+
+
+#include <QDate>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+// A product whose name is long, as most shops' are.
+qint64 longNamedProduct() {
+    ib::Query q(dm1->ib1, dm1->ibt1);
+    q.setSQL("select min(UID) from URUNLER where char_length(UAD) > 20");
+    q.open();
+    return q.isEmpty() ? 0 : q.field(0).asLargeInt();
+}
+
+} // namespace
+
+QList<WindowCase> everyWindow(std::function<void()> reportGate) {
+    const QDate longAgo(2020, 1, 1);
+    return {
+        {"Ürün Grup Tanımı",
+         [] {
+             Form3->openEntry("UrunGrupTanimi1");
+             return Form6;
+         }},
+        {"Müşteri Tanımı",
+         [] {
+             Form3->openEntry("MusteriTanimi1");
+             return Form7;
+         }},
+        {"Cari Kart",
+         [] {
+             Form3->openEntry("CariKart1");
+             return Form15;
+         }},
+        {"Cari Kart on an account with movements",
+         [] {
+             Form3->openEntry("CariKart1");
+             Form15->tumKayitlar();
+             ib::Query q(dm1->ib1, dm1->ibt1);
+             q.setSQL("select first 1 CHMFID from CARIKART group by CHMFID order by count(*) desc");
+             q.open();
+             if (!q.isEmpty()) Form15->ib1->locate("CID", {q.field(0).asLargeInt()});
+             Form15->hesapSec();
+             return Form15;
+         }},
+        {"Cari Kart: Genel Durum",
+         [] {
+             Form3->openEntry("CariKart1");
+             Form15->cxPageControl1->setCurrentIndex(1);
+             Form15->Button5->click();
+             return Form15;
+         }},
+        {"Cari Kart: Ödeme Raporları",
+         [longAgo] {
+             Form3->openEntry("CariKart1");
+             Form15->cxPageControl1->setCurrentIndex(2);
+             Form15->DatePicker1->setDate(longAgo);
+             Form15->Button11->click();
+             return Form15;
+         }},
+        {"Hızlı Ürün",
+         [] {
+             Form3->openEntry("HizliUrun1");
+             return Form35;
+         }},
+        {"Gider",
+         [] {
+             Form3->openEntry("Gider1");
+             return Form20;
+         }},
+        {"Alışlar",
+         [] {
+             Form3->openEntry("Alislar1");
+             return Form9;
+         }},
+        {"Alışlar: Firma Bul",
+         [] {
+             Form3->openEntry("Alislar1");
+             Form9->yeniAlis();
+             return Form10;
+         }},
+        {"Alışlar: Excel'den tedarikçi listesi",
+         [] {
+             Form3->openEntry("Alislar1");
+             return TForm39::openFor(Form9, 1);
+         }},
+        {"Ürün Listesi (Eksik)",
+         [] {
+             Form3->openEntry("UrunListesiEksik1");
+             return Form24;
+         }},
+        {"Ürünler",
+         [] {
+             Form3->openEntry("btnUrunler");
+             return Form8;
+         }},
+        {"Ürünler on a product",
+         [=] {
+             return TForm8::openOn(backoffice::products::byId(longNamedProduct()));
+         }},
+        {"İşlemler (bulk changes)", [] { return TForm17::bringToFrontOrCreate(); }},
+        {"Raf barkodu havuzu",
+         [] {
+             // The dearest products: the widest prices.
+             ib::Query q(dm1->ib1, dm1->ibt1);
+             q.setSQL("select first 5 UID from URUNLER order by USONSATFIY desc");
+             q.open();
+             QList<qint64> uids;
+             for (; !q.eof(); q.next()) uids << q.field(0).asLargeInt();
+             q.close();
+             backoffice::shelfpool::replaceRows(*dm1->ib1, *dm1->ibt1, Form3->KULLANICI, uids);
+             dm1->commit();
+             return TForm38::showRowsOf(Form3->KULLANICI);
+         }},
+        {"İlk Stok Düzenle", [=] { return TForm32::openForProduct(longNamedProduct()); }},
+        {"Havuz işlemleri", [] { return THavuz_Islemler::bringToFrontOrCreate(); }},
+        {"Ürün hareketleri of a customer",
+         [] { return TForm36::openFor(6, "AHMET YILMAZ", longNamedProduct(), "ÜRÜN"); }},
+        {"Stok Sayımı", [] { return TForm18::bringToFrontOrCreate(); }},
+        {"İskonto Raporu",
+         [=] {
+             reportGate(); Form3->openEntry("IskontoRaporu1");
+             Form29->cxDateEdit1->setDate(longAgo);
+             Form29->report();
+             return Form29;
+         }},
+        {"Satış Silme Raporu",
+         [=] {
+             reportGate(); Form3->openEntry("SatisSilmeRaporu1");
+             return Form46;
+         }},
+        {"Satış İade Raporu",
+         [=] {
+             reportGate(); Form3->openEntry("SatisIadeRaporu1");
+             Form22->mc1->setDate(longAgo);
+             Form22->listReturns();
+             return Form22;
+         }},
+        {"Stok Raporu",
+         [=] {
+             reportGate(); Form3->openEntry("StokRaporu1");
+             return Form14;
+         }},
+        {"Stok Giriş Raporu",
+         [=] {
+             reportGate(); Form3->openEntry("StokGirisRaporu1");
+             Form47->mc1->setDate(longAgo);
+             Form47->hazirla();
+             return Form47;
+         }},
+        {"POS Detay Raporu",
+         [=] {
+             reportGate(); Form3->openEntry("POSDetayRaporu1");
+             possat->mc1->setDate(longAgo);
+             possat->report();
+             return possat;
+         }},
+        {"Kasa",
+         [=] {
+             reportGate(); Form3->openEntry("Kasa1");
+             Form19->Button1Click();
+             return Form19;
+         }},
+        {"Kasa beside the till",
+         [=] {
+             Form3->openEntry("btnPerakende");
+             reportGate(); Form3->openEntry("Kasa1");
+             Form19->Button1Click();
+             return Form19;
+         }},
+        {"Kâr Raporu",
+         [=] {
+             reportGate(); Form3->openEntry("KarRaporu1");
+             Form5->mc1->setDate(longAgo);
+             Form5->hazirla();
+             return Form5;
+         }},
+        {"Kâr Grafiği",
+         [=] {
+             reportGate(); Form3->openEntry("KarRaporu1");
+             Form5->grafik();
+             return Form43;
+         }},
+        {"Satış Raporu",
+         [=] {
+             reportGate(); Form3->openEntry("SatisRaporu1");
+             Form33->mc1->setDate(longAgo);
+             Form33->prepare();
+             return Form33;
+         }},
+        {"Kasiyer Raporu (Kasa Sağlama)",
+         [=] {
+             reportGate(); Form3->openEntry("KasiyerRaporu1");
+             return Form45;
+         }},
+        {"Ürün Satış Raporu",
+         [=] {
+             reportGate(); Form3->openEntry("UrunSatisRaporu1");
+             return Form42;
+         }},
+    };
+}

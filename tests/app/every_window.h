@@ -1,0 +1,20 @@
+// Every window of the back office and the reports, each opened the way a
+// user opens it (its menu entry, or the screen it is opened from) on a
+// logged-in main window with app::registerScreens(), and filled as the user
+// would fill it (a report listed over the shop's whole history). Shared by
+// the window test and the screenshot tool.
+#pragma once
+
+#include <QList>
+
+#include <functional>
+
+class QWidget;
+
+struct WindowCase {
+    const char* name;
+    std::function<QWidget*()> open;
+};
+
+// reportGate runs before each entry that asks the report password.
+QList<WindowCase> everyWindow(std::function<void()> reportGate);

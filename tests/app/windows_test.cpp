@@ -1,0 +1,248 @@
+// Every window of the back office and the reports as it opens on a shop PC's
+// 1366 x 768 screen, on the demo shop's rows: wholly inside the main window,
+// every column of each grid and the grid's footer inside the window's
+// visible part, every edit whole and wide enough for the text it shows, and
+// the grid's values not cut by their columns.
+#include "tests/app/every_window.h"
+#include "tests/shell/shell_env.h"
+
+#include "app/screens.h"
+#include "backoffice/account_card.h"
+#include "backoffice/bulk_changes.h"
+#include "backoffice/customer_picker.h"
+#include "backoffice/customers.h"
+#include "backoffice/expenses.h"
+#include "backoffice/product_card.h"
+#include "backoffice/product_groups.h"
+#include "backoffice/purchases.h"
+#include "backoffice/quick_definitions.h"
+#include "backoffice/shelf_pool.h"
+#include "backoffice/stock_count.h"
+#include "backoffice/stock_ledger.h"
+#include "backoffice/supplier_import.h"
+#include "platform/data/data_grid.h"
+#include "platform/ib/ib.h"
+#include "reports/cash_reconciliation.h"
+#include "reports/cash_report.h"
+#include "reports/discount_report.h"
+#include "reports/product_report.h"
+#include "reports/product_sales_report.h"
+#include "reports/profitability.h"
+#include "reports/receipted_sales_report.h"
+#include "reports/returns_report.h"
+#include "reports/shortage_list.h"
+#include "reports/stock_reports.h"
+#include "reports/stock_status.h"
+#include "sales/movements.h"
+#include "sales/retail_till.h"
+#include "shell/datamodule.h"
+#include "shell/mainform.h"
+#include "shell/screens.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QMdiSubWindow* subWindowOf(QWidget* screen) {
+    for (QWidget* p = screen->parentWidget(); p; p = p->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) return sub;
+    return nullptr;
+}
+
+// Where a window's parts are measured: the frame's work area for a child
+// window of the frame, the window itself for a window of its own.
+QWidget* rootOf(QWidget* screen) {
+    return subWindowOf(screen) ? Form3->mdiArea()->viewport() : screen->window();
+}
+
+// Where w lies in root, and what of it is not hidden by a parent's edge.
+QRect placeOf(const QWidget* w, const QWidget* root) {
+    return QRect(w->mapTo(root, QPoint(0, 0)), w->size());
+}
+QRect shownPartOf(const QWidget* w, const QWidget* root) {
+    QRect shown = placeOf(w, root);
+    for (const QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget())
+        shown &= placeOf(p, root);
+    return shown & root->rect();
+}
+
+std::string describe(const QWidget* w, const QWidget* root) {
+    QString name = w->objectName();
+    if (name.isEmpty()) name = QString::fromLatin1(w->metaObject()->className());
+    const QRect r = placeOf(w, root);
+    return QStringLiteral("%1 at %2,%3 %4x%5")
+        .arg(name)
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height())
+        .toStdString();
+}
+
+// The part of a line edit its text is drawn in.
+int textRoomOf(const QLineEdit* e) {
+    const int frame = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) : 0;
+    const QMargins m = e->textMargins();
+    return e->width() - 2 * frame - 2 * 2 - m.left() - m.right(); // Qt keeps 2 pixels each side
+}
+
+void expectEditsWhole(QWidget* screen, const QWidget* root) {
+    for (QWidget* w : screen->findChildren<QWidget*>()) {
+        if (!w->isVisible()) continue;
+        const bool edit = qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                          qobject_cast<QComboBox*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                          qobject_cast<QTextEdit*>(w);
+        if (!edit) continue;
+        // Parts of other controls (a grid's cell editor, a spin box's line) count with their control.
+        if (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<QComboBox*>(w->parentWidget()))
+            continue;
+        if (qobject_cast<QAbstractItemView*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+            continue;
+        EXPECT_EQ(shownPartOf(w, root), placeOf(w, root)) << describe(w, root) << " is cut";
+        // A note the screen shows reads without scrolling.
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(w); memo && memo->isReadOnly())
+            EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << describe(w, root) << " needs scrolling";
+        QString text;
+        int room = 0;
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            text = e->displayText();
+            room = textRoomOf(e);
+        } else if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) {
+            const QLineEdit* line = s->findChild<QLineEdit*>();
+            if (!line) continue;
+            text = line->displayText();
+            room = textRoomOf(line);
+        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            QStyleOptionComboBox opt;
+            opt.initFrom(c);
+            opt.editable = c->isEditable();
+            opt.frame = c->hasFrame();
+            text = c->currentText();
+            room = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width() - 4;
+        }
+        if (text.isEmpty()) continue;
+        EXPECT_LE(w->fontMetrics().horizontalAdvance(text), room)
+            << describe(w, root) << " shows \"" << text.toStdString() << "\" in " << room << " pixels";
+    }
+}
+
+void expectGridsWhole(QWidget* screen, const QWidget* root) {
+    data::DataGrid* largest = nullptr;
+    for (data::DataGrid* g : screen->findChildren<data::DataGrid*>()) {
+        if (!g->isVisible()) continue;
+        if (!largest || g->width() * g->height() > largest->width() * largest->height()) largest = g;
+        // The grid, its header and footer lie in the shown part of the window.
+        EXPECT_EQ(shownPartOf(g, root), placeOf(g, root)) << describe(g, root) << " is cut";
+        // Every column side by side in the part that shows rows.
+        EXPECT_LE(g->horizontalHeader()->length(), g->viewport()->width())
+            << describe(g, root) << " shows " << g->viewport()->width() << " of " << g->horizontalHeader()->length()
+            << " pixels of columns";
+        // Each value of the rows on screen fits its column.
+        const int margin = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+        const int rows = std::min(g->model()->rowCount(), 30);
+        for (int c = 0; c < g->model()->columnCount(); ++c) {
+            if (g->isColumnHidden(c)) continue;
+            const QString title = g->model()->headerData(c, Qt::Horizontal).toString();
+            for (int r = 0; r < rows; ++r) {
+                const QString text = g->model()->index(r, c).data().toString();
+                const int need = g->fontMetrics().horizontalAdvance(text) + margin;
+                if (need > g->columnWidth(c)) {
+                    ADD_FAILURE() << describe(g, root) << " column \"" << title.toStdString() << "\" ("
+                                  << g->columnWidth(c) << " pixels) cuts \"" << text.toStdString() << "\"";
+                    break;
+                }
+            }
+        }
+    }
+    // The grid the window is for shows a page of rows.
+    if (largest) {
+        const int rowHeight = largest->verticalHeader()->defaultSectionSize();
+        EXPECT_GE(largest->viewport()->height(), 10 * rowHeight)
+            << describe(largest, root) << " shows " << largest->viewport()->height() / rowHeight << " rows";
+    }
+}
+
+void expectReadable(QWidget* screen) {
+    if (QMdiSubWindow* sub = subWindowOf(screen)) {
+        const QWidget* area = Form3->mdiArea()->viewport();
+        EXPECT_TRUE(area->rect().contains(sub->geometry()))
+            << "child window at " << sub->x() << "," << sub->y() << " " << sub->width() << "x" << sub->height()
+            << " in a work area of " << area->width() << "x" << area->height();
+    } else {
+        QWidget* w = screen->window();
+        EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry()))
+            << "window at " << w->x() << "," << w->y() << " " << w->width() << "x" << w->height();
+    }
+    const QWidget* root = rootOf(screen);
+    expectGridsWhole(screen, root);
+    expectEditsWhole(screen, root);
+}
+
+// The demo shop's rows (database/demo.sql) but its users: what a shop's
+// windows show.
+void loadDemoShop(TestDb& db) {
+    QFile f(QStringLiteral(KAVRUN_SOURCE_DIR "/database/demo.sql"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString all = QString::fromUtf8(f.readAll());
+    for (QString st : all.split(QStringLiteral("^\n"))) {
+        st = st.trimmed();
+        while (st.startsWith(QStringLiteral("/*")) || st.startsWith(QStringLiteral("SET TERM"))) {
+            const int end = st.indexOf(QLatin1Char('\n'));
+            st = end < 0 ? QString() : st.mid(end + 1).trimmed();
+        }
+        if (st.isEmpty() || st.startsWith(QStringLiteral("INSERT INTO KUL "))) continue;
+        if (st.endsWith(QLatin1Char('^'))) st.chop(1);
+        db.exec(st);
+    }
+}
+
+struct Windows : ::testing::Test {
+    ShellEnv env;
+    void SetUp() override {
+        ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(1366, 768));
+        loadDemoShop(env.db);
+        ASSERT_TRUE(env.startAs());
+        app::registerScreens();
+        Form3->resize(1366, 768);
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        Form3->mdiArea()->closeAllSubWindows();
+        for (QMdiSubWindow* sub : Form3->mdiArea()->subWindowList()) delete sub->widget();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        shell::clearProvided();
+    }
+};
+
+TEST_F(Windows, EveryWindowOpensReadableAt1366x768) {
+    const QList<WindowCase> cases = everyWindow([this] { env.dialogs.expectPassword(QString("1234")); });
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* screen = c.open();
+        ASSERT_NE(screen, nullptr);
+        QCoreApplication::processEvents();
+        expectReadable(screen);
+        if (!subWindowOf(screen)) screen->window()->close();
+        Form3->mdiArea()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
