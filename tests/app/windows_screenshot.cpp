@@ -59,6 +59,9 @@ int main(int argc, char** argv) {
     const QString out = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
     TForm3* main = demoshop::openMainWindow(app, QString::fromLocal8Bit(argv[1]), out);
     main->showMaximized();
+    // The shop's passwords, as the login reads them (the demo's are 1234).
+    main->raporsifre = 1234;
+    main->ozelsifre = 1234;
     Answers answers;
     ui::installDialogs(&answers);
     app::registerScreens();
