@@ -917,7 +917,6 @@ void TForm3::setToolbarVisible(bool on) {
 
 QMdiSubWindow* TForm3::showChild(QWidget* screen, QSize size) {
     if (!screen) return nullptr;
-    if (size.isValid()) screen->resize(size);
     // A screen that chose its size starts from it; the others from their size hint.
     const QSize chosen = screen->testAttribute(Qt::WA_Resized) ? screen->size() : QSize();
     QMdiSubWindow* sub = m_mdi->addSubWindow(screen);
@@ -929,7 +928,7 @@ QMdiSubWindow* TForm3::showChild(QWidget* screen, QSize size) {
     if (chosen.isValid()) sub->resize(chosen + (sub->size() - screen->size()));
     const QSize area = m_mdi->viewport()->size();
     if (size.isValid()) {
-        if (!area.isEmpty()) sub->resize(sub->size().boundedTo(area));
+        sub->resize(area.isEmpty() ? size : size.boundedTo(area));
     } else {
         shell::fitInFrame(sub);
     }
