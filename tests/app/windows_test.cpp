@@ -117,8 +117,9 @@ void expectEditsWhole(QWidget* screen, const QWidget* root) {
             continue;
         EXPECT_EQ(shownPartOf(w, root), placeOf(w, root)) << describe(w, root) << " is cut";
         // A note the screen shows reads without scrolling.
-        if (auto* memo = qobject_cast<QPlainTextEdit*>(w); memo && memo->isReadOnly())
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(w); memo && memo->isReadOnly()) {
             EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << describe(w, root) << " needs scrolling";
+        }
         QString text;
         int room = 0;
         if (auto* e = qobject_cast<QLineEdit*>(w)) {
