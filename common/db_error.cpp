@@ -16,8 +16,20 @@ QString dbErrorLogLine(const ib::Error& e) {
     return line;
 }
 
+namespace {
+std::function<void()>& lostHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+} // namespace
+
+void setConnectionLostHandler(std::function<void()> handler) {
+    lostHandler() = std::move(handler);
+}
+
 void logDbError(const ib::Error& e) {
     programLog().LogError(dbErrorLogLine(e));
+    if (e.connectionLost() && lostHandler()) lostHandler()();
 }
 
 bool isLockConflict(const ib::Error& e) {
@@ -32,10 +44,23 @@ bool isLockConflict(const ib::Error& e) {
     }
 }
 
+namespace {
+QString userText(const ib::Error& e) {
+    if (e.connectionLost()) return kConnectionLostText;
+    if (isLockConflict(e)) return kConflictText;
+    return e.message();
+}
+} // namespace
+
+QString dbErrorText(const ib::Error& e) {
+    if (e.connectionLost()) logDbError(e);
+    return userText(e);
+}
+
 void showDbError(const ib::Error& e, const QString& lead) {
     // Logged first, so the line is there whatever the dialog leads to.
     logDbError(e);
-    dialogs().error(appTitle(), lead + (isLockConflict(e) ? kConflictText : e.message()));
+    dialogs().error(appTitle(), lead + userText(e));
 }
 
 void showDbError(const ib::Error& e) {

@@ -13,10 +13,15 @@
 // with the SQLCODE, the GDS code and the statement that failed. A lock
 // conflict (another user's transaction holds the row) is the one exception:
 // the user reads kConflictText, in Turkish, and may try again; the log line
-// keeps Firebird's text.
+// keeps Firebird's text. A lost connection to the server (ib::Error::
+// connectionLost) is the other: the user reads kConnectionLostText, and the
+// handler set with setConnectionLostHandler (the data module's) is told, so
+// the program connects again once the server answers.
 #pragma once
 
 #include <QString>
+
+#include <functional>
 
 namespace ib {
 class Error;
@@ -29,11 +34,25 @@ inline const QString kConflictText =
     QStringLiteral("Kayıt şu anda başka bir kullanıcı tarafından değiştiriliyor; işlem yapılamadı.\n"
                    "Biraz sonra tekrar deneyin.");
 
+// What the user reads when the connection to the database server is gone.
+inline const QString kConnectionLostText =
+    QStringLiteral("Sunucu bağlantısı koptu; işlem yapılamadı ve yarım kalan hiçbir değişiklik kaydedilmedi.\n"
+                   "Sunucu yeniden yanıt verdiğinde program kendiliğinden yeniden bağlanır; "
+                   "sonra işlemi tekrarlayın.");
+
+// Called (on the main thread) for every error of a lost connection that
+// reaches showDbError or logDbError, before the message is shown.
+void setConnectionLostHandler(std::function<void()> handler);
+
 // The error is a lock or update conflict with another transaction (deadlock,
 // lock conflict on a no-wait transaction, update conflict).
 bool isLockConflict(const ib::Error& e);
 
 void showDbError(const ib::Error& e);
+// What showDbError shows of the error, for the few places that show it their
+// own way (data-aware edits and grids); a lost connection is also told to the
+// handler, as showDbError does.
+QString dbErrorText(const ib::Error& e);
 // The same with a sentence of the screen's own before Firebird's text
 // (lead + text), for the messages that say first what could not be done.
 void showDbError(const ib::Error& e, const QString& lead);

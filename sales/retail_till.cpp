@@ -135,6 +135,13 @@ TForm12::TForm12(QWidget* parent) : QWidget(parent) {
     buildWidgets();
     wireHandlers();
     qApp->installEventFilter(new TillKeyFilter(this));
+    if (dm1) {
+        connect(dm1, &Tdm1::aboutToReconnect, this, [this] {
+            m_yenidenAcilacak =
+                ib1->active() && !ib1->isEmpty() ? ib1->fieldByName("SATID").asLargeInt() : qint64(0);
+        });
+        connect(dm1, &Tdm1::reconnected, this, &TForm12::baglantiYenilendi);
+    }
     FormCreate();
 }
 
@@ -841,6 +848,16 @@ void TForm12::satisYukle(qint64 satId) {
     }
 }
 
+void TForm12::baglantiYenilendi() {
+    const qint64 satId = std::exchange(m_yenidenAcilacak, 0);
+    if (satId > 0)
+        satisYukle(satId);
+    else
+        yeniSatis();
+    kalanSatislariKapat();
+    if (satisAlaniAcik()) barkodKutusunaOdaklan();
+}
+
 void TForm12::ib1AfterOpen() {
     if (ib1->isEmpty()) return;
     if (!m_quiet) {
@@ -911,7 +928,7 @@ bool TForm12::satisTutulabilir() {
             return true;
         return sales::takeSale(*ib1);
     } catch (const ib::Error& e) {
-        hata(e.message());
+        ui::showDbError(e);
         return false;
     }
 }

@@ -20,6 +20,8 @@
 //   pos_baglan()                device link (also "InPOS Bağlan")
 //   FormKeyDown(key)            the hot keys
 //   firmaSec()                  F1: the customer picker ("par") puts an account on the sale
+//   baglantiYenilendi()         the database connection is back: the sale shown is opened
+//                               again (taken again), a receipt left under way settled
 //
 // Steps that belong to the payment keys, the slips, returns and discounts,
 // the till's dialogs, the quick buttons, the customer display and the
@@ -188,6 +190,13 @@ public:
     // The till's device log folder: "log" beside the executable.
     static std::function<QString()> logKlasoru;
 
+    // The connection to the server came back (Tdm1::reconnected): the sale
+    // that was shown is opened again and taken by this till again, a new one
+    // when there was none; a sale whose receipt was under way when the
+    // connection went is settled with the device (booked ones are closed
+    // without a second receipt).
+    void baglantiYenilendi();
+
     // F1 on an open sale: the customer picker with the tag "par" (till_customer.cpp).
     TForm10* firmaSec();
 
@@ -280,6 +289,7 @@ private:
     ib::Query* ibToplam = nullptr;   // the lines' total (dip_toplam_hesapla)
     qint64 m_lastSoundMs = -1; // price-0 line sound, at most once a second
     TLog* FLog = nullptr;
+    qint64 m_yenidenAcilacak = 0; // the sale shown when the connection went
 };
 
 extern TForm12* Form12;

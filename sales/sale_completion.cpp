@@ -655,11 +655,17 @@ bool SaleCompletion::storeBooked(const TInposGMPReceiptData& data) {
         commitOn(h);
     } catch (const ib::Error& e) {
         if (editing(h)) h.cancel();
-        ui::dialogs().error(
-            kTitle,
-            QStringLiteral("Mali fiş %1 yazıldı, fiş bilgileri kaydedilemedi:\n").arg(data.ReceiptNo) +
-                e.message() +
-                QStringLiteral("\nSatış tekrar gönderilmeyecek; ödeme tuşu ile kapatabilirsiniz."));
+        const QString lead = QStringLiteral("Mali fiş %1 yazıldı, fiş bilgileri kaydedilemedi").arg(data.ReceiptNo);
+        if (e.connectionLost()) {
+            // The mark stays: the till settles the sale with the device as soon as it is connected again.
+            ui::showDbError(e, lead + QStringLiteral(".\n") + QStringLiteral("Satış tekrar gönderilmeyecek; bağlantı geri gelince "
+                                                     "satış fişiyle birlikte kapatılır.\n"));
+        } else {
+            ui::logDbError(e);
+            ui::dialogs().error(kTitle, lead + QStringLiteral(":\n") + e.message() +
+                                            QStringLiteral("\nSatış tekrar gönderilmeyecek; ödeme tuşu ile "
+                                                           "kapatabilirsiniz."));
+        }
         return false;
     }
     step("fis");
@@ -713,7 +719,7 @@ SaleCompletion::Pending SaleCompletion::resolvePending(Result& stop) {
         }
         if (!readMark(id, mark)) return Pending::None;
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         stop = Result::DbError;
         return Pending::Stop;
     }
@@ -748,7 +754,7 @@ SaleCompletion::Pending SaleCompletion::resolvePending(Result& stop) {
             break;
         }
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         stop = Result::DbError;
         return Pending::Stop;
     }
@@ -796,7 +802,7 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
              {QStringLiteral("FATURANO"), orNull(f.seri_no)}});
         commitOn(h);
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return Result::DbError;
     }
     step("isaret");
@@ -836,7 +842,7 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
     try {
         deleteMark(id); // the device says: not booked
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
     }
     QString reason = device()->LastError();
     if (reason.contains(QLatin1String("Card payment declined")))
@@ -1003,7 +1009,7 @@ bool SaleCompletion::settleLeftSales() {
         for (q.first(); !q.eof(); q.next())
             ids << q.fieldByName(QStringLiteral("SATID")).asLargeInt();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(kTitle, e.message());
+        ui::showDbError(e);
         return false;
     }
     bool any = false;

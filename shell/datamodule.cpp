@@ -1,10 +1,18 @@
 #include "shell/datamodule.h"
 
 #include "common/db_error.h"
+#include "common/netutil.h"
+#include "shell/log/program_log.h"
+#include "shell/log/tlog.h"
 #include "platform/os/seams.h"
 #include "platform/report/builtin.h"
 #include "platform/report/ib_datasource.h"
 #include "platform/ui/dialogs.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QThread>
+#include <QTimer>
 
 Tdm1* dm1 = nullptr;
 
@@ -45,9 +53,16 @@ Tdm1::Tdm1(QObject* parent) : QObject(parent) {
 
     ib1->close();
     ib3->close();
+
+    m_retry = new QTimer(this);
+    m_retry->setInterval(1000);
+    connect(m_retry, &QTimer::timeout, this, [this] { reconnectNow(); });
+    ui::setConnectionLostHandler([this] { noteConnectionLost(); });
 }
 
 Tdm1::~Tdm1() {
+    ui::setConnectionLostHandler({});
+    if (m_lost) qApp->removeEventFilter(this);
     delete ibs;
     ibs = nullptr;
     for (report::Report** r : {&frxReport1, &frxReport2, &frxReport3}) {
@@ -109,3 +124,73 @@ void Tdm1::openReceipt(qint64 satId) {
 }
 
 void Tdm1::commit() { ibt1->commitRetaining(); }
+
+// ---------------------------------------------------------------- a lost connection
+
+void Tdm1::noteConnectionLost() {
+    if (m_lost || m_reconnecting) return;
+    // The error may have been the branch connection's: ib1 is asked.
+    if (ib1->connected() && ib1->ping()) return;
+    m_lost = true;
+    programLog().LogError(QStringLiteral("Sunucu bağlantısı koptu: %1").arg(ib1->databaseName()));
+    m_retry->start();
+    qApp->installEventFilter(this);
+}
+
+// "host:path" and "host/port:path" through the server; a plain path is the
+// embedded engine, which has no server to wait for.
+bool Tdm1::serverAnswers() const {
+    const QString name = ib1->databaseName();
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    if (name.startsWith(QLatin1Char('/')) || colon <= 1) return true;
+    QString host = name.left(colon);
+    quint16 port = 3050;
+    if (const qsizetype slash = host.indexOf(QLatin1Char('/')); slash >= 0) {
+        port = quint16(host.mid(slash + 1).toUInt());
+        host = host.left(slash);
+    }
+    return tcpPortOpen(host, port, 300);
+}
+
+bool Tdm1::reconnectNow(bool anywhere) {
+    if (!m_lost) return ib1->connected();
+    if (m_reconnecting) return false;
+    if (!anywhere && (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1)) return false;
+    if (!serverAnswers()) return false;
+    m_reconnecting = true;
+    emit aboutToReconnect();
+    try {
+        ib1->reconnect();
+    } catch (const ib::Error& e) {
+        m_reconnecting = false;
+        programLog().LogError(QStringLiteral("Sunucuya yeniden bağlanılamadı: ") + ui::dbErrorLogLine(e));
+        return false;
+    }
+    endWatch();
+    programLog().LogInfo(QStringLiteral("Sunucu bağlantısı yeniden kuruldu: %1").arg(ib1->databaseName()));
+    m_reconnecting = false;
+    emit reconnected();
+    return true;
+}
+
+void Tdm1::endWatch() {
+    m_lost = false;
+    m_retry->stop();
+    qApp->removeEventFilter(this);
+}
+
+bool Tdm1::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Shortcut:
+        // Before the key or click starts its action, while the program waits at
+        // its top level (the key of an error message only closes the message).
+        if (m_lost && watched->isWidgetType()) reconnectNow();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+class QTimer;
+
 #include <memory>
 
 namespace report {
@@ -53,6 +55,38 @@ public:
     // Makes every change of ibt1 durable (commit-retaining). The one way
     // any screen commits: once per business action, after its last write.
     void commit();
+
+    // ---- a lost connection to the server
+    // ib1's attachment was lost (the server stopped or restarted, the network
+    // went down): every action fails with the Turkish message of
+    // ui::showDbError, which tells this (noteConnectionLost). From then on the
+    // program tries to connect again once a second and before every key or
+    // click, each time the server's port answers, but never inside a dialog or
+    // an action (a nested event loop): the screens open their datasets again
+    // on reconnected(), and the action the key or click starts runs on the new
+    // attachment.
+    bool connectionLost() const { return m_lost; }
+    void noteConnectionLost();
+    // One try now; true when ib1 is connected afterwards. anywhere: also from
+    // inside a dialog or a nested loop (the program's close).
+    bool reconnectNow(bool anywhere = false);
+
+signals:
+    // ib1 is about to get a new attachment: its datasets close.
+    void aboutToReconnect();
+    // ib1 is connected again: the screens open what they show.
+    void reconnected();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool serverAnswers() const;
+    void endWatch();
+
+    bool m_lost = false;
+    bool m_reconnecting = false;
+    QTimer* m_retry = nullptr;
 };
 
 extern Tdm1* dm1;

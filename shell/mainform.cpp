@@ -1203,6 +1203,9 @@ void TForm3::endThisProgram() {
 
 void TForm3::FormClose() {
     Timer1->stop();
+    // A connection lost earlier is tried once more, so the LOGOUT row and
+    // what waits for the next commit are written when the server is back.
+    if (dm1->connectionLost()) dm1->reconnectNow(true);
     m_mdi->closeAllSubWindows();
     try {
         if (giris == QLatin1String("E"))

@@ -64,6 +64,14 @@ void shutdownStep() {
 
 namespace shell {
 
+void blockShutdownSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&set, sig);
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 ShutdownBlocker::ShutdownBlocker() {
     ++g_blockers;
 }

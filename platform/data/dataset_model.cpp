@@ -1,4 +1,5 @@
 #include "platform/data/dataset_model.h"
+#include "common/db_error.h"
 #include "platform/data/value_kinds.h"
 
 #include "common/trformat.h"
@@ -323,7 +324,7 @@ bool DataSetModel::editCell(int row, int column, const QVariant& value) {
         if (ds_->state() == ib::DataSetState::Browse) ds_->edit();
         ds_->fieldByName(c.field).setValue(v);
     } catch (const ib::Error& e) {
-        emit editFailed(e.message());
+        emit editFailed(ui::dbErrorText(e));
         return false;
     } catch (const std::exception& e) {
         emit editFailed(QString::fromLocal8Bit(e.what()));
@@ -345,7 +346,7 @@ void DataSetModel::setCurrentRow(int row) {
         ds_->setRecNo(row + 1);
     } catch (const ib::Error& e) {
         // Moving posts a pending edit; a refused post keeps the record.
-        emit editFailed(e.message());
+        emit editFailed(ui::dbErrorText(e));
         emit currentRowChanged(currentRow());
     }
 }

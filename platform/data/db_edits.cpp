@@ -1,4 +1,5 @@
 #include "platform/data/db_edits.h"
+#include "common/db_error.h"
 #include "platform/data/value_kinds.h"
 
 #include "common/capitals.h"
@@ -91,7 +92,7 @@ bool FieldLink::write(const QVariant& value) {
             ok = false;
     } catch (const ib::Error& e) {
         ok = false;
-        emit writeFailed(e.message());
+        emit writeFailed(ui::dbErrorText(e));
     } catch (const std::exception& e) {
         ok = false;
         emit writeFailed(QString::fromLocal8Bit(e.what()));
@@ -106,7 +107,7 @@ void FieldLink::postIfEditing() {
     try {
         ds_->post();
     } catch (const ib::Error& e) {
-        emit writeFailed(e.message());
+        emit writeFailed(ui::dbErrorText(e));
     }
 }
 

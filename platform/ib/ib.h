@@ -44,6 +44,16 @@ public:
     QString message() const { return message_; }
     int sqlCode() const { return sqlCode_; }
     int gdsCode() const { return gdsCode_; }
+    // Every GDS code of the status vector, the first (gdsCode()) included.
+    const QList<int>& gdsCodes() const { return gdsCodes_; }
+    void setGdsCodes(const QList<int>& codes) { gdsCodes_ = codes; }
+    // The connection to the server is gone (server stopped or restarted,
+    // network down, the attachment shut down): a network error, a lost or shut
+    // down connection anywhere in the status vector. Such an error is never the
+    // statement's fault, and the attachment it came from is of no further use;
+    // SQLCODE -902 alone is not enough (a refused login and a missing file
+    // carry it too).
+    bool connectionLost() const;
     // The statement's text as sent (parameters as '?'); empty when the
     // failure was not a statement's (connecting, committing, ...).
     QString sql() const { return sql_; }
@@ -53,6 +63,7 @@ private:
     QString message_;
     int sqlCode_;
     int gdsCode_;
+    QList<int> gdsCodes_;
     QString sql_;
 };
 
@@ -97,6 +108,14 @@ public:
     void open();  // throws ib::Error
     void close(); // never throws; open datasets are closed first
     bool connected() const;
+    // The attachment still answers (a round trip to the server); false when
+    // not connected or the connection is lost.
+    bool ping();
+    // A new attachment in place of one that was lost: every transaction on it
+    // is rolled back (nothing of an unfinished action is committed by the
+    // change), the old attachment let go as close() does, and open() again.
+    // Throws ib::Error when the new attachment fails (then not connected).
+    void reconnect();
     void setConnected(bool on) { on ? open() : close(); }
 
     // Executes SQL outside any dataset (DDL, CREATE DATABASE helpers use it).
@@ -434,6 +453,14 @@ StatementDescription describeStatement(Database& db, Transaction& tr, const QStr
 // room: "col like cast(:P as varchar(250)) escape '\'" (a text that fits the
 // column would otherwise be refused for its pattern).
 QString containingPattern(const QString& text);
+
+// The client library at the program's end. The client is told at its first
+// use not to shut its connections down by itself on SIGINT or SIGTERM (the
+// program ends on those as its close does, and needs the connection for its
+// last writes); shutdownClient() shuts it down explicitly once every
+// connection is closed, so no thread of the client runs while the process
+// exits. Nothing when the client library was never opened.
+void shutdownClient();
 
 // Next value of a generator (GEN_ID(name, increment)) in the given transaction.
 qint64 genId(Database& db, Transaction& tr, const QString& generator, int increment = 1);

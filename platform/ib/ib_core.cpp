@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -13,7 +14,30 @@
 namespace ib {
 
 Error::Error(const QString& message, int sqlCode, int gdsCode)
-    : std::runtime_error(message.toStdString()), message_(message), sqlCode_(sqlCode), gdsCode_(gdsCode) {}
+    : std::runtime_error(message.toStdString()), message_(message), sqlCode_(sqlCode), gdsCode_(gdsCode) {
+    if (gdsCode) gdsCodes_ << gdsCode;
+}
+
+bool Error::connectionLost() const {
+    for (const int code : gdsCodes_) {
+        switch (code) {
+        case isc_network_error:       // Unable to complete network request to host
+        case isc_net_read_err:        // Error reading data from the connection
+        case isc_net_write_err:       // Error writing data to the connection
+        case isc_conn_lost:           // Connection lost to pipe server
+        case isc_lost_db_connection:  // Connection lost to database
+        case isc_att_shutdown:        // connection shutdown
+        case isc_shutdown:            // database shutdown
+        case isc_net_server_shutdown: // the server is shutting down
+        case isc_net_connect_err:     // failed to establish a connection
+        case isc_bad_db_handle:       // no active connection behind the handle (after one of the above)
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
 
 namespace detail {
 
@@ -130,8 +154,32 @@ static QString messageText(const char* bytes) {
     return win1254.isValid() ? QString(win1254(QByteArrayView(bytes))) : QString::fromLatin1(bytes);
 }
 
+namespace {
+
+std::atomic<bool> g_clientOpened{false};
+
+// The client library takes SIGINT and SIGTERM at its first attachment and
+// would shut every connection down from a thread of its own; the program's
+// own end on those signals (the LOGOUT row, the last commit) needs them. A
+// shutdown asked for by a signal is declined; any other goes ahead.
+int declineSignalShutdown(const int reason, const int mask, void*) {
+    return (mask & fb_shut_confirmation) && reason == fb_shutrsn_signal ? 1 : 0;
+}
+
+const FbClient* openClient() {
+    const FbClient* api = FbClient::load();
+    if (!api) return nullptr;
+    ISC_STATUS_ARRAY st;
+    api->fb_shutdown_callback(st, declineSignalShutdown, fb_shut_confirmation, nullptr);
+    g_clientOpened = true;
+    return api;
+}
+
+} // namespace
+
 const FbClient& fbclient() {
-    if (const FbClient* api = FbClient::load()) return *api;
+    static const FbClient* const api = openClient();
+    if (api) return *api;
     throw Error(QStringLiteral("Firebird istemci kütüphanesi (libfbclient.so.2) açılamadı."));
 }
 
@@ -143,9 +191,21 @@ void throwStatus(const ISC_STATUS* status, const char* what) {
         lines << messageText(buf);
     const int sqlCode = int(isc_sqlcode(status));
     const int gds = int(status[1]);
+    QList<int> codes;
+    for (const ISC_STATUS* s = status; *s != isc_arg_end;) {
+        const ISC_STATUS type = *s++;
+        if (type == isc_arg_gds)
+            codes << int(*s++);
+        else if (type == isc_arg_cstring)
+            s += 2; // length and text
+        else
+            ++s;
+    }
     QString msg = lines.join('\n');
     if (msg.isEmpty()) msg = QStringLiteral("Firebird error %1 in %2").arg(gds).arg(what);
-    throw Error(msg, sqlCode, gds);
+    Error e(msg, sqlCode, gds);
+    e.setGdsCodes(codes);
+    throw e;
 }
 
 void check(const ISC_STATUS* status, const char* what) {
@@ -185,7 +245,11 @@ DbState& state(Database* db) {
 
 isc_db_handle* dbHandle(Database* db) {
     DbState& s = state(db);
-    if (!s.handle) throw Error(QStringLiteral("Database not connected"));
+    if (!s.handle) {
+        // After a lost attachment whose new one failed: still the lost connection.
+        if (s.lost) throw Error(QStringLiteral("Connection lost to database"), -902, isc_lost_db_connection);
+        throw Error(QStringLiteral("Database not connected"));
+    }
     return &s.handle;
 }
 
@@ -288,10 +352,12 @@ void Database::open() {
     isc_attach_database(st, short(name.size()), name.constData(), &h, short(dpb.size()), dpb.constData());
     detail::check(st, "isc_attach_database");
     d->handle = h;
+    d->lost = false;
     emit afterConnect();
 }
 
 void Database::close() {
+    d->lost = false;
     if (!connected()) return;
     try {
         emit beforeDisconnect();
@@ -536,6 +602,33 @@ void endOnDisconnect(Transaction* t, Database* db) {
 
 void Transaction::commit() {
     endTransaction(*d, EndAction::Commit);
+}
+
+bool Database::ping() {
+    if (!connected()) return false;
+    ISC_STATUS_ARRAY st;
+    fb_ping(st, &d->handle);
+    return !(st[0] == 1 && st[1] != 0);
+}
+
+void Database::reconnect() {
+    // Whatever the old attachment still holds goes without a commit.
+    for (Transaction* t : d->transactions) {
+        Transaction::Impl& td = *t->impl();
+        if (td.handle && td.startedOn == this) {
+            ISC_STATUS_ARRAY st;
+            isc_rollback_transaction(st, &td.handle);
+            td.handle = 0;
+        }
+    }
+    close();
+    d->lost = true;
+    open();
+}
+
+void shutdownClient() {
+    if (!detail::g_clientOpened) return;
+    detail::fbclient().fb_shutdown(5000, fb_shutrsn_app_stopped);
 }
 void Transaction::commitRetaining() {
     endTransaction(*d, EndAction::CommitRetaining);

@@ -32,7 +32,8 @@
     X(isc_open_blob2) X(isc_create_blob2) X(isc_get_segment) X(isc_put_segment) X(isc_close_blob)           \
     X(isc_cancel_blob)                                                                                       \
     X(isc_service_attach) X(isc_service_detach) X(isc_service_start) X(isc_service_query)                    \
-    X(isc_vax_integer) X(isc_sqlcode)
+    X(isc_vax_integer) X(isc_sqlcode)                                                                        \
+    X(fb_ping) X(fb_shutdown) X(fb_shutdown_callback)
 
 namespace ib::detail {
 
@@ -75,6 +76,7 @@ const FbClient& fbclient();
 #define isc_service_query KV_FBCLIENT_CALL(isc_service_query)
 #define isc_vax_integer KV_FBCLIENT_CALL(isc_vax_integer)
 #define isc_sqlcode KV_FBCLIENT_CALL(isc_sqlcode)
+#define fb_ping KV_FBCLIENT_CALL(fb_ping)
 
 namespace ib::detail {
 
@@ -120,6 +122,7 @@ class Stmt;
 // transactions hold handles that must go before the attachment.
 struct DbState {
     isc_db_handle handle = 0;
+    bool lost = false; // a reconnect() has not yet got its new attachment
     Codec codec;
     int charsetBytes = 1;
     std::set<Stmt*> stmts;

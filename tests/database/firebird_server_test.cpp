@@ -1,5 +1,6 @@
 // tools/firebird-server: the SYSDBA password never appears on a command line,
 // and a server it did not start is never ended or re-passworded.
+#include "tests/fixtures/private_server.h"
 #include "tests/fixtures/testdb.h"
 
 #include <gtest/gtest.h>
@@ -70,87 +71,6 @@ TEST(FirebirdServer, ProbePassesThePasswordThroughTheEnvironment) {
     EXPECT_EQ(readFile(dir.filePath("password")), password.toUtf8());
 }
 
-namespace {
-
-// A Firebird server of its own: its own root folder (configuration, lock
-// folder, a security database made here with another SYSDBA password) on its
-// own port, so the shared server of the test run is never touched.
-class PrivateServer {
-public:
-    PrivateServer(quint16 port, const QString& password) : port_(port) {
-        if (!dir_.isValid()) return;
-        const QString root = dir_.path();
-        const QString lib = QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0");
-        for (const char* f : {"plugins", "intl", "lib", "UDF", "firebird.msg", "plugins.conf"})
-            QFile::link(lib + "/" + f, root + "/" + f);
-        QDir().mkpath(root + "/lock");
-        writeFile(root + "/databases.conf", "\n");
-        writeFile(root + "/firebird.conf",
-                  QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = localhost\n"
-                                 "SecurityDatabase = %2/security3.fdb\nUdfAccess = None\n")
-                      .arg(port)
-                      .arg(root)
-                      .toUtf8());
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("FIREBIRD", root);
-        env_.insert("FIREBIRD_LOCK", root + "/lock");
-        QProcess isql;
-        isql.setProcessEnvironment(env_);
-        isql.start(QStringLiteral("isql-fb"), {"-q", "-user", "SYSDBA"});
-        isql.waitForStarted();
-        isql.write(QStringLiteral("create database '%1/security3.fdb';\n"
-                                  "create user SYSDBA password '%2' using plugin Srp;\ncommit;\n")
-                       .arg(root, password)
-                       .toUtf8());
-        isql.closeWriteChannel();
-        if (!isql.waitForFinished(60000) || isql.exitCode() != 0) return;
-        server_.setProcessEnvironment(env_);
-        server_.start(QStringLiteral("/usr/sbin/firebird"), {});
-        for (int i = 0; i < 100 && !listening(); ++i) QThread::msleep(100);
-    }
-    ~PrivateServer() {
-        server_.kill();
-        server_.waitForFinished(10000);
-    }
-    // Asked of the system: QProcess only learns of an exit from its event loop.
-    bool running() const {
-        const qint64 pid = server_.processId();
-        return pid > 0 && ::kill(pid_t(pid), 0) == 0;
-    }
-    bool listening() const {
-        QTcpSocket s;
-        s.connectToHost(QStringLiteral("127.0.0.1"), port_);
-        return s.waitForConnected(500);
-    }
-    // Whether the server takes this SYSDBA password.
-    bool accepts(const QString& password) const {
-        QProcess isql;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ISC_USER", "SYSDBA");
-        env.insert("ISC_PASSWORD", password);
-        isql.setProcessEnvironment(env);
-        isql.start(QStringLiteral("isql-fb"),
-                   {"-q", QStringLiteral("localhost/%1:/nonexistent/probe.fdb").arg(port_)});
-        isql.waitForStarted();
-        isql.write("select 1 from rdb$database;\n");
-        isql.closeWriteChannel();
-        isql.waitForFinished(30000);
-        const QByteArray out = isql.readAllStandardOutput() + isql.readAllStandardError();
-        return !out.contains("user name and password");
-    }
-
-private:
-    static void writeFile(const QString& path, const QByteArray& data) {
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly)) f.write(data);
-    }
-    quint16 port_;
-    QTemporaryDir dir_;
-    QProcessEnvironment env_;
-    QProcess server_;
-};
-
-} // namespace
 
 // A server that runs with another SYSDBA password is the shop's own: the
 // script must neither end it nor change its password, and must say which
