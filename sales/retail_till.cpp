@@ -136,9 +136,9 @@ TForm12::TForm12(QWidget* parent) : QWidget(parent) {
     wireHandlers();
     qApp->installEventFilter(new TillKeyFilter(this));
     if (dm1) {
+        // The sale shown, kept over tries that fail (the datasets stay open until one works).
         connect(dm1, &Tdm1::aboutToReconnect, this, [this] {
-            m_yenidenAcilacak =
-                ib1->active() && !ib1->isEmpty() ? ib1->fieldByName("SATID").asLargeInt() : qint64(0);
+            if (ib1->active() && !ib1->isEmpty()) m_yenidenAcilacak = ib1->fieldByName("SATID").asLargeInt();
         });
         connect(dm1, &Tdm1::reconnected, this, &TForm12::baglantiYenilendi);
     }

@@ -14,6 +14,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <utility>
+
 Tdm1* dm1 = nullptr;
 
 namespace {
@@ -127,11 +129,16 @@ void Tdm1::commit() { ibt1->commitRetaining(); }
 
 // ---------------------------------------------------------------- a lost connection
 
+namespace {
+bool g_failLogged = false; // the failed tries of this lost connection are in the log
+} // namespace
+
 void Tdm1::noteConnectionLost() {
     if (m_lost || m_reconnecting) return;
     // The error may have been the branch connection's: ib1 is asked.
     if (ib1->connected() && ib1->ping()) return;
     m_lost = true;
+    g_failLogged = false;
     programLog().LogError(QStringLiteral("Sunucu bağlantısı koptu: %1").arg(ib1->databaseName()));
     m_retry->start();
     qApp->installEventFilter(this);
@@ -163,7 +170,10 @@ bool Tdm1::reconnectNow(bool anywhere) {
         ib1->reconnect();
     } catch (const ib::Error& e) {
         m_reconnecting = false;
-        programLog().LogError(QStringLiteral("Sunucuya yeniden bağlanılamadı: ") + ui::dbErrorLogLine(e));
+        // Once per lost connection: the tries go on every second.
+        if (!std::exchange(g_failLogged, true))
+            programLog().LogError(QStringLiteral("Sunucuya yeniden bağlanılamadı (denemeye devam ediliyor): ") +
+                                  ui::dbErrorLogLine(e));
         return false;
     }
     endWatch();

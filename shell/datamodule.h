@@ -72,7 +72,7 @@ public:
     bool reconnectNow(bool anywhere = false);
 
 signals:
-    // ib1 is about to get a new attachment: its datasets close.
+    // ib1 is about to try a new attachment (when it is made its datasets close).
     void aboutToReconnect();
     // ib1 is connected again: the screens open what they show.
     void reconnected();

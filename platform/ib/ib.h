@@ -111,10 +111,10 @@ public:
     // The attachment still answers (a round trip to the server); false when
     // not connected or the connection is lost.
     bool ping();
-    // A new attachment in place of one that was lost: every transaction on it
-    // is rolled back (nothing of an unfinished action is committed by the
-    // change), the old attachment let go as close() does, and open() again.
-    // Throws ib::Error when the new attachment fails (then not connected).
+    // A new attachment in place of a lost one, made first: when it fails (ib::Error) nothing
+    // changes. Then every transaction on the old one is rolled back (nothing unfinished is
+    // committed by the change), the old one let go as close() does (the datasets closed) and
+    // the new one takes its place (afterConnect).
     void reconnect();
     void setConnected(bool on) { on ? open() : close(); }
 

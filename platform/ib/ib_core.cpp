@@ -245,11 +245,7 @@ DbState& state(Database* db) {
 
 isc_db_handle* dbHandle(Database* db) {
     DbState& s = state(db);
-    if (!s.handle) {
-        // After a lost attachment whose new one failed: still the lost connection.
-        if (s.lost) throw Error(QStringLiteral("Connection lost to database"), -902, isc_lost_db_connection);
-        throw Error(QStringLiteral("Database not connected"));
-    }
+    if (!s.handle) throw Error(QStringLiteral("Database not connected"));
     return &s.handle;
 }
 
@@ -316,10 +312,12 @@ void addDpbString(QByteArray& dpb, char tag, const QByteArray& value) {
 }
 } // namespace
 
-void Database::open() {
-    if (connected()) return;
+// A new attachment with the connection's name and parameters; the codec
+// follows its lc_ctype.
+static isc_db_handle attachNew(Database& db) {
+    Database::Impl* d = db.impl();
     if (d->name.isEmpty()) throw Error(QStringLiteral("Database name is missing"));
-    const QString charset = param("lc_ctype");
+    const QString charset = db.param("lc_ctype");
     QByteArray dpb;
     dpb += char(isc_dpb_version1);
     dpb += char(isc_dpb_utf8_filename);
@@ -351,13 +349,16 @@ void Database::open() {
     isc_db_handle h = 0;
     isc_attach_database(st, short(name.size()), name.constData(), &h, short(dpb.size()), dpb.constData());
     detail::check(st, "isc_attach_database");
-    d->handle = h;
-    d->lost = false;
+    return h;
+}
+
+void Database::open() {
+    if (connected()) return;
+    d->handle = attachNew(*this);
     emit afterConnect();
 }
 
 void Database::close() {
-    d->lost = false;
     if (!connected()) return;
     try {
         emit beforeDisconnect();
@@ -612,6 +613,9 @@ bool Database::ping() {
 }
 
 void Database::reconnect() {
+    // The new attachment first: while the server is still away nothing
+    // changes (the datasets keep what they show).
+    const isc_db_handle fresh = attachNew(*this);
     // Whatever the old attachment still holds goes without a commit.
     for (Transaction* t : d->transactions) {
         Transaction::Impl& td = *t->impl();
@@ -622,8 +626,8 @@ void Database::reconnect() {
         }
     }
     close();
-    d->lost = true;
-    open();
+    d->handle = fresh;
+    emit afterConnect();
 }
 
 void shutdownClient() {

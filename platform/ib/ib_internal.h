@@ -122,7 +122,6 @@ class Stmt;
 // transactions hold handles that must go before the attachment.
 struct DbState {
     isc_db_handle handle = 0;
-    bool lost = false; // a reconnect() has not yet got its new attachment
     Codec codec;
     int charsetBytes = 1;
     std::set<Stmt*> stmts;

@@ -98,15 +98,24 @@ TEST_F(ServerGone, ItsErrorsAreALostConnectionAndANewAttachmentKeepsOnlyWhatWasC
     const ib::Error second = errorOfASelect(); // every later one too
     EXPECT_TRUE(second.connectionLost()) << second.message().toStdString();
 
-    // While the server is still away, the new attachment fails as lost as well,
-    // and so does every statement after it.
+    // While the server is still away, the new attachment fails as lost as well
+    // and changes nothing: a dataset keeps its rows, statements stay lost.
+    ib::Query shown(&ib1, &ibt1);
+    {
+        server->start();
+        ib1.reconnect();
+        shown.setSQL("select A from T");
+        shown.open();
+        server->stop();
+    }
     try {
         ib1.reconnect();
         ADD_FAILURE() << "connected without a server";
     } catch (const ib::Error& e) {
         EXPECT_TRUE(e.connectionLost()) << e.message().toStdString();
     }
-    EXPECT_FALSE(ib1.connected());
+    EXPECT_TRUE(shown.active());
+    EXPECT_EQ(shown.recordCount(), 1);
     EXPECT_TRUE(errorOfASelect().connectionLost());
 
     ASSERT_TRUE(server->start());
