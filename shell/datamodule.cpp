@@ -135,8 +135,10 @@ bool g_failLogged = false; // the failed tries of this lost connection are in th
 
 void Tdm1::noteConnectionLost() {
     if (m_lost || m_reconnecting) return;
-    // The error may have been the branch connection's: ib1 is asked.
-    if (ib1->connected() && ib1->ping()) return;
+    // Only an attachment that was made and went counts (not a first connect
+    // that failed: the login says so itself), and the error may have been the
+    // branch connection's: ib1 is asked.
+    if (!ib1->connected() || ib1->ping()) return;
     m_lost = true;
     g_failLogged = false;
     programLog().LogError(QStringLiteral("Sunucu bağlantısı koptu: %1").arg(ib1->databaseName()));
