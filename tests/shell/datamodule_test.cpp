@@ -94,6 +94,8 @@ TEST(DataModule, ConnectionAttempts) {
         EXPECT_EQ(e.dialogs.texts().count("Veritabanına bağlanılamadı. Uygulama kapatılıyor."), c.messages);
         EXPECT_EQ(e.dialogs.texts().size(), c.messages);
         EXPECT_EQ(e.clock.sleptMs(), c.waitedMs);
+        // A first connection that fails is no lost one: nothing tries again behind the login.
+        EXPECT_FALSE(e.dm.connectionLost());
     }
 }
 
