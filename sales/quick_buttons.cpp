@@ -510,6 +510,7 @@ QuickButtons* quickButtonsOf(TForm12* till) {
 
 void TForm12::SpeedButton1Click() {
     sales::quickButtonsOf(this)->toggle();
+    hizliMenuDugmesiniGuncelle();
     barkodKutusunaOdaklan(); // shown or hidden, the next scan goes into the barcode box
 }
 void TForm12::Button5Click() {

@@ -16,9 +16,11 @@
 #include "sales/price_check.h"
 #include "sales/product_finder.h"
 #include "sales/quick_buttons.h"
+#include "sales/receipt_lines.h"
 #include "sales/sale_queries.h"
 #include "sales/sale_completion.h"
 #include "sales/screen_lock.h"
+#include "sales/till_dialogs.h"
 #include "sales/till_returns.h"
 #include "shell/datamodule.h"
 #include "shell/log/tlog.h"
@@ -33,6 +35,7 @@
 #include <QDateEdit>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -46,6 +49,7 @@
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cmath>
 #include <limits>
@@ -84,8 +88,8 @@ void kutuRengi(QLineEdit* e, const QColor& c) {
     e->setPalette(p);
 }
 
-// Sends the application's F-keys to the till before any of its controls
-// (a grid editor included) sees them.
+// Sends the application's F-keys (F1 the customer picker to F12 cash) to the
+// till before any of its controls (a grid editor included) sees them.
 class TillKeyFilter : public QObject {
 public:
     explicit TillKeyFilter(TForm12* form) : QObject(form), form_(form) {}
@@ -96,7 +100,18 @@ protected:
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w || (w != form_ && !form_->isAncestorOf(w))) return false;
         auto* ke = static_cast<QKeyEvent*>(event);
-        if (ke->key() < Qt::Key_F2 || ke->key() > Qt::Key_F12) return false;
+        // The screen lock and the price check of the main window's toolbar,
+        // which stays hidden while the till is open.
+        if ((ke->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
+            (ke->key() == Qt::Key_L || ke->key() == Qt::Key_G)) {
+            if (ke->isAutoRepeat()) return true;
+            if (ke->key() == Qt::Key_L)
+                form_->ekranKilitle();
+            else
+                form_->fiyatGor();
+            return true;
+        }
+        if (ke->key() < Qt::Key_F1 || ke->key() > Qt::Key_F12) return false;
         if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) return false;
         return form_->FormKeyDown(ke->key());
     }
@@ -225,6 +240,10 @@ void TForm12::buildWidgets() {
     SpeedButton4 = dugme(Panel1, "SpeedButton4", QStringLiteral("Bugün"));
     SpeedButton6 = dugme(Panel1, "SpeedButton6", QStringLiteral("Bekleyen"));
     SpeedButton8 = dugme(Panel1, "SpeedButton8", QStringLiteral("Değ.Fişi"));
+    btnKilitle = dugme(Panel1, "btnKilitle", QStringLiteral("Kilitle (Ctrl+L)"));
+    btnKilitle->setToolTip(QStringLiteral("Ekran Kilitlemek İçin Tıklayın.."));
+    btnFiyatGor = dugme(Panel1, "btnFiyatGor", QStringLiteral("Fiyat Gör (Ctrl+G)"));
+    btnFiyatGor->setToolTip(QStringLiteral("Ürün fiyatını göster"));
     Label1 = new QLabel(QStringLiteral("Sat.No:"), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Edit6 = kutu(Panel1, "Edit6");
@@ -242,6 +261,9 @@ void TForm12::buildWidgets() {
     row1->addWidget(SpeedButton2);
     row1->addWidget(SpeedButton3);
     row1->addWidget(SpeedButton5);
+    row1->addStretch(1);
+    row1->addWidget(btnKilitle);
+    row1->addWidget(btnFiyatGor);
     row2->addWidget(SpeedButton4);
     row2->addWidget(SpeedButton6);
     row2->addWidget(SpeedButton8);
@@ -293,7 +315,7 @@ void TForm12::buildWidgets() {
     mid.setBold(true);
     for (QLabel* l : {static_cast<QLabel*>(cxDBLabel2), static_cast<QLabel*>(cxDBLabel3), Label4, Label5})
         l->setFont(mid);
-    SpeedButton1 = dugme(Panel2, "SpeedButton1", QStringLiteral(">>"));
+    SpeedButton1 = dugme(Panel2, "SpeedButton1", hizliMenuYazisi(false));
     SpeedButton1->setToolTip(QStringLiteral("Hızlı Ürün Menüsünü Aç / Kapat"));
     cb1 = new QCheckBox(QStringLiteral("Ürün Birleştir"), Panel2);
     cb1->setObjectName(QStringLiteral("cb1"));
@@ -489,8 +511,9 @@ void TForm12::buildWidgets() {
     DBComboBox1->bind(ib1, QStringLiteral("SATAK"));
 
     Panel7->setEnabled(false);
-    for (QObject* o : std::initializer_list<QObject*>{Edit3, Edit4, Edit5, Edit6, DBGrid1, cxDBLabel1, Label2,
-                                                      Panel2, Panel4, Panel7})
+    for (QObject* o :
+         std::initializer_list<QObject*>{Edit3, Edit4, Edit5, Edit6, DBGrid1, cxGrid1DBTableView1, cxDBLabel1,
+                                         Label2, Panel2, Panel4, Panel7})
         o->installEventFilter(this);
 }
 
@@ -518,6 +541,8 @@ void TForm12::wireHandlers() {
     on(SpeedButton8, [this] { SpeedButton8Click(); });
     on(SpeedButton9, [this] { pos_baglan(); });
     on(SpeedButton1, [this] { SpeedButton1Click(); });
+    on(btnKilitle, [this] { ekranKilitle(); });
+    on(btnFiyatGor, [this] { fiyatGor(); });
     on(SpeedButton7, [this] { paraUstu(); });
     on(Button1, [this] { satirlariYukle(); });
     on(Button2, [this] { Button2Click(); });
@@ -694,9 +719,9 @@ bool TForm12::FormCloseQuery() {
 }
 
 void TForm12::FormClose() {
-    // Opening the till hid the main window's toolbar; it comes back with the till's closing.
-    // The price check and the screen lock keep it hidden while they are open.
-    if (Form3 && !fgor && !Kasa_Kapali) Form3->setToolbarVisible(true);
+    // The toolbar comes back with the till's closing unless another screen
+    // that hid it is still open (the till itself is the one registered).
+    if (Form3 && Form3->toolbarHiddenBy() <= 1 && !fgor && !Kasa_Kapali) Form3->setToolbarVisible(true);
     try {
         dm1->log_yaz(kullanici(), QStringLiteral("EKRAN ÇIKIŞ"), QStringLiteral("PAREKENDE SATIŞ"), QString(),
                      QString(), QStringLiteral("KUL"));
@@ -718,6 +743,27 @@ void TForm12::closeEvent(QCloseEvent* event) {
 void TForm12::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Panel6->resize(Panel6->width(), height());
+    // A maximise or restore of the window shows or hides the quick panel too.
+    QMetaObject::invokeMethod(
+        this, [this] { hizliMenuDugmesiniGuncelle(); }, Qt::QueuedConnection);
+}
+
+QString TForm12::hizliMenuYazisi(bool acik) {
+    return acik ? QStringLiteral("Hızlı Ürünleri Kapat <<") : QStringLiteral("Hızlı Ürünleri Aç >>");
+}
+
+void TForm12::hizliMenuDugmesiniGuncelle() {
+    if (!SpeedButton1) return;
+    const bool acik = Panel3 && Panel3->isVisible() && Panel3->x() >= 0 && Panel3->x() < width();
+    SpeedButton1->setText(hizliMenuYazisi(acik));
+}
+
+void TForm12::ekranKilitle() {
+    if (Form3) Form3->openEntry(QStringLiteral("Image1"));
+}
+
+void TForm12::fiyatGor() {
+    if (Form3) Form3->openEntry(QStringLiteral("btnFiyatGor"));
 }
 
 void TForm12::hata(const QString& text) { ui::dialogs().error(kBaslik, text); }
@@ -752,12 +798,9 @@ void TForm12::yeniSatis() {
         if (!ib1->isEmpty()) ib1->last();
         Panel7->setEnabled(true);
         if (ib1->isEmpty()) {
-            ibgun->close();
-            ibgun->paramByName("BUGUN").setAsDate(today);
-            ibgun->open();
-            const int gun = ibgun->fieldByName("GUN").asInteger();
-            ibgun->close();
             ib::writeRecord(*ib1, ib::RecordWrite::Append, [&](ib::Query&) {
+                // The day's number, claimed under a key: unique across the shop's tills.
+                const int gun = sales::claimDayNumber(today, ib1->fieldByName("SATID").asLargeInt());
                 ib1->fieldByName("SATFATNO").setAsString(ib1->fieldByName("SATID").asString());
                 ib1->fieldByName("SATTARIHI").setAsDate(today);
                 ib1->fieldByName("SATVADETARIHI").setAsDate(today);
@@ -1064,8 +1107,9 @@ std::optional<double> TForm12::liraFiyati(const QString& paraBirimi, double fiya
         return fiyat;
     const std::optional<double> rate = label ? TrFormat::tryParseNumber(label->text()) : std::nullopt;
     if (!rate || *rate <= 0) {
-        // Selling at the foreign number as if it were lira would undercharge.
-        ui::dialogs().information(kBaslik, pb + QStringLiteral(" kuru Yüklenemedi.."));
+        // Selling at the foreign number as if it were lira would undercharge:
+        // the line is not added, and the message says so.
+        ui::dialogs().information(kBaslik, pb + QStringLiteral(" kuru Yüklenemedi.. Ürün satışa eklenmedi."));
         return std::nullopt;
     }
     // A lira price has whole kuruş, as the receipt and the booking take it.
@@ -1281,13 +1325,23 @@ void TForm12::dip_toplam_hesapla() {
     ibToplam->close();
     ibToplam->paramByName("ID").setAsInteger(ib1->fieldByName("SATID").asLargeInt());
     ibToplam->open();
-    const double toplam = TrFormat::roundHalfAwayFromZero(ibToplam->fieldByName("TOPLAM").asFloat(), 4);
+    const double satirlar = TrFormat::roundHalfAwayFromZero(ibToplam->fieldByName("TOPLAM").asFloat(), 4);
     ibToplam->close();
+    const double toplam = odenecekTutar(satirlar);
     ib::writeRecord(*ib1, ib::RecordWrite::Edit, [toplam](ib::Query& h) {
         h.fieldByName("SATGENELTOP").setAsFloat(toplam);
         h.fieldByName("SATVERILEN").setAsFloat(toplam);
         h.fieldByName("SATPARAUSTU").setAsFloat(0);
     });
+}
+
+double TForm12::odenecekTutar(double satirToplami) const {
+    // What the customer pays, as the payment keys, the change dialog, the
+    // receipt and the completion's totals reckon it: the lines less the
+    // customer's discount percentage, taken to the kuruş.
+    const auto num = [this](const char* f) { return ib1->fieldByName(QString::fromLatin1(f)).asFloat(); };
+    const double indirim = sales::headerDiscount(satirToplami, num("SATEKISKYUZDE"));
+    return till::currencyRound(satirToplami + num("SATKDVTOP") + num("SATOTVTOP") - indirim);
 }
 
 void TForm12::basligiSifirla() {
@@ -1342,8 +1396,30 @@ void TForm12::uyariSesiCal() { os::sound().play(uyariSesi()); }
 // ====================================================================== device link
 
 void TForm12::beklemeSatiri(const QString& text) {
-    if (WaitForm) WaitForm->ListBox1->addItem(text);
+    if (WaitForm) {
+        WaitForm->ListBox1->addItem(text);
+        WaitForm->ListBox1->scrollToBottom();
+    }
     QCoreApplication::processEvents();
+    // Painted now: the device call that follows holds the program for its time-outs.
+    if (WaitForm) WaitForm->repaint();
+}
+
+void TForm12::beklemeAc() {
+    if (WaitForm) WaitForm->close(); // the lines of an earlier try
+    WaitForm = new TWaitForm(this);
+    WaitForm->setWindowTitle(QStringLiteral("InPOS Bağlantısı"));
+    WaitForm->Label1->setText(QStringLiteral("Mali cihaza (InPOS) bağlanılıyor, lütfen bekleyiniz..."));
+    WaitForm->Label1->setWordWrap(true);
+    WaitForm->show();
+    WaitForm->raise();
+    // The window manager maps the window a moment later; the lines must be on
+    // screen before the device calls block the program.
+    QElapsedTimer waited;
+    waited.start();
+    while (WaitForm && waited.elapsed() < 1000 &&
+           !(WaitForm->windowHandle() && WaitForm->windowHandle()->isExposed()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 void TForm12::beklemeBitir(bool closeDialog) {
@@ -1389,11 +1465,11 @@ void TForm12::pos_baglan() {
     SpeedButton9->show();
     cxButton3->show();
 
-    if (WaitForm) WaitForm->close(); // the lines of an earlier try
-    WaitForm = new TWaitForm(this);
-    WaitForm->show();
-    WaitForm->raise();
+    beklemeAc();
     beklemeSatiri(QStringLiteral("InPOS Bağlantısı aranıyor."));
+    beklemeSatiri(QStringLiteral("Cihaz: %1 port %2, seri no %3")
+                      .arg(PcIP.trimmed().isEmpty() ? QStringLiteral("(adres yok)") : PcIP.trimmed(),
+                           Port.trimmed(), Serino.trimmed()));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
 
@@ -1508,6 +1584,25 @@ bool TForm12::FormKeyDown(int key) {
     }
 }
 
+// A list action leaves the focus on a grid; a scanner's digits typed there
+// belong to the barcode box (the grid would drop them, or the header list
+// would jump to another sale by them). An editable cell of the line grid
+// ("Adet", "Ad.Fiy.") keeps its digits: the cashier is typing a value.
+bool TForm12::taramayiBarkodaVer(data::DataGrid* grid, QKeyEvent* ke) {
+    if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString t = ke->text();
+    if (t.size() != 1 || t.at(0) < QLatin1Char('0') || t.at(0) > QLatin1Char('9')) return false;
+    if (!ib2->active() || !Panel7->isEnabled() || !Edit3->isEnabled() || !isEnabled()) return false;
+    if (grid == cxGrid1DBTableView1) {
+        const QModelIndex at = grid->currentIndex();
+        if (at.isValid() && (at.flags() & Qt::ItemIsEditable)) return false;
+    }
+    Edit3->setFocus(Qt::OtherFocusReason); // entering the box empties it: a new code begins
+    QKeyEvent copy(ke->type(), ke->key(), ke->modifiers(), ke->text(), ke->isAutoRepeat(), ke->count());
+    QCoreApplication::sendEvent(Edit3, &copy);
+    return true;
+}
+
 // Only the digits, Backspace and Enter reach a number box; other characters
 // are dropped with the default beep.
 bool TForm12::digitKey(QObject*, QEvent* event) {
@@ -1564,6 +1659,9 @@ bool TForm12::eventFilter(QObject* watched, QEvent* event) {
         odagiBarkodaVer();
         return false;
     }
+    if (t == QEvent::KeyPress && (watched == DBGrid1 || watched == cxGrid1DBTableView1) &&
+        taramayiBarkodaVer(static_cast<data::DataGrid*>(watched), static_cast<QKeyEvent*>(event)))
+        return true;
     if (watched == DBGrid1 && t == QEvent::KeyRelease) {
         satirlariYukle();
         return false;

@@ -16,7 +16,7 @@
 //   adAra(text)                 Enter in the name box
 //   urunSatiriEkle(q, merge)    adds the product at q's current row as a line
 //   adetF7() / satirSil() / temizle()
-//   dip_toplam_hesapla()        header total = sum of the lines
+//   dip_toplam_hesapla()        header total = sum of the lines less the customer's discount
 //   pos_baglan()                device link (also "InPOS Bağlan")
 //   FormKeyDown(key)            the hot keys
 //   firmaSec()                  F1: the customer picker ("par") puts an account on the sale
@@ -33,6 +33,7 @@
 //   SpeedButton2 "Yeni - F2"     SpeedButton3 "Kaydet - F4"   SpeedButton4 "Bugün"
 //   SpeedButton5 "Fiş - F3"      SpeedButton6 "Bekleyen"      SpeedButton7 "Para Üstü (F8)"
 //   SpeedButton8 "Değ.Fişi"      SpeedButton9 "InPOS Bağlan"  SpeedButton1 quick-panel toggle
+//   btnKilitle "Kilitle (Ctrl+L)"  btnFiyatGor "Fiyat Gör (Ctrl+G)": the main window's lock and price check
 //   cxButton11 "Adet (F7)"       cxButton12 "Sil - F5"        cxButton13 "Temizle"
 //   cxButton2 "İade Nak."        cxButton4 "İade Pos"         cxButton10 "İndirim"
 //   cxButton7 "İade Düş"         cxButton3 "Fatura"           cxButton5 "Böl"
@@ -58,6 +59,7 @@
 
 class QCheckBox;
 class QDateEdit;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -117,6 +119,9 @@ public:
     QPushButton *SpeedButton1 = nullptr, *SpeedButton2 = nullptr, *SpeedButton3 = nullptr,
                 *SpeedButton4 = nullptr, *SpeedButton5 = nullptr, *SpeedButton6 = nullptr,
                 *SpeedButton7 = nullptr, *SpeedButton8 = nullptr, *SpeedButton9 = nullptr;
+    // The main window's screen lock and price check, reachable from the till
+    // (the toolbar that holds them is hidden while the till is open).
+    QPushButton *btnKilitle = nullptr, *btnFiyatGor = nullptr;
     QLabel* Label1 = nullptr; // "Sat.No:"
     QLineEdit* Edit6 = nullptr;
     data::DBComboBox* DBComboBox1 = nullptr;
@@ -174,6 +179,9 @@ public:
     void satirSil();
     void temizle();
     void dip_toplam_hesapla();
+    // The header total of lines adding up to satirToplami: less the
+    // customer's discount (SATEKISKYUZDE), as the customer pays it.
+    double odenecekTutar(double satirToplami) const;
     void barkodKutusunaOdaklan(); // empties and focuses the barcode box
     // The focus back to the barcode box (its text kept) unless the cashier is
     // typing in another box of the open sale; after the sale area or the till
@@ -199,6 +207,12 @@ public:
 
     // F1 on an open sale: the customer picker with the tag "par" (till_customer.cpp).
     TForm10* firmaSec();
+    // "Kilitle (Ctrl+L)" and "Fiyat Gör (Ctrl+G)": the main window's entries.
+    void ekranKilitle();
+    void fiyatGor();
+    // The quick panel's toggle names what a press does.
+    static QString hizliMenuYazisi(bool panelAcik);
+    void hizliMenuDugmesiniGuncelle();
 
     // ---- hot keys: true when the key did something
     bool FormKeyDown(int key);
@@ -268,6 +282,7 @@ private:
     void satirToplaminiHesapla(ib::Query& line);
     void basligiSifirla();
     bool digitKey(QObject* box, QEvent* event);
+    bool taramayiBarkodaVer(data::DataGrid* grid, QKeyEvent* event);
     void ib1AfterOpen();
     void ib1AfterScroll();
     void ib2AfterOpen();
@@ -277,6 +292,7 @@ private:
     // Ends a line's post or delete: the header total (toplam) and one commit.
     void satirDegisikligiBitti(const std::function<void()>& toplam);
     // Device link steps: adds a line to the progress dialog.
+    void beklemeAc(); // the progress dialog, shown and on screen
     void beklemeSatiri(const QString& text);
     void beklemeBitir(bool closeDialog);
     void hata(const QString& text);

@@ -1,5 +1,6 @@
 #include "sales/sale_queries.h"
 
+#include "common/db_error.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
 #include "shell/datamodule.h"
@@ -66,6 +67,35 @@ qint64 insertUnknownProduct(const QString& code, const QDate& today) {
     q.paramByName("BUGUN").setAsDate(today);
     q.execSQL();
     return uid;
+}
+
+int claimDayNumber(const QDate& day, qint64 satId) {
+    ib::Query next(dm1->ib1, dm1->ibt1);
+    next.setSQL(QStringLiteral(
+        "select maxvalue((select count(*) from SBASLIK where SATTARIHI = :T), "
+        "(select coalesce(max(SATFATNOGUN) + 1, 0) from SBASLIK where SATTARIHI = :T), "
+        "(select coalesce(max(GUNNO) + 1, 0) from SATGUNNO where TARIH = :T)) as N from RDB$DATABASE"));
+    next.paramByName("T").setAsDate(day);
+    next.open();
+    int no = next.fieldByName("N").asInteger();
+    next.close();
+    ib::Query claim(dm1->ib1, dm1->ibt1);
+    claim.setSQL(QStringLiteral("insert into SATGUNNO (TARIH, GUNNO, SATID) values (:T, :N, :ID)"));
+    // Each clash is with a number another till has just taken: the next one is free soon enough.
+    for (int tries = 0;; ++tries, ++no) {
+        claim.paramByName("T").setAsDate(day);
+        claim.paramByName("N").setAsInteger(no);
+        claim.paramByName("ID").setAsInteger(satId);
+        try {
+            claim.execSQL();
+            return no;
+        } catch (const ib::Error& e) {
+            // The key's violation (isc_unique_key_violation, isc_no_dup) or another till's lock on it.
+            const bool taken = e.sqlCode() == -803 || e.gdsCode() == 335544665 || e.gdsCode() == 335544349 ||
+                               ui::isLockConflict(e);
+            if (!taken || tries >= 1000) throw;
+        }
+    }
 }
 
 const QStringList& saleHeaderColumns() {

@@ -8,6 +8,7 @@
 //   productsByBarcode(code, pricedOnly)  the containing look-up (barcode or second barcode contains the code)
 //   openSelection(view, selection)       opens a dataset the till shows on a selection
 //   insertUnknownProduct(code, today)    the product made for an unknown barcode
+//   claimDayNumber(day, satId)           the day's sale number of a new header, unique across tills
 //   bindSaleHeader(q) / bindSaleLines(q) whole-row writing of SBASLIK and SFATDETAY
 //   containingPattern(text)              a LIKE pattern for "contains", wildcards literal
 #pragma once
@@ -56,6 +57,14 @@ void openSelection(ib::Query& view, const Selection& selection);
 // "<code> - BARKODLU TANIMSIZ ÜRÜN", passive, prices 0, unit "ADET", 20 % VAT,
 // stock limits 2 and 50, dated today. Returns its UID (from GEN_URUNLER_ID).
 qint64 insertUnknownProduct(const QString& code, const QDate& today);
+
+// The day's sale number (SATFATNOGUN) of the new header satId, claimed in
+// SATGUNNO under its key (day, number): the count of the day's headers, or
+// one above the highest number the day has given when that is higher. A
+// number another till holds (its claim not yet committed, or committed
+// meanwhile) is passed over for the next one, so two tills never get the
+// same. The claim is committed with the header's own commit.
+int claimDayNumber(const QDate& day, qint64 satId);
 
 // Name part of a product made for an unknown barcode.
 QString unknownProductName();

@@ -117,7 +117,7 @@ TKasa_Kapali::~TKasa_Kapali() {
 void TKasa_Kapali::kilitle() {
     if (!Form3) return;
     Label2->setText(Form3->FIS_BASLIGI);
-    Form3->setToolbarVisible(false);
+    Form3->keepToolbarHiddenWhileOpen(this);
     if (Form3->StatusBar1) Form3->StatusBar1->hide();
     Form3->statusBar()->hide();
     if (Form3->MainMenu1) Form3->MainMenu1->hide();

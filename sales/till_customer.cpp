@@ -1,6 +1,8 @@
 // The till's customer: an account chosen in the customer picker (tag "par")
 // is put on the open sale, with its discount.
 #include "backoffice/customer_picker.h"
+#include "common/db_error.h"
+#include "platform/ib/ib.h"
 #include "sales/retail_till.h"
 
 #include <QPointer>
@@ -10,7 +12,14 @@ TForm10* TForm12::firmaSec() {
     QPointer<TForm12> till(this);
     TForm10::registerCaller(QStringLiteral("par"), this, [till](TForm10&, const PickedAccount& account) {
         if (!till) return;
-        backoffice::writeTillChoice(*till->ib1, account);
+        // The sale's total follows the customer's discount at once.
+        if (backoffice::writeTillChoice(*till->ib1, account)) {
+            try {
+                till->dip_toplam_hesapla();
+            } catch (const ib::Error& e) {
+                ui::showDbError(e);
+            }
+        }
         till->satirlariYukle();
         till->setEnabled(true);
         till->Panel7->setEnabled(true);

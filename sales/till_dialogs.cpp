@@ -29,8 +29,9 @@ double currencyRound(double v) {
 
 namespace {
 
+// Amounts always with two decimals: "183,30", "0,00", "1.234,50".
 QString amountText(double v) {
-    return TrFormat::floatToStr(v);
+    return TrFormat::fixed(v, 2);
 }
 double amountOf(const QLabel* label) {
     return TrFormat::parseNumber(label->text());
@@ -45,7 +46,7 @@ QLabel* heading(const QString& text, QWidget* parent) {
 }
 
 QLabel* bigAmount(const QString& name, QWidget* parent) {
-    auto* l = new QLabel(QStringLiteral("0"), parent);
+    auto* l = new QLabel(amountText(0), parent);
     l->setObjectName(name);
     QFont f = l->font();
     f.setPointSize(18);
@@ -77,7 +78,7 @@ template <class D> auto runOnce(D* dialog) -> std::optional<decltype(dialog->ent
 
 NumberBox::NumberBox(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setText(QStringLiteral("0"));
+    setValue(0);
     connect(this, &QLineEdit::textChanged, this, [this] { emit valueChanged(value()); });
 }
 
@@ -86,7 +87,9 @@ double NumberBox::value() const {
 }
 
 void NumberBox::setValue(double v) {
-    const QString t = amountText(v);
+    // No thousands points: digits typed after it still make a number.
+    const QString t = TrFormat::fixed(v, 2, false);
+    m_setByProgram = true;
     if (t == text()) return;
     setText(t);
 }
@@ -102,6 +105,11 @@ void NumberBox::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
+    // The first digit typed over an amount the program set starts a new
+    // amount (typing after "0,00" must not make "0,005").
+    if (printable && m_setByProgram) clear();
+    if (printable || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
+        m_setByProgram = false;
     QLineEdit::keyPressEvent(event);
 }
 
@@ -280,7 +288,7 @@ void CashPadDialog::setDue(double due) {
 
 void CashPadDialog::Sil() {
     NumberBox1->setValue(0);
-    Label2->setText(QStringLiteral("0"));
+    Label2->setText(amountText(0));
 }
 
 TForm11::TForm11(QWidget* tillWidget) : CashPadDialog(tillWidget) {

@@ -42,7 +42,8 @@ class NumberBox : public QLineEdit {
 public:
     explicit NumberBox(QWidget* parent = nullptr);
     double value() const;
-    // Setting the value the box already has changes nothing (no signal).
+    // Shown with two decimals; setting the value the box already has changes
+    // nothing (no signal). A digit typed next replaces it.
     void setValue(double v);
 
 signals:
@@ -50,6 +51,9 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool m_setByProgram = false;
 };
 
 // ---------------------------------------------------------------- keypad

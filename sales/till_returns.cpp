@@ -603,19 +603,19 @@ void satirDegeriDegisti(TillBinding& link, const QString& field) {
     focus(link);
 }
 
-void satirCiftTiklandi(TillBinding& link, const QString& field) {
-    if (!saleShown(link) || !hasLines(link)) return;
-    if (field.toUpper() != QLatin1String("SFATURUNAD")) return;
+bool satirCiftTiklandi(TillBinding& link, const QString& field) {
+    if (!saleShown(link) || !hasLines(link)) return false;
+    if (field.toUpper() != QLatin1String("SFATURUNAD")) return false;
     ib::Query& l = *link.lines;
     const QString current = s(l, "SFATURUNAD");
-    if (!current.trimmed().endsWith(QStringLiteral("BARKODLU TANIMSIZ ÜRÜN"))) return;
+    if (!current.trimmed().endsWith(QStringLiteral("BARKODLU TANIMSIZ ÜRÜN"))) return false;
     const std::optional<QString> answer = ui::dialogs().input(
         QStringLiteral("Ürün Adı girişi"), QStringLiteral("Tanımsız Ürün Adı Girin:"), current);
-    if (!answer) return;
+    if (!answer) return true;
     const QString name = answer->trimmed();
     if (name.size() < 8) {
         ui::dialogs().information(kTitle, QStringLiteral("Ürün Adını Girin..(Min 8 karakter)"));
-        return;
+        return true;
     }
     guarded([&] {
         const QString uid = s(l, "SFATUID");
@@ -631,6 +631,7 @@ void satirCiftTiklandi(TillBinding& link, const QString& field) {
         l.post();
         dm1->commit();
     });
+    return true;
 }
 
 QStringList productsToRemove(const QString& code) {
@@ -678,14 +679,17 @@ void TForm12::iadeYap(const QString& satisTipi) {
     sales::iadeYap(b, satisTipi);
 }
 
+// After a discount or an offset, given or refused, the next scan goes into the barcode box.
 void TForm12::indirimYap() {
     sales::TillBinding b = sales::tillBinding(this);
     sales::indirimYap(b);
+    barkodKutusunaOdaklan();
 }
 
 void TForm12::iadeDus() {
     sales::TillBinding b = sales::tillBinding(this);
     sales::iadeDus(b);
+    barkodKutusunaOdaklan();
 }
 
 void TForm12::urunCikar(const QString& code) {
@@ -700,5 +704,6 @@ void TForm12::satirDegeriDegisti(const QString& field) {
 
 void TForm12::satirCiftTiklandi(const QString& field) {
     sales::TillBinding b = sales::tillBinding(this);
-    sales::satirCiftTiklandi(b, field);
+    // A rename asked, done or refused: the next scan goes into the barcode box.
+    if (sales::satirCiftTiklandi(b, field)) barkodKutusunaOdaklan();
 }

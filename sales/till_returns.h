@@ -60,8 +60,9 @@ void iadeDusBirak(const QString& satFatNo, const QString& note);
 // A grid edit of "Adet" (SFATMIKTAR) or "Ad.Fiy." (SFATTUTAR) of the current line,
 // while the new value is in the line's edit buffer.
 void satirDegeriDegisti(TillBinding& link, const QString& field);
-// A double-click on the current line with the column of `field` focused.
-void satirCiftTiklandi(TillBinding& link, const QString& field);
+// A double-click on the current line with the column of `field` focused;
+// true when it asked for a name (an undefined product), answered or not.
+bool satirCiftTiklandi(TillBinding& link, const QString& field);
 // Enter in the remove box; true when a line was removed.
 bool urunCikar(TillBinding& link, const QString& code);
 // The products "Ürün Çıkar" finds for a code (their UIDs): one of them is

@@ -203,6 +203,7 @@ public:
     }
 
     void place(QWidget* screen, bool) override {
+        if (spec.hideToolbar) form->keepToolbarHiddenWhileOpen(screen);
         QWidget* w = subWindowOf(screen);
         if (!w) w = screen;
         if (spec.maximise) w->showMaximized();
@@ -272,6 +273,11 @@ void TForm3::buildEntries() {
 }
 
 TForm3::~TForm3() {
+    // The screens still open go with the frame's children, after this form's
+    // own members: their ends no longer concern the toolbar.
+    for (QObject* screen : std::as_const(m_toolbarHiders))
+        disconnect(screen, &QObject::destroyed, this, nullptr);
+    m_toolbarHiders.clear();
     shell::setRegistryListener({});
     if (m_updateThread) {
         m_updateThread->requestInterruption();
@@ -939,6 +945,17 @@ QMdiSubWindow* TForm3::showChild(QWidget* screen, QSize size) {
         sub->move(at);
     }
     return sub;
+}
+
+void TForm3::keepToolbarHiddenWhileOpen(QWidget* screen) {
+    if (!screen) return;
+    setToolbarVisible(false);
+    if (m_toolbarHiders.contains(screen)) return;
+    m_toolbarHiders.insert(screen);
+    connect(screen, &QObject::destroyed, this, [this, screen] {
+        m_toolbarHiders.remove(screen);
+        if (m_toolbarHiders.isEmpty()) setToolbarVisible(true);
+    });
 }
 
 void TForm3::showFrame() {

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -200,6 +201,11 @@ public:
 
     // Toolbar visibility (the screens that hide it, the frame's click).
     void setToolbarVisible(bool on);
+    // Hides the toolbar while the screen (or window) is open: when the last
+    // of the screens that hid it closes, the toolbar comes back. The entries
+    // that hide it register their screen here; so does the screen lock.
+    void keepToolbarHiddenWhileOpen(QWidget* screen);
+    int toolbarHiddenBy() const { return int(m_toolbarHiders.size()); }
 
 signals:
     void exchangeRatesLoaded(bool ok);
@@ -236,6 +242,7 @@ private:
     QMdiArea* m_mdi = nullptr;
     QHash<QString, QAction*> m_actions;
     QHash<QString, EntrySpec*> m_gates;
+    QSet<QObject*> m_toolbarHiders; // open screens that keep the toolbar hidden
     QPointer<QThread> m_updateThread;
     std::future<void> m_endingAuxiliaries; // step 7, while the login window is built
     shell::SingleInstance* m_instance = nullptr;

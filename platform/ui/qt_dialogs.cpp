@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,8 +16,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -110,6 +114,25 @@ QString qtFilter(const QString& filter) {
         out << QStringLiteral("%1 (%2)").arg(desc, patterns);
     }
     return out.join(QStringLiteral(";;"));
+}
+
+// Wide enough that the window manager shows the whole title (with the
+// program's name it adds) beside its buttons, and the proposed value is read
+// whole, not only its end; at most nine tenths of the screen.
+int inputDialogWidth(const QWidget& dlg, const QString& title, const QString& prompt, const QString& value) {
+    QFont titleFont = dlg.font();
+    titleFont.setBold(true);
+    const QFontMetrics tm(titleFont);
+    const QFontMetrics fm(dlg.font());
+    QString shown = title;
+    const QString app = QGuiApplication::applicationDisplayName();
+    if (!app.isEmpty() && !title.endsWith(app)) shown += QStringLiteral(" \u2014 ") + app;
+    const int forTitle = tm.horizontalAdvance(shown) * 11 / 10 + 140; // icon and the title bar's buttons
+    const int forText =
+        std::max(fm.horizontalAdvance(prompt), fm.horizontalAdvance(value) + 4 * fm.averageCharWidth()) + 40;
+    int most = 1200;
+    if (const QScreen* s = dlg.screen()) most = s->availableGeometry().width() * 9 / 10;
+    return std::min(most, std::max({320, forTitle, forText}));
 }
 
 QDialog* createPasswordDialog(QWidget* parent, const QString& caption, const QString& prompt,
@@ -258,6 +281,11 @@ std::optional<QString> QtDialogs::input(const QString& title, const QString& pro
     dlg.setTextValue(value);
     dlg.setOkButtonText(QStringLiteral("Tamam"));
     dlg.setCancelButtonText(QStringLiteral("İptal"));
+    // The dialog's layout sets its own minimum size: the width goes on the text box.
+    dlg.adjustSize();
+    if (auto* box = dlg.findChild<QLineEdit*>())
+        box->setMinimumWidth(inputDialogWidth(dlg, title, prompt, value) -
+                             2 * dlg.style()->pixelMetric(QStyle::PM_LayoutLeftMargin));
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     return dlg.textValue();
 }

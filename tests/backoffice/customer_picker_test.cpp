@@ -4,6 +4,8 @@
 // wholesale header), and the caller enabled again on every way out.
 #include "tests/sales/till_env.h"
 
+#include "tests/fixtures/window_input.h"
+
 #include "backoffice/customer_picker.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
@@ -237,7 +239,9 @@ TEST(CustomerPicker, TheTillsF1PutsTheChosenAccountOnTheOpenSale) {
     const qint64 sale = env.saleId();
     ASSERT_GT(sale, 0);
 
-    EXPECT_TRUE(till->FormKeyDown(Qt::Key_F1));
+    // F1 as the keyboard gives it: to the till's window, through its filters.
+    ASSERT_TRUE(focusThroughWindow(till->Edit3));
+    keyThroughWindow(till->Edit3, Qt::Key_F1);
     ASSERT_NE(Form10, nullptr);
     EXPECT_EQ(Form10->Edit2->text(), "par");
     EXPECT_FALSE(till->isEnabled());
@@ -254,7 +258,7 @@ TEST(CustomerPicker, TheTillsF1PutsTheChosenAccountOnTheOpenSale) {
     // Without an open sale F1 does nothing.
     QTest::keyClicks(till->Edit6, "999");
     QTest::keyClick(till->Edit6, Qt::Key_Return);
-    EXPECT_FALSE(till->FormKeyDown(Qt::Key_F1));
+    keyThroughWindow(till->Edit6, Qt::Key_F1);
     EXPECT_EQ(Form10, nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -209,3 +211,30 @@ TEST(TestSeams, ClockSoundClipboardAndRestore) {
 }
 
 } // namespace
+
+// The input box is wide enough for its whole title (and the program's name
+// the window manager adds) and for the whole proposed text.
+TEST(QtDialogs, InputBoxShowsItsWholeTitleAndText) {
+    QGuiApplication::setApplicationDisplayName("Kavrun");
+    const QString value = "8691234567895 - BARKODLU TANIMSIZ ÜRÜN";
+    int width = 0, boxWidth = 0, textWidth = 0, titleWidth = 0;
+    QString shownText;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        auto* box = dlg->findChild<QLineEdit*>();
+        ASSERT_NE(box, nullptr);
+        width = dlg->width();
+        boxWidth = box->width();
+        textWidth = box->fontMetrics().horizontalAdvance(value);
+        QFont bold = dlg->font();
+        bold.setBold(true);
+        titleWidth = QFontMetrics(bold).horizontalAdvance("Ürün Adı girişi \u2014 Kavrun");
+        shownText = box->text();
+        dlg->reject();
+    });
+    EXPECT_FALSE(ui::QtDialogs::instance().input("Ürün Adı girişi", "Tanımsız Ürün Adı Girin:", value));
+    EXPECT_EQ(shownText, value);
+    EXPECT_GT(boxWidth, textWidth);
+    EXPECT_GT(width, titleWidth + 100); // the title bar's icon and buttons beside it
+}

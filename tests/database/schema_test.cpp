@@ -97,9 +97,11 @@ const QMap<QString, QString>& expectedTables() {
          "FATTIPI varchar(20), MUKELLEF varchar(10), VERGINO varchar(11), FATURANO varchar(20)"},
         {"SATISTUTAN", "SATID integer, BAGLANTI bigint, ZAMAN timestamp"},
         {"SSUBESEVK", "SATID integer, SUBE varchar(100), ALID integer, ZAMAN timestamp"},
-        // Made by the upgrade scripts: the schema version and the extra barcodes.
+        // Made by the upgrade scripts: the schema version, the extra barcodes and the day numbers.
         {"SEMA_SURUM", "SURUM integer, UYGULANDI timestamp, BETIK varchar(100)"},
         {"URUNBARKOD", "UID bigint, BARKOD varchar(100)"},
+        // The day's sale numbers the tills have given (SATFATNOGUN), one each.
+        {"SATGUNNO", "TARIH date, GUNNO integer, SATID bigint"},
         {"BRKD", "BRKDID integer, BRKDNO integer"},
         {"RAFBARKODU",
          "RFBRKID integer, RFURID varchar(10), RFBRKDNO varchar(20), RFBRKDURAD varchar(100), RFSATFIY double, "
@@ -206,8 +208,9 @@ TEST_F(SchemaTest, RowsInsertedWithoutKeyGetTheirTableGenerator) {
     };
     // The receipt-under-way mark, the till holding a sale and the branch
     // transfer mark are keyed by the sale (SATID); the schema version by its
-    // number, the extra barcodes by product and code.
-    ASSERT_EQ(keys.size() + 5, expectedTables().size());
+    // number, the extra barcodes by product and code, the day numbers by day
+    // and number.
+    ASSERT_EQ(keys.size() + 6, expectedTables().size());
     for (auto it = keys.begin(); it != keys.end(); ++it) {
         const QString& t = it.key();
         const QString gen = "GEN_" + t + "_ID";

@@ -120,7 +120,7 @@ TEST(HostileScreens, TillWholesaleAndPriceCheck) {
          "btnPerakende",
          {"Edit4", "Edit5", "Edit6"},
          {"Edit3"},
-         {"SBASLIK", "SATISTUTAN"}},
+         {"SBASLIK", "SATISTUTAN", "SATGUNNO"}}, // a new sale claims its day number
         {"Toptan Satış", "btnToptan", {"Edit2"}},
         {"Toptan Satış, açık satış",
          "",

@@ -385,12 +385,19 @@ TEST(ShopLoad, ThreeTillsAndTheBackOfficeOnOneServerKeepEveryRowRight) {
 
     // ---- unique keys and numbers, nothing half-written
     EXPECT_EQ(db.scalar("select count(*) - count(distinct SATFATNO) from SBASLIK").toInt(), 0);
-    // The day's sequence is the count of the headers stored before: two tills
-    // opening a sale at the same moment count the same (printed, not a key).
-    std::printf("load: %d day sequence numbers given to two sales\n",
-                db.scalar("select count(*) - count(distinct SATFATNOGUN) from SBASLIK where SATTARIHI = :T",
-                          {{"T", QDate::fromString(TillEnv::kToday, Qt::ISODate)}})
-                    .toInt());
+    // The day's sale number printed on the slips: never the same for two
+    // sales, though the tills open their sales at the same moments.
+    const QDate loadDay = QDate::fromString(TillEnv::kToday, Qt::ISODate);
+    const int dayNumbers =
+        db.scalar("select count(SATFATNOGUN) from SBASLIK where SATTARIHI = :T", {{"T", loadDay}}).toInt();
+    std::printf("load: %d day sale numbers\n", dayNumbers);
+    EXPECT_GT(dayNumbers, 0);
+    EXPECT_EQ(
+        db.scalar("select count(SATFATNOGUN) - count(distinct SATFATNOGUN) from SBASLIK where SATTARIHI = :T",
+                  {{"T", loadDay}})
+            .toInt(),
+        0)
+        << "day sale numbers given to two sales";
     EXPECT_EQ(db.scalar("select count(*) from SFATDETAY d where not exists "
                         "(select 1 from SBASLIK where SATID = d.SFATBASID)")
                   .toInt(),

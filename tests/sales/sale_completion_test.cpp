@@ -446,9 +446,9 @@ TEST_F(CompletionSaleTest, WithADiscountTheSplitAndTheChangeAreTakenAgainstTheDi
         const qint64 id = saleOf({100, 100});
         env.onNextModal([](QDialog& d) {
             auto* f = qobject_cast<TForm48*>(&d);
-            EXPECT_EQ(f->Label6->text(), "180");
+            EXPECT_EQ(f->Label6->text(), "180,00");
             f->NumberBox1->setValue(30);
-            EXPECT_EQ(f->Label2->text(), "150");
+            EXPECT_EQ(f->Label2->text(), "150,00");
             f->Button8->click();
             return d.result();
         });
@@ -463,7 +463,7 @@ TEST_F(CompletionSaleTest, WithADiscountTheSplitAndTheChangeAreTakenAgainstTheDi
         const qint64 id = saleOf({100, 100});
         env.onNextModal([](QDialog& d) {
             auto* f = qobject_cast<TForm11*>(&d);
-            EXPECT_EQ(f->Label6->text(), "180");
+            EXPECT_EQ(f->Label6->text(), "180,00");
             f->banknotes[0]->click(); // 200₺
             f->Button8->click();
             return d.result();

@@ -76,7 +76,7 @@ TEST_F(CompletionDialogsTest, ChangeBelowTheAmountDueIsStoredNegativeAndSilClear
         auto* f = qobject_cast<TForm11*>(&d);
         f->banknotes[0]->click(); // 200
         f->Button9->click();      // "Sil"
-        EXPECT_EQ(f->Label2->text(), "0");
+        EXPECT_EQ(f->Label2->text(), "0,00");
         EXPECT_DOUBLE_EQ(f->NumberBox1->value(), 0);
         f->NumberBox1->selectAll();
         QTest::keyClicks(f->NumberBox1, "100");
@@ -107,15 +107,15 @@ TEST_F(CompletionDialogsTest, SplitRefusesMoreCashThanDueAndStoresTheParts) {
         EXPECT_EQ(f->windowTitle(), "Ödeme Böl / Nakit Girin");
         f->setDue(100);
         f->NumberBox1->setValue(150);
-        EXPECT_EQ(f->Label2->text(), "-50");
+        EXPECT_EQ(f->Label2->text(), "-50,00");
         f->Button8->click();
         EXPECT_TRUE(f->isVisible()); // stays open, nothing written
-        EXPECT_EQ(f->Label2->text(), "0");
+        EXPECT_EQ(f->Label2->text(), "0,00");
         EXPECT_DOUBLE_EQ(f->NumberBox1->value(), 0);
         f->banknotes[5]->click(); // 5
         f->banknotes[4]->click(); // 10
         f->banknotes[3]->click(); // 20
-        EXPECT_EQ(f->Label2->text(), "65");
+        EXPECT_EQ(f->Label2->text(), "65,00");
         f->Button8->click();
         return d.result();
     });

@@ -304,9 +304,9 @@ TEST(TillEntry, ForeignPricesUseTheRatesOrAreRefused) {
     };
     const QList<Case> cases = {
         {"DOLAR", "30,50", "0", true, 305, {}},
-        {"DOLAR", "0", "35,00", false, 0, "DOLAR kuru Yüklenemedi.."},
+        {"DOLAR", "0", "35,00", false, 0, "DOLAR kuru Yüklenemedi.. Ürün satışa eklenmedi."},
         {"EURO", "0", "35,25", true, 352.5, {}},
-        {"EURO", "30,50", "0", false, 0, "EURO kuru Yüklenemedi.."},
+        {"EURO", "30,50", "0", false, 0, "EURO kuru Yüklenemedi.. Ürün satışa eklenmedi."},
         {"TL", "0", "0", true, 10, {}},
     };
     for (const Case& c : cases) {

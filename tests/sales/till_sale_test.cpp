@@ -392,3 +392,38 @@ TEST(TillSale, TheMainWindowEntryOpensTheTillOnce) {
     EXPECT_EQ(env.db.scalar("select count(*) from SBASLIK").toInt(), 1);
     shell::clearProvided();
 }
+
+// Two tills opening a sale at the same moment: the number another till has
+// claimed and not yet committed is passed over; a number given earlier that
+// day is never given again, even when headers of the day were removed since.
+TEST(TillSale, DayNumberIsNeverGivenTwiceOnADay) {
+    TillEnv env;
+    ib::Database other; // another till's connection, its claim not committed
+    ib::Transaction otherTr{&other};
+    env.db.connect(other, otherTr);
+    {
+        ib::Query claim(&other, &otherTr);
+        claim.setSQL("insert into SATGUNNO (TARIH, GUNNO, SATID) values (:T, 0, -1)");
+        claim.paramByName("T").setAsDate(env.today());
+        claim.execSQL();
+    }
+    env.openTill();
+    const qint64 first = env.saleId();
+    EXPECT_EQ(env.header("SATFATNOGUN").toInt(), 1);
+    otherTr.commitRetaining();
+
+    addPricedProduct(env);
+    env.scan("8690000000011");
+    env.key(Qt::Key_F2);
+    EXPECT_NE(env.saleId(), first);
+    EXPECT_EQ(env.header("SATFATNOGUN").toInt(), 2);
+
+    // The day's headers removed: the count would give 0 again, the claims do not.
+    env.closeTill();
+    env.db.exec("delete from SFATDETAY");
+    env.db.exec("delete from SBASLIK");
+    env.openTill();
+    EXPECT_EQ(env.header("SATFATNOGUN").toInt(), 3);
+    EXPECT_EQ(env.db.scalar("select count(*) - count(distinct GUNNO) from SATGUNNO").toInt(), 0);
+    other.close();
+}

@@ -8,11 +8,13 @@
 #include "shell/screens.h"
 
 #include <QAction>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -365,3 +367,47 @@ TEST(ShellMenus, AuxiliaryProgramEntries) {
 }
 
 } // namespace
+
+// Every entry that hides the toolbar gives it back when its screen closes;
+// while another of them is still open it stays hidden.
+TEST(ShellMenus, NoScreenLeavesTheToolbarHiddenAfterItCloses) {
+    ShellEnv env;
+    ASSERT_TRUE(env.startAs());
+    const QStringList hiding = {"btnPerakende", "btnFiyatGor", "StokRaporu1", "StokGirisRaporu1",
+                                "IskontoRaporu1"};
+    QHash<QString, QPointer<QWidget>> screens;
+    for (const QString& entry : hiding) {
+        shell::provideScreen(entry, [entry, &screens](shell::OpenContext& ctx) {
+            if (screens.value(entry)) {
+                ctx.bringToFront(screens.value(entry));
+                ctx.place(screens.value(entry), false);
+                return;
+            }
+            auto* w = new QWidget;
+            w->setObjectName(entry);
+            w->setAttribute(Qt::WA_DeleteOnClose, true);
+            screens.insert(entry, w);
+            ctx.showCreated(w, shell::ScreenKind::MdiChild);
+            ctx.place(w, true);
+        });
+    }
+    for (const QString& entry : hiding) {
+        SCOPED_TRACE(entry.toStdString());
+        if (entry.contains("Rapor")) env.dialogs.expectPassword(QString("1234")); // the report password
+        ASSERT_TRUE(Form3->openEntry(entry));
+        ASSERT_TRUE(screens.value(entry));
+        EXPECT_TRUE(Form3->Panel1->isHidden());
+        delete screens.value(entry).data();
+        EXPECT_FALSE(Form3->Panel1->isHidden());
+        env.dialogs.clearLog();
+    }
+
+    // The till and the price check on it: the toolbar comes back with the last of them.
+    ASSERT_TRUE(Form3->openEntry("btnPerakende"));
+    ASSERT_TRUE(Form3->openEntry("btnFiyatGor"));
+    delete screens.value("btnFiyatGor").data();
+    EXPECT_TRUE(Form3->Panel1->isHidden()) << "the till is still open";
+    delete screens.value("btnPerakende").data();
+    EXPECT_FALSE(Form3->Panel1->isHidden());
+    shell::clearProvided();
+}
