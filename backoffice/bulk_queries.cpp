@@ -1,5 +1,6 @@
 #include "backoffice/bulk_queries.h"
 
+#include "common/db_error.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
 
@@ -66,7 +67,9 @@ QString refusalOfProductQuery(ib::Database& db, ib::Transaction& readOnly, const
         d = ib::describeStatement(db, readOnly, sql);
     } catch (const ib::Error& e) {
         // Two statements in one text end here too: the server prepares one only.
-        return kOnlyProductSelect + QStringLiteral("\nSorgu hazırlanamadı, çalıştırılmadı:\n") + e.message();
+        ui::logDbError(e);
+        return kOnlyProductSelect + QStringLiteral("\nSorgu hazırlanamadı, çalıştırılmadı:\n") +
+               ui::dbErrorText(e);
     }
     if (d.kind != ib::StatementKind::Select)
         return kOnlyProductSelect + QStringLiteral("\nBu sorgu bir SELECT değil; çalıştırılmadı.");

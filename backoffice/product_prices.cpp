@@ -37,7 +37,7 @@ std::optional<double> withPercent(const QString& priceText, double price, const 
         return std::nullopt;
     bool ok = false;
     const int p = percentText.trimmed().toInt(&ok);
-    if (!ok) throw ib::Error(QStringLiteral("'%1' is not a valid integer value").arg(percentText.trimmed()));
+    if (!ok) throw ib::Error(TrFormat::integerError(percentText.trimmed()));
     return TrFormat::roundHalfEven(price + price * p / 100.0, 2);
 }
 } // namespace
@@ -146,7 +146,7 @@ void TForm8::initialStockEnter() {
     bool ok = false;
     const int qty = text.toInt(&ok);
     if (!ok) {
-        ui::dialogs().error(kTitle, QStringLiteral("'%1' is not a valid integer value").arg(text));
+        ui::dialogs().error(kTitle, TrFormat::integerError(text));
         return;
     }
     if (qty > 99999) {

@@ -64,9 +64,29 @@ void keepCase(QWidget* w, bool on) {
     if (w) w->setProperty(kKeepCase, on);
 }
 
+// Qt's own windows where a path or a printer is typed: the file dialog's
+// name box (also its folder list), the print and page setup dialogs. Their
+// every field keeps what is typed.
+static bool isPathOrPrinterWindow(const QWidget* window) {
+    return window->inherits("QFileDialog") || window->inherits("QAbstractPrintDialog") ||
+           window->inherits("QPageSetupDialog") || window->inherits("QPrintPreviewDialog");
+}
+
 bool keepsCase(const QWidget* w) {
-    for (const QWidget* p = w; p; p = p->isWindow() ? nullptr : p->parentWidget())
+    for (const QWidget* p = w; p;) {
         if (p->property(kKeepCase).toBool()) return true;
+        if (!p->isWindow()) {
+            p = p->parentWidget();
+            continue;
+        }
+        if (isPathOrPrinterWindow(p)) return true;
+        // A popup (a completer's list, a combo's list) types for the field
+        // that opened it: the keys it passes on count as that field's. A
+        // completer's list has no parent; the field is its focus proxy.
+        if (p->windowType() != Qt::Popup) break;
+        const QWidget* proxy = p->focusProxy();
+        p = p->parentWidget() ? p->parentWidget() : (proxy && !p->isAncestorOf(proxy) ? proxy : nullptr);
+    }
     return false;
 }
 

@@ -9,7 +9,8 @@
 // Fields whose text must keep its letters (paths, host and printer names,
 // web addresses, SQL, device addresses, report texts) carry the keep-case
 // mark: keepCase(widget), or the property "kvKeepCase" set to true. The mark
-// counts for the widget and everything inside it, up to its window.
+// counts for the widget and everything inside it, up to its window. Qt's
+// file, print and page setup dialogs keep every letter without a mark.
 //
 // The letters are changed where the key is delivered to a widget: window-
 // system input reaches the top-level window first, and that window hands the

@@ -8,15 +8,24 @@
 //       return false;
 //   }
 //
-// The user reads Firebird's own text, unchanged, under the program's title
-// (ui::appTitle()); the program log (shell/log/program_log.h) gets one line
-// with the SQLCODE, the GDS code and the statement that failed. A lock
-// conflict (another user's transaction holds the row) is the one exception:
-// the user reads kConflictText, in Turkish, and may try again; the log line
-// keeps Firebird's text. A lost connection to the server (ib::Error::
-// connectionLost) is the other: the user reads kConnectionLostText, and the
-// handler set with setConnectionLostHandler (the data module's) is told, so
-// the program connects again once the server answers.
+// The user reads a Turkish sentence under the program's title
+// (ui::appTitle()), never the engine's English:
+//   - a condition of the engine a screen can meet (a duplicate key, a record
+//     still in use or one that is gone, an empty required field, a value a
+//     rule refuses, another user's lock, a text or number too large, an
+//     exception of the shop database's own procedures) has its own sentence
+//     (dbErrorText); any other engine error reads "Veritabanı hatası";
+//     the engine's own text is kept under the box's details;
+//   - the data layer's own sentences (a letter in a number, an empty list)
+//     are Turkish already and are shown as they are;
+//   - a mistake of the program's code (a field that is not in the dataset)
+//     reads "İşlem yapılamadı." with the layer's text in the details.
+// A lost connection to the server (ib::Error::connectionLost) reads
+// kConnectionLostText, and the handler set with setConnectionLostHandler (the
+// data module's) is told, so the program connects again once the server
+// answers.
+// The program log (shell/log/program_log.h) gets one line with the SQLCODE,
+// the GDS code, the original text and the statement that failed.
 #pragma once
 
 #include <QString>
@@ -33,6 +42,10 @@ namespace ui {
 inline const QString kConflictText =
     QStringLiteral("Kayıt şu anda başka bir kullanıcı tarafından değiştiriliyor; işlem yapılamadı.\n"
                    "Biraz sonra tekrar deneyin.");
+// What the user reads for an engine error without a sentence of its own.
+inline const QString kDbErrorText = QStringLiteral("Veritabanı hatası");
+// What the user reads for a mistake of the program's own code.
+inline const QString kNotDoneText = QStringLiteral("İşlem yapılamadı.");
 
 // What the user reads when the connection to the database server is gone.
 inline const QString kConnectionLostText =
@@ -48,14 +61,22 @@ void setConnectionLostHandler(std::function<void()> handler);
 // lock conflict on a no-wait transaction, update conflict).
 bool isLockConflict(const ib::Error& e);
 
-void showDbError(const ib::Error& e);
-// What showDbError shows of the error, for the few places that show it their
-// own way (data-aware edits and grids); a lost connection is also told to the
-// handler, as showDbError does.
+// The Turkish sentence the user reads for the error, for the few places
+// that show it their own way (data-aware edits and grids); a lost connection
+// is also told to the handler, as showDbError does.
 QString dbErrorText(const ib::Error& e);
-// The same with a sentence of the screen's own before Firebird's text
+// What the box keeps under its details: the engine's or the programmer's
+// text; empty for the layer's own Turkish sentences.
+QString dbErrorDetails(const ib::Error& e);
+
+void showDbError(const ib::Error& e);
+// The same with a sentence of the screen's own before the error's
 // (lead + text), for the messages that say first what could not be done.
 void showDbError(const ib::Error& e, const QString& lead);
+// The same under a screen's own title, with a sentence after the error's
+// too (lead + text + tail).
+void showDbErrorIn(const QString& title, const ib::Error& e, const QString& lead = {},
+                   const QString& tail = {});
 // Only the log line: for the few places that go on without telling the user
 // (ending the program, retrying a connection).
 void logDbError(const ib::Error& e);

@@ -17,8 +17,9 @@ void downloadFile(const QString& url, const QString& fileName, QObject* context,
     const net::Api* n = net::module();
     if (!n) {
         // As a download would: the answer comes later, on the same thread.
-        QTimer::singleShot(0, context ? context : QCoreApplication::instance(),
-                           [finish]() { finish({false, 0, net::moduleMissingText()}); });
+        QTimer::singleShot(0, context ? context : QCoreApplication::instance(), [finish]() {
+            finish({false, 0, net::moduleMissingText(), {}});
+        });
         return;
     }
     n->download(url, fileName, timeoutMs, finish);
@@ -26,7 +27,7 @@ void downloadFile(const QString& url, const QString& fileName, QObject* context,
 
 DownloadResult downloadFileBlocking(const QString& url, const QString& fileName, int timeoutMs) {
     const net::Api* n = net::module();
-    if (!n) return {false, 0, net::moduleMissingText()};
+    if (!n) return {false, 0, net::moduleMissingText(), {}};
     QEventLoop loop;
     DownloadResult result;
     bool finished = false;

@@ -18,7 +18,8 @@ class QObject;
 struct DownloadResult {
     bool ok = false;
     int httpStatus = 0; // 0 when no answer arrived
-    QString error;      // empty when ok
+    QString error;      // a Turkish sentence; empty when ok
+    QString detail;     // the network or file layer's own text, for the log
 };
 
 // Starts the download and returns at once; call it on context's thread (one

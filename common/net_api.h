@@ -20,9 +20,10 @@ namespace net {
 
 // What a GET brought back.
 struct Reply {
-    int httpStatus = 0;   // 0 when no answer arrived
-    bool failed = false;  // the request failed (network, TLS, time-out, abort)
-    QString error;        // the failure's text, empty otherwise
+    int httpStatus = 0;  // 0 when no answer arrived
+    bool failed = false; // the request failed (network, TLS, time-out, abort)
+    QString error;       // the failure in a Turkish sentence, empty otherwise
+    QString detail;      // the network layer's own text of the failure, for the log
     QByteArray body;
 };
 

@@ -18,6 +18,57 @@
 
 namespace {
 
+// What the user reads for a failed request, in Turkish; Qt's own text
+// (which names the host and the detail) goes to the reply's detail.
+QString failureText(const QNetworkReply* reply) {
+    const QString host = reply->url().host();
+    switch (reply->error()) {
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("Sunucu bulunamadı: %1 (internet bağlantısını ve adresi kontrol edin).")
+            .arg(host);
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("Sunucu bağlantıyı kabul etmedi: %1.").arg(host);
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("Sunucu bağlantıyı beklenmedik şekilde kapattı: %1.").arg(host);
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("Sunucu zamanında cevap vermedi: %1.").arg(host);
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("İstek yarıda kesildi: %1.").arg(host);
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("Sunucuyla güvenli bağlantı kurulamadı (sertifika doğrulanamadı): %1.")
+            .arg(host);
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+        return QStringLiteral("Ağ bağlantısı yok ya da kesildi.");
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("Sunucu isteği güvenli olmayan ya da çok fazla yere yönlendirdi: %1.")
+            .arg(host);
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        return QStringLiteral("Vekil sunucuya (proxy) bağlanılamadı.");
+    case QNetworkReply::ContentNotFoundError:
+        return QStringLiteral("Sunucuda istenen sayfa bulunamadı: %1.").arg(host);
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::AuthenticationRequiredError:
+        return QStringLiteral("Sunucu sayfaya erişim izni vermedi: %1.").arg(host);
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        return QStringLiteral("Geçersiz adres");
+    default:
+        break;
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 400)
+        return QStringLiteral("Sunucu isteği yerine getiremedi (HTTP %1): %2.").arg(status).arg(host);
+    return QStringLiteral("Sunucuya ulaşılamadı: %1.").arg(host);
+}
+
 QSslConfiguration verifyingTls() {
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setProtocol(QSsl::TlsV1_2OrLater);
@@ -33,7 +84,7 @@ public:
         : m_fileName(fileName), m_done(std::move(done)) {
         const QUrl u = QUrl::fromUserInput(url);
         if (!u.isValid() || (u.scheme() != QLatin1String("http") && u.scheme() != QLatin1String("https"))) {
-            QTimer::singleShot(0, this, [this] { finish({false, 0, QStringLiteral("Geçersiz adres")}); });
+            QTimer::singleShot(0, this, [this] { finish({false, 0, QStringLiteral("Geçersiz adres"), {}}); });
             return;
         }
         QNetworkRequest req(u);
@@ -65,7 +116,8 @@ private:
             m_file->setDirectWriteFallback(false);
             if (!m_file->open(QIODevice::WriteOnly)) {
                 m_failed = true;
-                m_error = m_file->errorString();
+                m_error = QStringLiteral("İndirilen dosya yazılamadı: %1").arg(m_fileName);
+                m_detail = m_file->errorString();
                 m_reply->abort();
                 return;
             }
@@ -73,7 +125,8 @@ private:
         const QByteArray chunk = m_reply->readAll();
         if (m_file->write(chunk) != chunk.size()) {
             m_failed = true;
-            m_error = m_file->errorString();
+            m_error = QStringLiteral("İndirilen dosya yazılamadı: %1").arg(m_fileName);
+            m_detail = m_file->errorString();
             m_reply->abort();
         }
     }
@@ -85,21 +138,29 @@ private:
         if (!m_failed && m_reply->error() == QNetworkReply::NoError && statusOk()) onData();
         if (m_failed) {
             r.error = m_error;
+            r.detail = m_detail;
         } else if (m_timedOut) {
             r.error = QStringLiteral("Zaman aşımı");
         } else if (m_reply->error() != QNetworkReply::NoError) {
-            r.error = m_reply->errorString();
+            r.error = failureText(m_reply);
+            r.detail = m_reply->errorString();
         } else if (!statusOk()) {
-            r.error = QStringLiteral("HTTP %1").arg(r.httpStatus);
+            r.error = QStringLiteral("Sunucu isteği yerine getiremedi (HTTP %1).").arg(r.httpStatus);
         } else {
             if (!m_file) { // an empty 2xx body
                 m_file = std::make_unique<QSaveFile>(m_fileName);
                 m_file->setDirectWriteFallback(false);
-                if (!m_file->open(QIODevice::WriteOnly)) r.error = m_file->errorString();
+                if (!m_file->open(QIODevice::WriteOnly)) {
+                    r.error = QStringLiteral("İndirilen dosya yazılamadı: %1").arg(m_fileName);
+                    r.detail = m_file->errorString();
+                }
             }
             if (r.error.isEmpty()) {
                 r.ok = m_file->commit();
-                if (!r.ok) r.error = m_file->errorString();
+                if (!r.ok) {
+                    r.error = QStringLiteral("İndirilen dosya yazılamadı: %1").arg(m_fileName);
+                    r.detail = m_file->errorString();
+                }
                 m_file.reset();
             }
         }
@@ -125,6 +186,7 @@ private:
     std::unique_ptr<QSaveFile> m_file;
     std::function<void(const DownloadResult&)> m_done;
     QString m_error;
+    QString m_detail;
     bool m_failed = false;
     bool m_timedOut = false;
 };
@@ -148,7 +210,10 @@ net::Reply replyOf(QNetworkReply* reply) {
     net::Reply r;
     r.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.failed = reply->error() != QNetworkReply::NoError;
-    if (r.failed) r.error = reply->errorString();
+    if (r.failed) {
+        r.error = failureText(reply);
+        r.detail = reply->errorString();
+    }
     r.body = reply->readAll();
     return r;
 }

@@ -627,10 +627,17 @@ double parseNumber(const QString& text, bool* ok) {
     return v.value_or(0.0);
 }
 
+// A long paste is quoted by its start: the message stays one readable line.
+static QString quotedStart(const QString& text) {
+    return text.size() > 40 ? text.left(40) + QStringLiteral("…") : text;
+}
+
 QString numberError(const QString& text) {
-    // A long paste is quoted by its start: the message stays one readable line.
-    const QString shown = text.size() > 40 ? text.left(40) + QStringLiteral("…") : text;
-    return QStringLiteral("'%1' geçerli bir sayı değil").arg(shown);
+    return QStringLiteral("'%1' geçerli bir sayı değil").arg(quotedStart(text));
+}
+
+QString integerError(const QString& text) {
+    return QStringLiteral("'%1' geçerli bir tam sayı değil").arg(quotedStart(text));
 }
 
 QDate parseDate(const QString& text) {

@@ -66,6 +66,8 @@ std::optional<double> tryParseNumber(const QString& text);
 double parseNumber(const QString& text, bool* ok = nullptr); // 0 when not a number
 // "'x' geçerli bir sayı değil"; a text over 40 characters is quoted by its start and "…".
 QString numberError(const QString& text);
+// The same for a text that must be a whole number.
+QString integerError(const QString& text);
 
 // "dd.mm.yyyy" (also d.m.yyyy, two-digit years as 20yy, "/" or "-" between);
 // an invalid QDate when the text is no date.

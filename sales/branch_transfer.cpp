@@ -200,7 +200,7 @@ bool BranchTransfer::connect(const QString& note) {
     try {
         m_branch.open();
     } catch (const ib::Error& e) {
-        ui::dialogs().error(ui::appTitle(), QStringLiteral("ib::Error HATASI: ") + e.message());
+        ui::showDbError(e, QStringLiteral("ib::Error HATASI: "));
     }
     status(QStringLiteral("Uzak lokasyona Bağlanılıyor "));
     if (!m_branch.connected()) {

@@ -971,7 +971,7 @@ bool TForm12::satisTutulabilir() {
             return true;
         return sales::takeSale(*ib1);
     } catch (const ib::Error& e) {
-        ui::showDbError(e);
+        ui::showDbErrorIn(kBaslik, e);
         return false;
     }
 }

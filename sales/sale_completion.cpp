@@ -661,10 +661,8 @@ bool SaleCompletion::storeBooked(const TInposGMPReceiptData& data) {
             ui::showDbError(e, lead + QStringLiteral(".\n") + QStringLiteral("Satış tekrar gönderilmeyecek; bağlantı geri gelince "
                                                      "satış fişiyle birlikte kapatılır.\n"));
         } else {
-            ui::logDbError(e);
-            ui::dialogs().error(kTitle, lead + QStringLiteral(":\n") + e.message() +
-                                            QStringLiteral("\nSatış tekrar gönderilmeyecek; ödeme tuşu ile "
-                                                           "kapatabilirsiniz."));
+            ui::showDbErrorIn(kTitle, e, lead + QStringLiteral(":\n"),
+                              QStringLiteral("\nSatış tekrar gönderilmeyecek; ödeme tuşu ile kapatabilirsiniz."));
         }
         return false;
     }
@@ -719,7 +717,7 @@ SaleCompletion::Pending SaleCompletion::resolvePending(Result& stop) {
         }
         if (!readMark(id, mark)) return Pending::None;
     } catch (const ib::Error& e) {
-        ui::showDbError(e);
+        ui::showDbErrorIn(kTitle, e);
         stop = Result::DbError;
         return Pending::Stop;
     }
@@ -754,7 +752,7 @@ SaleCompletion::Pending SaleCompletion::resolvePending(Result& stop) {
             break;
         }
     } catch (const ib::Error& e) {
-        ui::showDbError(e);
+        ui::showDbErrorIn(kTitle, e);
         stop = Result::DbError;
         return Pending::Stop;
     }
@@ -802,7 +800,7 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
              {QStringLiteral("FATURANO"), orNull(f.seri_no)}});
         commitOn(h);
     } catch (const ib::Error& e) {
-        ui::showDbError(e);
+        ui::showDbErrorIn(kTitle, e);
         return Result::DbError;
     }
     step("isaret");
@@ -842,7 +840,7 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
     try {
         deleteMark(id); // the device says: not booked
     } catch (const ib::Error& e) {
-        ui::showDbError(e);
+        ui::showDbErrorIn(kTitle, e);
     }
     QString reason = device()->LastError();
     if (reason.contains(QLatin1String("Card payment declined")))
@@ -1009,7 +1007,7 @@ bool SaleCompletion::settleLeftSales() {
         for (q.first(); !q.eof(); q.next())
             ids << q.fieldByName(QStringLiteral("SATID")).asLargeInt();
     } catch (const ib::Error& e) {
-        ui::showDbError(e);
+        ui::showDbErrorIn(kTitle, e);
         return false;
     }
     bool any = false;

@@ -1,6 +1,8 @@
 #include "shell/app_setup.h"
 
 #include "common/trformat.h"
+#include "shell/log/program_log.h"
+#include "shell/log/tlog.h"
 #include "shell/picture/fonts.h"
 
 #include <QApplication>
@@ -8,10 +10,12 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QIconEngine>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include <dlfcn.h>
 #include <future>
@@ -170,6 +174,22 @@ FontsAhead::~FontsAhead() {
     delete m_thread;
 }
 
+bool loadQtTranslation(QApplication& app, const QString& folder) {
+    const QString where = folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QStringLiteral("qtbase_tr"), where)) {
+        delete translator;
+        programLog().LogWarning(
+            QStringLiteral("Qt'nin Türkçe çevirisi (qtbase_tr.qm) %1 klasöründe bulunamadı "
+                           "ya da okunamadı; Qt'nin pencereleri İngilizce kalacak "
+                           "(Debian paketi qt6-translations-l10n).")
+                .arg(where));
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
 void setupApplication(QApplication& app) {
     // Qt does its own scaling per screen; there is no process-wide switch to turn off.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
@@ -179,6 +199,7 @@ void setupApplication(QApplication& app) {
     QApplication::setWindowIcon(programIcon());
 
     TrFormat::applyToApplication();
+    loadQtTranslation(app);
 
     useArialOrItsSubstitute();
     QFont font(QStringLiteral("Arial"));

@@ -17,7 +17,15 @@ QPalette amethystPalette();
 // The program's icon: every window and child window of the frame shows it.
 QIcon programIcon();
 
+// Also loads Qt's own Turkish texts (loadQtTranslation).
 void setupApplication(QApplication& app);
+
+// Qt's Turkish translation "qtbase_tr" from `folder` (Qt's translations
+// folder of the system when empty), so Qt's own dialogs, buttons and context
+// menus (the file and print dialogs, "Geri Al", "Kes", "Kopyala",
+// "Yapıştır") speak Turkish. Without the file the program goes on in Qt's
+// English and the program log says why. True when loaded.
+bool loadQtTranslation(QApplication& app, const QString& folder = {});
 
 // The fonts found on a thread of their own while the program starts. Before
 // the first font, fontconfig reads its configuration (some fifty files of the

@@ -17,6 +17,8 @@
 #include "shell/barcode_queries.h"
 #include "shell/code_signature.h"
 #include "shell/datamodule.h"
+#include "shell/log/program_log.h"
+#include "shell/log/tlog.h"
 #include "shell/login.h"
 #include "shell/netfetch.h"
 #include "shell/single_instance.h"
@@ -1104,7 +1106,9 @@ void TForm3::loadExchangeRates(std::function<void(bool)> done) {
         m_ratesBusy = false;
         bool ok = false;
         if (reply.failed) {
-            ui::dialogs().error(ui::appTitle(), reply.error);
+            if (!reply.detail.isEmpty())
+                programLog().LogWarning(QStringLiteral("Kur bilgisi istenemedi: ") + reply.detail);
+            ui::dialogs().error(ui::appTitle(), QStringLiteral("Kur bilgisi okunamadı..\n") + reply.error);
         } else if (auto rates = shell::parseExchangeRates(reply.body)) {
             Label8->setText(rates->dollar);
             Label9->setText(rates->euro);
@@ -1117,7 +1121,7 @@ void TForm3::loadExchangeRates(std::function<void(bool)> done) {
     };
     const net::Api* n = net::module();
     if (!n) {
-        answered({0, true, net::moduleMissingText(), {}});
+        answered({0, true, net::moduleMissingText(), {}, {}});
         return;
     }
     m_ratesBusy = true;

@@ -2,6 +2,7 @@
 #include "common/db_error.h"
 #include "platform/data/value_kinds.h"
 
+#include "common/db_error.h"
 #include "common/trformat.h"
 #include "common/upper_tr.h"
 

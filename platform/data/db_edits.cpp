@@ -3,6 +3,7 @@
 #include "platform/data/value_kinds.h"
 
 #include "common/capitals.h"
+#include "common/db_error.h"
 #include "common/trformat.h"
 #include "platform/ui/dialogs.h"
 

@@ -25,6 +25,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -40,10 +41,26 @@ namespace ib {
 
 class Error : public std::runtime_error {
 public:
+    // Where the text comes from:
+    //   Engine       Firebird's own words (English), with its codes
+    //   Layer        a Turkish sentence of this layer for the user (a value
+    //                that does not fit, an empty list, ...)
+    //   Programming  a mistake of the calling code (a field that is not in
+    //                the dataset, a missing transaction); English, for the log
+    enum class Origin { Engine, Layer, Programming };
+
+    // A GDS code makes it the engine's, none the layer's.
     explicit Error(const QString& message, int sqlCode = 0, int gdsCode = 0);
+    Error(const QString& message, int sqlCode, int gdsCode, Origin origin);
+    // The engine's error with every GDS code of its status vector, in order
+    // (the first is gdsCode()).
+    static Error engine(const QString& message, int sqlCode, const QList<int>& codes);
+    static Error programming(const QString& message);
+
     QString message() const { return message_; }
     int sqlCode() const { return sqlCode_; }
     int gdsCode() const { return gdsCode_; }
+    Origin origin() const { return origin_; }
     // Every GDS code of the status vector, the first (gdsCode()) included.
     const QList<int>& gdsCodes() const { return gdsCodes_; }
     void setGdsCodes(const QList<int>& codes) { gdsCodes_ = codes; }
@@ -54,6 +71,7 @@ public:
     // SQLCODE -902 alone is not enough (a refused login and a missing file
     // carry it too).
     bool connectionLost() const;
+    bool hasCode(int gds) const { return gdsCodes_.contains(gds); }
     // The statement's text as sent (parameters as '?'); empty when the
     // failure was not a statement's (connecting, committing, ...).
     QString sql() const { return sql_; }
@@ -63,6 +81,7 @@ private:
     QString message_;
     int sqlCode_;
     int gdsCode_;
+    Origin origin_;
     QList<int> gdsCodes_;
     QString sql_;
 };

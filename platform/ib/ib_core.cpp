@@ -14,8 +14,22 @@
 namespace ib {
 
 Error::Error(const QString& message, int sqlCode, int gdsCode)
-    : std::runtime_error(message.toStdString()), message_(message), sqlCode_(sqlCode), gdsCode_(gdsCode) {
+    : Error(message, sqlCode, gdsCode, gdsCode ? Origin::Engine : Origin::Layer) {}
+
+Error::Error(const QString& message, int sqlCode, int gdsCode, Origin origin)
+    : std::runtime_error(message.toStdString()), message_(message), sqlCode_(sqlCode), gdsCode_(gdsCode),
+      origin_(origin) {
     if (gdsCode) gdsCodes_ << gdsCode;
+}
+
+Error Error::engine(const QString& message, int sqlCode, const QList<int>& codes) {
+    Error e(message, sqlCode, codes.value(0), Origin::Engine);
+    e.gdsCodes_ = codes;
+    return e;
+}
+
+Error Error::programming(const QString& message) {
+    return Error(message, 0, 0, Origin::Programming);
 }
 
 bool Error::connectionLost() const {
@@ -183,6 +197,30 @@ const FbClient& fbclient() {
     throw Error(QStringLiteral("Firebird istemci kütüphanesi (libfbclient.so.2) açılamadı."));
 }
 
+// The GDS codes of a status vector, in order: the first says what failed,
+// the later ones why (a foreign key's "references are present" or "target
+// does not exist").
+static QList<int> statusCodes(const ISC_STATUS* status) {
+    QList<int> codes;
+    for (int i = 0; i < ISC_STATUS_LENGTH - 1 && status[i] != isc_arg_end;) {
+        switch (status[i]) {
+        case isc_arg_gds:
+            codes << int(status[i + 1]);
+            i += 2;
+            break;
+        case isc_arg_cstring:
+            i += 3;
+            break;
+        case isc_arg_warning:
+            return codes; // warnings follow the error
+        default:
+            i += 2;
+            break;
+        }
+    }
+    return codes;
+}
+
 void throwStatus(const ISC_STATUS* status, const char* what) {
     QStringList lines;
     const ISC_STATUS* p = status;
@@ -191,21 +229,9 @@ void throwStatus(const ISC_STATUS* status, const char* what) {
         lines << messageText(buf);
     const int sqlCode = int(isc_sqlcode(status));
     const int gds = int(status[1]);
-    QList<int> codes;
-    for (const ISC_STATUS* s = status; *s != isc_arg_end;) {
-        const ISC_STATUS type = *s++;
-        if (type == isc_arg_gds)
-            codes << int(*s++);
-        else if (type == isc_arg_cstring)
-            s += 2; // length and text
-        else
-            ++s;
-    }
     QString msg = lines.join('\n');
     if (msg.isEmpty()) msg = QStringLiteral("Firebird error %1 in %2").arg(gds).arg(what);
-    Error e(msg, sqlCode, gds);
-    e.setGdsCodes(codes);
-    throw e;
+    throw Error::engine(msg, sqlCode, statusCodes(status));
 }
 
 void check(const ISC_STATUS* status, const char* what) {
@@ -239,13 +265,13 @@ void endOnDisconnect(Transaction* t, Database* db);
 namespace detail {
 
 DbState& state(Database* db) {
-    if (!db) throw Error(QStringLiteral("Database not assigned"));
+    if (!db) throw Error::programming(QStringLiteral("Database not assigned"));
     return *db->impl();
 }
 
 isc_db_handle* dbHandle(Database* db) {
     DbState& s = state(db);
-    if (!s.handle) throw Error(QStringLiteral("Database not connected"));
+    if (!s.handle) throw Error(QStringLiteral("Veritabanına bağlı değil; işlem yapılamadı."));
     return &s.handle;
 }
 
@@ -305,7 +331,8 @@ bool Database::connected() const {
 
 namespace {
 void addDpbString(QByteArray& dpb, char tag, const QByteArray& value) {
-    if (value.size() > 255) throw Error(QStringLiteral("Connection parameter too long"));
+    if (value.size() > 255)
+        throw Error(QStringLiteral("Bağlantı bilgisi çok uzun: en fazla 255 karakter olabilir."));
     dpb += tag;
     dpb += char(value.size());
     dpb += value;
@@ -316,7 +343,7 @@ void addDpbString(QByteArray& dpb, char tag, const QByteArray& value) {
 // follows its lc_ctype.
 static isc_db_handle attachNew(Database& db) {
     Database::Impl* d = db.impl();
-    if (d->name.isEmpty()) throw Error(QStringLiteral("Database name is missing"));
+    if (d->name.isEmpty()) throw Error(QStringLiteral("Veritabanı adı (sunucu ve dosya yolu) girilmemiş."));
     const QString charset = db.param("lc_ctype");
     QByteArray dpb;
     dpb += char(isc_dpb_version1);
@@ -338,7 +365,7 @@ static isc_db_handle attachNew(Database& db) {
             if (!value.trimmed().isEmpty())
                 addDpbString(dpb, isc_dpb_sql_role_name, value.trimmed().toUtf8());
         } else
-            throw Error(QStringLiteral("Unknown connection parameter: %1").arg(key));
+            throw Error::programming(QStringLiteral("Unknown connection parameter: %1").arg(key));
     }
     d->codec.setCharset(charset);
     const QString cs = charset.trimmed().toUpper();
@@ -391,7 +418,7 @@ void Database::close() {
 
 void Database::executeImmediate(const QString& sql) {
     Transaction* tr = defaultTransaction();
-    if (!tr) throw Error(QStringLiteral("Transaction not assigned"));
+    if (!tr) throw Error::programming(QStringLiteral("Transaction not assigned"));
     isc_db_handle* db = detail::dbHandle(this);
     isc_tr_handle* trh = detail::trHandle(tr, this);
     const QByteArray text = d->codec.encode(sql);
@@ -418,7 +445,7 @@ void Database::createDatabase(const QString& name, const QString& user, const QS
                               const QString& charset, int pageSize) {
     static const QRegularExpression ident(QStringLiteral("^[A-Za-z0-9_]+$"));
     if (!ident.match(charset).hasMatch())
-        throw Error(QStringLiteral("Invalid character set: %1").arg(charset));
+        throw Error::programming(QStringLiteral("Invalid character set: %1").arg(charset));
     QString sql = QStringLiteral("CREATE DATABASE %1").arg(quoted(name));
     if (!user.isEmpty()) sql += QStringLiteral(" USER %1").arg(quoted(user));
     if (!password.isEmpty()) sql += QStringLiteral(" PASSWORD %1").arg(quoted(password));
@@ -530,7 +557,7 @@ QByteArray buildTpb(const QStringList& params) {
                 break;
             }
         }
-        if (!found) throw Error(QStringLiteral("Unknown transaction parameter: %1").arg(raw));
+        if (!found) throw Error::programming(QStringLiteral("Unknown transaction parameter: %1").arg(raw));
     }
     if (!access) tpb += char(isc_tpb_write);
     if (!isolation) tpb += char(isc_tpb_concurrency);
@@ -539,9 +566,9 @@ QByteArray buildTpb(const QStringList& params) {
 } // namespace
 
 void Transaction::startTransaction() {
-    if (d->handle) throw Error(QStringLiteral("Transaction is active"));
+    if (d->handle) throw Error::programming(QStringLiteral("Transaction is active"));
     Database* db = d->db.data();
-    if (!db) throw Error(QStringLiteral("Database not assigned"));
+    if (!db) throw Error::programming(QStringLiteral("Database not assigned"));
     isc_db_handle* dbh = detail::dbHandle(db);
     const QByteArray tpb = buildTpb(d->params);
     ISC_STATUS_ARRAY st;
@@ -647,16 +674,16 @@ void Transaction::rollbackRetaining() {
 namespace detail {
 
 isc_tr_handle* trHandle(Transaction* tr, Database* db) {
-    if (!tr) throw Error(QStringLiteral("Transaction not assigned"));
+    if (!tr) throw Error::programming(QStringLiteral("Transaction not assigned"));
     Transaction::Impl& d = *tr->impl();
     if (d.handle && d.startedOn != db)
-        throw Error(QStringLiteral("Transaction is active on another database"));
+        throw Error::programming(QStringLiteral("Transaction is active on another database"));
     if (!d.handle) {
         if (!d.db) d.db = db;
         if (d.db != db) {
             // A transaction serves the database it belongs to; a dataset of
             // another connection must not borrow it.
-            throw Error(QStringLiteral("Transaction belongs to another database"));
+            throw Error::programming(QStringLiteral("Transaction belongs to another database"));
         }
         tr->startTransaction();
     }

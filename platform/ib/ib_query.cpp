@@ -105,6 +105,12 @@ QString variantText(const QVariant& v) {
     }
 }
 
+// A value quoted back in a refusal: a long paste by its start, so the
+// message stays one readable line.
+QString quotedStart(const QString& s) {
+    return s.size() > 40 ? s.left(40) + QStringLiteral("…") : s;
+}
+
 double variantFloat(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return 0;
     switch (v.typeId()) {
@@ -113,7 +119,7 @@ double variantFloat(const QVariant& v) {
         if (s.trimmed().isEmpty()) return 0;
         double d = 0;
         if (!parseDouble(s, d))
-            throw Error(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+            throw Error(QStringLiteral("'%1' geçerli bir sayı değil").arg(quotedStart(s)));
         return d;
     }
     case QMetaType::Bool:
@@ -136,7 +142,7 @@ qint64 variantInt(const QVariant& v) {
         if (s.isEmpty()) return 0;
         bool ok = false;
         const qint64 n = s.toLongLong(&ok);
-        if (!ok) throw Error(QStringLiteral("'%1' is not a valid integer value").arg(s));
+        if (!ok) throw Error(QStringLiteral("'%1' geçerli bir tam sayı değil").arg(quotedStart(s)));
         return n;
     }
     case QMetaType::Bool:
@@ -191,7 +197,7 @@ struct Query::Impl {
     Transaction* transaction() const {
         if (tr) return tr.data();
         if (db && db->defaultTransaction()) return db->defaultTransaction();
-        throw Error(QStringLiteral("Transaction not assigned"));
+        throw Error::programming(QStringLiteral("Transaction not assigned"));
     }
 
     bool editing() const { return state == DataSetState::Edit || state == DataSetState::Insert; }
@@ -199,7 +205,7 @@ struct Query::Impl {
 
     void checkActive() const {
         if (state == DataSetState::Inactive)
-            throw Error(QStringLiteral("Cannot perform this operation on a closed dataset"));
+            throw Error(QStringLiteral("Liste açık değil; bu işlem yapılamaz."));
     }
 
     void setState(DataSetState s) {
@@ -239,8 +245,9 @@ struct Query::Impl {
     }
 
     detail::Stmt& prepareMain() {
-        if (!db) throw Error(QStringLiteral("Database not assigned"));
-        if (params.parsedSql.trimmed().isEmpty()) throw Error(QStringLiteral("Empty SQL statement"));
+        if (!db) throw Error::programming(QStringLiteral("Database not assigned"));
+        if (params.parsedSql.trimmed().isEmpty())
+            throw Error(QStringLiteral("Çalıştırılacak SQL metni boş."));
         Transaction* t = transaction();
         if (!stmt || stmt->database() != db) stmt = std::make_unique<detail::Stmt>(db.data());
         if (!stmt->isPrepared() || preparedFor != params.parsedSql) {
@@ -266,7 +273,8 @@ struct Query::Impl {
         pending = false;
         detail::Stmt& st = prepareMain();
         if (!st.hasResultSet())
-            throw Error(QStringLiteral("The statement returns no result set; use execSQL"));
+            throw Error(QStringLiteral(
+                "Bu SQL komutu kayıt döndürmüyor; sorgu olarak açılamaz, komut olarak çalıştırılmalı."));
         st.execute(transaction(), params.values());
         std::vector<QVariantList> out;
         if (packet <= 0) {
@@ -398,7 +406,7 @@ struct Query::Impl {
 
     void runEdit(EditSql& e, const QVariantList& now, const QVariantList& was,
                  std::vector<QVariantList>* result = nullptr) {
-        if (!db) throw Error(QStringLiteral("Database not assigned"));
+        if (!db) throw Error::programming(QStringLiteral("Database not assigned"));
         Transaction* t = transaction();
         if (!e.stmt || e.stmt->database() != db) e.stmt = std::make_unique<detail::Stmt>(db.data());
         if (!e.stmt->isPrepared() || e.preparedFor != e.parsed.sql) {
@@ -447,7 +455,9 @@ struct Query::Impl {
             if (isStr) {
                 if (v.toString().trimmed().isEmpty()) return QVariant();
                 const QDate d = parseDate(v.toString());
-                if (!d.isValid()) throw Error(QStringLiteral("'%1' is not a valid date").arg(v.toString()));
+                if (!d.isValid())
+                    throw Error(
+                        QStringLiteral("'%1' geçerli bir tarih değil").arg(quotedStart(v.toString())));
                 return d;
             }
             return v.toDate();
@@ -458,7 +468,8 @@ struct Query::Impl {
                 if (v.toString().trimmed().isEmpty()) return QVariant();
                 const QDateTime d = parseDateTime(v.toString());
                 if (!d.isValid())
-                    throw Error(QStringLiteral("'%1' is not a valid date and time").arg(v.toString()));
+                    throw Error(QStringLiteral("'%1' geçerli bir tarih ve saat değil")
+                                    .arg(quotedStart(v.toString())));
                 return d;
             }
             return v.toDateTime();
@@ -468,7 +479,8 @@ struct Query::Impl {
             if (isStr) {
                 if (v.toString().trimmed().isEmpty()) return QVariant();
                 const QTime d = parseTime(v.toString());
-                if (!d.isValid()) throw Error(QStringLiteral("'%1' is not a valid time").arg(v.toString()));
+                if (!d.isValid())
+                    throw Error(QStringLiteral("'%1' geçerli bir saat değil").arg(quotedStart(v.toString())));
                 return d;
             }
             return v.toTime();
@@ -485,9 +497,10 @@ struct Query::Impl {
     }
 
     void setFieldValue(Field& f, const QVariant& v) {
-        if (f.index() < 0) throw Error(QStringLiteral("Field '%1' is not in the dataset").arg(f.name()));
-        if (!editing()) throw Error(QStringLiteral("Dataset not in edit or insert mode"));
-        if (f.readOnly) throw Error(QStringLiteral("Field '%1' cannot be modified").arg(f.name()));
+        if (f.index() < 0)
+            throw Error::programming(QStringLiteral("Field '%1' is not in the dataset").arg(f.name()));
+        if (!editing()) throw Error(QStringLiteral("Kayıt düzenlemeye açık değil; değişiklik yazılamaz."));
+        if (f.readOnly) throw Error(QStringLiteral("'%1' alanı değiştirilemez.").arg(f.name()));
         buf[f.index()] = coerce(f, v);
         modified = true;
         if (rowHold > 0)
@@ -646,7 +659,8 @@ int Query::paramCount() const {
     return int(d->params.params.size());
 }
 Param& Query::param(int i) {
-    if (i < 0 || i >= paramCount()) throw Error(QStringLiteral("Parameter index %1 out of range").arg(i));
+    if (i < 0 || i >= paramCount())
+        throw Error::programming(QStringLiteral("Parameter index %1 out of range").arg(i));
     return *d->params.params[size_t(i)];
 }
 
@@ -841,7 +855,8 @@ bool Query::locate(const QString& fieldNames, const QVariantList& values, Locate
     d->checkBrowseMode();
     const QStringList names = fieldNames.split(u';', Qt::SkipEmptyParts);
     if (names.size() != values.size())
-        throw Error(QStringLiteral("Locate: %1 fields but %2 values").arg(names.size()).arg(values.size()));
+        throw Error::programming(
+            QStringLiteral("Locate: %1 fields but %2 values").arg(names.size()).arg(values.size()));
     std::vector<Field*> fs;
     for (const QString& n : names)
         fs.push_back(&fieldByName(n.trimmed()));
@@ -882,7 +897,7 @@ bool Query::locate(const QString& fieldNames, const QVariantList& values, Locate
 
 Field& Query::fieldByName(const QString& name) {
     if (Field* f = d->find(name)) return *f;
-    throw Error(QStringLiteral("Field '%1' not found").arg(name));
+    throw Error::programming(QStringLiteral("Field '%1' not found").arg(name));
 }
 Field* Query::findField(const QString& name) {
     return d->find(name);
@@ -891,7 +906,8 @@ int Query::fieldCount() const {
     return int(d->fields.size());
 }
 Field& Query::field(int i) {
-    if (i < 0 || i >= fieldCount()) throw Error(QStringLiteral("Field index %1 out of range").arg(i));
+    if (i < 0 || i >= fieldCount())
+        throw Error::programming(QStringLiteral("Field index %1 out of range").arg(i));
     return *d->fields[size_t(i)];
 }
 QStringList Query::fieldNames() const {
@@ -940,7 +956,8 @@ DataSetState Query::state() const {
 void Query::Impl::beginInsert(bool atEnd) {
     checkActive();
     checkBrowseMode();
-    if (insertSql.text.trimmed().isEmpty()) throw Error(QStringLiteral("Cannot modify a read-only dataset"));
+    if (insertSql.text.trimmed().isEmpty())
+        throw Error(QStringLiteral("Bu liste yalnızca okunur; kayıt eklenemez, değiştirilemez, silinemez."));
     if (atEnd) fetchRows(0); // a row appended lands after every row of the result
     if (q->BeforeInsert) q->BeforeInsert(*q);
     if (q->BeforeScroll) q->BeforeScroll(*q);
@@ -994,7 +1011,7 @@ void Query::edit() {
         return;
     }
     if (d->modifySql.text.trimmed().isEmpty())
-        throw Error(QStringLiteral("Cannot modify a read-only dataset"));
+        throw Error(QStringLiteral("Bu liste yalnızca okunur; kayıt eklenemez, değiştirilemez, silinemez."));
     if (BeforeEdit) BeforeEdit(*this);
     d->buf = d->rows[size_t(d->cur)];
     d->old = d->buf;
@@ -1060,9 +1077,9 @@ void Query::deleteRecord() {
         cancel();
         return;
     }
-    if (d->rows.empty()) throw Error(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    if (d->rows.empty()) throw Error(QStringLiteral("Liste boş; bu işlem yapılamaz."));
     if (d->deleteSql.text.trimmed().isEmpty())
-        throw Error(QStringLiteral("Cannot modify a read-only dataset"));
+        throw Error(QStringLiteral("Bu liste yalnızca okunur; kayıt eklenemez, değiştirilemez, silinemez."));
     if (BeforeDelete) BeforeDelete(*this);
     if (BeforeScroll) BeforeScroll(*this);
     const QVariantList was = d->state == DataSetState::Edit ? d->old : d->rows[size_t(d->cur)];

@@ -6,14 +6,16 @@ namespace ib {
 namespace {
 
 void addSpbString(QByteArray& spb, char tag, const QByteArray& v) {
-    if (v.size() > 255) throw Error(QStringLiteral("Service parameter too long"));
+    if (v.size() > 255)
+        throw Error(QStringLiteral("Yedekleme servisine verilen bilgi (dosya yolu) çok uzun."));
     spb += tag;
     spb += char(v.size());
     spb += v;
 }
 
 void addRequestString(QByteArray& req, char tag, const QByteArray& v) {
-    if (v.size() > 65535) throw Error(QStringLiteral("Service parameter too long"));
+    if (v.size() > 65535)
+        throw Error(QStringLiteral("Yedekleme servisine verilen bilgi (dosya yolu) çok uzun."));
     req += tag;
     req += char(v.size() & 0xff);
     req += char((v.size() >> 8) & 0xff);
@@ -60,7 +62,8 @@ public:
             isc_service_query(st, &h_, nullptr, 0, nullptr, 1, &item, sizeof buf, buf);
             detail::check(st, "isc_service_query");
             const char* p = buf;
-            if (*p++ != isc_info_svc_line) throw Error(QStringLiteral("Unexpected service answer"));
+            if (*p++ != isc_info_svc_line)
+                throw Error(QStringLiteral("Veritabanı sunucusunun yedekleme cevabı anlaşılamadı."));
             const int len = int(isc_vax_integer(p, 2));
             p += 2;
             if (len == 0) {
@@ -96,7 +99,7 @@ void backupDatabase(const QString& host, const QString& dbPath, const QString& b
     // A failed backup still ends its output normally; its last lines carry
     // the error ("gbak: ERROR:..."), which must not pass for success.
     for (const QString& l : tail)
-        if (l.contains(QLatin1String("ERROR:"))) throw Error(tail.join('\n'));
+        if (l.contains(QLatin1String("ERROR:"))) throw Error(tail.join('\n'), 0, 0, Error::Origin::Engine);
 }
 
 void restoreDatabase(const QString& host, const QString& backupFile, const QString& dbPath,
@@ -117,7 +120,7 @@ void restoreDatabase(const QString& host, const QString& backupFile, const QStri
         if (verboseLine) verboseLine(line);
     });
     for (const QString& l : tail)
-        if (l.contains(QLatin1String("ERROR:"))) throw Error(tail.join('\n'));
+        if (l.contains(QLatin1String("ERROR:"))) throw Error(tail.join('\n'), 0, 0, Error::Origin::Engine);
 }
 
 } // namespace ib

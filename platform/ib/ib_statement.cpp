@@ -19,7 +19,7 @@ struct Statement::Impl {
     Transaction* transaction() const {
         if (tr) return tr.data();
         if (db && db->defaultTransaction()) return db->defaultTransaction();
-        throw Error(QStringLiteral("Transaction not assigned"));
+        throw Error::programming(QStringLiteral("Transaction not assigned"));
     }
 };
 
@@ -57,8 +57,8 @@ Param& Statement::paramByName(const QString& name) {
 
 void Statement::execQuery() {
     close();
-    if (!d->db) throw Error(QStringLiteral("Database not assigned"));
-    if (d->params.parsedSql.trimmed().isEmpty()) throw Error(QStringLiteral("Empty SQL statement"));
+    if (!d->db) throw Error::programming(QStringLiteral("Database not assigned"));
+    if (d->params.parsedSql.trimmed().isEmpty()) throw Error(QStringLiteral("Çalıştırılacak SQL metni boş."));
     Transaction* tr = d->transaction();
     if (!d->stmt || d->stmt->database() != d->db) d->stmt = std::make_unique<detail::Stmt>(d->db.data());
     if (!d->stmt->isPrepared() || d->preparedFor != d->params.parsedSql) {
@@ -94,7 +94,7 @@ int Statement::fieldCount() const {
 
 QVariant Statement::field(int i) const {
     if (i < 0 || size_t(i) >= d->columns.size())
-        throw Error(QStringLiteral("Field index %1 out of range").arg(i));
+        throw Error::programming(QStringLiteral("Field index %1 out of range").arg(i));
     if (eof()) return QVariant();
     return d->rows[size_t(d->cur)][i];
 }
@@ -102,7 +102,7 @@ QVariant Statement::field(int i) const {
 QVariant Statement::fieldByName(const QString& name) const {
     for (size_t i = 0; i < d->columns.size(); ++i)
         if (d->columns[i].name.compare(name, Qt::CaseInsensitive) == 0) return field(int(i));
-    throw Error(QStringLiteral("Field '%1' not found").arg(name));
+    throw Error::programming(QStringLiteral("Field '%1' not found").arg(name));
 }
 
 int Statement::rowsAffected() const {
@@ -117,7 +117,7 @@ int Statement::rowsAffected() const {
 StatementDescription describeStatement(Database& db, Transaction& tr, const QString& sql) {
     detail::ParamSet params;
     params.setSQL(sql);
-    if (params.parsedSql.trimmed().isEmpty()) throw Error(QStringLiteral("Empty SQL statement"));
+    if (params.parsedSql.trimmed().isEmpty()) throw Error(QStringLiteral("Çalıştırılacak SQL metni boş."));
     detail::Stmt stmt(&db);
     stmt.prepare(&tr, params.parsedSql);
     StatementDescription out;

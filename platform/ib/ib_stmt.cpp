@@ -72,17 +72,18 @@ Error textTooLong(int room, int used) {
                                 "(%2 karakter yazıldı).")
                      .arg(room)
                      .arg(used),
-                 -802, 335544914);
+                 -802, 335544914, Error::Origin::Layer);
 }
 
 Error notANumber(const QString& text) {
     return Error(QStringLiteral("Sayı yazılması gereken yere sayı olmayan bir değer yazıldı: \"%1\".")
                      .arg(text.left(40)),
-                 -413, 335544334);
+                 -413, 335544334, Error::Origin::Layer);
 }
 
 Error numberTooLarge() {
-    return Error(QStringLiteral("Yazılan sayı bu alan için çok büyük."), -802, 335544779);
+    return Error(QStringLiteral("Yazılan sayı bu alan için çok büyük."), -802, 335544779,
+                 Error::Origin::Layer);
 }
 
 template <typename T> T readAs(const char* p) {
@@ -126,7 +127,7 @@ void Stmt::release() {
 void Stmt::prepare(Transaction* tr, const QString& sql) try {
     sqlText_ = sql;
     Database* db = db_.data();
-    if (!db) throw Error(QStringLiteral("Database not assigned"));
+    if (!db) throw Error::programming(QStringLiteral("Database not assigned"));
     release();
     isc_db_handle* dbh = dbHandle(db);
     isc_tr_handle* trh = trHandle(tr, db);
@@ -446,14 +447,15 @@ void Stmt::bindInput(int i, const QVariant& value, Transaction* tr) {
                 setText(codec.encode(s), isText);
             return;
         }
-        throw Error(QStringLiteral("Unsupported parameter value type: %1").arg(value.typeName()));
+        throw Error::programming(
+            QStringLiteral("Unsupported parameter value type: %1").arg(value.typeName()));
     }
 }
 
 void Stmt::execute(Transaction* tr, const std::vector<QVariant>& inputs) try {
     Database* db = db_.data();
-    if (!db) throw Error(QStringLiteral("Database not assigned"));
-    if (!handle_) throw Error(QStringLiteral("Statement not prepared"));
+    if (!db) throw Error::programming(QStringLiteral("Database not assigned"));
+    if (!handle_) throw Error::programming(QStringLiteral("Statement not prepared"));
     isc_tr_handle* trh = trHandle(tr, db);
     closeCursor();
     pendingProcRow_ = false;
@@ -561,7 +563,7 @@ QVariant Stmt::readColumn(int i, Transaction* tr) {
         return bytes;
     }
     default:
-        throw Error(QStringLiteral("Unsupported column type %1").arg(type));
+        throw Error(QStringLiteral("Bu sütunun türü (%1) okunamıyor.").arg(type));
     }
 }
 
@@ -662,7 +664,7 @@ Param* ParamSet::find(const QString& name) const {
 
 Param& ParamSet::byName(const QString& name) const {
     if (Param* p = find(name)) return *p;
-    throw Error(QStringLiteral("Parameter '%1' not found").arg(name));
+    throw Error::programming(QStringLiteral("Parameter '%1' not found").arg(name));
 }
 
 std::vector<QVariant> ParamSet::values() const {

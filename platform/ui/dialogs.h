@@ -27,6 +27,13 @@ public:
     virtual void information(const QString& title, const QString& text) = 0;
     virtual void warning(const QString& title, const QString& text) = 0;
     virtual void error(const QString& title, const QString& text) = 0;
+    // An error box whose longer explanation (the database engine's own words,
+    // a programmer's detail) the user may open under "Ayrıntılar"; the text
+    // itself is the sentence to read.
+    virtual void errorWithDetails(const QString& title, const QString& text, const QString& details) {
+        (void)details;
+        error(title, text);
+    }
     // Yes/No question: true for Yes.
     virtual bool question(const QString& title, const QString& text) = 0;
     // Yes/No/Cancel: 1 yes, 0 no, -1 cancel.

@@ -39,8 +39,10 @@ QMainWindow* mainWindow() {
     return nullptr;
 }
 
-int showBox(QMessageBox::Icon icon, const QString& title, const QString& text, bool yesNo, bool withCancel) {
+int showBox(QMessageBox::Icon icon, const QString& title, const QString& text, bool yesNo, bool withCancel,
+            const QString& details = {}) {
     QMessageBox box(icon, title, text, QMessageBox::NoButton, activeParent());
+    if (!details.isEmpty()) box.setDetailedText(details);
     QPushButton* yes = nullptr;
     QPushButton* no = nullptr;
     QPushButton* cancel = nullptr;
@@ -266,6 +268,10 @@ void QtDialogs::error(const QString& title, const QString& text) {
     showBox(QMessageBox::Critical, title, text, false, false);
 }
 
+void QtDialogs::errorWithDetails(const QString& title, const QString& text, const QString& details) {
+    showBox(QMessageBox::Critical, title, text, false, false, details);
+}
+
 bool QtDialogs::question(const QString& title, const QString& text) {
     return showBox(QMessageBox::Question, title, text, true, false) == 1;
 }
@@ -305,22 +311,34 @@ std::optional<QDate> QtDialogs::date(const QString& title, const QString& prompt
     return d;
 }
 
-QString QtDialogs::openFile(const QString& title, const QString& folder, const QString& filter) {
+namespace {
+
+// Qt's own file dialog (not the desktop's), so it speaks the program's
+// language and takes the keys through the program's filters; the name box
+// keeps what is typed (common/capitals.h).
+QString runFileDialog(QFileDialog::AcceptMode mode, const QString& title, const QString& folder,
+                      const QString& filter, const QString& suggestedName) {
     const QString cwd = QDir::currentPath();
-    const QString file =
-        QFileDialog::getOpenFileName(activeParent(), title, dialogFolder(folder), qtFilter(filter));
+    QFileDialog dlg(activeParent(), title, dialogFolder(folder), qtFilter(filter));
+    dlg.setObjectName(QStringLiteral("FileDialog"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setAcceptMode(mode);
+    dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!suggestedName.isEmpty()) dlg.selectFile(suggestedName);
+    const bool chosen = dlg.exec() == QDialog::Accepted;
     if (QDir::currentPath() != cwd) QDir::setCurrent(cwd);
-    return file;
+    return chosen ? dlg.selectedFiles().value(0) : QString();
+}
+
+} // namespace
+
+QString QtDialogs::openFile(const QString& title, const QString& folder, const QString& filter) {
+    return runFileDialog(QFileDialog::AcceptOpen, title, folder, filter, {});
 }
 
 QString QtDialogs::saveFile(const QString& title, const QString& folder, const QString& filter,
                             const QString& suggestedName) {
-    const QString cwd = QDir::currentPath();
-    QString start = dialogFolder(folder);
-    if (!suggestedName.isEmpty()) start = QDir(start).filePath(suggestedName);
-    const QString file = QFileDialog::getSaveFileName(activeParent(), title, start, qtFilter(filter));
-    if (QDir::currentPath() != cwd) QDir::setCurrent(cwd);
-    return file;
+    return runFileDialog(QFileDialog::AcceptSave, title, folder, filter, suggestedName);
 }
 
 void QtDialogs::balloon(const QString& title, const QString& text) {

@@ -43,6 +43,7 @@ public:
     void information(const QString& title, const QString& text) override;
     void warning(const QString& title, const QString& text) override;
     void error(const QString& title, const QString& text) override;
+    void errorWithDetails(const QString& title, const QString& text, const QString& details) override;
     bool question(const QString& title, const QString& text) override;
     int questionYesNoCancel(const QString& title, const QString& text) override;
     std::optional<QString> input(const QString& title, const QString& prompt, const QString& value) override;

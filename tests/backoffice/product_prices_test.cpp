@@ -125,7 +125,7 @@ TEST(ProductPrices, BuyPriceAndCalculators) {
     env.dialogs.clearLog();
     p.card->Edit7->setText("X");
     p.card->markupCalc();
-    EXPECT_TRUE(env.dialogs.contains("'X' is not a valid integer value"));
+    EXPECT_TRUE(env.dialogs.contains("'X' geçerli bir tam sayı değil"));
 }
 
 // Initial stock −5 then 3 gives −2; each entry is its own row.
@@ -155,7 +155,7 @@ TEST(ProductPrices, InitialStock) {
     EXPECT_EQ(card->Edit4->text(), "100000");
     EXPECT_EQ(env.db.scalar("select count(*) from STOK").toInt(), 2);
     env.typeEnter(card->Edit4, "-");
-    EXPECT_TRUE(env.dialogs.contains("is not a valid integer value"));
+    EXPECT_TRUE(env.dialogs.contains("geçerli bir tam sayı değil"));
     // An empty field starts the next product.
     const int asked = env.barcodeQuestions;
     env.typeEnter(card->Edit4, "");

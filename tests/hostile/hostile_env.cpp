@@ -60,7 +60,15 @@ bool isEngineText(const QString& message) {
                        "transliterat|parameter value|out of range|arithmetic|invalid|unsuccessful|"
                        "exception|isc_|gds|sqlcode|expected"),
         QRegularExpression::CaseInsensitiveOption);
-    return engine.match(message).hasMatch();
+    // The English of the layers below the screens (the data layer, the
+    // network module, the print system) and of the engine's other texts.
+    static const QRegularExpression layers(
+        QStringLiteral("dataset|not a valid|cannot|not found|not assigned|not connected|result set|execsql|"
+                       "read-only|edit or insert|unsupported|unknown|error reading|error writing|connection|"
+                       "constraint|column|printer|denied|refused|failed|timed out|\\bhost\\b|statement|"
+                       "transaction|\\bvalue\\b|\\bthe\\b|\\bis not\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return engine.match(message).hasMatch() || layers.match(message).hasMatch();
 }
 
 // ---------------------------------------------------------------- dialogs

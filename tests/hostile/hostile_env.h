@@ -48,9 +48,11 @@ struct Text {
 const QList<Text>& texts();
 QString longText(); // the 10 000-character text
 
-// True when a message shows the database engine's or the data layer's own
-// text (English: "string right truncation", "arithmetic exception", ...)
-// instead of a sentence of the program's.
+// True when a message shows the database engine's or the layers' own
+// English text ("string right truncation", "violation of FOREIGN KEY",
+// "Cannot perform this operation on an empty dataset", "Host ... not found")
+// instead of a sentence of the program's. What an error box keeps under its
+// details is not looked at.
 bool isEngineText(const QString& message);
 
 // Dialogs that answer every question with No and every prompt with Cancel

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QUuid>
 
+#include <functional>
+#include <memory>
+
 using namespace ib;
 
 namespace {
@@ -86,6 +89,8 @@ TEST(IbConnection, ErrorsCarryMessageAndCodes) {
     } catch (const ib::Error& e) {
         EXPECT_EQ(e.sqlCode(), -803);
         EXPECT_EQ(e.gdsCode(), 335544665); // unique key violation
+        EXPECT_EQ(e.origin(), Error::Origin::Engine);
+        EXPECT_EQ(e.gdsCodes().value(0), 335544665);
         EXPECT_TRUE(e.message().contains("violation of PRIMARY or UNIQUE KEY")) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains('\n'));
         EXPECT_EQ(QString::fromStdString(e.what()), e.message());
@@ -127,6 +132,97 @@ TEST(IbConnection, ErrorsCarryMessageAndCodes) {
                  << "no_such_option";
     EXPECT_THROW(odd.startTransaction(), ib::Error);
     EXPECT_FALSE(odd.inTransaction());
+}
+
+// What the layer itself refuses, in the steps a user can bring about (a key
+// on an empty list, a letter in a number, the SQL console's query button on
+// an UPDATE), is a Turkish sentence of its own; a mistake of the calling
+// code is marked as such and keeps its English for the log.
+TEST(IbConnection, TheLayersRefusalsAreTurkishAndTheCallersMistakesAreMarked) {
+    TempDb t;
+    t.exec("create table x (a integer not null primary key, b varchar(10))");
+    Database closed;
+    struct Case {
+        const char* name;
+        std::function<void()> step;
+        Error::Origin origin;
+        QString message;
+    };
+    auto emptyList = [&] {
+        auto q = std::make_shared<Query>(&t.db, &t.tr);
+        q->setSQL("select a, b from x");
+        q->open();
+        return q;
+    };
+    const std::vector<Case> cases = {
+        {"a query button on an update",
+         [&] {
+             Query q(&t.db, &t.tr);
+             q.setSQL("update x set b = 'A'");
+             q.open();
+         },
+         Error::Origin::Layer,
+         QStringLiteral(
+             "Bu SQL komutu kayıt döndürmüyor; sorgu olarak açılamaz, komut olarak çalıştırılmalı.")},
+        {"an empty SQL text",
+         [&] {
+             Statement st(&t.db, &t.tr);
+             st.setSQL("   ");
+             st.execQuery();
+         },
+         Error::Origin::Layer, QStringLiteral("Çalıştırılacak SQL metni boş.")},
+        {"deleting on an empty list", [&] { emptyList()->deleteRecord(); }, Error::Origin::Layer,
+         QStringLiteral("Liste boş; bu işlem yapılamaz.")},
+        {"a field set outside edit", [&] { emptyList()->fieldByName("B").setValue(QStringLiteral("A")); },
+         Error::Origin::Layer, QStringLiteral("Kayıt düzenlemeye açık değil; değişiklik yazılamaz.")},
+        {"a step on a closed list",
+         [&] {
+             Query q(&t.db, &t.tr);
+             q.setSQL("select a from x");
+             q.edit();
+         },
+         Error::Origin::Layer, QStringLiteral("Liste açık değil; bu işlem yapılamaz.")},
+        {"a letter read as a whole number",
+         [&] {
+             Query q(&t.db, &t.tr);
+             q.setSQL("select 'ABC' as c from rdb$database");
+             q.open();
+             (void)q.field(0).asInteger();
+         },
+         Error::Origin::Layer, QStringLiteral("'ABC' geçerli bir tam sayı değil")},
+        {"a long paste read as a number, quoted by its start",
+         [&] {
+             Query q(&t.db, &t.tr);
+             q.setSQL("select cast(:P as varchar(200)) as c from rdb$database");
+             q.paramByName("P").setAsString(QString(100, QLatin1Char('X')));
+             q.open();
+             (void)q.field(0).asFloat();
+         },
+         Error::Origin::Layer,
+         QStringLiteral("'%1…' geçerli bir sayı değil").arg(QString(40, QLatin1Char('X')))},
+        {"a connection without a database name", [&] { closed.open(); }, Error::Origin::Layer,
+         QStringLiteral("Veritabanı adı (sunucu ve dosya yolu) girilmemiş.")},
+        {"a field the dataset lacks", [&] { emptyList()->fieldByName("YOK"); }, Error::Origin::Programming,
+         QStringLiteral("Field 'YOK' not found")},
+        {"a parameter the statement lacks",
+         [&] {
+             Query q(&t.db, &t.tr);
+             q.setSQL("select a from x where a = :A");
+             q.paramByName("B");
+         },
+         Error::Origin::Programming, QStringLiteral("Parameter 'B' not found")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.step();
+            ADD_FAILURE() << "the step did not fail";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.origin(), c.origin);
+            EXPECT_EQ(e.message(), c.message);
+            EXPECT_EQ(e.gdsCode(), 0);
+        }
+    }
 }
 
 TEST(IbConnection, DdlInsideTheSharedTransaction) {
