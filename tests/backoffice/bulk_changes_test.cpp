@@ -380,7 +380,10 @@ TEST(BulkChanges, OnlyOneSelectOfProductRowsRunsAndNothingElseDoes) {
     form.Edit5->setText("select u.* from urunler u where exists (select 1 from KV_TEST_WRITER)");
     env.dialogs.clearLog();
     EXPECT_FALSE(form.runQuery());
-    EXPECT_TRUE(env.dialogs.contains("read-only")) << env.dialogs.lastText().toStdString();
+    ASSERT_FALSE(env.dialogs.log().isEmpty());
+    EXPECT_EQ(env.dialogs.lastText(), QStringLiteral("Veritabanı hatası"));
+    EXPECT_TRUE(env.dialogs.log().last().details.contains("read-only"))
+        << env.dialogs.log().last().details.toStdString();
     EXPECT_EQ(shop.all(), before);
     EXPECT_EQ(listedIds(form), (QList<qint64>{shop.kahve, shop.cay}));
     // What was typed stays in the box to be mended.
