@@ -17,6 +17,18 @@
 
 TSqlForm* SqlForm = nullptr;
 
+namespace {
+
+// The administrator reads the database's own message for the SQL typed,
+// after the program's Turkish sentence; the log line is the usual one.
+void showSqlError(const ib::Error& e) {
+    if (e.origin() != ib::Error::Origin::Engine) return ui::showDbError(e);
+    ui::logDbError(e);
+    ui::dialogs().error(ui::appTitle(), ui::dbErrorText(e) + QStringLiteral("\n\n") + e.message());
+}
+
+} // namespace
+
 TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SqlForm"));
     setWindowTitle(QStringLiteral("SQL"));
@@ -101,7 +113,7 @@ bool TSqlForm::runQuery() {
         q->last();
     } catch (const ib::Error& e) {
         delete q;
-        ui::showDbError(e);
+        showSqlError(e);
         return false;
     }
     q->setObjectName(QStringLiteral("ib1"));
@@ -123,7 +135,7 @@ bool TSqlForm::runStatement() {
         dm1->commit();
     } catch (const ib::Error& e) {
         ibs.close();
-        ui::showDbError(e);
+        showSqlError(e);
         return false;
     }
     return true;

@@ -84,8 +84,8 @@ TEST(AdminConsole, QueriesStatementsAndRefusedSql) {
 }
 
 // A refused statement takes the program's one error path: the user reads the
-// database's text under the program's title, the program log keeps it with
-// its codes and the statement.
+// program's sentence and the database's text under the program's title, the
+// program log keeps it with its codes and the statement.
 TEST(AdminConsole, RefusedSqlIsShownAndLogged) {
     ShellEnv env;
     ASSERT_TRUE(env.startAs());
@@ -96,14 +96,17 @@ TEST(AdminConsole, RefusedSqlIsShownAndLogged) {
     EXPECT_FALSE(f->runStatement());
     ASSERT_EQ(env.dialogs.count(ScriptedDialogs::Kind::Error), 1);
     EXPECT_EQ(env.dialogs.log().last().title, "Kavrun");
-    EXPECT_TRUE(env.dialogs.lastText().contains("NOWHERE"));
+    // The program's sentence, then the database's own message.
+    EXPECT_TRUE(env.dialogs.lastText().startsWith("Veritabanı hatası\n\n"))
+        << env.dialogs.lastText().toStdString();
+    const QString engine = env.dialogs.lastText().section(QStringLiteral("\n\n"), 1);
+    EXPECT_TRUE(engine.contains("NOWHERE"));
 
     QFile log(programLog().GetLogFilenameWithPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(text.contains("ERROR    Veritabanı hatası (SQLCODE -204, GDS "));
-    EXPECT_TRUE(
-        text.contains(env.dialogs.lastText().simplified() + " | SQL: delete from NOWHERE where CID = 1"))
+    EXPECT_TRUE(text.contains(engine.simplified() + " | SQL: delete from NOWHERE where CID = 1"))
         << text.toStdString();
 }
 
