@@ -51,7 +51,7 @@ TEST(ReportFrame, ALongSelectLeavesTheWindowAlive) {
     EXPECT_EQ(f.grid->footerValue(0).toInt(), 3000000);
 }
 
-TEST(ReportFrame, AFailingSelectShowsTheDatabaseText) {
+TEST(ReportFrame, AFailingSelectIsADatabaseErrorWithTheEnginesTextInTheDetails) {
     ReportEnv env;
     Probe f;
     f.q->setSQL("select 1 as N, 'A' as T from rdb$database");
@@ -59,7 +59,9 @@ TEST(ReportFrame, AFailingSelectShowsTheDatabaseText) {
     f.q->setSQL("select N, T from NO_SUCH_TABLE");
     EXPECT_FALSE(f.openQuery(*f.q));
     EXPECT_EQ(env.dialogs.count(ScriptedDialogs::Kind::Error), 1);
-    EXPECT_TRUE(env.dialogs.contains("NO_SUCH_TABLE"));
+    ASSERT_FALSE(env.dialogs.log().isEmpty());
+    EXPECT_EQ(env.dialogs.lastText(), QStringLiteral("Veritabanı hatası"));
+    EXPECT_TRUE(env.dialogs.log().last().details.contains("NO_SUCH_TABLE"));
     EXPECT_FALSE(f.q->active());
     EXPECT_TRUE(f.isEnabled());
 }
