@@ -141,9 +141,15 @@ QList<ScanProduct> productsForScan(ib::Database& db, ib::Transaction& tr, const 
     const shell::Selection open = shell::barcodes::findByBarcode(
         q, text, exact,
         {QStringLiteral(
-             "select UID, UBARKOD, UAD from URUNLER where UBARKOD containing :T or "
-             "(ascii_char(10) || replace(coalesce(OBRK2, ''), ascii_char(13), ascii_char(10)) || ascii_char(10)) "
-             "containing (ascii_char(10) || cast(:T as varchar(20)) || ascii_char(10)) order by UID"),
+             // The candidates from the narrow code tables (a scan of the main
+             // barcodes, the extra ones by their trimmed lines), then the rule
+             // itself on those products' rows only.
+             "select u.UID, u.UBARKOD, u.UAD from ("
+             "select UID from ANABARKOD where BARKOD containing :T "
+             "union select UID from URUNBARKOD where BARKOD containing trim(:T)) k "
+             "join URUNLER u on u.UID = k.UID where u.UBARKOD containing :T or "
+             "(ascii_char(10) || replace(coalesce(u.OBRK2, ''), ascii_char(13), ascii_char(10)) || ascii_char(10)) "
+             "containing (ascii_char(10) || cast(:T as varchar(20)) || ascii_char(10)) order by u.UID"),
          {{QStringLiteral("T"), text}}});
     if (exactly) *exactly = open.sql == exact.sql;
     QList<ScanProduct> out;
@@ -278,7 +284,9 @@ StatusValues statusValues(ib::Database& db, ib::Transaction& tr) {
     ib::Query q(&db, &tr);
     q.setSQL(QStringLiteral("select sum(D.STDRTOPLAM * U.USONSATFIY), sum(D.STDRTOPLAM * U.USONALFIYAT), "
                             "sum(D.STDRTOPAL * U.USONALFIYAT), sum(D.STDRTOPSAT * U.USONSATFIY) * -1 "
-                            "from STOKDRM D join URUNLER U on U.UID = cast(D.STDRUID as bigint) "
+                            // Joined by hash: one pass over each table instead of
+                            // 100 000 look-ups of the products' key.
+                            "from STOKDRM D join URUNLER U on U.UID + 0 = cast(D.STDRUID as bigint) "
                             "where D.STDRTOPLAM > 0"));
     q.open();
     return {q.field(0).value(), q.field(1).value(), q.field(2).value(), q.field(3).value()};
@@ -292,15 +300,17 @@ QString marginText(const QVariant& cost, const QVariant& sale) {
     return lead + QString::number(qint64(std::nearbyint(ratio)) - 100);
 }
 
-std::pair<QVariant, QVariant> statusListSums(ib::Database& db, ib::Transaction& tr, const Selection& list) {
+StatusListFigures statusListFigures(ib::Database& db, ib::Transaction& tr, const Selection& list) {
     ib::Query q(&db, &tr);
     QString inner = list.sql;
     const int order = inner.lastIndexOf(QStringLiteral(" order by "));
     if (order > 0) inner.truncate(order);
-    q.setSQL(QStringLiteral("select sum(STDRMALTOP), sum(STDRSATTOP) from (") + inner + QStringLiteral(") L"));
+    // One pass over the list for its count and both sums.
+    q.setSQL(QStringLiteral("select count(*), sum(STDRMALTOP), sum(STDRSATTOP) from (") + inner +
+             QStringLiteral(") L"));
     ib::bindAll(q, list.params);
     q.open();
-    return {q.field(0).value(), q.field(1).value()};
+    return {q.field(0).value().toInt(), q.field(1).value(), q.field(2).value()};
 }
 
 int countRows(ib::Database& db, ib::Transaction& tr, const Selection& list) {

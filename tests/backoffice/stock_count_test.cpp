@@ -187,6 +187,13 @@ TEST(StockCount, AScannedCodeFindsItsOwnProductBeforeThoseContainingIt) {
     const qint64 twinA = env.addProduct({{"UBARKOD", "5550000000011"}, {"UAD", "İKİZ A"}, {"OBRK2", "777888"}, {"USONSATFIY", 3}});
     const qint64 twinB = env.addProduct({{"UBARKOD", "5550000000028"}, {"UAD", "İKİZ B"}, {"OBRK2", "777888"}, {"USONSATFIY", 3}});
     env.addProduct({{"UBARKOD", "5557778889"}, {"UAD", "İÇİNDE"}, {"USONSATFIY", 3}});
+    const qint64 letters =
+        env.addProduct({{"UBARKOD", "3000000000016"}, {"UAD", "HARFLİ"}, {"OBRK2", "AB-12\r\n"}, {"USONSATFIY", 4}});
+    // The part-of-a-code search reads the main barcodes as they are now.
+    const qint64 moved = env.addProduct({{"UBARKOD", "4000000000015"}, {"UAD", "YENİ KOD"}, {"USONSATFIY", 4}});
+    env.db.exec("update URUNLER set UBARKOD = '4440000000019' where UID = :U", {{"U", moved}});
+    const qint64 gone = env.addProduct({{"UBARKOD", "6000000000014"}, {"UAD", "SİLİNEN"}, {"USONSATFIY", 4}});
+    env.db.exec("delete from URUNLER where UID = :U", {{"U", gone}});
     struct Case {
         const char* name;
         QString code;
@@ -200,6 +207,10 @@ TEST(StockCount, AScannedCodeFindsItsOwnProductBeforeThoseContainingIt) {
         {"'%' and '_' literally", "2%45_7", {wild}, false},
         {"a part of an extra barcode is no match", "1112", {}, false},
         {"two with the code exactly", "777888", {twinA, twinB}, true},
+        {"an extra barcode's line in other letters", "ab-12", {letters}, false},
+        {"part of a main barcode that was changed", "444000000001", {moved}, false},
+        {"part of the barcode it had before", "400000000001", {}, false},
+        {"part of a deleted product's barcode", "600000000001", {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,8 @@
 #include "tests/fixtures/db_test.h"
 
 #include <QDate>
+#include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -383,4 +385,50 @@ TEST_F(ProcedureTest, AuditLogRowCarriesDateTimeAndTexts) {
     EXPECT_EQ(r[6].toString(), "12");
     EXPECT_EQ(r[7].toString(), "8690000000012");
     EXPECT_EQ(r[8].toString(), "KUL");
+}
+
+// STOK_SAY on a generated shop (a year of sales, purchases and the ledger of
+// every movement) with the odd ledger rows a shop gathers: rows without a
+// quantity, a product whose every row lost its quantity, rows of a deleted
+// product and rows without a product. The rebuilt table holds exactly what
+// the ledger summed by each product's own rows gives, in product order.
+TEST(StockStatusRebuild, MatchesTheLedgerSummedPerProductOnAGeneratedShop) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/shop.fdb";
+    QProcess createdb;
+    createdb.start(QStringLiteral(KAVRUN_SOURCE_DIR "/tools/createdb"), {path, "--large=100"});
+    ASSERT_TRUE(createdb.waitForFinished(600000));
+    ASSERT_EQ(createdb.exitCode(), 0) << createdb.readAllStandardError().toStdString();
+    TestDb shop = TestDb::existing(path, TestDb::Embedded);
+    const QString emptied = shop.scalar("select min(UID) + 11 from URUNLER").toString();
+    const QString deleted = shop.scalar("select min(UID) + 12 from URUNLER").toString();
+    shop.exec("update STOK set STADET = null where mod(STID, 97) = 0");
+    shop.exec("update STOK set STADET = null where STUID = :U", {{"U", emptied}});
+    shop.exec("delete from URUNLER where UID = :U", {{"U", deleted}});
+    shop.exec("update STOK set STUID = null where mod(STID, 89) = 0");
+    shop.exec("ALTER SEQUENCE GEN_STOKDRM_ID RESTART WITH 1");
+    shop.exec("execute procedure STOK_SAY");
+
+    const QString columns = "STDRUID, STDRTOPLAM, STDRUBARKOD, STDRALTSNR, STDRUSTSNR, STDRGRUP1, STDRGRUP2, "
+                            "STDRGRUP3, STDRUAD, STDRALFIY, STDRSATFIY, STDRTOPSAT, STDRTOPAL, STDRFIRMA, "
+                            "STDRMALTOP, STDRSATTOP";
+    const QList<QVariantList> rebuilt = shop.rows("select STDRID, " + columns + " from STOKDRM order by STDRID");
+    const QList<QVariantList> expected = shop.rows(
+        "select row_number() over (order by U.UID), cast(U.UID as varchar(10)), coalesce(S.T, 0), U.UBARKOD, "
+        "U.UDEPOALTSINIR, U.UDEPOUSTSINIR, U.UGRUP1, U.UGRUP2, U.UGRUP3, U.UAD, U.USONALFIYAT, U.USONSATFIY, "
+        "coalesce(S.C, 0), coalesce(S.T, 0) - coalesce(S.C, 0), U.UFIRMA, "
+        "coalesce(S.T, 0) * coalesce(U.USONALFIYAT, 0), coalesce(S.T, 0) * coalesce(U.USONSATFIY, 0) "
+        "from URUNLER U left join (select STUID, sum(coalesce(STADET, 0)) as T, "
+        "sum(iif(STGTUR in ('s', 'i'), coalesce(STADET, 0), 0)) as C from STOK group by STUID) S "
+        "on S.STUID = cast(U.UID as varchar(10)) order by U.UID");
+    ASSERT_EQ(rebuilt.size(), shop.scalar("select count(*) from URUNLER").toInt());
+    ASSERT_EQ(rebuilt.size(), expected.size());
+    for (int i = 0; i < rebuilt.size(); ++i) {
+        ASSERT_EQ(rebuilt[i].size(), expected[i].size());
+        for (int c = 0; c < rebuilt[i].size(); ++c)
+            ASSERT_EQ(rebuilt[i][c].toString(), expected[i][c].toString()) << "row " << i << " column " << c;
+    }
+    EXPECT_EQ(shop.scalar("select STDRTOPLAM from STOKDRM where STDRUID = :U", {{"U", emptied}}).toInt(), 0);
+    EXPECT_EQ(shop.scalar("select count(*) from STOKDRM where STDRUID = :U", {{"U", deleted}}).toInt(), 0);
+    EXPECT_GT(shop.scalar("select count(*) from STOKDRM where STDRTOPSAT < 0").toInt(), 900);
 }

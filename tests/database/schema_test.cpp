@@ -97,11 +97,12 @@ const QMap<QString, QString>& expectedTables() {
          "FATTIPI varchar(20), MUKELLEF varchar(10), VERGINO varchar(11), FATURANO varchar(20)"},
         {"SATISTUTAN", "SATID integer, BAGLANTI bigint, ZAMAN timestamp"},
         {"SSUBESEVK", "SATID integer, SUBE varchar(100), ALID integer, ZAMAN timestamp"},
-        // Made by the upgrade scripts: the schema version, the extra barcodes and the day numbers.
+        // Made by the upgrade scripts: the schema version, the extra and the main barcodes and the day numbers.
         {"SEMA_SURUM", "SURUM integer, UYGULANDI timestamp, BETIK varchar(100)"},
         {"URUNBARKOD", "UID bigint, BARKOD varchar(100)"},
         // The day's sale numbers the tills have given (SATFATNOGUN), one each.
         {"SATGUNNO", "TARIH date, GUNNO integer, SATID bigint"},
+        {"ANABARKOD", "UID bigint, BARKOD varchar(20)"},
         {"BRKD", "BRKDID integer, BRKDNO integer"},
         {"RAFBARKODU",
          "RFBRKID integer, RFURID varchar(10), RFBRKDNO varchar(20), RFBRKDURAD varchar(100), RFSATFIY double, "

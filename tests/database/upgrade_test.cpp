@@ -159,6 +159,7 @@ TEST(UpgradeDb, ACurrentDatabaseIsLeftAsItIs) {
              db.rows("select SURUM, UYGULANDI, BETIK from SEMA_SURUM order by SURUM desc"))
             s << r[0].toString() + ' ' + r[1].toString() + ' ' + r[2].toString();
         s << db.scalar("select count(*) from URUNBARKOD").toString();
+        s << db.scalar("select count(*) from ANABARKOD").toString();
         s << db.scalar("select count(*) from rdb$indices").toString();
         s << db.scalar("select list(rdb$statistics) from rdb$indices").toString();
         return s;
