@@ -116,8 +116,12 @@ StatusValues statusValues(ib::Database& db, ib::Transaction& tr);
 // "Kâr Marjı: % " and sale × 100 / cost rounded half to even, minus 100; the
 // number stays empty when the cost sum is empty or 0.
 QString marginText(const QVariant& cost, const QVariant& sale);
-// Σ STDRMALTOP and Σ STDRSATTOP over a list (the grid's footer).
-std::pair<QVariant, QVariant> statusListSums(ib::Database& db, ib::Transaction& tr, const Selection& list);
+// A list's number of rows, and its Σ STDRMALTOP and Σ STDRSATTOP (the grid's footer).
+struct StatusListFigures {
+    int rows = 0;
+    QVariant cost, sale; // sums of STDRMALTOP and STDRSATTOP
+};
+StatusListFigures statusListFigures(ib::Database& db, ib::Transaction& tr, const Selection& list);
 int countRows(ib::Database& db, ib::Transaction& tr, const Selection& list);
 QStringList statusSuppliers(ib::Database& db, ib::Transaction& tr);
 QStringList statusGroups(ib::Database& db, ib::Transaction& tr); // group names of levels 1 and 2

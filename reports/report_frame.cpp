@@ -90,11 +90,16 @@ void runLongSelect(QWidget* screen, const QString& what, const std::function<voi
         progress->ListBox1->addItem(what.isEmpty() ? QStringLiteral("Rapor hazırlanıyor...") : what);
         progress->show();
         progress->raise();
+        progress->setBusy(true);
     });
     later.start(kProgressDelayMs);
+    // A caller's own progress list (as "Stok Say" keeps) moves while the work runs.
+    QPointer<TWaitForm> callers(WaitForm);
+    if (callers) callers->setBusy(true);
     if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
     later.stop();
+    if (callers) callers->setBusy(false);
     if (progress) progress->close(); // releases the dialog and clears WaitForm
 
     QApplication::restoreOverrideCursor();

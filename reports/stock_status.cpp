@@ -300,10 +300,13 @@ bool TForm14::openList(const S::StatusFilter& filter, bool values) {
         stdr->setSQL(list.sql);
         ib::bindAll(*stdr, list.params);
         stdr->open();
-        m_rows = stdr->allFetched() ? stdr->recordCount() : S::countRows(*dm1->ib1, *dm1->ibt1, list);
-        const auto sums = S::statusListSums(*dm1->ib1, *dm1->ibt1, list);
-        cxGrid1->setFooterText(9, TrFormat::display(QStringLiteral("#,###.00"), sums.first));
-        cxGrid1->setFooterText(10, TrFormat::display(QStringLiteral("#,###.00"), sums.second));
+        // The first screenful is painted before the figures over the whole
+        // list are read (the count, the footer and the values read every row).
+        if (cxGrid1->isVisible()) cxGrid1->repaint();
+        const S::StatusListFigures figures = S::statusListFigures(*dm1->ib1, *dm1->ibt1, list);
+        m_rows = figures.rows;
+        cxGrid1->setFooterText(9, TrFormat::display(QStringLiteral("#,###.00"), figures.cost));
+        cxGrid1->setFooterText(10, TrFormat::display(QStringLiteral("#,###.00"), figures.sale));
     } catch (const ib::Error& e) {
         stdr->close();
         showCount();

@@ -43,7 +43,7 @@ public:
     explicit TForm14(QWidget* parent = nullptr);
     ~TForm14() override;
 
-    static constexpr int kFetchPacket = 500;
+    static constexpr int kFetchPacket = 100; // a few screenfuls; the rest as the grid scrolls
 
     ib::Query* stdr = nullptr;
     data::DataGrid* cxGrid1 = nullptr;

@@ -1,8 +1,11 @@
 #include "shell/waitform/waitform.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TWaitForm* WaitForm = nullptr;
@@ -37,9 +40,19 @@ TWaitForm::TWaitForm(QWidget* owner) : QWidget(owner, Qt::Dialog) {
     ListBox1->setSelectionMode(QAbstractItemView::NoSelection);
     ListBox1->setFocusPolicy(Qt::NoFocus);
 
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 0); // no end known: the bar runs to and fro
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+    seconds_ = new QTimer(this);
+    seconds_->setInterval(1000);
+    connect(seconds_, &QTimer::timeout, this, &TWaitForm::showSeconds);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(ListBox1);
+    layout->addWidget(ProgressBar1);
 
     FormCreate();
 }
@@ -58,6 +71,30 @@ void TWaitForm::FormCreate() {
         if (BeklemeThread == thread) BeklemeThread = nullptr;
     });
     thread->start();
+}
+
+void TWaitForm::setBusy(bool busy) {
+    if (busy == seconds_->isActive()) return;
+    if (busy) {
+        idleText_ = Label1->text();
+        busySince_ = QDateTime::currentMSecsSinceEpoch();
+        ProgressBar1->show();
+        seconds_->start();
+        showSeconds();
+    } else {
+        seconds_->stop();
+        ProgressBar1->hide();
+        Label1->setText(idleText_);
+    }
+}
+
+bool TWaitForm::busy() const {
+    return seconds_->isActive();
+}
+
+void TWaitForm::showSeconds() {
+    const qint64 s = (QDateTime::currentMSecsSinceEpoch() - busySince_) / 1000;
+    Label1->setText(QStringLiteral("%1 (%2 sn)").arg(idleText_).arg(s));
 }
 
 void TWaitForm::closeEvent(QCloseEvent* event) {

@@ -20,6 +20,8 @@
 
 class QLabel;
 class QListWidget;
+class QProgressBar;
+class QTimer;
 
 class TBeklemeThread : public QThread {
     Q_OBJECT
@@ -42,6 +44,12 @@ public:
 
     QLabel* Label1 = nullptr;
     QListWidget* ListBox1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr; // moves while a long step runs (setBusy)
+
+    // A step that gives no lines of its own runs: the bar moves and Label1
+    // counts the seconds until setBusy(false).
+    void setBusy(bool busy);
+    bool busy() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -51,7 +59,12 @@ private:
     void FormClose();
     void FormDestroy();
 
+    void showSeconds();
+
     TBeklemeThread* thread_ = nullptr; // this dialog's companion
+    QTimer* seconds_ = nullptr;
+    qint64 busySince_ = 0; // ms since the epoch
+    QString idleText_;
 };
 
 // The one dialog while it exists, and its running companion thread.

@@ -10,6 +10,7 @@
 #include "platform/report/barcode.h"
 #include "reports/stock_status.h"
 #include "shell/mainform.h"
+#include "shell/waitform/waitform.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +20,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QSet>
+#include <QTimer>
 
 namespace {
 
@@ -109,6 +114,38 @@ TEST(StockStatus, TheRebuildLeavesTheScreenInFront) {
     EXPECT_EQ(QApplication::activeWindow(), f->window());
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_TRUE(f->isAncestorOf(QApplication::focusWidget()));
+}
+
+// A rebuild that takes seconds: the progress list stays on the screen with
+// its lines, its bar runs and the seconds count up the whole time.
+TEST(StockStatus, TheProgressMovesWhileTheRebuildRuns) {
+    StatusEnv env;
+    env.db.exec("create or alter procedure STOK_SAY as declare variable t0 timestamp; begin "
+                "t0 = cast('NOW' as timestamp); "
+                "while (datediff(millisecond from t0 to cast('NOW' as timestamp)) < 3500) do t0 = t0; "
+                "delete from STOKDRM; end");
+    TForm14* f = env.open(Form14);
+    QSet<QString> seconds;
+    int barShown = 0, looks = 0;
+    QStringList lines;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!WaitForm || !WaitForm->busy()) return;
+        ++looks;
+        if (WaitForm->ProgressBar1->isVisible()) ++barShown;
+        if (WaitForm->Label1->text().endsWith(" sn)")) seconds << WaitForm->Label1->text();
+        lines.clear();
+        for (int i = 0; i < WaitForm->ListBox1->count(); ++i)
+            lines << WaitForm->ListBox1->item(i)->text();
+    });
+    look.start(100);
+    ASSERT_TRUE(f->stokSay());
+    look.stop();
+    EXPECT_GE(looks, 20);
+    EXPECT_EQ(barShown, looks);
+    EXPECT_GE(seconds.size(), 3) << "0, 1 and 2 seconds at least";
+    EXPECT_EQ(lines, (QStringList{"Data Hazırlanıyor..", "Stok Hazırlanıyor Lütfen Bekleyin.."}));
+    EXPECT_EQ(WaitForm, nullptr);
 }
 
 TEST(StockStatus, Margin) {
