@@ -7,12 +7,20 @@
 namespace reports::sales {
 
 QString productSalesSql() {
+    // The period's lines grouped first; each product sold in the period then
+    // gets its last supplier and its stock once, in a set of its own joined
+    // to the groups (a product sold under two names or barcodes has two
+    // groups, one look-up).
     return QStringLiteral(
-        "select SFATURUNBARKOD, SFATURUNAD, SFATUGR1, SFATUGR2, sum(case when SFATTUTAR < 0 then SFATMIKTAR * -1 "
-        "else SFATMIKTAR end) as MIKTAR, round( sum(SFATTOPLAM), 2) as TOPLAM, (select UFIRMA from URUNLER where "
-        "UID = SFATUID) as FIRMA, (Select sum(stadet) from stok where STUID=SFATUID) as KALAN from SFATDETAY where "
-        "SFATTAR between :tar1 and :tar2 group by SFATUID, SFATURUNBARKOD, SFATURUNAD, SFATUGR1, SFATUGR2 order by "
-        "miktar desc");
+        "select G.SFATURUNBARKOD, G.SFATURUNAD, G.SFATUGR1, G.SFATUGR2, G.MIKTAR, G.TOPLAM, P.FIRMA, P.KALAN "
+        "from (select SFATUID, SFATURUNBARKOD, SFATURUNAD, SFATUGR1, SFATUGR2, "
+        "sum(case when SFATTUTAR < 0 then SFATMIKTAR * -1 else SFATMIKTAR end) as MIKTAR, "
+        "round(sum(SFATTOPLAM), 2) as TOPLAM from SFATDETAY where SFATTAR between :tar1 and :tar2 "
+        "group by SFATUID, SFATURUNBARKOD, SFATURUNAD, SFATUGR1, SFATUGR2) G "
+        "left join (select M.SFATUID as UID, (select UFIRMA from URUNLER where UID = M.SFATUID) as FIRMA, "
+        "(select sum(STADET) from STOK where STUID = M.SFATUID) as KALAN "
+        "from (select distinct SFATUID from SFATDETAY where SFATTAR between :tar1 and :tar2) M) P "
+        "on P.UID = G.SFATUID order by G.MIKTAR desc");
 }
 
 QString discountLinesSql(bool withTill) {

@@ -21,8 +21,13 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <limits>
 
 namespace {
 
@@ -280,3 +285,125 @@ TEST(SalesReports, EveryEntryOpensItsReport) {
 }
 
 } // namespace
+
+namespace {
+
+// The statement the sales-per-product report ran before: each group's stock
+// summed by a look-up of its own.
+const char* const kProductSalesByLookUp =
+    "select SFATURUNBARKOD, SFATURUNAD, SFATUGR1, SFATUGR2, sum(case when SFATTUTAR < 0 then SFATMIKTAR * -1 "
+    "else SFATMIKTAR end) as MIKTAR, round( sum(SFATTOPLAM), 2) as TOPLAM, (select UFIRMA from URUNLER where "
+    "UID = SFATUID) as FIRMA, (Select sum(stadet) from stok where STUID=SFATUID) as KALAN from SFATDETAY where "
+    "SFATTAR between :tar1 and :tar2 group by SFATUID, SFATURUNBARKOD, SFATURUNAD, SFATUGR1, SFATUGR2 order by "
+    "miktar desc";
+
+// A report's rows as texts, amounts to the kuruş; `ordered` is false when
+// MIKTAR ever rises from one row to the next.
+QStringList productSalesRows(ib::Database& db, ib::Transaction& tr, const QString& sql, const QDate& from,
+                             const QDate& to, bool* ordered = nullptr) {
+    ib::Query q(&db, &tr);
+    q.setSQL(sql);
+    q.paramByName("tar1").setAsDate(from);
+    q.paramByName("tar2").setAsDate(to);
+    q.open();
+    QStringList out;
+    qint64 last = std::numeric_limits<qint64>::max();
+    if (ordered) *ordered = true;
+    for (; !q.eof(); q.next()) {
+        QStringList cells;
+        for (const char* f : {"SFATURUNBARKOD", "SFATURUNAD", "SFATUGR1", "SFATUGR2", "FIRMA"}) {
+            const ib::Field& v = q.fieldByName(f);
+            cells << (v.isNull() ? QStringLiteral("<null>") : v.asString());
+        }
+        const ib::Field& miktar = q.fieldByName("MIKTAR");
+        const ib::Field& toplam = q.fieldByName("TOPLAM");
+        const ib::Field& kalan = q.fieldByName("KALAN");
+        cells << (miktar.isNull() ? QStringLiteral("<null>") : QString::number(miktar.asLargeInt()))
+              << (toplam.isNull() ? QStringLiteral("<null>") : QString::number(qRound64(toplam.asFloat() * 100)))
+              << (kalan.isNull() ? QStringLiteral("<null>") : QString::number(kalan.asLargeInt()));
+        if (ordered && !miktar.isNull()) {
+            if (miktar.asLargeInt() > last) *ordered = false;
+            last = miktar.asLargeInt();
+        }
+        out << cells.join('|');
+    }
+    q.close();
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+// On a generated shop (a year of sales, the ledger of every movement) with
+// the odd rows a shop gathers: a product sold under a second name, one
+// without ledger rows, one whose ledger quantities are empty, lines of a
+// deleted product and lines without a product. The report gives the rows,
+// quantities, totals to the kuruş, suppliers and stock figures of the
+// statement it ran before, over a month, the whole year, one day and a
+// period without sales.
+TEST(SalesReports, ProductSalesMatchTheLookUpStatementOnAGeneratedShop) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/shop.fdb";
+    QProcess createdb;
+    createdb.start(QStringLiteral(KAVRUN_SOURCE_DIR "/tools/createdb"), {path, "--large=100"});
+    ASSERT_TRUE(createdb.waitForFinished(600000));
+    ASSERT_EQ(createdb.exitCode(), 0) << createdb.readAllStandardError().toStdString();
+
+    TestDb shop = TestDb::existing(path, TestDb::Embedded);
+    ib::Database db;
+    ib::Transaction tr(&db);
+    shop.connect(db, tr);
+    auto exec = [&](const QString& sql) {
+        ib::Query q(&db, &tr);
+        q.setSQL(sql);
+        q.execSQL();
+    };
+    const QDate today = QDate::currentDate();
+    const QDate monthStart = QDate(today.year(), today.month(), 1).addMonths(-1);
+    const QDate monthEnd = monthStart.addMonths(1).addDays(-1);
+    // Products sold last month, in key order, for the odd rows.
+    ib::Query sold(&db, &tr);
+    sold.setSQL("select first 5 distinct cast(SFATUID as bigint) from SFATDETAY where SFATTAR between :a and :b "
+                "and SFATUID is not null order by 1");
+    sold.paramByName("a").setAsDate(monthStart);
+    sold.paramByName("b").setAsDate(monthEnd);
+    sold.open();
+    QStringList uids;
+    for (; !sold.eof(); sold.next())
+        uids << sold.field(0).asString();
+    sold.close();
+    ASSERT_EQ(uids.size(), 5);
+    exec(QString("update SFATDETAY set SFATURUNAD = SFATURUNAD || ' YENİ' where SFATID = (select min(SFATID) "
+                 "from SFATDETAY where SFATUID = '%1' and SFATTAR between '%2' and '%3')")
+             .arg(uids[0], monthStart.toString(Qt::ISODate), monthEnd.toString(Qt::ISODate)));
+    exec(QString("delete from STOK where STUID = '%1'").arg(uids[1]));
+    exec(QString("update STOK set STADET = null where STUID = '%1'").arg(uids[2]));
+    exec(QString("delete from URUNLER where UID = %1").arg(uids[3]));
+    exec(QString("update SFATDETAY set SFATUID = null where SFATUID = '%1'").arg(uids[4]));
+    tr.commitRetaining();
+
+    const QString now = reports::sales::productSalesSql();
+    struct Period {
+        const char* name;
+        QDate from, to;
+        bool rows;
+    } periods[] = {{"last month", monthStart, monthEnd, true},
+                   {"the whole year", today.addDays(-400), today, true},
+                   {"one day", monthStart.addDays(9), monthStart.addDays(9), true},
+                   {"no sales", today.addYears(-5), today.addYears(-4), false}};
+    for (const Period& p : periods) {
+        SCOPED_TRACE(p.name);
+        bool ordered = false;
+        const QStringList rows = productSalesRows(db, tr, now, p.from, p.to, &ordered);
+        EXPECT_EQ(rows, productSalesRows(db, tr, kProductSalesByLookUp, p.from, p.to));
+        EXPECT_TRUE(ordered) << "the most sold first";
+        EXPECT_EQ(!rows.isEmpty(), p.rows);
+    }
+    // The odd rows are there: two names of one product, no stock figure for
+    // the product without ledger rows nor for the lines without a product.
+    const QStringList month = productSalesRows(db, tr, now, monthStart, monthEnd);
+    EXPECT_GE(month.filter(" YENİ|").size(), 1);
+    EXPECT_GE(month.filter(QRegularExpression("\\|<null>$")).size(), 2);
+    tr.commit();
+    db.close();
+}
