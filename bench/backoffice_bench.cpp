@@ -6,13 +6,16 @@
 #include "bench/shop.h"
 
 #include "backoffice/product_card.h"
+#include "platform/data/data_grid.h"
 #include "reports/cash_report.h"
 #include "reports/product_sales_report.h"
 #include "reports/stock_status.h"
 #include "shell/datamodule.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -220,21 +223,54 @@ void BM_StokSay(benchmark::State& state) {
     if (!best.empty()) state.counters["vs_best"] = Paired::median(pair.realTimes()) / Paired::median(best);
 }
 
-// "Son Listeyi Aç": the stock status list as shown (first rows, count, sums, values).
+namespace {
+// The time from start() to the first paint of a widget or its children.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QWidget* w) : m_widget(w) { qApp->installEventFilter(this); }
+    ~FirstPaint() override { qApp->removeEventFilter(this); }
+    void start() {
+        m_ms = -1;
+        m_timer.start();
+    }
+    double ms() const { return m_ms; }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (m_ms < 0 && e->type() == QEvent::Paint && o->isWidgetType() &&
+            (o == m_widget || m_widget->isAncestorOf(static_cast<QWidget*>(o))))
+            m_ms = double(m_timer.nsecsElapsed()) / 1e6;
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+    QElapsedTimer m_timer;
+    double m_ms = -1;
+};
+} // namespace
+
+// "Son Listeyi Aç": the stock status list as shown (first rows, count, sums,
+// values), and the time until its grid's first screenful is painted.
 void BM_StockStatusList(benchmark::State& state) {
     Shop::get();
     Form14 = new TForm14;
+    Form14->resize(1366, 700);
     Form14->show();
+    QCoreApplication::processEvents();
+    FirstPaint paint(Form14->cxGrid1);
     Paired pair;
+    std::vector<double> first;
     for (auto _ : state) {
         pairStep(pair, [&] {
+            paint.start();
             if (!Form14->sonListe()) state.SkipWithError("the list failed");
             QCoreApplication::processEvents();
         });
+        if (paint.ms() >= 0) first.push_back(paint.ms());
         pair.next(state);
     }
     delete Form14;
     pair.report(state);
+    state.counters["first_screenful_ms"] = Paired::median(first);
 }
 
 } // namespace bench

@@ -3,7 +3,10 @@
 // the price check, the main window's price box and the wholesale scan, the
 // product card, the cash and product-sales reports, "Stok Say", the stock
 // status list, the start-up) side by side with the bare SQL of the same work
-// on a second connection; plus Turkish formatting and log writes.
+// on a second connection; the time from an entry of the main window to its
+// window's first paint, for the till, the back office's main windows and
+// every report; three tills and the back office at once (per-till p50/p99);
+// plus Turkish formatting and log writes.
 //
 //   cmake -B build -DKAVRUN_BENCH=ON && ninja -C build kavrun_bench
 //   tools/firebird-server
@@ -13,10 +16,12 @@
 // KAVRUN_BENCH_QUICK=1 runs each benchmark once or twice (a smoke run).
 // The counters: real_ms and bare_ms are medians, ratio = real / bare.
 #include "bench/backoffice_bench.h"
+#include "bench/load_bench.h"
 #include "bench/lookup_bench.h"
 #include "bench/shop.h"
 #include "bench/start_bench.h"
 #include "bench/till_bench.h"
+#include "bench/window_bench.h"
 
 #include "common/trformat.h"
 #include "shell/log/program_log.h"
@@ -81,6 +86,8 @@ void registerAll() {
     paired("stock/stok_say", BM_StokSay, 3);
     paired("stock/status_list", BM_StockStatusList, 10);
     paired("start/to_login_window", BM_StartToLogin, 10);
+    registerWindowBenchmarks(iterations(3));
+    paired("load/three_tills_with_back_office", BM_ThreeTillsWithBackOffice, 3);
     benchmark::RegisterBenchmark("misc/format_money", BM_FormatMoney);
     benchmark::RegisterBenchmark("misc/log_write", BM_LogWrite);
 }
@@ -99,8 +106,15 @@ int main(int argc, char** argv) {
     const QTemporaryDir logDir(QDir::tempPath() + "/kavrun-bench-log-XXXXXX");
     programLog().setBaseDir(logDir.path());
     int rc = 0;
-    if (qEnvironmentVariable("KAVRUN_BENCH_CHILD") == QLatin1String("card")) {
+    const QString child = qEnvironmentVariable("KAVRUN_BENCH_CHILD");
+    if (child == QLatin1String("card")) {
         rc = bench::productCardChild();
+    } else if (child == QLatin1String("window")) {
+        rc = bench::windowChild(qEnvironmentVariable("KAVRUN_BENCH_WINDOW"));
+    } else if (child == QLatin1String("load-till")) {
+        rc = bench::loadTillChild();
+    } else if (child == QLatin1String("load-office")) {
+        rc = bench::loadOfficeChild();
     } else {
         registerAll();
         benchmark::Initialize(&argc, argv);

@@ -71,9 +71,17 @@ void Shop::release() {
 Shop::Shop() {
     const QString path = databasePath();
     if (path.isEmpty()) throw std::runtime_error("bench: the large shop could not be made");
-    m_env = std::make_unique<TillEnv>(TestDb::existing(path, TestDb::Server), QStringLiteral("ADMIN"));
+    // A process of the load benchmark works as its own user in a folder of its
+    // own (its settings file), beside the others on the same shop.
+    const QString user = qEnvironmentVariableIsEmpty("KAVRUN_BENCH_USER") ? QStringLiteral("ADMIN")
+                                                                         : qEnvironmentVariable("KAVRUN_BENCH_USER");
+    const bool shared = qEnvironmentVariableIntValue("KAVRUN_BENCH_SHARED") > 0;
+    m_env = std::make_unique<TillEnv>(TestDb::existing(path, TestDb::Server), user,
+                                      qEnvironmentVariable("KAVRUN_BENCH_WORK"));
     m_env->clock.set(QDateTime::currentDateTime());
     m_env->db.connect(m_bareDb, m_bareTr);
+    m_trace = std::make_unique<Trace>(*dm1->ib1);
+    if (shared) return; // the starting process has cleaned up already
     // Open sales of an earlier run are no sale of this one; the bare side's user.
     for (const char* sql : {"delete from SATISTUTAN",
                             "delete from SBASLIK where SATAK = 'A' and not exists "
@@ -92,7 +100,6 @@ Shop::Shop() {
         st.execQuery();
     }
     m_bareTr.commitRetaining();
-    m_trace = std::make_unique<Trace>(*dm1->ib1);
 }
 
 Shop::~Shop() {
