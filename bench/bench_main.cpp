@@ -86,7 +86,7 @@ void registerAll() {
     paired("stock/stok_say", BM_StokSay, 3);
     paired("stock/status_list", BM_StockStatusList, 10);
     paired("start/to_login_window", BM_StartToLogin, 10);
-    registerWindowBenchmarks(iterations(3));
+    registerWindowBenchmarks(1); // each a process that opens its window six times
     paired("load/three_tills_with_back_office", BM_ThreeTillsWithBackOffice, 3);
     benchmark::RegisterBenchmark("misc/format_money", BM_FormatMoney);
     benchmark::RegisterBenchmark("misc/log_write", BM_LogWrite);

@@ -210,8 +210,8 @@ TEST_F(SchemaTest, RowsInsertedWithoutKeyGetTheirTableGenerator) {
     // The receipt-under-way mark, the till holding a sale and the branch
     // transfer mark are keyed by the sale (SATID); the schema version by its
     // number, the extra barcodes by product and code, the day numbers by day
-    // and number.
-    ASSERT_EQ(keys.size() + 6, expectedTables().size());
+    // and number, the main barcodes by product.
+    ASSERT_EQ(keys.size() + 7, expectedTables().size());
     for (auto it = keys.begin(); it != keys.end(); ++it) {
         const QString& t = it.key();
         const QString gen = "GEN_" + t + "_ID";
