@@ -177,8 +177,14 @@ bool waitReady(QProcess& p, QString& out) {
 } // namespace
 
 void BM_ThreeTillsWithBackOffice(benchmark::State& state) {
-    Shop::get(); // made and cleaned up once, before the four processes share it
+    Shop& shop = Shop::get(); // made and cleaned up once, before the four processes share it
     const QStringList users = {QStringLiteral("KASA1"), QStringLiteral("KASA2"), QStringLiteral("AYSE")};
+    // The tills' users, made here: three processes making them at once would
+    // take the same key.
+    for (const QString& u : users)
+        if (shop.env().db.scalar(QStringLiteral("select count(*) from KUL where KULAD = :AD"), {{QStringLiteral("AD"), u}})
+                .toInt() == 0)
+            shop.env().addUser(u);
     std::vector<std::vector<double>> p50(3), p99(3), c50(3), c99(3);
     std::vector<double> officeRuns;
     for (auto _ : state) {
