@@ -205,6 +205,13 @@ TEST(DbError, EachGdsCodeHasItsText) {
          QStringLiteral("ST_EKLE: satış bulunamadı: 7")},
         {{335544569, 335544634}, "Dynamic SQL Error\nSQL error code = -104\nToken unknown", ui::kDbErrorText},
         {{335544352}, "no permission for SELECT access to TABLE T", ui::kDbErrorText},
+        // The server gone: whatever the statement was, the user reads the
+        // lost connection, never the engine's network English.
+        {{335544726}, "Error reading data from the connection.", ui::kConnectionLostText},
+        {{335544727}, "Error writing data to the connection.", ui::kConnectionLostText},
+        {{335544721, 335544727},
+         "Unable to complete network request to host \"localhost\".\nError writing data to the connection.",
+         ui::kConnectionLostText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
