@@ -23,7 +23,6 @@ namespace sales {
 namespace {
 
 using transfer::productsWithBarcode;
-using transfer::rowsOf;
 
 const QStringList& copiedProductColumns() {
     static const QStringList cols = {"UBARKOD",     "UAD",    "UBIRIM",     "USONALFIYAT", "UGRUP1",
@@ -116,10 +115,7 @@ TransferResult BranchTransfer::run(qint64 satid, const QString& note, const QStr
     try {
         log(QStringLiteral(" - Ürün kontrolleri yapılıyor."));
         // An empty shop name would match every account.
-        if (!shopName.trimmed().isEmpty())
-            suppliers = rowsOf(m_branch, m_branchTr,
-                               QStringLiteral("select CID, CFIRMAADI from CARI where CFIRMAADI like :AD escape '\\'"),
-                               {{QStringLiteral("AD"), containingPattern(shopName.trimmed())}});
+        if (!shopName.trimmed().isEmpty()) suppliers = transfer::accountsNamedLike(m_branch, m_branchTr, shopName.trimmed());
     } catch (const ib::Error& e) {
         ui::showDbError(e);
         return TransferResult::Failed;
@@ -200,7 +196,7 @@ bool BranchTransfer::connect(const QString& note) {
     try {
         m_branch.open();
     } catch (const ib::Error& e) {
-        ui::showDbError(e, QStringLiteral("ib::Error HATASI: "));
+        ui::showDbError(e);
     }
     status(QStringLiteral("Uzak lokasyona Bağlanılıyor "));
     if (!m_branch.connected()) {
@@ -249,227 +245,159 @@ double BranchTransfer::branchSalePrice(const QString& currency, double ownPrice,
 
 void BranchTransfer::removeEarlier(qint64 alid, qint64 supplierId) {
     if (!m_branchTr.inTransaction()) m_branchTr.startTransaction();
-    const QList<QVariantMap> head =
-        rowsOf(m_branch, m_branchTr, QStringLiteral("select ALFATFIRMAID from ALFATBASLIK where ALID = :ID"),
-               {{"ID", alid}});
     const QString no = QString::number(alid);
-    if (head.isEmpty()) {
+    const std::optional<QString> supplier = transfer::invoiceSupplier(m_branch, m_branchTr, alid);
+    if (!supplier) {
         log(QStringLiteral(" - Şubede önceki alış faturası %1 bulunamadı, yeni fatura yazılıyor.").arg(no));
         return;
     }
     // Only an invoice of this shop as supplier is this sale's.
-    if (text(head[0], "ALFATFIRMAID").trimmed() != QString::number(supplierId)) {
+    if (supplier->trimmed() != QString::number(supplierId)) {
         log(QStringLiteral(" - Şubedeki %1 nolu alış faturası bu satışın değil, dokunulmadı.").arg(no));
         return;
     }
-    // What the branch's own purchase screens remove with an invoice: each by
-    // the invoice's key together with the purchase kind.
-    ib::exec(m_branch, m_branchTr, QStringLiteral("delete from UFIYDEG where UFATID = :NO"), {{"NO", no}});
-    ib::exec(m_branch, m_branchTr, QStringLiteral("delete from STOK where STASID = :ID and STTIP = :TIP"),
-             {{"ID", alid}, {"TIP", QStringLiteral("alış")}});
-    ib::exec(m_branch, m_branchTr,
-             QStringLiteral("delete from CARIKART where CKASFID = :NO and CKTIP = :TIP"),
-             {{"NO", no}, {"TIP", QStringLiteral("Alış")}});
-    ib::exec(m_branch, m_branchTr, QStringLiteral("delete from ALFATDETAY where ALFBASID = :ID"),
-             {{"ID", alid}});
-    ib::exec(m_branch, m_branchTr, QStringLiteral("delete from ALFATBASLIK where ALID = :ID"),
-             {{"ID", alid}});
+    transfer::removePurchaseInvoice(m_branch, m_branchTr, alid);
     log(QStringLiteral(" - Şubedeki önceki alış faturası %1 kaldırıldı.").arg(no));
+}
+
+// The purchase header of the sale h in the branch, from supplierId.
+qint64 BranchTransfer::writeHeader(const QVariantMap& h, qint64 supplierId, const QString& supplierName,
+                                   const QDate& today) {
+    const qint64 alid = ib::genId(m_branch, m_branchTr, QStringLiteral("GEN_ALFATBASLIK_ID"));
+    QVariantMap header{{"ALID", alid},
+                       {"ALFATNO", QString::number(alid)},
+                       {"ALFATTARIHI", h.value("SATTARIHI").toDate()},
+                       {"ALFATVADETARIHI", h.value("SATVADETARIHI").toDate()},
+                       {"ALFATTIPI", text(h, "SATTIPI")},
+                       {"ALFATFIRMAID", QString::number(supplierId)},
+                       {"ALFATFIRMAADI", supplierName},
+                       {"ALFSTOKTARIHI", today}};
+    // The sale's own amounts and state, column by column.
+    static const std::pair<const char*, const char*> copied[] = {
+        {"ALFATTOPLAM", "SATTOPLAM"},       {"ALFATISKTOPLAM", "SATISKTOPLAM"},
+        {"ALFATARATOPLAM", "SATARATOPLAM"}, {"ALFATEKISKYUZDE", "SATEKISKYUZDE"},
+        {"ALFATEKISKONTO", "SATEKISKONTO"}, {"ALFATKDV1", "SATKDV1"},
+        {"ALFATKDV2", "SATKDV2"},           {"ALFATKDV3", "SATKDV3"},
+        {"ALFATKDV1MTRH", "SATKDVT1"},      {"ALFATKDV2MTRH", "SATKDVT2"},
+        {"ALFATKDV3MTRH", "SATKDVT3"},      {"ALFATOTVTOP", "SATOTVTOP"},
+        {"ALFATKDVTOP", "SATKDVTOP"},       {"ALFATGENELTOP", "SATGENELTOP"},
+        {"ALFATAK", "SATAK"},               {"ALFATKUL", "SATKUL"}};
+    for (const auto& [to, from] : copied) header.insert(QLatin1String(to), h.value(QLatin1String(from)));
+    transfer::insertPurchaseHeader(m_branch, m_branchTr, header);
+    return alid;
+}
+
+// The branch's product of a sale line: found by the barcode or created from
+// this shop's product; its values and stock state as the answers say.
+qint64 BranchTransfer::branchProduct(const QVariantMap& line, bool branchByIndex, const Answers& a,
+                                     const QDate& today) {
+    const QString barcode = text(line, "SFATURUNBARKOD");
+    // This shop's product of the line: by its id, else by the barcode.
+    std::optional<QVariantMap> own = transfer::productById(m_local, m_localTr, text(line, "SFATUID"));
+    if (!own) {
+        const QList<QVariantMap> byBarcode = productsWithBarcode(m_local, m_localTr, barcode);
+        if (!byBarcode.isEmpty()) own = byBarcode.last();
+    }
+    const QVariantMap ownProduct = own.value_or(QVariantMap());
+
+    const QList<QVariantMap> found = productsWithBarcode(m_branch, m_branchTr, barcode, branchByIndex);
+    qint64 uid = 0;
+    if (found.isEmpty()) {
+        uid = ib::genId(m_branch, m_branchTr, QStringLiteral("GEN_URUNLER_ID"));
+        QVariantMap p{{"UID", uid},
+                      {"UKOD", QString::number(uid)},
+                      {"UPARTINO", QStringLiteral("TL")},
+                      {"USONSATFIY", branchSalePrice(text(ownProduct, "UPARTINO"), amount(ownProduct, "USONSATFIY"),
+                                                     amount(line, "SFATTUTAR"))}};
+        for (const QString& c : copiedProductColumns()) p.insert(c, ownProduct.value(c));
+        if (ownProduct.isEmpty()) { // a line whose product is gone here: what the line knows
+            p.insert("UBARKOD", barcode);
+            p.insert("UAD", text(line, "SFATURUNAD"));
+            p.insert("UBIRIM", text(line, "SFATBIRIM"));
+            p.insert("UKDVMATRAH", line.value("SFATKDV"));
+            p.insert("UOTV", line.value("SFATOTV"));
+        }
+        transfer::insertProduct(m_branch, m_branchTr, p);
+    } else {
+        uid = found.last().value("UID").toLongLong();
+    }
+    if (a.updateProducts && !ownProduct.isEmpty()) {
+        QVariantMap p{{"UKOD", QString::number(uid)}, {"USONSATFIY", line.value("SFATTUTAR")}};
+        for (const QString& c : copiedProductColumns()) p.insert(c, ownProduct.value(c));
+        transfer::updateProduct(m_branch, m_branchTr, uid, p);
+    }
+    transfer::setStockState(m_branch, m_branchTr, uid, a.stockActive, today);
+    return uid;
+}
+
+// A sale line as the branch's purchase line, with its stock entry and price history.
+void BranchTransfer::writeLine(const QVariantMap& line, qint64 alid, qint64 uid, const QString& supplierName,
+                               const QDate& saleDate) {
+    const QString alfatno = QString::number(alid);
+    const QVariantMap bp = transfer::productNames(m_branch, m_branchTr, uid).value_or(QVariantMap());
+    const int quantity = line.value("SFATMIKTAR").toInt();
+    const double lineTotal = amount(line, "SFATTOPLAM");
+    QVariantMap row{{"ALFBASID", alid},
+                    {"ALFURUNKOD", bp.value("UKOD")},
+                    {"ALFURUNBARKOD", bp.value("UBARKOD")},
+                    {"ALFURUNAD", bp.value("UAD")},
+                    {"ALFATUID", QString::number(uid)},
+                    {"ALFMIKTAR", quantity},
+                    {"ALFTOPLAM", lineTotal}};
+    static const std::pair<const char*, const char*> copied[] = {
+        {"ALFBIRIM", "SFATBIRIM"},           {"ALFKDV", "SFATKDV"},           {"ALFOTV", "SFATOTV"},
+        {"ALFTUTAR", "SFATTUTAR"},           {"ALFATARATOPLAM", "SFATARATOPLAM"}, {"ALFIST1", "SFATIST1"},
+        {"ALFISK2", "SFATISK2"},             {"ALFISK3", "SFATISK3"},         {"ALFISKTOPLAM", "SFATISKTOPLAM"},
+        {"ALFATAK", "SFATAK"},               {"ALFKDVTOPLAM", "SFATKDVTOPLAM"}, {"ALFOTVTOPLAM", "SFATOTVTOPLAM"}};
+    for (const auto& [to, from] : copied) row.insert(QLatin1String(to), line.value(QLatin1String(from)));
+    transfer::insertPurchaseLine(m_branch, m_branchTr, row);
+
+    // Stock entry, of the kind the branch's own purchases write.
+    transfer::insertPurchaseStock(m_branch, m_branchTr,
+                                  {alfatno, alid, uid, text(bp, "UAD"), text(bp, "UBARKOD"), saleDate, quantity});
+    status(text(bp, "UAD") + QStringLiteral(": Stok işleniyor"));
+
+    // Price history: the unit price of the line (0 for a line of no quantity).
+    const double unit = quantity == 0 ? 0.0 : TrFormat::roundHalfEven(lineTotal / quantity, 4);
+    transfer::insertPurchasePrice(m_branch, m_branchTr, alfatno, uid, supplierName, unit, saleDate);
+    status(text(bp, "UAD") + QStringLiteral(": Fiyat Değişimi işleniyor"));
 }
 
 void BranchTransfer::write(qint64 satid, qint64 supplierId, const QString& supplierName, const Answers& a,
                            const QDate& today) {
-    const QList<QVariantMap> headers =
-        rowsOf(m_local, m_localTr, QStringLiteral("select * from SBASLIK where SATID = :ID"), {{"ID", satid}});
-    if (headers.isEmpty()) return;
-    const QVariantMap& h = headers[0];
-    const QList<QVariantMap> lines = rowsOf(
-        m_local, m_localTr, QStringLiteral("select * from SFATDETAY where SFATBASID = :ID order by SFATID"),
-        {{"ID", satid}});
+    const std::optional<QVariantMap> header = transfer::saleHeader(m_local, m_localTr, satid);
+    if (!header) return;
+    const QVariantMap& h = *header;
+    const QList<QVariantMap> lines = transfer::saleLines(m_local, m_localTr, satid);
 
     if (!m_branchTr.inTransaction()) m_branchTr.startTransaction();
     // A branch on an older schema has no extra-barcode table yet.
     const bool branchByIndex = shell::schemaVersion(&m_branch, &m_branchTr) >= 2;
-    // Purchase header.
-    const qint64 alid = ib::genId(m_branch, m_branchTr, QStringLiteral("GEN_ALFATBASLIK_ID"));
-    const QString alfatno = QString::number(alid);
-    const QString saleType = text(h, "SATTIPI");
-    const QDate saleDate = h.value("SATTARIHI").toDate();
-    const QDate dueDate = h.value("SATVADETARIHI").toDate();
-    const double total = amount(h, "SATGENELTOP");
-    ib::exec(
-        m_branch, m_branchTr,
-        QStringLiteral(
-            "insert into ALFATBASLIK (ALID, ALFATNO, ALFATTARIHI, ALFATVADETARIHI, ALFATTIPI, ALFATFIRMAID, "
-            "ALFATFIRMAADI, ALFATTOPLAM, ALFATISKTOPLAM, ALFATARATOPLAM, ALFATEKISKYUZDE, ALFATEKISKONTO, "
-            "ALFATKDV1, ALFATKDV2, ALFATKDV3, ALFATKDV1MTRH, ALFATKDV2MTRH, ALFATKDV3MTRH, ALFATOTVTOP, "
-            "ALFATKDVTOP, ALFATGENELTOP, ALFATAK, ALFATKUL, ALFSTOKTARIHI) values (:ALID, :NO, :TAR, :VADE, "
-            ":TIP, "
-            ":FID, :FAD, :TOP, :ISK, :ARA, :EKY, :EKI, :K1, :K2, :K3, :M1, :M2, :M3, :OTV, :KDV, :GENEL, "
-            ":AK, :KUL, "
-            ":STOKTAR)"),
-        {{"ALID", alid},
-         {"NO", alfatno},
-         {"TAR", saleDate},
-         {"VADE", dueDate},
-         {"TIP", saleType},
-         {"FID", QString::number(supplierId)},
-         {"FAD", supplierName},
-         {"TOP", h.value("SATTOPLAM")},
-         {"ISK", h.value("SATISKTOPLAM")},
-         {"ARA", h.value("SATARATOPLAM")},
-         {"EKY", h.value("SATEKISKYUZDE")},
-         {"EKI", h.value("SATEKISKONTO")},
-         {"K1", h.value("SATKDV1")},
-         {"K2", h.value("SATKDV2")},
-         {"K3", h.value("SATKDV3")},
-         {"M1", h.value("SATKDVT1")},
-         {"M2", h.value("SATKDVT2")},
-         {"M3", h.value("SATKDVT3")},
-         {"OTV", h.value("SATOTVTOP")},
-         {"KDV", h.value("SATKDVTOP")},
-         {"GENEL", h.value("SATGENELTOP")},
-         {"AK", h.value("SATAK")},
-         {"KUL", h.value("SATKUL")},
-         {"STOKTAR", today}});
+    const qint64 alid = writeHeader(h, supplierId, supplierName, today);
     status(QStringLiteral("Uzak Lokasyonda Alış Faturası Açıldı"));
 
+    const QDate saleDate = h.value("SATTARIHI").toDate();
     int done = 0;
     for (const QVariantMap& line : lines) {
         log(QStringLiteral(" - Ürün ler uzak lokasyona tanımlanacak."));
-        const QString barcode = text(line, "SFATURUNBARKOD");
-        // This shop's product of the line: by its id, else by the barcode.
-        QList<QVariantMap> own = rowsOf(m_local, m_localTr,
-                                        QStringLiteral("select * from URUNLER where UID = cast(:UID as bigint)"),
-                                        {{"UID", text(line, "SFATUID").isEmpty() ? QStringLiteral("-1")
-                                                                                 : text(line, "SFATUID")}});
-        if (own.isEmpty()) own = productsWithBarcode(m_local, m_localTr, barcode);
-        const QVariantMap ownProduct = own.isEmpty() ? QVariantMap() : own.last();
-
-        const QList<QVariantMap> found = productsWithBarcode(m_branch, m_branchTr, barcode, branchByIndex);
-        qint64 uid = 0;
-        if (found.isEmpty()) {
-            uid = ib::genId(m_branch, m_branchTr, QStringLiteral("GEN_URUNLER_ID"));
-            QStringList cols{"UID", "UKOD", "UPARTINO", "USONSATFIY"};
-            QVariantMap p{{"UID", uid},
-                          {"UKOD", QString::number(uid)},
-                          {"UPARTINO", QStringLiteral("TL")},
-                          {"USONSATFIY", branchSalePrice(text(ownProduct, "UPARTINO"), amount(ownProduct, "USONSATFIY"),
-                                                         amount(line, "SFATTUTAR"))}};
-            for (const QString& c : copiedProductColumns()) {
-                cols << c;
-                p.insert(c, ownProduct.value(c));
-            }
-            if (ownProduct.isEmpty()) { // a line whose product is gone here: what the line knows
-                p.insert("UBARKOD", barcode);
-                p.insert("UAD", text(line, "SFATURUNAD"));
-                p.insert("UBIRIM", text(line, "SFATBIRIM"));
-                p.insert("UKDVMATRAH", line.value("SFATKDV"));
-                p.insert("UOTV", line.value("SFATOTV"));
-            }
-            QStringList marks;
-            for (const QString& c : cols) marks << QLatin1Char(':') + c;
-            ib::exec(
-                m_branch, m_branchTr,
-                QStringLiteral("insert into URUNLER (%1) values (%2)").arg(cols.join(", "), marks.join(", ")),
-                p);
-        } else {
-            uid = found.last().value("UID").toLongLong();
-        }
-        if (a.updateProducts && !ownProduct.isEmpty()) {
-            QStringList sets{"UKOD = :UKOD", "USONSATFIY = :USONSATFIY", "UPARTINO = 'TL'"};
-            QVariantMap p{{"UID", uid}, {"UKOD", QString::number(uid)}, {"USONSATFIY", line.value("SFATTUTAR")}};
-            for (const QString& c : copiedProductColumns()) {
-                sets << c + QStringLiteral(" = :") + c;
-                p.insert(c, ownProduct.value(c));
-            }
-            ib::exec(m_branch, m_branchTr,
-                     QStringLiteral("update URUNLER set %1 where UID = :UID").arg(sets.join(", ")), p);
-        }
-        ib::exec(m_branch, m_branchTr,
-                 QStringLiteral("update URUNLER set UAKPAS = :AK, USTKGTAR = :TAR where UID = :UID"),
-                 {{"AK", a.stockActive ? QStringLiteral("A") : QStringLiteral("P")},
-                  {"TAR", today},
-                  {"UID", uid}});
-        const QList<QVariantMap> branchProduct = rowsOf(
-            m_branch, m_branchTr, QStringLiteral("select UID, UAD, UKOD, UBARKOD from URUNLER where UID = :UID"),
-            {{"UID", uid}});
-        const QVariantMap& bp = branchProduct.first();
-
-        // Purchase line.
-        const int quantity = line.value("SFATMIKTAR").toInt();
-        const double lineTotal = amount(line, "SFATTOPLAM");
-        ib::exec(
-            m_branch, m_branchTr,
-            QStringLiteral(
-                "insert into ALFATDETAY (ALFBASID, ALFURUNKOD, ALFURUNBARKOD, ALFURUNAD, ALFATUID, "
-                "ALFMIKTAR, ALFBIRIM, ALFKDV, ALFOTV, ALFTUTAR, ALFATARATOPLAM, ALFIST1, ALFISK2, ALFISK3, "
-                "ALFISKTOPLAM, ALFATAK, ALFKDVTOPLAM, ALFOTVTOPLAM, ALFTOPLAM) values (:ALID, :KOD, :BRK, "
-                ":AD, :UID, :MIK, :BIRIM, :KDV, :OTV, :TUTAR, :ARA, :I1, :I2, :I3, :ISK, :AK, :KDVT, "
-                ":OTVT, :TOP)"),
-            {{"ALID", alid},
-             {"KOD", bp.value("UKOD")},
-             {"BRK", bp.value("UBARKOD")},
-             {"AD", bp.value("UAD")},
-             {"UID", QString::number(uid)},
-             {"MIK", quantity},
-             {"BIRIM", line.value("SFATBIRIM")},
-             {"KDV", line.value("SFATKDV")},
-             {"OTV", line.value("SFATOTV")},
-             {"TUTAR", line.value("SFATTUTAR")},
-             {"ARA", line.value("SFATARATOPLAM")},
-             {"I1", line.value("SFATIST1")},
-             {"I2", line.value("SFATISK2")},
-             {"I3", line.value("SFATISK3")},
-             {"ISK", line.value("SFATISKTOPLAM")},
-             {"AK", line.value("SFATAK")},
-             {"KDVT", line.value("SFATKDVTOPLAM")},
-             {"OTVT", line.value("SFATOTVTOPLAM")},
-             {"TOP", lineTotal}});
-
-        // Stock entry, of the kind the branch's own purchases write.
-        ib::exec(m_branch, m_branchTr,
-                 QStringLiteral(
-                     "insert into STOK (STASFNO, STUID, STUAD, STISTARIH, STASID, STBARKOD, STTIP, STADET, "
-                     "STGTUR) values (:NO, :UID, :AD, :TAR, :ALID, :BRK, :TIP, :ADET, 'a')"),
-                 {{"NO", alfatno},
-                  {"UID", QString::number(uid)},
-                  {"AD", bp.value("UAD")},
-                  {"TAR", saleDate},
-                  {"ALID", alid},
-                  {"BRK", bp.value("UBARKOD")},
-                  {"TIP", QStringLiteral("alış")},
-                  {"ADET", quantity}});
-        status(text(bp, "UAD") + QStringLiteral(": Stok işleniyor"));
-
-        // Price history: the unit price of the line (0 for a line of no quantity).
-        const double unit = quantity == 0 ? 0.0 : TrFormat::roundHalfEven(lineTotal / quantity, 4);
-        ib::exec(
-            m_branch, m_branchTr,
-            QStringLiteral(
-                "insert into UFIYDEG (UFATID, UID, UFIRMA, UALFIY, UTARIH) values (:ALID, :UID, :FIRMA, "
-                ":FIY, :TAR)"),
-            {{"ALID", alfatno}, {"UID", uid}, {"FIRMA", supplierName}, {"FIY", unit}, {"TAR", saleDate}});
-        status(text(bp, "UAD") + QStringLiteral(": Fiyat Değişimi işleniyor"));
+        const qint64 uid = branchProduct(line, branchByIndex, a, today);
+        writeLine(line, alid, uid, supplierName, saleDate);
         ++done;
         status(QString::number(done) + QStringLiteral(" :adet Ürün sevk edildi.."));
     }
     log(QStringLiteral(" - Ürünler Transfer Merkezine Tanımlandı."));
 
     // The supplier's account, with the kind the branch's purchases use.
-    const QString insert = QStringLiteral(
-        "insert into CARIKART (CHMFID, CKMFAD, CKTARIH, CKTUTAR, CKODTIP, CKTIP, CKTIPDETAY, CKAK, CKASFID) "
-        "values (:CID, :AD, :TAR, :TUTAR, :ODTIP, :TIP, :DETAY, :AK, :ASFID)");
-    QVariantMap row{{"CID", supplierId},         {"AD", supplierName},  {"TAR", dueDate},
-                    {"TUTAR", total},            {"ODTIP", QStringLiteral("Borç")},
-                    {"TIP", QStringLiteral("Alış")}, {"DETAY", QVariant()}, {"AK", QVariant()},
-                    {"ASFID", alfatno}};
-    ib::exec(m_branch, m_branchTr, insert, row);
+    const QString saleType = text(h, "SATTIPI");
+    transfer::AccountRow row{supplierId,     supplierName, h.value("SATVADETARIHI").toDate(),
+                             amount(h, "SATGENELTOP"), QStringLiteral("Borç"), QVariant(), QVariant(),
+                             QString::number(alid)};
+    transfer::insertPurchaseAccountRow(m_branch, m_branchTr, row);
     if (saleType == QStringLiteral("PEŞİN") || saleType == QLatin1String("POS")) {
-        row.insert("ODTIP", QStringLiteral("Alacak"));
-        row.insert("DETAY", QStringLiteral("Peşin/Pos Tah.Verildi"));
-        row.insert("AK", QStringLiteral("a"));
-        ib::exec(m_branch, m_branchTr, insert, row);
+        row.side = QStringLiteral("Alacak");
+        row.detail = QStringLiteral("Peşin/Pos Tah.Verildi");
+        row.flag = QStringLiteral("a");
+        transfer::insertPurchaseAccountRow(m_branch, m_branchTr, row);
     }
     m_alid = alid;
 }

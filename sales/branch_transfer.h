@@ -29,6 +29,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -81,6 +82,11 @@ private:
     void disconnect();
     void removeEarlier(qint64 alid, qint64 supplierId);
     void write(qint64 satid, qint64 supplierId, const QString& supplierName, const Answers& a, const QDate& today);
+    qint64 writeHeader(const QVariantMap& saleHeader, qint64 supplierId, const QString& supplierName,
+                       const QDate& today);
+    qint64 branchProduct(const QVariantMap& line, bool branchByIndex, const Answers& a, const QDate& today);
+    void writeLine(const QVariantMap& line, qint64 alid, qint64 uid, const QString& supplierName,
+                   const QDate& saleDate);
     double branchSalePrice(const QString& currency, double ownPrice, double linePrice);
     void log(const QString& text);
     void status(const QString& text);

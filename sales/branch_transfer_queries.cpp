@@ -2,7 +2,10 @@
 
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
+#include "sales/sale_queries.h"
 #include "shell/barcode_queries.h"
+
+#include <QStringList>
 
 namespace sales::transfer {
 
@@ -55,6 +58,132 @@ QList<QVariantMap> productsWithBarcode(ib::Database& db, ib::Transaction& tr, co
                   QStringLiteral("select * from URUNLER where ") + ownsBarcode(QString()) +
                       QStringLiteral(" order by UID"),
                   params);
+}
+
+namespace {
+
+std::optional<QVariantMap> firstRow(const QList<QVariantMap>& rows) {
+    if (rows.isEmpty()) return std::nullopt;
+    return rows.first();
+}
+
+// An insert of the columns given by name into table.
+void insertColumns(ib::Database& db, ib::Transaction& tr, const QString& table, const QVariantMap& columns) {
+    QStringList cols, marks;
+    for (auto it = columns.begin(); it != columns.end(); ++it) {
+        cols << it.key();
+        marks << QLatin1Char(':') + it.key();
+    }
+    ib::exec(db, tr, QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(", "), marks.join(", ")),
+             columns);
+}
+
+} // namespace
+
+std::optional<QVariantMap> saleHeader(ib::Database& db, ib::Transaction& tr, qint64 satid) {
+    return firstRow(rowsOf(db, tr, QStringLiteral("select * from SBASLIK where SATID = :ID"), {{"ID", satid}}));
+}
+
+QList<QVariantMap> saleLines(ib::Database& db, ib::Transaction& tr, qint64 satid) {
+    return rowsOf(db, tr, QStringLiteral("select * from SFATDETAY where SFATBASID = :ID order by SFATID"),
+                  {{"ID", satid}});
+}
+
+std::optional<QVariantMap> productById(ib::Database& db, ib::Transaction& tr, const QString& uid) {
+    return firstRow(rowsOf(db, tr, QStringLiteral("select * from URUNLER where UID = cast(:UID as bigint)"),
+                           {{"UID", uid.isEmpty() ? QStringLiteral("-1") : uid}}));
+}
+
+QList<QVariantMap> accountsNamedLike(ib::Database& db, ib::Transaction& tr, const QString& text) {
+    return rowsOf(db, tr, QStringLiteral("select CID, CFIRMAADI from CARI where CFIRMAADI like :AD escape '\\'"),
+                  {{QStringLiteral("AD"), containingPattern(text)}});
+}
+
+std::optional<QString> invoiceSupplier(ib::Database& db, ib::Transaction& tr, qint64 alid) {
+    const auto head =
+        firstRow(rowsOf(db, tr, QStringLiteral("select ALFATFIRMAID from ALFATBASLIK where ALID = :ID"), {{"ID", alid}}));
+    if (!head) return std::nullopt;
+    return head->value(QStringLiteral("ALFATFIRMAID")).toString();
+}
+
+void removePurchaseInvoice(ib::Database& db, ib::Transaction& tr, qint64 alid) {
+    // Each by the invoice's key together with the purchase kind.
+    const QString no = QString::number(alid);
+    ib::exec(db, tr, QStringLiteral("delete from UFIYDEG where UFATID = :NO"), {{"NO", no}});
+    ib::exec(db, tr, QStringLiteral("delete from STOK where STASID = :ID and STTIP = :TIP"),
+             {{"ID", alid}, {"TIP", QStringLiteral("alış")}});
+    ib::exec(db, tr, QStringLiteral("delete from CARIKART where CKASFID = :NO and CKTIP = :TIP"),
+             {{"NO", no}, {"TIP", QStringLiteral("Alış")}});
+    ib::exec(db, tr, QStringLiteral("delete from ALFATDETAY where ALFBASID = :ID"), {{"ID", alid}});
+    ib::exec(db, tr, QStringLiteral("delete from ALFATBASLIK where ALID = :ID"), {{"ID", alid}});
+}
+
+void insertPurchaseHeader(ib::Database& db, ib::Transaction& tr, const QVariantMap& columns) {
+    insertColumns(db, tr, QStringLiteral("ALFATBASLIK"), columns);
+}
+
+void insertProduct(ib::Database& db, ib::Transaction& tr, const QVariantMap& columns) {
+    insertColumns(db, tr, QStringLiteral("URUNLER"), columns);
+}
+
+void updateProduct(ib::Database& db, ib::Transaction& tr, qint64 uid, const QVariantMap& columns) {
+    QStringList sets;
+    QVariantMap p = columns;
+    for (auto it = columns.begin(); it != columns.end(); ++it) sets << it.key() + QStringLiteral(" = :") + it.key();
+    sets << QStringLiteral("UPARTINO = 'TL'");
+    p.insert(QStringLiteral("UID"), uid);
+    ib::exec(db, tr, QStringLiteral("update URUNLER set %1 where UID = :UID").arg(sets.join(", ")), p);
+}
+
+void setStockState(ib::Database& db, ib::Transaction& tr, qint64 uid, bool active, const QDate& day) {
+    ib::exec(db, tr, QStringLiteral("update URUNLER set UAKPAS = :AK, USTKGTAR = :TAR where UID = :UID"),
+             {{"AK", active ? QStringLiteral("A") : QStringLiteral("P")}, {"TAR", day}, {"UID", uid}});
+}
+
+std::optional<QVariantMap> productNames(ib::Database& db, ib::Transaction& tr, qint64 uid) {
+    return firstRow(
+        rowsOf(db, tr, QStringLiteral("select UID, UAD, UKOD, UBARKOD from URUNLER where UID = :UID"), {{"UID", uid}}));
+}
+
+void insertPurchaseLine(ib::Database& db, ib::Transaction& tr, const QVariantMap& columns) {
+    insertColumns(db, tr, QStringLiteral("ALFATDETAY"), columns);
+}
+
+void insertPurchaseStock(ib::Database& db, ib::Transaction& tr, const PurchaseStock& row) {
+    ib::exec(db, tr,
+             QStringLiteral("insert into STOK (STASFNO, STUID, STUAD, STISTARIH, STASID, STBARKOD, STTIP, STADET, "
+                            "STGTUR) values (:NO, :UID, :AD, :TAR, :ALID, :BRK, :TIP, :ADET, 'a')"),
+             {{"NO", row.invoiceNo},
+              {"UID", QString::number(row.uid)},
+              {"AD", row.name},
+              {"TAR", row.day},
+              {"ALID", row.alid},
+              {"BRK", row.barcode},
+              {"TIP", QStringLiteral("alış")},
+              {"ADET", row.quantity}});
+}
+
+void insertPurchasePrice(ib::Database& db, ib::Transaction& tr, const QString& invoiceNo, qint64 uid,
+                         const QString& supplier, double unitPrice, const QDate& day) {
+    ib::exec(db, tr,
+             QStringLiteral("insert into UFIYDEG (UFATID, UID, UFIRMA, UALFIY, UTARIH) values (:ALID, :UID, :FIRMA, "
+                            ":FIY, :TAR)"),
+             {{"ALID", invoiceNo}, {"UID", uid}, {"FIRMA", supplier}, {"FIY", unitPrice}, {"TAR", day}});
+}
+
+void insertPurchaseAccountRow(ib::Database& db, ib::Transaction& tr, const AccountRow& row) {
+    ib::exec(db, tr,
+             QStringLiteral("insert into CARIKART (CHMFID, CKMFAD, CKTARIH, CKTUTAR, CKODTIP, CKTIP, CKTIPDETAY, "
+                            "CKAK, CKASFID) values (:CID, :AD, :TAR, :TUTAR, :ODTIP, :TIP, :DETAY, :AK, :ASFID)"),
+             {{"CID", row.cid},
+              {"AD", row.name},
+              {"TAR", row.day},
+              {"TUTAR", row.amount},
+              {"ODTIP", row.side},
+              {"TIP", QStringLiteral("Alış")},
+              {"DETAY", row.detail},
+              {"AK", row.flag},
+              {"ASFID", row.invoiceNo}});
 }
 
 } // namespace sales::transfer

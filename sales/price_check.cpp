@@ -4,6 +4,7 @@
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
+#include "sales/sale_queries.h"
 #include "shell/barcode_queries.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
@@ -53,8 +54,7 @@ Tfgor::Tfgor(QWidget* parent) : QWidget(parent) {
     ib1->setObjectName(QStringLiteral("ib1"));
     ibs2 = new ib::Query(dm1->ib1, dm1->ibt1, this);
     ibs2->setObjectName(QStringLiteral("ibs2"));
-    ibs2->setSQL(
-        QStringLiteral("select STUID, sum(STADET) as TOPLAM from STOK where STUID = :uid group by STUID"));
+    ibs2->setSQL(sales::productStockTotal());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -52,21 +52,6 @@ bool isEnterKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// The search words: runs of characters above the blank.
-QStringList wordsOf(const QString& text) {
-    QStringList out;
-    QString word;
-    for (QChar c : text) {
-        if (c.unicode() > u' ') {
-            word += c;
-        } else if (!word.isEmpty()) {
-            out << word;
-            word.clear();
-        }
-    }
-    if (!word.isEmpty()) out << word;
-    return out;
-}
 
 // The selection without its trailing ORDER BY.
 QString withoutOrder(const QString& sql) {
@@ -127,12 +112,7 @@ bool addSaleLine(ib::Query& product, ib::Query& header, ib::Query& lines, bool b
         if (const ib::Field* f = product.findField(QStringLiteral("UOTV"))) {
             otv = f->value();
         } else {
-            ib::Statement st(product.database(), product.transaction());
-            st.setSQL(QStringLiteral("select UOTV from URUNLER where UID = :UID"));
-            st.paramByName(QStringLiteral("UID")).setAsInteger(uid);
-            st.execQuery();
-            if (!st.eof()) otv = st.field(0);
-            st.close();
+            otv = sales::productSpecialTax(*product.database(), *product.transaction(), uid);
         }
         set("SFATOTV", otv);
         const double total = price * 1;
@@ -151,20 +131,6 @@ bool addSaleLine(ib::Query& product, ib::Query& header, ib::Query& lines, bool b
     }
 }
 
-sales::Selection sales::productsByNameWords(const QString& text) {
-    const QStringList words = wordsOf(text);
-    if (words.isEmpty()) return {};
-    QStringList conditions;
-    QVariantMap params;
-    for (int i = 0; i < words.size(); ++i) {
-        const QString name = QStringLiteral("W%1").arg(i + 1);
-        conditions << QStringLiteral("UAD containing :") + name;
-        params.insert(name, words[i]);
-    }
-    return {QStringLiteral("select * from URUNLER where ") + conditions.join(QStringLiteral(" and ")) +
-                QStringLiteral(" and USONSATFIY > 0 order by USONSATFIY desc"),
-            params};
-}
 
 void registerTillAsFinderCaller(QWidget* till, ib::Query* ib1, ib::Query* ib2, QLineEdit* Edit3) {
     QPointer<ib::Query> header(ib1), lines(ib2);

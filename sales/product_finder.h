@@ -113,12 +113,6 @@ private:
 
 extern TForm30* Form30;
 
-namespace sales {
-// The finder's name search ("Bul"): products with a sale price whose name
-// contains every word of text, dearest first. Empty sql without words.
-Selection productsByNameWords(const QString& text);
-} // namespace sales
-
 // A sale line for the product (the current row of `product`) at the end of
 // `lines`, for the sale `header` (its SATID): the "par" and "sat" pick.
 // Foreign-currency prices use the main form's rates (Label8, Label9).

@@ -5,6 +5,7 @@
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
 #include "sales/retail_till.h"
+#include "sales/sale_queries.h"
 #include "shell/datamodule.h"
 
 #include <QApplication>
@@ -393,23 +394,17 @@ void QuickButtons::load() {
         wb->setToolTip(QString());
     }
     try {
-        ib::Query q(dm1->ib1, dm1->ibt1);
-        q.setSQL(
-            QStringLiteral("select HUBUTONNO, HUAD, HURID from HIZLI where HGRAD = :grad order by HIZLIID"));
         for (int p = 1; p <= Pages; ++p) {
-            q.close();
-            q.paramByName(QStringLiteral("grad")).setAsString(PageControl1->tabText(p - 1));
-            q.open();
-            for (q.first(); !q.eof(); q.next()) {
+            const auto rows = sales::quickButtonsOfPage(*dm1->ib1, *dm1->ibt1, PageControl1->tabText(p - 1));
+            for (const sales::QuickButtonRow& row : rows) {
                 bool ok = false;
-                const int no = q.fieldByName(QStringLiteral("HUBUTONNO")).asString().trimmed().toInt(&ok);
+                const int no = row.button.trimmed().toInt(&ok);
                 if (!ok || no < 1 || no > ButtonsPerPage) continue;
                 auto* b = static_cast<WrapButton*>(button(p, no));
-                b->setCaption(q.fieldByName(QStringLiteral("HUAD")).asString());
-                b->setToolTip(q.fieldByName(QStringLiteral("HURID")).asString());
+                b->setCaption(row.name);
+                b->setToolTip(row.productId);
             }
         }
-        q.close();
     } catch (const ib::Error& e) {
         ui::showDbError(e);
     }
@@ -452,16 +447,7 @@ void QuickButtons::add() {
             l->last();
             bool ok = false;
             const qint64 uid = id.toLongLong(&ok);
-            int found = 0;
-            if (ok) {
-                ib::Query q(dm1->ib1, dm1->ibt1);
-                q.setSQL(QStringLiteral("select count(*) as N from URUNLER where UID = :uid"));
-                q.paramByName(QStringLiteral("uid")).setAsInteger(uid);
-                q.open();
-                found = q.fieldByName(QStringLiteral("N")).asInteger();
-                q.close();
-            }
-            if (found == 1 && m_link.addProduct) m_link.addProduct(uid);
+            if (ok && sales::productExists(*dm1->ib1, *dm1->ibt1, uid) && m_link.addProduct) m_link.addProduct(uid);
             QCoreApplication::processEvents();
         } catch (const ib::Error& e) {
             ui::showDbError(e);
@@ -483,10 +469,8 @@ QuickButtons* quickButtonsOf(TForm12* till) {
     link.lines = till->ib2;
     link.saleAreaEnabled = [till] { return till->satisAlaniAcik(); };
     link.addProduct = [till](qint64 uid) {
-        ib::Query q(dm1->ib1, dm1->ibt1);
-        q.setSQL(QStringLiteral("select * from URUNLER where UID = :uid"));
-        q.paramByName(QStringLiteral("uid")).setAsInteger(uid);
-        q.open();
+        ib::Query& q = *till->ib22; // the till's scratch dataset
+        sales::openSelection(q, sales::productById(uid));
         if (q.recordCount() == 1) till->urunSatiriEkle(q, till->cb1 && till->cb1->isChecked(), false);
         q.close();
     };

@@ -61,11 +61,6 @@ namespace {
 const QString kBaslik = QStringLiteral("Kavrun");
 const QString kTanimsiz = sales::unknownProductName();
 const QString kVarsayilanSes = QStringLiteral("C:\\windows\\media\\tada.wav");
-// The lines of the shown sale and their total: prepared once, run on every reload and line change.
-const QString kBaslik1 = QStringLiteral("select * from SBASLIK where SATID = :ID");
-const QString kSatirlar = QStringLiteral("select * from SFATDETAY where SFATBASID = :ID order by SFATID");
-const QString kSatirToplami =
-    QStringLiteral("Select coalesce(sum(SFATTOPLAM),0) as toplam from sfatdetay where SFATBASID = :ID");
 
 QColor renk(quint32 bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
 
@@ -193,17 +188,16 @@ void TForm12::buildDataSets() {
     sales::bindSaleHeader(*ib1);
     ib2 = sorgu("ib2");
     sales::bindSaleLines(*ib2, true);
-    ib2->setRefreshSQL(QStringLiteral("select * from SFATDETAY where SFATID = :SFATID"));
-    ib2->setSQL(kSatirlar);
+    ib2->setRefreshSQL(sales::saleLineRefresh());
+    // The lines of the shown sale: prepared once, run on every reload.
+    ib2->setSQL(sales::saleLines(0).sql);
     ib4 = sorgu("ib4");
     ibc = sorgu("ibc");
     ibh = sorgu("ibh");
     ibgun = sorgu("ibgun");
-    ibgun->setSQL(QStringLiteral("select count(*) as GUN from SBASLIK where SATTARIHI = :BUGUN"));
+    ibgun->setSQL(sales::dayHeaderCount());
     ib22 = sorgu("ib22");
     ibsorgu = sorgu("ibsorgu");
-    ibToplam = sorgu("ibToplam");
-    ibToplam->setSQL(kSatirToplami);
     IBSQL1 = new ib::Statement(dm1->ib1, dm1->ibt1);
     connect(this, &QObject::destroyed, [s = IBSQL1] { delete s; });
 }
@@ -609,8 +603,7 @@ void TForm12::FormCreate() {
         mc1->setDate(os::clock().today());
     }
     try {
-        listeAc(QStringLiteral("SATAK = 'A' and SATTARIHI = :TARIH"),
-                [this](ib::Query& q) { q.paramByName("TARIH").setAsDate(mc1->date()); });
+        listeAc(sales::saleHeadersOfDay(mc1->date(), true, listeKullanicisi()));
     } catch (const ib::Error& e) {
         ui::showDbError(e);
     }
@@ -647,10 +640,7 @@ void TForm12::yetkileriUygula() {
     if (!rights || !rights->active() || rights->isEmpty()) {
         rights = ib22;
         try {
-            ib22->close();
-            ib22->setSQL(QStringLiteral("select * from KUL where KULAD = :KULAD"));
-            ib22->paramByName("KULAD").setAsString(kullanici());
-            ib22->open();
+            sales::openSelection(*ib22, sales::userRights(kullanici()));
         } catch (const ib::Error&) {
             ib22->close();
         }
@@ -676,16 +666,11 @@ void TForm12::pareKendeHesabiniBul() {
     Edit2->clear();
     Edit7->clear();
     try {
-        ibc->close();
-        ibc->setSQL(QStringLiteral("select CID, CFIRMAADI, CISKONTO from CARI where CFIRMAADI = :AD"));
-        ibc->paramByName("AD").setAsString(QStringLiteral("PAREKENDE"));
-        ibc->open();
-        if (!ibc->isEmpty()) {
-            Edit1->setText(ibc->fieldByName("CID").asString());
-            Edit2->setText(ibc->fieldByName("CFIRMAADI").asString());
-            Edit7->setText(ibc->fieldByName("CISKONTO").asString());
+        if (const auto acc = sales::retailAccount(*dm1->ib1, *dm1->ibt1)) {
+            Edit1->setText(acc->cid);
+            Edit2->setText(acc->name);
+            Edit7->setText(acc->discount);
         }
-        ibc->close();
     } catch (const ib::Error& e) {
         ui::showDbError(e);
     }
@@ -792,15 +777,14 @@ void TForm12::yeniSatis() {
         // One till per sale: another till of the same user keeps its own empty sale.
         const qint64 reused =
             sales::takeReusableSale(ib1->database(), ib1->transaction(), kullanici(), today, retail);
-        basliklariAc(kBaslik1);
-        ib1->paramByName("ID").setAsInteger(reused > 0 ? reused : -1);
-        ib1->open();
+        basliklariAc(sales::saleHeader(reused > 0 ? reused : -1));
         if (!ib1->isEmpty()) ib1->last();
         Panel7->setEnabled(true);
         if (ib1->isEmpty()) {
             ib::writeRecord(*ib1, ib::RecordWrite::Append, [&](ib::Query&) {
                 // The day's number, claimed under a key: unique across the shop's tills.
-                const int gun = sales::claimDayNumber(today, ib1->fieldByName("SATID").asLargeInt());
+                const int gun = sales::claimDayNumber(*ib1->database(), *ib1->transaction(), today,
+                                                      ib1->fieldByName("SATID").asLargeInt());
                 ib1->fieldByName("SATFATNO").setAsString(ib1->fieldByName("SATID").asString());
                 ib1->fieldByName("SATTARIHI").setAsDate(today);
                 ib1->fieldByName("SATVADETARIHI").setAsDate(today);
@@ -828,20 +812,21 @@ void TForm12::yeniSatis() {
     barkodKutusunaOdaklan();
 }
 
-void TForm12::basliklariAc(const QString& sql) {
+void TForm12::basliklariAc(const sales::Selection& selection) {
     // The same text stays prepared (each new sale opens the header by its key).
-    if (ib1->sql() != sql) ib1->setSQL(sql);
+    sales::openSelection(*ib1, selection);
 }
 
-void TForm12::listeAc(const QString& condition, const std::function<void(ib::Query&)>& bind) {
-    const bool admin = adminMi();
+std::optional<QString> TForm12::listeKullanicisi() const {
+    // ADMIN sees every user's sales.
+    if (adminMi()) return std::nullopt;
+    return kullanici();
+}
+
+void TForm12::listeAc(const sales::Selection& selection) {
     ib1->cancel();
     ib1->close();
-    basliklariAc(QStringLiteral("select * from SBASLIK where ") + condition +
-                 (admin ? QString() : QStringLiteral(" and SATKUL = :KUL")) + QStringLiteral(" order by SATID"));
-    bind(*ib1);
-    if (!admin) ib1->paramByName("KUL").setAsString(kullanici());
-    ib1->open();
+    basliklariAc(selection);
 }
 
 void TForm12::listeBugun() {
@@ -854,8 +839,7 @@ void TForm12::listeBugun() {
 
 void TForm12::listeBekleyen() {
     try {
-        listeAc(QStringLiteral("SATAK = 'A' and SATTARIHI = :TARIH"),
-                [this](ib::Query& q) { q.paramByName("TARIH").setAsDate(mc1->date()); });
+        listeAc(sales::saleHeadersOfDay(mc1->date(), true, listeKullanicisi()));
     } catch (const ib::Error& e) {
         ui::showDbError(e);
     }
@@ -863,7 +847,7 @@ void TForm12::listeBekleyen() {
 
 void TForm12::listeTarih(const QDate& date) {
     try {
-        listeAc(QStringLiteral("SATTARIHI = :TARIH"), [date](ib::Query& q) { q.paramByName("TARIH").setAsDate(date); });
+        listeAc(sales::saleHeadersOfDay(date, false, listeKullanicisi()));
     } catch (const ib::Error& e) {
         ui::showDbError(e);
     }
@@ -871,7 +855,7 @@ void TForm12::listeTarih(const QDate& date) {
 
 void TForm12::listeSatisNo(const QString& number) {
     try {
-        listeAc(QStringLiteral("SATFATNO = :NO"), [number](ib::Query& q) { q.paramByName("NO").setAsString(number); });
+        listeAc(sales::saleHeadersNumbered(number, listeKullanicisi()));
     } catch (const ib::Error& e) {
         ui::showDbError(e);
     }
@@ -883,9 +867,7 @@ void TForm12::satisYukle(qint64 satId) {
     try {
         ib1->cancel();
         ib1->close();
-        basliklariAc(kBaslik1);
-        ib1->paramByName("ID").setAsInteger(satId);
-        ib1->open();
+        basliklariAc(sales::saleHeader(satId));
     } catch (const ib::Error& e) {
         ui::showDbError(e);
     }
@@ -941,9 +923,7 @@ void TForm12::satirlariYukle() {
             ib2->close();
         }
         Panel7->setEnabled(true);
-        if (ib2->sql() != kSatirlar) ib2->setSQL(kSatirlar);
-        ib2->paramByName("ID").setAsInteger(ib1->fieldByName("SATID").asLargeInt());
-        ib2->open();
+        sales::openSelection(*ib2, sales::saleLines(ib1->fieldByName("SATID").asLargeInt()));
     } catch (const ib::Error& e) {
         ib2->close();
         ui::showDbError(e);
@@ -1066,13 +1046,10 @@ void TForm12::barkodAra(const QString& code) {
 }
 
 void TForm12::tanimsizUrunEkle(const QString& code) {
-    const qint64 uid = sales::insertUnknownProduct(code, os::clock().today());
+    const qint64 uid = sales::insertUnknownProduct(*dm1->ib1, *dm1->ibt1, code, os::clock().today());
     dm1->commit();
 
-    ib4->close();
-    ib4->setSQL(QStringLiteral("select * from URUNLER where UID = :UID"));
-    ib4->paramByName("UID").setAsInteger(uid);
-    ib4->open();
+    sales::openSelection(*ib4, sales::productById(uid));
     if (ib4->isEmpty()) return;
     uyariSesiCal();
     ib::writeRecord(*ib2, ib::RecordWrite::Append, [&](ib::Query&) {
@@ -1126,13 +1103,8 @@ bool TForm12::urunSatiriEkle(ib::Query& q, bool merge, bool anaTutar) {
     bool merged = false;
     if (ib2->state() != ib::DataSetState::Browse) ib2->post();
     if (merge) {
-        ib22->close();
-        ib22->setSQL(QStringLiteral("select count(*) as ADET from SFATDETAY where SFATBASID = :ID and SFATUID = :UID"));
-        ib22->paramByName("ID").setAsInteger(ib1->fieldByName("SATID").asLargeInt());
-        ib22->paramByName("UID").setAsString(uid);
-        ib22->open();
-        const int count = ib22->fieldByName("ADET").asInteger();
-        ib22->close();
+        const int count =
+            sales::productLineCount(*ib1->database(), *ib1->transaction(), ib1->fieldByName("SATID").asLargeInt(), uid);
         if (count > 0 && ib2->locate(QStringLiteral("SFATUID"), {uid})) {
             ib2->edit();
             adet = ib2->fieldByName("SFATMIKTAR").asLargeInt() + 1;
@@ -1196,16 +1168,10 @@ void TForm12::adAra(const QString& text) {
 bool TForm12::adlaTekFiyatsizUrunEkle(const QString& text) {
     // No product with a price has the name: the only product without one
     // that has it is sold as it is (the finder lists priced products only).
-    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QStringList conds;
-    for (int i = 0; i < words.size(); ++i)
-        conds << QStringLiteral("UAD containing :W%1").arg(i);
-    ib::Query q(dm1->ib1, dm1->ibt1);
-    q.setSQL(QStringLiteral("select * from URUNLER where ") + conds.join(QStringLiteral(" and ")));
-    for (int i = 0; i < words.size(); ++i)
-        q.paramByName(QStringLiteral("W%1").arg(i)).setAsString(words[i]);
-    q.open();
-    return q.recordCount() == 1 && urunSatiriEkle(q, false);
+    sales::openSelection(*ib22, sales::productsWithNameWords(text.split(QLatin1Char(' '), Qt::SkipEmptyParts)));
+    const bool one = ib22->recordCount() == 1 && urunSatiriEkle(*ib22, false);
+    ib22->close();
+    return one;
 }
 
 void TForm12::satirToplaminiHesapla(ib::Query& line) {
@@ -1322,11 +1288,8 @@ void TForm12::ib2AfterDelete() {
 
 void TForm12::dip_toplam_hesapla() {
     if (!ib1->active() || ib1->isEmpty()) return;
-    ibToplam->close();
-    ibToplam->paramByName("ID").setAsInteger(ib1->fieldByName("SATID").asLargeInt());
-    ibToplam->open();
-    const double satirlar = TrFormat::roundHalfAwayFromZero(ibToplam->fieldByName("TOPLAM").asFloat(), 4);
-    ibToplam->close();
+    const double satirlar = TrFormat::roundHalfAwayFromZero(
+        sales::linesTotal(*ib1->database(), *ib1->transaction(), ib1->fieldByName("SATID").asLargeInt()), 4);
     const double toplam = odenecekTutar(satirlar);
     ib::writeRecord(*ib1, ib::RecordWrite::Edit, [toplam](ib::Query& h) {
         h.fieldByName("SATGENELTOP").setAsFloat(toplam);
@@ -1350,7 +1313,8 @@ void TForm12::basligiSifirla() {
                           "SATGENELTOP", "SATVERILEN", "SATPARAUSTU"})
         ib1->fieldByName(QString::fromLatin1(f)).setAsFloat(0);
     // An emptied sale keeps no return offset: the return it named is free again (same commit).
-    sales::iadeDusBirak(ib1->fieldByName("SATFATNO").asString(), ib1->fieldByName("SATALAN1").asString());
+    sales::iadeDusBirak(*ib1->database(), *ib1->transaction(), ib1->fieldByName("SATFATNO").asString(),
+                        ib1->fieldByName("SATALAN1").asString());
     ib1->fieldByName("SATALAN1").clear(); // no note is null, never ''
     ib1->post();
 }

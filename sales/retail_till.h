@@ -46,6 +46,7 @@
 #pragma once
 
 #include "fiscal/inpos_records.h"
+#include "sales/sale_queries.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -268,8 +269,9 @@ private:
     void ayarlariOku();
     void yetkileriUygula();
     void pareKendeHesabiniBul();
-    void listeAc(const QString& condition, const std::function<void(ib::Query&)>& bind);
-    void basliklariAc(const QString& sql); // ib1 (closed) on that text
+    void listeAc(const sales::Selection& selection);
+    void basliklariAc(const sales::Selection& selection); // ib1 opened on that selection
+    std::optional<QString> listeKullanicisi() const; // whose sales the lists show (none: every user's)
 
     QString kullanici() const;
     bool adminMi() const;
@@ -302,7 +304,6 @@ private:
     int m_quiet = 0;           // >0: header scrolls do not reload the lines
     bool m_acilisKaydirmasi = false; // the scroll that ends an opening of ib1
     bool m_satirYenileniyor = false; // the lines are closed to be opened again at once
-    ib::Query* ibToplam = nullptr;   // the lines' total (dip_toplam_hesapla)
     qint64 m_lastSoundMs = -1; // price-0 line sound, at most once a second
     TLog* FLog = nullptr;
     qint64 m_yenidenAcilacak = 0; // the sale shown when the connection went

@@ -9,6 +9,7 @@
 #include "sales/sale_queries.h"
 #include "sales/slips.h"
 #include "sales/till_dialogs.h"
+#include "shell/mainform.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -40,6 +41,15 @@ sales::TillBinding sales::tillBinding(TForm12* till) {
     b.header = till->ib1;
     b.lines = till->ib2;
     b.owner = till;
+    b.settings = [] {
+        sales::TillSettings s;
+        if (!Form3) return s;
+        s.user = Form3->KULLANICI;
+        s.slipAlways = Form3->FIS_DETAY_ONAY == QLatin1String("EVET");
+        s.slipTitle = Form3->FIS_BASLIGI;
+        s.receiptPrinter = Form3->POS_YAZICI;
+        return s;
+    };
     b.saleAreaEnabled = [t] { return t && t->satisAlaniAcik(); };
     b.setSaleAreaEnabled = [t](bool on) {
         if (t) t->Panel7->setEnabled(on);

@@ -7,10 +7,10 @@
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "sales/receipt_lines.h"
+#include "sales/sale_completion_queries.h"
 #include "sales/slips.h"
 #include "sales/till_returns.h"
 #include "shell/datamodule.h"
-#include "shell/mainform.h"
 #include "shell/shutdown_signals.h"
 
 #include <QCoreApplication>
@@ -114,14 +114,6 @@ QHash<const ib::Database*, qint64>& heldSales() {
     return held;
 }
 
-// The statements of these functions and of connectionStatement's other
-// callers, prepared once per connection.
-using StatementKey = std::pair<const ib::Database*, QString>;
-std::map<StatementKey, std::unique_ptr<ib::Statement>>& connectionStatements() {
-    static std::map<StatementKey, std::unique_ptr<ib::Statement>> statements;
-    return statements;
-}
-
 void watchConnection(ib::Database* db) {
     static QSet<const ib::Database*> watched;
     if (watched.contains(db)) return;
@@ -131,9 +123,6 @@ void watchConnection(ib::Database* db) {
     QObject::connect(db, &ib::Database::afterConnect, forget);
     QObject::connect(db, &QObject::destroyed, [db] {
         heldSales().remove(db);
-        auto& statements = connectionStatements();
-        for (auto it = statements.begin(); it != statements.end();)
-            it = it->first.first == db ? statements.erase(it) : std::next(it);
         watched.remove(db);
     });
 }
@@ -145,27 +134,11 @@ void noteHeld(ib::Database* db, qint64 satId) {
 
 } // namespace
 
-ib::Statement& sales::connectionStatement(ib::Database* db, ib::Transaction* tr, const QString& sql) {
-    watchConnection(db);
-    std::unique_ptr<ib::Statement>& st = connectionStatements()[{db, sql}];
-    if (!st) {
-        st = std::make_unique<ib::Statement>(db, tr);
-        st->setSQL(sql);
-    } else {
-        st->setTransaction(tr);
-    }
-    return *st;
-}
-
 bool sales::takeSale(ib::Database* db, ib::Transaction* tr, qint64 satId) {
     // Whatever the answer, the connection's other holds are gone (or, on an
     // error, not known): only a hold just taken is remembered.
     noteHeld(db, 0);
-    ib::Statement& st = connectionStatement(db, tr, QStringLiteral("execute procedure SATIS_TUT(:SID)"));
-    st.paramByName(QStringLiteral("SID")).setAsInteger(satId);
-    st.execQuery();
-    const bool taken = st.fieldCount() > 0 && st.field(0).toInt() == 1;
-    st.close();
+    const bool taken = sales::completion::holdSale(*db, *tr, satId);
     if (taken) noteHeld(db, satId);
     return taken;
 }
@@ -182,27 +155,12 @@ bool sales::takeSale(ib::Query& header) {
 
 void sales::releaseSales(ib::Database* db, ib::Transaction* tr) {
     heldSales().remove(db);
-    ib::Statement& st = connectionStatement(db, tr, QStringLiteral("execute procedure SATIS_BIRAK"));
-    st.execQuery();
-    st.close();
+    sales::completion::releaseHeldSales(*db, *tr);
 }
 
 qint64 sales::takeReusableSale(ib::Database* db, ib::Transaction* tr, const QString& user, const QDate& day,
                                const QString& firma) {
-    ib::Statement& q = connectionStatement(
-        db, tr,
-        QStringLiteral("select SATID from SBASLIK where SATAK = 'A' and SATTARIHI = :BUGUN and "
-                       "SATKUL = :KUL and SATGENELTOP = 0") +
-            (firma.isEmpty() ? QString() : QStringLiteral(" and SATFIRMAID = :FIRMA")) +
-            QStringLiteral(" order by SATID desc"));
-    q.paramByName(QStringLiteral("BUGUN")).setAsDate(day);
-    q.paramByName(QStringLiteral("KUL")).setAsString(user);
-    if (!firma.isEmpty()) q.paramByName(QStringLiteral("FIRMA")).setAsString(firma);
-    q.execQuery();
-    QList<qint64> ids;
-    for (; !q.eof(); q.next())
-        ids << q.fieldByName(QStringLiteral("SATID")).toLongLong();
-    q.close();
+    const QList<qint64> ids = sales::completion::emptyOpenSales(*db, *tr, user, day, firma);
     // Another till of the same user may be on one of them: the latest one this till can take.
     for (qint64 id : ids)
         if (takeSale(db, tr, id)) return id;
@@ -249,12 +207,7 @@ bool SaleCompletion::prepareKey() {
 
 double SaleCompletion::subtotal() {
     ib::Query& h = *m_link.header;
-    ib::Statement& st = statement(QStringLiteral("execute procedure ARA_TOPLAM_HESAPLA(:stid);"));
-    st.paramByName(QStringLiteral("stid")).setAsInteger(h.fieldByName(QStringLiteral("SATID")).asLargeInt());
-    st.execQuery();
-    const double s = st.fieldCount() > 0 ? st.field(0).toDouble() : 0.0;
-    st.close();
-    return s;
+    return sales::completion::subtotal(*h.database(), *h.transaction(), h.fieldByName(QStringLiteral("SATID")).asLargeInt());
 }
 
 double SaleCompletion::amountDue() {
@@ -454,23 +407,6 @@ SaleCompletion::Result SaleCompletion::satis() {
 
 // ---------------------------------------------------------------- the completion
 
-ib::Statement& SaleCompletion::statement(const QString& sql) {
-    ib::Query& h = *m_link.header;
-    std::unique_ptr<ib::Statement>& st = m_statements[sql];
-    if (!st) {
-        st = std::make_unique<ib::Statement>(h.database(), h.transaction());
-        st->setSQL(sql);
-    }
-    return *st;
-}
-
-void SaleCompletion::execProcedure(const QString& sql, const QVariant& stid) {
-    ib::Statement& st = statement(sql);
-    st.paramByName(QStringLiteral("stid")).setValue(stid);
-    st.execQuery();
-    st.close();
-}
-
 void SaleCompletion::storeTotals(double s, const QDate& today) {
     ib::Query& h = *m_link.header;
     h.edit();
@@ -577,70 +513,45 @@ void commitOn(ib::Query& h) {
     h.transaction()->commitRetaining();
 }
 
-// Text as Param::setAsString binds it: never null.
-QVariant nonNull(const QString& s) {
-    return s.isNull() ? QString(QLatin1String("")) : s;
-}
-
 } // namespace
 
-void SaleCompletion::run(const QString& sql, const QVariantMap& params) {
-    ib::Statement& st = statement(sql);
-    ib::bindAll(st, params);
-    st.execQuery();
-    st.close();
-}
-
 bool SaleCompletion::readMark(qint64 satId, Mark& mark) {
-    ib::Statement& q = statement(QStringLiteral("select CIHAZ, TIPI, TOPLAM, NAKIT, KART, FISNO, ZNO, EKUNO, "
-                                                "FISZAMAN, FATTIPI, MUKELLEF, VERGINO, FATURANO "
-                                                "from SFISISARET where SATID = :ID"));
-    q.paramByName(QStringLiteral("ID")).setAsInteger(satId);
-    q.execQuery();
-    const bool found = !q.eof();
-    if (found) {
-        mark.device = q.fieldByName(QStringLiteral("CIHAZ")).toString();
-        mark.sent.Total = quint64(q.fieldByName(QStringLiteral("TOPLAM")).toLongLong());
-        mark.sent.Cash = quint64(q.fieldByName(QStringLiteral("NAKIT")).toLongLong());
-        mark.sent.Credit = quint64(q.fieldByName(QStringLiteral("KART")).toLongLong());
-        mark.sent.ReceiptNo = quint32(q.fieldByName(QStringLiteral("FISNO")).toLongLong());
-        mark.sent.ZNo = quint32(q.fieldByName(QStringLiteral("ZNO")).toLongLong());
-        mark.sent.Eku = quint32(q.fieldByName(QStringLiteral("EKUNO")).toLongLong());
-        const QVariant t = q.fieldByName(QStringLiteral("FISZAMAN"));
-        if (!t.isNull()) mark.receiptTime = t.toDateTime();
-        mark.sent.Invoice = q.fieldByName(QStringLiteral("TIPI")).toString() == QLatin1String("FATURA");
-        if (mark.sent.Invoice) {
-            InvoiceFields f;
-            f.fattipi = q.fieldByName(QStringLiteral("FATTIPI")).toString();
-            f.mukellefturu = q.fieldByName(QStringLiteral("MUKELLEF")).toString();
-            f.vergi_no = q.fieldByName(QStringLiteral("VERGINO")).toString();
-            f.seri_no = q.fieldByName(QStringLiteral("FATURANO")).toString();
-            mark.sent.InvoiceData = invoiceDataOf(f); // an empty number: not known (an older mark)
-        }
+    ib::Query& h = *m_link.header;
+    const std::optional<sales::completion::MarkRow> row =
+        sales::completion::readMark(*h.database(), *h.transaction(), satId);
+    if (!row) return false;
+    mark.device = row->device;
+    mark.sent.Total = quint64(row->total);
+    mark.sent.Cash = quint64(row->cash);
+    mark.sent.Credit = quint64(row->card);
+    mark.sent.ReceiptNo = quint32(row->receiptNo);
+    mark.sent.ZNo = quint32(row->zNo);
+    mark.sent.Eku = quint32(row->eku);
+    mark.receiptTime = row->receiptTime;
+    mark.sent.Invoice = row->type == QLatin1String("FATURA");
+    if (mark.sent.Invoice) {
+        InvoiceFields f;
+        f.fattipi = row->invoiceType;
+        f.mukellefturu = row->taxpayer;
+        f.vergi_no = row->taxNo;
+        f.seri_no = row->invoiceNo;
+        mark.sent.InvoiceData = invoiceDataOf(f); // an empty number: not known (an older mark)
     }
-    q.close();
-    return found;
+    return true;
 }
 
 void SaleCompletion::deleteMark(qint64 satId) {
     ib::Query& h = *m_link.header;
-    run(QStringLiteral("delete from SFISISARET where SATID = :ID"), {{QStringLiteral("ID"), satId}});
+    sales::completion::deleteMark(*h.database(), *h.transaction(), satId);
     commitOn(h);
 }
 
 void SaleCompletion::syncFiscalData(qint64 satId) {
     ib::Query& h = *m_link.header;
-    static const char* const columns[] = {"SATFISEKUNO", "SATFISZNO",    "SATFISNO",    "SATFISZAMAN",
-                                          "SATFISKDV",   "SATFISTOPLAM", "SATFISNAKIT", "SATFISKKART"};
-    ib::Query q(h.database(), h.transaction());
-    q.setSQL(QStringLiteral("select SATFISEKUNO, SATFISZNO, SATFISNO, SATFISZAMAN, SATFISKDV, SATFISTOPLAM, "
-                            "SATFISNAKIT, SATFISKKART from SBASLIK where SATID = :ID"));
-    q.paramByName(QStringLiteral("ID")).setAsInteger(satId);
-    q.open();
-    if (q.isEmpty() || text(h, "SATFISNO") == q.fieldByName(QStringLiteral("SATFISNO")).asString()) return;
+    const std::optional<QVariantMap> stored = sales::completion::storedFiscalData(*h.database(), *h.transaction(), satId);
+    if (!stored || text(h, "SATFISNO") == stored->value(QStringLiteral("SATFISNO")).toString()) return;
     h.edit();
-    for (const char* c : columns)
-        h.fieldByName(QLatin1String(c)).setValue(q.fieldByName(QLatin1String(c)).value());
+    for (const QString& c : sales::completion::fiscalColumns()) h.fieldByName(c).setValue(stored->value(c));
     h.post();
 }
 
@@ -700,13 +611,9 @@ SaleCompletion::Pending SaleCompletion::resolvePending(Result& stop) {
             stop = Result::Held;
             return Pending::Stop;
         }
-        ib::Statement& q = statement(QStringLiteral("select SATFISNO, SATAK from SBASLIK where SATID = :ID"));
-        q.paramByName(QStringLiteral("ID")).setAsInteger(id);
-        q.execQuery();
-        const bool found = !q.eof();
-        const QString satak = found ? q.fieldByName(QStringLiteral("SATAK")).toString() : QString();
-        fisNo = found ? q.fieldByName(QStringLiteral("SATFISNO")).toString().trimmed() : QString();
-        q.close();
+        const auto stored = sales::completion::storedState(*h.database(), *h.transaction(), id);
+        const QString satak = stored ? stored->satak : QString();
+        fisNo = stored ? stored->fisNo : QString();
         if (satak == QLatin1String("K")) {
             stop = Result::Refused; // closed meanwhile (by another run)
             return Pending::Stop;
@@ -783,21 +690,17 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
         // device booked its payments but the end was not answered.
         const bool invoice = receipt.SaleType == TInposSaleType::SaleWithInvoiceType;
         const InvoiceFields f = invoice ? invoiceFields() : InvoiceFields{};
-        const auto orNull = [invoice](const QString& v) { return invoice ? nonNull(v) : QVariant(); };
-        run(QStringLiteral("insert into SFISISARET (SATID, CIHAZ, TIPI, TOPLAM, NAKIT, KART, ZAMAN, FATTIPI, "
-                           "MUKELLEF, VERGINO, FATURANO) values (:ID, :CIHAZ, :TIPI, :TOPLAM, :NAKIT, :KART, "
-                           ":ZAMAN, :FATTIPI, :MUKELLEF, :VERGINO, :FATURANO)"),
-            {{QStringLiteral("ID"), id},
-             {QStringLiteral("CIHAZ"), nonNull(device()->SerialNo())},
-             {QStringLiteral("TIPI"), nonNull(text(h, "SATTIPI"))},
-             {QStringLiteral("TOPLAM"), qint64(sent.Total)},
-             {QStringLiteral("NAKIT"), qint64(sent.Cash)},
-             {QStringLiteral("KART"), qint64(sent.Credit)},
-             {QStringLiteral("ZAMAN"), os::clock().now()},
-             {QStringLiteral("FATTIPI"), orNull(f.fattipi)},
-             {QStringLiteral("MUKELLEF"), orNull(f.mukellefturu)},
-             {QStringLiteral("VERGINO"), orNull(f.vergi_no.trimmed())},
-             {QStringLiteral("FATURANO"), orNull(f.seri_no)}});
+        sales::completion::MarkRow mark;
+        mark.device = device()->SerialNo();
+        mark.type = text(h, "SATTIPI");
+        mark.total = qint64(sent.Total);
+        mark.cash = qint64(sent.Cash);
+        mark.card = qint64(sent.Credit);
+        mark.invoiceType = f.fattipi;
+        mark.taxpayer = f.mukellefturu;
+        mark.taxNo = f.vergi_no;
+        mark.invoiceNo = f.seri_no;
+        sales::completion::insertMark(*h.database(), *h.transaction(), id, mark, os::clock().now(), invoice);
         commitOn(h);
     } catch (const ib::Error& e) {
         ui::showDbErrorIn(kTitle, e);
@@ -808,14 +711,8 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
     // The number goes into the mark before any item or payment reaches the device.
     device()->setReceiptNumberedHandler([this, &h, id](const TInposGMPReceiptData& d) {
         try {
-            run(QStringLiteral("update SFISISARET set FISNO = :NO, ZNO = :Z, EKUNO = :EKU, FISZAMAN = :T "
-                               "where SATID = :ID"),
-                {{QStringLiteral("NO"), qint64(d.ReceiptNo)},
-                 {QStringLiteral("Z"), qint64(d.ZNo)},
-                 {QStringLiteral("EKU"), qint64(d.Eku)},
-                 {QStringLiteral("T"), d.DateTime.isValid() ? QVariant(QDateTime(d.DateTime.date(), d.DateTime.time()))
-                                                           : QVariant()},
-                 {QStringLiteral("ID"), id}});
+            sales::completion::setMarkNumbers(*h.database(), *h.transaction(), id, qint64(d.ReceiptNo),
+                                              qint64(d.ZNo), qint64(d.Eku), d.DateTime);
             commitOn(h);
         } catch (const ib::Error&) {
             return false;
@@ -861,20 +758,7 @@ void SaleCompletion::closeBookAndName() {
     const QString fatno = text(h, "SATFATNO");
     const QString name = QStringLiteral("PAREKENDE ") + TrFormat::time(os::clock().now().time());
     // One statement: closed, stock booked and named, or nothing of it.
-    ib::Statement& st = statement(QStringLiteral(
-        "EXECUTE BLOCK (ID INTEGER = :ID, FATNO VARCHAR(10) = :FATNO, AD VARCHAR(30) = :AD)\n"
-        "AS\n"
-        "BEGIN\n"
-        "  UPDATE SBASLIK SET SATAK = 'K', SATFIRMAADI = :AD WHERE SATID = :ID AND SATAK = 'A';\n"
-        "  IF (ROW_COUNT = 0) THEN EXCEPTION KV_HATA 'Satış zaten kapatılmış..';\n"
-        "  EXECUTE PROCEDURE ST_EKLE(:FATNO, 's');\n"
-        "  DELETE FROM SFISISARET WHERE SATID = :ID;\n"
-        "END"));
-    st.paramByName(QStringLiteral("ID")).setAsInteger(id);
-    st.paramByName(QStringLiteral("FATNO")).setAsString(fatno);
-    st.paramByName(QStringLiteral("AD")).setAsString(name);
-    st.execQuery();
-    st.close();
+    sales::completion::closeBookAndName(*h.database(), *h.transaction(), id, fatno, name);
     h.transaction()->commitRetaining();
     step("kapandi");
 
@@ -933,22 +817,22 @@ SaleCompletion::Result SaleCompletion::complete(bool resolved) {
         }
         // The device refuses an item without a price and voids the receipt.
         if (deviceActive() && !sales::fiyatsizSatirYok(lines)) return Result::Refused;
-        const QVariant stid = h.fieldByName(QStringLiteral("SATID")).asLargeInt();
-        execProcedure(QStringLiteral("execute procedure ck_SIL(:stid);"), stid);
+        ib::Database& db = *h.database();
+        ib::Transaction& tr = *h.transaction();
+        const qint64 stid = h.fieldByName(QStringLiteral("SATID")).asLargeInt();
+        sales::completion::deleteAccountRows(db, tr, stid);
         letEventsRun();
         if (text(h, "SATFIRMAADI").left(12) == QStringLiteral("SATIŞ İADESİ")) {
             ui::dialogs().information(kTitle, QStringLiteral("İADE işlemi, SATIŞ olarak değiştirilemez.."));
             return Result::Refused;
         }
-        execProcedure(QStringLiteral("execute procedure satis_satir_hesapla(:stid);"), stid);
-        execProcedure(QStringLiteral("execute procedure maliyet_hesapla(:stid);"), stid);
+        sales::completion::computeLines(db, tr, stid);
         const double s = subtotal();
         letEventsRun();
         // The sale falls on the day it is closed, its lines with it (a sale
         // begun before midnight and paid after it is one day's sale).
         const QDate closing = os::clock().today();
-        run(QStringLiteral("update SFATDETAY set SFATTAR = :TAR where SFATBASID = :stid"),
-            {{QStringLiteral("TAR"), closing}, {QStringLiteral("stid"), stid}});
+        sales::completion::dateLines(db, tr, stid, closing);
         lines.refresh(); // the procedures rewrote the lines
         storeTotals(s, closing);
     } catch (const ib::Error& e) {
@@ -976,15 +860,15 @@ SaleCompletion::Result SaleCompletion::finishClose() {
         return Result::DbError;
     }
     try {
-        sales::iadeDusTamamla(
-            h.fieldByName(QStringLiteral("SATID")).asLargeInt()); // the offset return is used
+        sales::iadeDusTamamla(*h.database(), *h.transaction(),
+                              h.fieldByName(QStringLiteral("SATID")).asLargeInt()); // the offset return is used
     } catch (const ib::Error& e) {
         ui::showDbError(e);
     }
     letEventsRun();
 
     const bool slipAsked =
-        (Form3 && Form3->FIS_DETAY_ONAY == QLatin1String("EVET")) || (m_link.fiskes && *m_link.fiskes == 1);
+        sales::settingsOf(m_link).slipAlways || (m_link.fiskes && *m_link.fiskes == 1);
     if (slipAsked && m_link.printInfoSlip) m_link.printInfoSlip();
 
     if (m_link.newSale)
@@ -999,13 +883,7 @@ bool SaleCompletion::settleLeftSales() {
     ib::Query& h = *m_link.header;
     QList<qint64> ids;
     try {
-        ib::Query q(h.database(), h.transaction());
-        q.setSQL(QStringLiteral("select m.SATID from SFISISARET m join SBASLIK b on b.SATID = m.SATID "
-                                "where b.SATAK = 'A' and m.CIHAZ = :CIHAZ order by m.SATID"));
-        q.paramByName(QStringLiteral("CIHAZ")).setAsString(device()->SerialNo());
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            ids << q.fieldByName(QStringLiteral("SATID")).asLargeInt();
+        ids = sales::completion::markedOpenSales(*h.database(), *h.transaction(), device()->SerialNo());
     } catch (const ib::Error& e) {
         ui::showDbErrorIn(kTitle, e);
         return false;

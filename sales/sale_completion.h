@@ -45,6 +45,7 @@
 #pragma once
 
 #include "fiscal/tinposgmp.h"
+#include "sales/sale_completion_queries.h"
 #include "sales/till_binding.h"
 #include "sales/till_dialogs.h"
 
@@ -72,9 +73,6 @@ class Transaction;
 class QDate;
 
 namespace sales {
-// A statement prepared once on that connection and kept as long as the
-// connection lives (its parameters as last set); it runs in tr.
-ib::Statement& connectionStatement(ib::Database* db, ib::Transaction* tr, const QString& sql);
 // Takes the open sale for this connection's till (SATIS_TUT): true when no
 // other live till holds it. Taking one lets go of the others this till held.
 bool takeSale(ib::Database* db, ib::Transaction* tr, qint64 satId);
@@ -166,11 +164,6 @@ private:
     bool deviceActive() const { return m_link.FInposGmpActive && *m_link.FInposGmpActive && device(); }
     void showCustomerDisplay();
     void focusBarcode();
-    void execProcedure(const QString& sql, const QVariant& stid);
-    // The completion's statements and selects, each prepared once on the
-    // header's connection and kept (its parameters as last set).
-    ib::Statement& statement(const QString& sql);
-    void run(const QString& sql, const QVariantMap& params);
     double subtotal(); // ARA_TOPLAM_HESAPLA's first value
     void storeTotals(double s, const QDate& today);
     Result registerOnDevice();
@@ -198,5 +191,4 @@ private:
 
     sales::TillBinding m_link;
     bool m_busy = false;
-    std::map<QString, std::unique_ptr<ib::Statement>> m_statements;
 };

@@ -3,7 +3,7 @@
 #include "common/db_error.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
-#include "shell/datamodule.h"
+#include "sales/sale_completion_queries.h"
 
 namespace sales {
 
@@ -53,9 +53,156 @@ void openSelection(ib::Query& view, const Selection& selection) {
 
 QString unknownProductName() { return QStringLiteral("BARKODLU TANIMSIZ ÜRÜN"); }
 
-qint64 insertUnknownProduct(const QString& code, const QDate& today) {
-    const qint64 uid = ib::genId(*dm1->ib1, *dm1->ibt1, QStringLiteral("GEN_URUNLER_ID"));
-    ib::Query q(dm1->ib1, dm1->ibt1);
+Selection saleHeader(qint64 satId) {
+    return {QStringLiteral("select * from SBASLIK where SATID = :ID"), {{QStringLiteral("ID"), satId}}};
+}
+
+Selection saleLines(qint64 satId) {
+    return {QStringLiteral("select * from SFATDETAY where SFATBASID = :ID order by SFATID"),
+            {{QStringLiteral("ID"), satId}}};
+}
+
+QString saleLineRefresh() {
+    return QStringLiteral("select * from SFATDETAY where SFATID = :SFATID");
+}
+
+QString dayHeaderCount() {
+    return QStringLiteral("select count(*) as GUN from SBASLIK where SATTARIHI = :BUGUN");
+}
+
+namespace {
+
+Selection saleHeadersWhere(const QString& condition, QVariantMap params, const std::optional<QString>& user) {
+    QString sql = QStringLiteral("select * from SBASLIK where ") + condition;
+    if (user) {
+        sql += QStringLiteral(" and SATKUL = :KUL");
+        params.insert(QStringLiteral("KUL"), *user);
+    }
+    return {sql + QStringLiteral(" order by SATID"), params};
+}
+
+} // namespace
+
+Selection saleHeadersOfDay(const QDate& day, bool openOnly, const std::optional<QString>& user) {
+    return saleHeadersWhere(openOnly ? QStringLiteral("SATAK = 'A' and SATTARIHI = :TARIH")
+                                     : QStringLiteral("SATTARIHI = :TARIH"),
+                            {{QStringLiteral("TARIH"), day}}, user);
+}
+
+Selection saleHeadersNumbered(const QString& satFatNo, const std::optional<QString>& user) {
+    return saleHeadersWhere(QStringLiteral("SATFATNO = :NO"), {{QStringLiteral("NO"), satFatNo}}, user);
+}
+
+Selection productById(qint64 uid) {
+    return {QStringLiteral("select * from URUNLER where UID = :UID"), {{QStringLiteral("UID"), uid}}};
+}
+
+Selection productsWithNameWords(const QStringList& words) {
+    QStringList conds;
+    QVariantMap params;
+    for (int i = 0; i < words.size(); ++i) {
+        conds << QStringLiteral("UAD containing :W%1").arg(i);
+        params.insert(QStringLiteral("W%1").arg(i), words[i]);
+    }
+    return {QStringLiteral("select * from URUNLER where ") + conds.join(QStringLiteral(" and ")), params};
+}
+
+QStringList searchWords(const QString& text) {
+    QStringList out;
+    QString word;
+    for (QChar c : text) {
+        if (c.unicode() > u' ') {
+            word += c;
+        } else if (!word.isEmpty()) {
+            out << word;
+            word.clear();
+        }
+    }
+    if (!word.isEmpty()) out << word;
+    return out;
+}
+
+Selection productsByNameWords(const QString& text) {
+    const QStringList words = searchWords(text);
+    if (words.isEmpty()) return {};
+    QStringList conditions;
+    QVariantMap params;
+    for (int i = 0; i < words.size(); ++i) {
+        const QString name = QStringLiteral("W%1").arg(i + 1);
+        conditions << QStringLiteral("UAD containing :") + name;
+        params.insert(name, words[i]);
+    }
+    return {QStringLiteral("select * from URUNLER where ") + conditions.join(QStringLiteral(" and ")) +
+                QStringLiteral(" and USONSATFIY > 0 order by USONSATFIY desc"),
+            params};
+}
+
+QString productStockTotal() {
+    return QStringLiteral("select STUID, sum(STADET) as TOPLAM from STOK where STUID = :uid group by STUID");
+}
+
+bool productExists(ib::Database& db, ib::Transaction& tr, qint64 uid) {
+    return ib::scalar(db, tr, QStringLiteral("select count(*) as N from URUNLER where UID = :uid"),
+                      {{QStringLiteral("uid"), uid}})
+               .toInt() == 1;
+}
+
+QVariant productSpecialTax(ib::Database& db, ib::Transaction& tr, qint64 uid) {
+    return ib::scalar(db, tr, QStringLiteral("select UOTV from URUNLER where UID = :UID"),
+                      {{QStringLiteral("UID"), uid}});
+}
+
+QList<QuickButtonRow> quickButtonsOfPage(ib::Database& db, ib::Transaction& tr, const QString& page) {
+    // Every page of the panel asks in turn: the select stays prepared on the connection.
+    ib::Statement& q = connectionStatement(
+        &db, &tr, QStringLiteral("select HUBUTONNO, HUAD, HURID from HIZLI where HGRAD = :grad order by HIZLIID"));
+    q.paramByName(QStringLiteral("grad")).setAsString(page);
+    q.execQuery();
+    QList<QuickButtonRow> rows;
+    for (; !q.eof(); q.next())
+        rows << QuickButtonRow{q.fieldByName(QStringLiteral("HUBUTONNO")).toString(),
+                               q.fieldByName(QStringLiteral("HUAD")).toString(),
+                               q.fieldByName(QStringLiteral("HURID")).toString()};
+    q.close();
+    return rows;
+}
+
+Selection userRights(const QString& user) {
+    return {QStringLiteral("select * from KUL where KULAD = :KULAD"), {{QStringLiteral("KULAD"), user}}};
+}
+
+double linesTotal(ib::Database& db, ib::Transaction& tr, qint64 satId) {
+    // Every line change asks: the select stays prepared on the connection.
+    ib::Statement& q = connectionStatement(
+        &db, &tr, QStringLiteral("Select coalesce(sum(SFATTOPLAM),0) as toplam from sfatdetay where SFATBASID = :ID"));
+    q.paramByName(QStringLiteral("ID")).setValue(satId);
+    q.execQuery();
+    const double total = q.eof() ? 0 : q.fieldByName(QStringLiteral("TOPLAM")).toDouble();
+    q.close();
+    return total;
+}
+
+int productLineCount(ib::Database& db, ib::Transaction& tr, qint64 satId, const QString& uid) {
+    return ib::scalar(db, tr,
+                      QStringLiteral("select count(*) as ADET from SFATDETAY where SFATBASID = :ID and SFATUID = :UID"),
+                      {{QStringLiteral("ID"), satId}, {QStringLiteral("UID"), uid}})
+        .toInt();
+}
+
+std::optional<RetailAccount> retailAccount(ib::Database& db, ib::Transaction& tr) {
+    ib::Query q(&db, &tr);
+    q.setSQL(QStringLiteral("select CID, CFIRMAADI, CISKONTO from CARI where CFIRMAADI = :AD"));
+    q.paramByName(QStringLiteral("AD")).setAsString(QStringLiteral("PAREKENDE"));
+    q.open();
+    if (q.isEmpty()) return std::nullopt;
+    return RetailAccount{q.fieldByName(QStringLiteral("CID")).asString(),
+                         q.fieldByName(QStringLiteral("CFIRMAADI")).asString(),
+                         q.fieldByName(QStringLiteral("CISKONTO")).asString()};
+}
+
+qint64 insertUnknownProduct(ib::Database& db, ib::Transaction& tr, const QString& code, const QDate& today) {
+    const qint64 uid = ib::genId(db, tr, QStringLiteral("GEN_URUNLER_ID"));
+    ib::Query q(&db, &tr);
     q.setSQL(QStringLiteral(
         "insert into URUNLER (UID, UBARKOD, UAD, UBIRIM, USONALFIYAT, USONSATFIY, UDEPOALTSINIR, UDEPOUSTSINIR, "
         "UAKPAS, USTKGTAR, UKDVMATRAH) values (:UID, :UBARKOD, :UAD, :UBIRIM, 0, 0, 2, 50, :UAKPAS, :BUGUN, 20)"));
@@ -69,8 +216,8 @@ qint64 insertUnknownProduct(const QString& code, const QDate& today) {
     return uid;
 }
 
-int claimDayNumber(const QDate& day, qint64 satId) {
-    ib::Query next(dm1->ib1, dm1->ibt1);
+int claimDayNumber(ib::Database& db, ib::Transaction& tr, const QDate& day, qint64 satId) {
+    ib::Query next(&db, &tr);
     next.setSQL(QStringLiteral(
         "select maxvalue((select count(*) from SBASLIK where SATTARIHI = :T), "
         "(select coalesce(max(SATFATNOGUN) + 1, 0) from SBASLIK where SATTARIHI = :T), "
@@ -79,7 +226,7 @@ int claimDayNumber(const QDate& day, qint64 satId) {
     next.open();
     int no = next.fieldByName("N").asInteger();
     next.close();
-    ib::Query claim(dm1->ib1, dm1->ibt1);
+    ib::Query claim(&db, &tr);
     claim.setSQL(QStringLiteral("insert into SATGUNNO (TARIH, GUNNO, SATID) values (:T, :N, :ID)"));
     // Each clash is with a number another till has just taken: the next one is free soon enough.
     for (int tries = 0;; ++tries, ++no) {

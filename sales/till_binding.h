@@ -21,11 +21,23 @@ class Query;
 
 namespace sales {
 
+// The main form's configuration the till's steps read, handed over as values:
+// the till fills it from the main form, a test bench with its own.
+struct TillSettings {
+    QString user;            // the logged-in user (KULLANICI)
+    bool slipAlways = false; // FIS_DETAY_ONAY "EVET": the information slip without asking
+    QString slipTitle;       // FIS_BASLIGI, the slips' heading
+    QString receiptPrinter;  // POS_YAZICI, the receipt printer
+};
+
 struct TillBinding {
     ib::Query* header = nullptr; // the till's ib1: the current sale (SBASLIK)
     ib::Query* lines = nullptr;  // the till's ib2: its lines (SFATDETAY)
     QPointer<QWidget> owner;     // the owner of the steps' dialogs (the till)
-    // The logged-in user; empty: the main form's KULLANICI.
+    // The configuration as it stands when a step runs (a binding may live as
+    // long as the till, across a change of user or settings); empty: none.
+    std::function<TillSettings()> settings;
+    // The logged-in user; empty: the settings' user.
     std::function<QString()> user;
 
     // ---- what a step does on the screen (each may be empty)
@@ -59,7 +71,9 @@ struct TillBinding {
 // The binding of the retail till's own datasets, state and steps.
 TillBinding tillBinding(TForm12* till);
 
-// The binding's user, else the main form's KULLANICI.
+// The binding's settings now (all empty without any).
+TillSettings settingsOf(const TillBinding& binding);
+// The binding's user, else the settings' user.
 QString userOf(const TillBinding& binding);
 
 } // namespace sales

@@ -1,69 +1,35 @@
 #include "sales/till_returns.h"
 
+#include "backoffice/product_queries.h"
 #include "common/db_error.h"
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
-#include "platform/ib/statements.h"
 #include "platform/os/seams.h"
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
 #include "sales/retail_till.h"
-#include "sales/sale_completion.h"
-#include "shell/barcode_queries.h"
+#include "sales/sale_completion_queries.h"
+#include "sales/till_returns_queries.h"
 #include "shell/datamodule.h"
-#include "shell/mainform.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <optional>
-#include <utility>
 
 namespace sales {
 
 namespace {
 
+namespace R = returns;
+
 const QString kTitle = QStringLiteral("Kavrun");
 const QString kOffsetPrefix = QStringLiteral("İADE S.NO: ");
 const QString kOffsetAmount = QStringLiteral(" İSK.TUT.: ");
 const QString kUsedPrefix = QStringLiteral("DÜŞÜLEN FATURA NO : ");
-
-using Params = QVariantMap;
-
-// Runs a statement on the shop connection.
-int exec(const QString& sql, const Params& params = {}) {
-    return ib::exec(*dm1->ib1, *dm1->ibt1, sql, params);
-}
-
-// The rows of a select, as a list of rows of values by field name.
-struct Row {
-    QVariantMap v;
-    QVariant operator[](const char* f) const { return v.value(QString::fromLatin1(f)); }
-};
-
-QList<Row> select(const QString& sql, const Params& params = {}) {
-    ib::Query q(dm1->ib1, dm1->ibt1);
-    q.setSQL(sql);
-    ib::bindAll(q, params);
-    q.open();
-    QList<Row> rows;
-    for (q.first(); !q.eof(); q.next()) {
-        Row r;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            r.v.insert(q.field(i).name().toUpper(), q.field(i).value());
-        rows << r;
-    }
-    q.close();
-    return rows;
-}
-
-void executeProcedure(const QString& sql, const Params& params) {
-    ib::Statement s(dm1->ib1, dm1->ibt1);
-    s.setSQL(sql);
-    ib::bindAll(s, params);
-    s.execQuery();
-    s.close();
-}
+const QString kAlreadyApplied =
+    QStringLiteral("Bu satışa daha önce İNDİRİM veya İADE DÜŞ uygulanmış. Bir daha yapamazsınız. Açıklama: ");
+const QString kReturnUsed = QStringLiteral("Bu İade Daha önce kullanılmış Bir daha kullanılamaz. Açıklama: ");
 
 double f(ib::Query& q, const char* field) {
     return q.fieldByName(QString::fromLatin1(field)).asFloat();
@@ -84,6 +50,14 @@ double money2(double v) {
 }
 QString num(double v) {
     return TrFormat::floatToStr(v);
+}
+
+// The connection the till's datasets work on.
+ib::Database& dbOf(ib::Query& q) {
+    return *q.database();
+}
+ib::Transaction& trOf(ib::Query& q) {
+    return *q.transaction();
 }
 
 void focus(TillBinding& link) {
@@ -107,18 +81,6 @@ bool saleShown(TillBinding& link) {
     return !link.saleAreaEnabled || link.saleAreaEnabled();
 }
 
-struct Account {
-    QString cid;
-    QString name;
-};
-
-std::optional<Account> returnsAccount() {
-    const auto rows = select(QStringLiteral("select CID, CFIRMAADI from CARI where CFIRMAADI = :ad"),
-                             {{"ad", iadeHesabiAdi()}});
-    if (rows.isEmpty()) return std::nullopt;
-    return Account{rows.first()["CID"].toString(), rows.first()["CFIRMAADI"].toString()};
-}
-
 // The text of an offset note, up to the amount: every note naming return `no` begins with it.
 QString offsetNotePrefix(const QString& no) {
     return kOffsetPrefix + no + kOffsetAmount.chopped(1);
@@ -132,21 +94,13 @@ QString returnNumberOf(const QString& note) {
     return note.mid(kOffsetPrefix.size(), end - kOffsetPrefix.size());
 }
 
-// The note of some sale header that already claims return `no` (empty when none).
-QString claimingNote(const QString& no) {
-    const auto rows =
-        select(QStringLiteral("select first 1 SATALAN1 from SBASLIK where SATALAN1 starting with :p"),
-               {{"p", offsetNotePrefix(no)}});
-    return rows.isEmpty() ? QString() : rows.first()["SATALAN1"].toString();
-}
-
 // Text for a memo as it is, not read as [FIELD] references.
 QString literal(QString text) {
     return text.replace(QLatin1Char('['), QStringLiteral("[["));
 }
 
-void printReturnSlip(qint64 satId, const QString& user) {
-    if (!Form3 || !dm1->frxReport2) return;
+void printReturnSlip(qint64 satId, const QString& user, const TillSettings& settings) {
+    if (!dm1->frxReport2) return;
     dm1->openReceipt(satId);
     if (dm1->QGlobal->isEmpty()) return;
     // A copy, so the information slip keeps its own texts.
@@ -158,7 +112,7 @@ void printReturnSlip(qint64 satId, const QString& user) {
         ui::dialogs().error(kTitle, r.errorText());
         return;
     }
-    r.setMemoText(QStringLiteral("memo2"), literal(Form3->FIS_BASLIGI));
+    r.setMemoText(QStringLiteral("memo2"), literal(settings.slipTitle));
     if (r.setMemoText(QStringLiteral("memo5"), QStringLiteral(" ") + literal(user) +
                                                    QStringLiteral(" :  İade/Değişim Nüshasıdır \n"
                                                                   " Müşteri Adı Soyadı: \n"
@@ -173,7 +127,7 @@ void printReturnSlip(qint64 satId, const QString& user) {
             r.setVisible(QStringLiteral("Picture2"), false);
         }
     }
-    if (!r.printTo(Form3->POS_YAZICI)) ui::dialogs().error(kTitle, r.errorText());
+    if (!r.printTo(settings.receiptPrinter)) ui::dialogs().error(kTitle, r.errorText());
 }
 
 template <class Fn> void guarded(Fn&& fn) {
@@ -184,16 +138,115 @@ template <class Fn> void guarded(Fn&& fn) {
     }
 }
 
+// Every line's amounts negated; the sums of the lines' subtotal, VAT and
+// special tax before the negation.
+ReturnTotals negateLines(ib::Query& l) {
+    ReturnTotals sums;
+    for (l.first(); !l.eof(); l.next()) {
+        sums.subtotal += f(l, "SFATARATOPLAM");
+        sums.vat += f(l, "SFATKDVTOPLAM");
+        sums.specialTax += f(l, "SFATOTVTOPLAM");
+        l.edit();
+        for (const char* col : {"SFATTUTAR", "SFATTOPLAM", "SFATALMALIYET", "SFATANATUTAR"}) {
+            ib::Field& fld = l.fieldByName(QString::fromLatin1(col));
+            if (!fld.isNull()) fld.setAsFloat(-fld.asFloat());
+        }
+        l.post();
+    }
+    return sums;
+}
+
+// The header of a return: the returns account, closed, typed, its note gone.
+void makeReturnHeader(ib::Query& h, const R::Account& acc, const QString& satisTipi) {
+    edit(h);
+    set(h, "SATFIRMAID", acc.cid);
+    set(h, "SATFIRMAADI", acc.name);
+    h.post();
+
+    edit(h);
+    set(h, "SATAK", QStringLiteral("K"));
+    set(h, "SATTIPI", satisTipi);
+    // A discount or offset note of the sale would make the cash report
+    // count the return as an offset and keep a return reserved.
+    h.fieldByName("SATALAN1").clear();
+    h.post();
+}
+
+void storeReturnTotals(ib::Query& h, const ReturnHeaderTotals& t) {
+    edit(h);
+    set(h, "SATTOPLAM", t.total);
+    set(h, "SATEKISKONTO", t.discount);
+    set(h, "SATISKTOPLAM", t.discount);
+    set(h, "SATARATOPLAM", t.subtotal);
+    set(h, "SATKDVTOP", t.vat);
+    set(h, "SATOTVTOP", t.specialTax);
+    set(h, "SATGENELTOP", t.grandTotal);
+    h.post();
+}
+
+// Why return `no` cannot be offset against a sale of `satis` with note
+// `saleNote` (empty when it can); `found` is the return as read.
+QString offsetRefusal(ib::Database& db, ib::Transaction& tr, const QString& no, const R::ReturnSale& found,
+                      double satis, const QString& saleNote) {
+    const double d = money2(found.total);
+    if (d >= 0) return QStringLiteral("Düşülecek Tutar 0 dan küçük olmalı.!");
+    if (-d > satis) return QStringLiteral("Düşülecek Tutar, Satış tutarından yüksek olamaz.");
+    // Used: its own note (written when the sale it was offset against
+    // closed), or a sale, open or closed, that names it in its note.
+    QString used = found.note;
+    if (used.isEmpty()) used = R::noteStartingWith(db, tr, offsetNotePrefix(no));
+    if (!used.isEmpty()) return kReturnUsed + used;
+    // A second offset would replace the note of the first and set its return free.
+    if (!returnNumberOf(saleNote).isEmpty()) return kAlreadyApplied + saleNote;
+    return {};
+}
+
+// The lines take the offset's percentage e; the header its note.
+void applyOffset(ib::Query& h, ib::Query& l, double e, const QString& note) {
+    for (l.first(); !l.eof(); l.next()) {
+        l.edit();
+        const double tutar = f(l, "SFATTUTAR");
+        const double yeni = money2(tutar + tutar / 100 * e);
+        set(l, "SFATTUTAR", yeni);
+        const double ara = money4(f(l, "SFATMIKTAR") * yeni);
+        set(l, "SFATARATOPLAM", ara);
+        set(l, "SFATTOPLAM", ara);
+        set(l, "SFATANATUTAR", ara);
+        l.post();
+    }
+    edit(h);
+    set(h, "SATALAN1", note);
+    h.post();
+}
+
 } // namespace
+
+TillSettings settingsOf(const TillBinding& binding) {
+    return binding.settings ? binding.settings() : TillSettings{};
+}
 
 QString userOf(const TillBinding& binding) {
     const QString u = binding.user ? binding.user() : QString();
-    if (!u.isEmpty()) return u;
-    return Form3 ? Form3->KULLANICI : QString();
+    return u.isEmpty() ? settingsOf(binding).user : u;
 }
 
 QString iadeHesabiAdi() {
-    return QStringLiteral("SATIŞ İADESİ");
+    return R::accountName();
+}
+
+ReturnHeaderTotals returnHeaderTotals(const ReturnTotals& lines, double discountPercent) {
+    const double a = -lines.subtotal;
+    const double k = -lines.vat;
+    const double o = -lines.specialTax;
+    const double p = discountPercent;
+    ReturnHeaderTotals t;
+    t.total = a;
+    t.discount = p * a / 100;
+    t.subtotal = a - t.discount;
+    t.vat = k - k * p / 100;
+    t.specialTax = o - o * p / 100;
+    t.grandTotal = a + t.vat + t.specialTax - t.discount;
+    return t;
 }
 
 // ---------------------------------------------------------------- return
@@ -203,18 +256,16 @@ void iadeYap(TillBinding& link, const QString& satisTipi) {
     guarded([&] {
         ib::Query& h = *link.header;
         ib::Query& l = *link.lines;
+        ib::Database& db = dbOf(h);
+        ib::Transaction& tr = trOf(h);
         const qint64 satId = h.fieldByName("SATID").asLargeInt();
-        const int stored = select(QStringLiteral("select count(*) as N from SFATDETAY where SFATBASID = :id"),
-                                  {{"id", satId}})
-                               .first()["N"]
-                               .toInt();
-        if (stored == 0) {
+        if (R::storedLineCount(db, tr, satId) == 0) {
             focus(link);
             return;
         }
         // Without the returns account the sale would become an open, nameless
         // document with negated amounts: refuse before anything changes.
-        const std::optional<Account> acc = returnsAccount();
+        const std::optional<R::Account> acc = R::returnsAccount(db, tr);
         if (!acc) {
             ui::dialogs().warning(
                 kTitle,
@@ -222,73 +273,30 @@ void iadeYap(TillBinding& link, const QString& satisTipi) {
             return;
         }
 
-        executeProcedure(QStringLiteral("execute procedure ck_SIL(:stid);"), {{"stid", satId}});
+        completion::deleteAccountRows(db, tr, satId);
         if (link.reloadLines) link.reloadLines();
-
-        edit(h);
-        set(h, "SATFIRMAID", acc->cid);
-        set(h, "SATFIRMAADI", acc->name);
-        h.post();
-
-        edit(h);
-        set(h, "SATAK", QStringLiteral("K"));
-        set(h, "SATTIPI", satisTipi);
-        // A discount or offset note of the sale would make the cash report
-        // count the return as an offset and keep a return reserved.
-        h.fieldByName("SATALAN1").clear();
-        h.post();
+        makeReturnHeader(h, *acc, satisTipi);
         if (link.setSaleAreaEnabled) link.setSaleAreaEnabled(false);
-
-        exec(QStringLiteral("delete from STOK where STASID = :id and STGTUR in ('s', 'i')"), {{"id", satId}});
-
-        double a = 0, k = 0, o = 0;
-        for (l.first(); !l.eof(); l.next()) {
-            a += f(l, "SFATARATOPLAM");
-            k += f(l, "SFATKDVTOPLAM");
-            o += f(l, "SFATOTVTOPLAM");
-            l.edit();
-            for (const char* col : {"SFATTUTAR", "SFATTOPLAM", "SFATALMALIYET", "SFATANATUTAR"}) {
-                ib::Field& fld = l.fieldByName(QString::fromLatin1(col));
-                if (!fld.isNull()) fld.setAsFloat(-fld.asFloat());
-            }
-            l.post();
-        }
-        a = -a;
-        k = -k;
-        o = -o;
-
-        const double p = f(h, "SATEKISKYUZDE");
-        edit(h);
-        set(h, "SATTOPLAM", a);
-        const double iskonto = p * a / 100;
-        set(h, "SATEKISKONTO", iskonto);
-        set(h, "SATISKTOPLAM", iskonto);
-        set(h, "SATARATOPLAM", a - iskonto);
-        const double kdv = k - k * p / 100;
-        const double otv = o - o * p / 100;
-        set(h, "SATKDVTOP", kdv);
-        set(h, "SATOTVTOP", otv);
-        set(h, "SATGENELTOP", a + kdv + otv - iskonto);
-        h.post();
+        R::deleteSaleStock(db, tr, satId);
+        storeReturnTotals(h, returnHeaderTotals(negateLines(l), f(h, "SATEKISKYUZDE")));
 
         const QString fatNo = s(h, "SATFATNO");
-        executeProcedure(QStringLiteral("execute procedure ST_EKLE(:stid, :islem);"),
-                         {{"stid", fatNo}, {"islem", QStringLiteral("i")}});
-
+        R::bookReturnStock(db, tr, fatNo);
         edit(h);
         set(h, "SATFIRMAADI", iadeHesabiAdi() + QLatin1Char(' ') + TrFormat::time(os::clock().now().time()));
         h.post();
-        dm1->commit();
+        tr.commitRetaining();
 
-        dm1->log_yaz(userOf(link), QStringLiteral("İADE"),
-                     fatNo + QStringLiteral(":nolu iade yapılmıştır. İADE Tutarı:") +
-                         num(f(h, "SATGENELTOP")),
+        const TillSettings settings = settingsOf(link);
+        const QString user = userOf(link);
+        dm1->log_yaz(user, QStringLiteral("İADE"),
+                     fatNo + QStringLiteral(":nolu iade yapılmıştır. İADE Tutarı:") + num(f(h, "SATGENELTOP")),
                      QString(), QString(), QStringLiteral("SBASLIK"));
         os::clipboard().setText(fatNo);
 
-        const bool slip = (Form3 && Form3->FIS_DETAY_ONAY == QLatin1String("EVET")) ||
-                          ui::dialogs().question(kTitle, QStringLiteral("Bilgi Fişi Yazılsınmı"));
-        if (slip) printReturnSlip(satId, userOf(link));
+        const bool slip =
+            settings.slipAlways || ui::dialogs().question(kTitle, QStringLiteral("Bilgi Fişi Yazılsınmı"));
+        if (slip) printReturnSlip(satId, user, settings);
 
         if (link.newSale) link.newSale();
     });
@@ -309,11 +317,7 @@ void indirimYap(TillBinding& link) {
         }
         const QString note = s(h, "SATALAN1");
         if (!note.isEmpty()) {
-            ui::dialogs().information(
-                kTitle,
-                QStringLiteral("Bu satışa daha önce İNDİRİM veya İADE DÜŞ uygulanmış. Bir daha yapamazsınız. "
-                               "Açıklama: ") +
-                    note);
+            ui::dialogs().information(kTitle, kAlreadyApplied + note);
             return;
         }
         const QString answer = ui::dialogs()
@@ -376,6 +380,8 @@ void iadeDus(TillBinding& link) {
     guarded([&] {
         ib::Query& h = *link.header;
         ib::Query& l = *link.lines;
+        ib::Database& db = dbOf(h);
+        ib::Transaction& tr = trOf(h);
         const double satis = f(h, "SATGENELTOP");
         if (satis <= 0 || !hasLines(link)) {
             ui::dialogs().information(
@@ -391,48 +397,20 @@ void iadeDus(TillBinding& link) {
         if (link.iadeSatNo) *link.iadeSatNo = no;
         if (no.isEmpty() || no == QLatin1String("1")) return;
 
-        const std::optional<Account> acc = returnsAccount();
+        const std::optional<R::Account> acc = R::returnsAccount(db, tr);
         if (acc && link.iadeFirmaNo) *link.iadeFirmaNo = acc->cid;
-        const auto found = acc ? select(QStringLiteral("select SATID, SATGENELTOP, SATALAN1 from SBASLIK "
-                                                       "where SATFATNO = :no and SATFIRMAID = :cid"),
-                                        {{"no", no}, {"cid", acc->cid}})
-                               : QList<Row>{};
-        if (found.isEmpty()) {
+        const std::optional<R::ReturnSale> iade = acc ? R::findReturn(db, tr, no, acc->cid) : std::nullopt;
+        if (!iade) {
             ui::dialogs().information(kTitle,
                                       no + QStringLiteral(" numaralı Satış İadesi Satışı bulunamadı!"));
             focus(link);
             return;
         }
-        const Row& iade = found.first();
-        const double d = money2(iade["SATGENELTOP"].toDouble());
+        const double d = money2(iade->total);
         if (link.dusulecekTutar) *link.dusulecekTutar = d;
-        if (d >= 0) {
-            ui::dialogs().information(kTitle, QStringLiteral("Düşülecek Tutar 0 dan küçük olmalı.!"));
-            return;
-        }
-        if (-d > satis) {
-            ui::dialogs().information(kTitle,
-                                      QStringLiteral("Düşülecek Tutar, Satış tutarından yüksek olamaz."));
-            return;
-        }
-        // Used: its own note (written when the sale it was offset against
-        // closed), or a sale, open or closed, that names it in its note.
-        QString used = iade["SATALAN1"].toString();
-        if (used.isEmpty()) used = claimingNote(no);
-        if (!used.isEmpty()) {
-            ui::dialogs().information(
-                kTitle,
-                QStringLiteral("Bu İade Daha önce kullanılmış Bir daha kullanılamaz. Açıklama: ") + used);
-            return;
-        }
-        // A second offset would replace the note of the first and set its return free.
-        const QString note = s(h, "SATALAN1");
-        if (!returnNumberOf(note).isEmpty()) {
-            ui::dialogs().information(
-                kTitle,
-                QStringLiteral("Bu satışa daha önce İNDİRİM veya İADE DÜŞ uygulanmış. Bir daha yapamazsınız. "
-                               "Açıklama: ") +
-                    note);
+        const QString refusal = offsetRefusal(db, tr, no, *iade, satis, s(h, "SATALAN1"));
+        if (!refusal.isEmpty()) {
+            ui::dialogs().information(kTitle, refusal);
             return;
         }
 
@@ -449,41 +427,19 @@ void iadeDus(TillBinding& link) {
         // still empty, so of two tills offsetting it at the same moment one
         // gets it and the other is refused (or meets the update conflict).
         const QString usedNote = kUsedPrefix + s(h, "SATFATNO");
-        const int reserved = exec(QStringLiteral("update SBASLIK set SATALAN1 = :note where SATID = :id "
-                                                 "and (SATALAN1 is null or SATALAN1 = '')"),
-                                  {{"note", usedNote}, {"id", iade["SATID"]}});
-        if (reserved != 1) {
-            ui::dialogs().information(
-                kTitle, QStringLiteral("Bu İade Daha önce kullanılmış Bir daha kullanılamaz. Açıklama: ") +
-                            select(QStringLiteral("select SATALAN1 from SBASLIK where SATID = :id"),
-                                   {{"id", iade["SATID"]}})
-                                .value(0)["SATALAN1"]
-                                .toString());
+        if (!R::claimEmptyNote(db, tr, iade->satId, usedNote)) {
+            ui::dialogs().information(kTitle, kReturnUsed + R::noteOf(db, tr, iade->satId));
             return;
         }
-        dm1->commit();
+        tr.commitRetaining();
         try {
-            for (l.first(); !l.eof(); l.next()) {
-                l.edit();
-                const double tutar = f(l, "SFATTUTAR");
-                const double yeni = money2(tutar + tutar / 100 * e);
-                set(l, "SFATTUTAR", yeni);
-                const double ara = money4(f(l, "SFATMIKTAR") * yeni);
-                set(l, "SFATARATOPLAM", ara);
-                set(l, "SFATTOPLAM", ara);
-                set(l, "SFATANATUTAR", ara);
-                l.post();
-            }
-            edit(h);
-            set(h, "SATALAN1", kOffsetPrefix + no + kOffsetAmount + num(d));
-            h.post();
+            applyOffset(h, l, e, kOffsetPrefix + no + kOffsetAmount + num(d));
         } catch (const ib::Error&) {
             // The sale did not take the offset: the return is free again.
             if (l.state() != ib::DataSetState::Browse) l.cancel();
             if (h.state() != ib::DataSetState::Browse) h.cancel();
-            exec(QStringLiteral("update SBASLIK set SATALAN1 = null where SATID = :id and SATALAN1 = :note"),
-                 {{"id", iade["SATID"]}, {"note", usedNote}});
-            dm1->commit();
+            R::releaseNote(db, tr, iade->satId, usedNote);
+            tr.commitRetaining();
             throw;
         }
 
@@ -494,35 +450,23 @@ void iadeDus(TillBinding& link) {
     });
 }
 
-void iadeDusTamamla(qint64 satId) {
-    // Every completed sale asks: the select stays prepared on the connection.
-    ib::Statement& q = connectionStatement(
-        dm1->ib1, dm1->ibt1, QStringLiteral("select SATFATNO, SATALAN1, SATAK from SBASLIK where SATID = :id"));
-    q.paramByName(QStringLiteral("id")).setValue(satId);
-    q.execQuery();
-    const bool found = !q.eof();
-    const QString satFatNo = found ? q.fieldByName(QStringLiteral("SATFATNO")).toString() : QString();
-    const QString note = found ? q.fieldByName(QStringLiteral("SATALAN1")).toString() : QString();
-    q.close();
-    if (!found) return;
-    const QString no = returnNumberOf(note);
+void iadeDusTamamla(ib::Database& db, ib::Transaction& tr, qint64 satId) {
+    const std::optional<R::SaleNote> sale = R::saleNote(db, tr, satId);
+    if (!sale) return;
+    const QString no = returnNumberOf(sale->note);
     if (no.isEmpty()) return;
-    const std::optional<Account> acc = returnsAccount();
+    const std::optional<R::Account> acc = R::returnsAccount(db, tr);
     if (!acc) return;
-    exec(QStringLiteral("update SBASLIK set SATALAN1 = :note where SATFATNO = :no and SATFIRMAID = :cid "
-                        "and (SATALAN1 is null or SATALAN1 = '')"),
-         {{"note", kUsedPrefix + satFatNo}, {"no", no}, {"cid", acc->cid}});
-    dm1->commit();
+    R::markReturnUsed(db, tr, no, acc->cid, kUsedPrefix + sale->satFatNo);
+    tr.commitRetaining();
 }
 
-void iadeDusBirak(const QString& satFatNo, const QString& note) {
+void iadeDusBirak(ib::Database& db, ib::Transaction& tr, const QString& satFatNo, const QString& note) {
     const QString no = returnNumberOf(note);
     if (no.isEmpty()) return;
-    const std::optional<Account> acc = returnsAccount();
+    const std::optional<R::Account> acc = R::returnsAccount(db, tr);
     if (!acc) return;
-    exec(QStringLiteral("update SBASLIK set SATALAN1 = null where SATFATNO = :no and SATFIRMAID = :cid "
-                        "and SATALAN1 = :note"),
-         {{"no", no}, {"cid", acc->cid}, {"note", kUsedPrefix + satFatNo}});
+    R::releaseReturn(db, tr, no, acc->cid, kUsedPrefix + satFatNo);
 }
 
 bool negatifSatirYok(ib::Query& lines) {
@@ -544,6 +488,8 @@ void satirDegeriDegisti(TillBinding& link, const QString& field) {
     if (fld != QLatin1String("SFATMIKTAR") && fld != QLatin1String("SFATTUTAR")) return;
     guarded([&] {
         ib::Query& l = *link.lines;
+        ib::Database& db = dbOf(l);
+        ib::Transaction& tr = trOf(l);
         ib::Field& price = l.fieldByName("SFATTUTAR");
         const double before = price.oldValue().isNull() ? 0 : price.oldValue().toDouble();
         QString remembered = num(before);
@@ -558,29 +504,20 @@ void satirDegeriDegisti(TillBinding& link, const QString& field) {
             postIfEditing(l);
             const double yeni = f(l, "SFATTUTAR");
             const qint64 uid = s(l, "SFATUID").toLongLong();
-            exec(QStringLiteral("update URUNLER set USONSATFIY = :fiy where UID = :uid"),
-                 {{"fiy", yeni}, {"uid", uid}});
+            R::setSalePrice(db, tr, uid, yeni);
             const QString firma =
                 (userOf(link) + QStringLiteral(" - ") + TrFormat::time(os::clock().now().time())).left(30);
-            exec(QStringLiteral("insert into UFIYDEG (UID, UFIRMA, USATFIY, UTARIH, UFATID) "
-                                "values (:uid, :firma, :fiy, :tarih, :fatid)"),
-                 {{"uid", uid},
-                  {"firma", firma},
-                  {"fiy", yeni},
-                  {"tarih", os::clock().today()},
-                  {"fatid", QStringLiteral("Par.Satış")}});
-            dm1->commit();
+            R::addSalePriceHistory(db, tr, uid, firma, yeni, os::clock().today(), QStringLiteral("Par.Satış"));
+            tr.commitRetaining();
             remembered = num(yeni);
         }
 
         postIfEditing(l);
-        const auto product =
-            select(QStringLiteral("select UAKPAS, USONALFIYAT from URUNLER where UID = :uid"),
-                   {{"uid", s(l, "SFATUID").toLongLong()}});
+        const std::optional<R::LineProduct> product = R::lineProduct(db, tr, s(l, "SFATUID").toLongLong());
         const double tutar = f(l, "SFATTUTAR");
         const double miktar = f(l, "SFATMIKTAR");
         l.edit();
-        if (!product.isEmpty()) set(l, "SFATAK", product.first()["UAKPAS"]);
+        if (product) set(l, "SFATAK", product->activeFlag);
         set(l, "SFATARATOPLAM", money4(tutar * miktar));
         set(l, "SFATISKTOPLAM", 0.0);
         set(l, "SFATTOPLAM", money4(tutar * miktar));
@@ -590,8 +527,7 @@ void satirDegeriDegisti(TillBinding& link, const QString& field) {
         const double t2 = f(l, "SFATTUTAR");
         l.edit();
         set(l, "SFATANATUTAR", money4(m2 * t2));
-        const double alis = product.isEmpty() ? 0 : product.first()["USONALFIYAT"].toDouble();
-        set(l, "SFATALMALIYET", money4(m2 * alis));
+        set(l, "SFATALMALIYET", money4(m2 * (product ? product->buyPrice : 0)));
         set(l, "SFATTAR", os::clock().today());
         l.post();
 
@@ -601,6 +537,14 @@ void satirDegeriDegisti(TillBinding& link, const QString& field) {
                      s(l, "SFATUID"), s(l, "SFATURUNBARKOD"), QStringLiteral("ÜRÜNLER"));
     });
     focus(link);
+}
+
+void renameProduct(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& name) {
+    R::setProductName(db, tr, uid, name);
+    const std::optional<R::ProductCopyValues> copy = R::productCopyValues(db, tr, uid);
+    // The product's copies (stock rows, sale and purchase lines, quick buttons)
+    // take the name as the product card's own rename writes it.
+    if (copy) backoffice::products::propagateProductCopies(db, tr, uid, copy->barcode, name, copy->group1);
 }
 
 bool satirCiftTiklandi(TillBinding& link, const QString& field) {
@@ -618,34 +562,18 @@ bool satirCiftTiklandi(TillBinding& link, const QString& field) {
         return true;
     }
     guarded([&] {
-        const QString uid = s(l, "SFATUID");
+        const qint64 uid = s(l, "SFATUID").toLongLong();
         edit(l);
         set(l, "SFATURUNAD", name);
-        for (const char* sql : {"update urunler set uad= :uad where  uid= :uid;",
-                                "update stok set stuad= :uad where  stuid= :uid;",
-                                "update SFATDETAY set SFATURUNAD= :uad where  SFATUID= :uid;",
-                                "update ALFATDETAY set ALFURUNAD= :uad where  ALFATUID= :uid;",
-                                // The quick button of the product shows its name too.
-                                "update HIZLI set HUAD= :uad where  HURID= :uid;"})
-            exec(QString::fromLatin1(sql), {{"uad", name}, {"uid", uid}});
+        renameProduct(dbOf(l), trOf(l), uid, name);
         l.post();
-        dm1->commit();
+        trOf(l).commitRetaining();
     });
     return true;
 }
 
-QStringList productsToRemove(const QString& code) {
-    // The code exactly first, by index; only a code no product has exactly
-    // is looked for inside the extra barcodes of every product.
-    ib::Query q(dm1->ib1, dm1->ibt1);
-    shell::barcodes::findByBarcode(
-        q, code, shell::barcodes::exact(code, QStringLiteral("u.UID"), QStringLiteral("order by u.UID")),
-        {QStringLiteral("select UID from URUNLER where UBARKOD = :kod or OBRK2 containing :kod"),
-         {{QStringLiteral("kod"), code}}});
-    QStringList uids;
-    for (; !q.eof(); q.next())
-        uids << q.fieldByName(QStringLiteral("UID")).asString();
-    return uids;
+QStringList productsToRemove(ib::Database& db, ib::Transaction& tr, const QString& code) {
+    return R::productsWithCode(db, tr, code);
 }
 
 bool urunCikar(TillBinding& link, const QString& code) {
@@ -653,10 +581,10 @@ bool urunCikar(TillBinding& link, const QString& code) {
     const QString kod = code.trimmed();
     if (!kod.isEmpty() && saleShown(link) && hasLines(link)) {
         guarded([&] {
-            const QStringList products = productsToRemove(kod);
+            ib::Query& l = *link.lines;
+            const QStringList products = productsToRemove(dbOf(l), trOf(l), kod);
             if (products.size() != 1) return;
             const QString uid = products.first();
-            ib::Query& l = *link.lines;
             for (l.first(); !l.eof(); l.next()) {
                 if (s(l, "SFATUID").trimmed() == uid) {
                     l.deleteRecord();

@@ -7,7 +7,7 @@
 //   iadeYap(link, "PEŞİN")      "İade Nak." / "İade Pos": the sale on screen becomes a return
 //   indirimYap(link)            "İndirim": a percentage off every line
 //   iadeDus(link)               "İade Düş": an earlier return's amount off the sale
-//   iadeDusTamamla(satId)       the completion calls it when a sale is closed:
+//   iadeDusTamamla(db, tr, satId) the completion calls it when a sale is closed:
 //                               the return offset against it is marked as used
 //                               (already so since the offset; kept for older sales)
 //   negatifSatirYok(lines)      the completion's check for negative lines
@@ -32,13 +32,34 @@
 #include <QStringList>
 
 namespace ib {
+class Database;
 class Query;
-}
+class Transaction;
+} // namespace ib
 
 namespace sales {
 
 // Name of the built-in returns account (CARI.CFIRMAADI).
 QString iadeHesabiAdi();
+
+// The lines' sums of a sale that becomes a return, as stored before their
+// amounts are negated.
+struct ReturnTotals {
+    double subtotal = 0;   // SFATARATOPLAM
+    double vat = 0;        // SFATKDVTOPLAM
+    double specialTax = 0; // SFATOTVTOPLAM
+};
+// The return's header amounts: the negated sums less the header's discount
+// percentage (SATEKISKYUZDE).
+struct ReturnHeaderTotals {
+    double total = 0;      // SATTOPLAM
+    double discount = 0;   // SATEKISKONTO and SATISKTOPLAM
+    double subtotal = 0;   // SATARATOPLAM
+    double vat = 0;        // SATKDVTOP
+    double specialTax = 0; // SATOTVTOP
+    double grandTotal = 0; // SATGENELTOP
+};
+ReturnHeaderTotals returnHeaderTotals(const ReturnTotals& lines, double discountPercent);
 
 // "İade Nak." (satisTipi "PEŞİN") and "İade Pos" ("POS").
 void iadeYap(TillBinding& link, const QString& satisTipi);
@@ -49,13 +70,13 @@ void iadeDus(TillBinding& link);
 // Marks the return that the closed sale satId was offset against as used
 // ("DÜŞÜLEN FATURA NO : " + the sale's number). Nothing for a sale without an
 // offset note. Commits.
-void iadeDusTamamla(qint64 satId);
+void iadeDusTamamla(ib::Database& db, ib::Transaction& tr, qint64 satId);
 // False (after the message) when a line's total is negative; the sale's note
 // and prices are left as they are.
 bool negatifSatirYok(ib::Query& lines);
 // The sale satFatNo whose note was `note` lost its offset (its lines were all
 // deleted): the return the note names is free again. Does not commit.
-void iadeDusBirak(const QString& satFatNo, const QString& note);
+void iadeDusBirak(ib::Database& db, ib::Transaction& tr, const QString& satFatNo, const QString& note);
 
 // A grid edit of "Adet" (SFATMIKTAR) or "Ad.Fiy." (SFATTUTAR) of the current line,
 // while the new value is in the line's edit buffer.
@@ -67,6 +88,9 @@ bool satirCiftTiklandi(TillBinding& link, const QString& field);
 bool urunCikar(TillBinding& link, const QString& code);
 // The products "Ürün Çıkar" finds for a code (their UIDs): one of them is
 // removed, several or none remove nothing.
-QStringList productsToRemove(const QString& code);
+QStringList productsToRemove(ib::Database& db, ib::Transaction& tr, const QString& code);
+// The product's new name, on its own row and on every copy of it (stock rows,
+// sale and purchase lines, quick buttons). Does not commit.
+void renameProduct(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& name);
 
 } // namespace sales

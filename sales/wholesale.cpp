@@ -842,11 +842,7 @@ bool TForm13::postLine(const std::function<void(ib::Query&)>& fill) {
             setLineFigures(q);
         });
         // Each line's cost follows its quantity.
-        ib::Statement st(dm1->ib1, dm1->ibt1);
-        st.setSQL(QStringLiteral("execute procedure MALIYET_HESAPLA(:ID)"));
-        st.paramByName(QStringLiteral("ID")).setAsInteger(currentSale());
-        st.execQuery();
-        st.close();
+        W::computeCosts(*dm1->ib1, *dm1->ibt1, currentSale());
         refreshHeaderTotal();
     });
     if (!ok) loadLines();
@@ -892,13 +888,7 @@ bool TForm13::satirHesapla() {
     if (!linesLoaded() || ib2->isEmpty()) return false;
     QString akpas;
     try {
-        ib::Statement st(dm1->ib1, dm1->ibt1);
-        st.setSQL(QStringLiteral("select UAKPAS from URUNLER where UID = cast(:UID as bigint)"));
-        st.paramByName(QStringLiteral("UID")).setAsString(str(*ib2, "SFATUID").isEmpty() ? QStringLiteral("-1")
-                                                                                         : str(*ib2, "SFATUID"));
-        st.execQuery();
-        if (!st.eof()) akpas = st.field(0).toString();
-        st.close();
+        akpas = W::productStockState(*dm1->ib1, *dm1->ibt1, str(*ib2, "SFATUID"));
     } catch (const ib::Error& e) {
         ui::showDbError(e);
         return false;

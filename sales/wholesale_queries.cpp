@@ -378,4 +378,18 @@ void markTransferred(ib::Database& db, ib::Transaction& tr, qint64 satid, const 
          {QStringLiteral("ZAMAN"), mark.when}});
 }
 
+void computeCosts(ib::Database& db, ib::Transaction& tr, qint64 satid) {
+    ib::Statement st(&db, &tr);
+    st.setSQL(QStringLiteral("execute procedure MALIYET_HESAPLA(:ID)"));
+    st.paramByName(QStringLiteral("ID")).setAsInteger(satid);
+    st.execQuery();
+    st.close();
+}
+
+QString productStockState(ib::Database& db, ib::Transaction& tr, const QString& uid) {
+    return ib::scalar(db, tr, QStringLiteral("select UAKPAS from URUNLER where UID = cast(:UID as bigint)"),
+                      {{QStringLiteral("UID"), uid.isEmpty() ? QStringLiteral("-1") : uid}})
+        .toString();
+}
+
 } // namespace sales::wholesale

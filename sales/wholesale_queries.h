@@ -176,4 +176,10 @@ struct TransferMark {
 std::optional<TransferMark> transferOf(ib::Database& db, ib::Transaction& tr, qint64 satid);
 void markTransferred(ib::Database& db, ib::Transaction& tr, qint64 satid, const TransferMark& mark);
 
+// MALIYET_HESAPLA: each line's cost follows its quantity.
+void computeCosts(ib::Database& db, ib::Transaction& tr, qint64 satid);
+// The stock state (UAKPAS) of the product a line names by its id (text);
+// empty when there is no such product.
+QString productStockState(ib::Database& db, ib::Transaction& tr, const QString& uid);
+
 } // namespace sales::wholesale

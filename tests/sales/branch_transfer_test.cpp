@@ -162,7 +162,9 @@ TEST(BranchTransfer, ABadNoteOrAnAmbiguousSupplierWritesNothing) {
         b.sell();
         b.answers("E", "E", "E");
         ASSERT_TRUE(b.f->satisKapat()) << "the sale itself is closed";
-        EXPECT_TRUE(b.env.dialogs.contains("HATASI: "));
+        // The one error text of the program, not one of the screen's own.
+        EXPECT_EQ(b.env.dialogs.count(ScriptedDialogs::Kind::Error), 1);
+        EXPECT_FALSE(b.env.dialogs.contains("HATASI"));
         EXPECT_EQ(b.f->Label22->text(), "Satış Tamamlandı");
         b.expectDisconnected();
         EXPECT_EQ(b.branchCount("ALFATBASLIK"), 0);

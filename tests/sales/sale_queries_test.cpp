@@ -70,7 +70,7 @@ TEST(SaleQueries, ExactBarcodeLookUpFindsMainAndExtraBarcodesOnly) {
 
 TEST(SaleQueries, UnknownProductIsWrittenButNotCommitted) {
     TillEnv env;
-    const qint64 uid = sales::insertUnknownProduct("8690000099999", env.today());
+    const qint64 uid = sales::insertUnknownProduct(*dm1->ib1, *dm1->ibt1, "8690000099999", env.today());
     EXPECT_EQ(env.db.scalar("select count(*) from URUNLER where UID = :U", {{"U", uid}}).toInt(), 0);
     dm1->commit();
     const QList<QVariantList> rows = env.db.rows(

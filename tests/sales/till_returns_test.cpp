@@ -6,6 +6,7 @@
 #include "sales/customer_display.h"
 #include "sales/retail_till.h"
 #include "sales/till_returns.h"
+#include "shell/datamodule.h"
 #include "shell/mainform.h"
 
 #include <QCheckBox>
@@ -219,7 +220,7 @@ TEST(TillOffset, ReturnIsOffsetAgainstASaleAndUsedOnlyOnce) {
 
     // The sale completes: the return stays marked as used.
     env.db.exec("update SBASLIK set SATAK = 'K' where SATID = :ID", {{"ID", sale}});
-    sales::iadeDusTamamla(sale);
+    sales::iadeDusTamamla(*dm1->ib1, *dm1->ibt1, sale);
     EXPECT_EQ(headerOf(env, iade, "SATALAN1").toString(), used);
 
     till->yeniSatis();
@@ -566,7 +567,7 @@ TEST(TillRemove, AScannedCodeFindsItsOwnProductBeforeThoseContainingIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QList<qint64> found;
-        for (const QString& uid : sales::productsToRemove(c.code))
+        for (const QString& uid : sales::productsToRemove(*dm1->ib1, *dm1->ibt1, c.code))
             found << uid.toLongLong();
         EXPECT_EQ(found, c.found);
     }
