@@ -21,6 +21,7 @@
 #include "sales/sale_completion.h"
 #include "sales/screen_lock.h"
 #include "sales/till_dialogs.h"
+#include "sales/till_entry_steps.h"
 #include "sales/till_returns.h"
 #include "shell/datamodule.h"
 #include "shell/log/tlog.h"
@@ -1052,91 +1053,35 @@ void TForm12::tanimsizUrunEkle(const QString& code) {
     sales::openSelection(*ib4, sales::productById(uid));
     if (ib4->isEmpty()) return;
     uyariSesiCal();
-    ib::writeRecord(*ib2, ib::RecordWrite::Append, [&](ib::Query&) {
-        auto set = [this](const char* f, const QVariant& v) { ib2->fieldByName(QString::fromLatin1(f)).setValue(v); };
-        set("SFATBASID", ib1->fieldByName("SATID").value());
-        set("SFATURUNAD", ib4->fieldByName("UAD").value());
-        set("SFATUID", QString::number(uid));
-        set("SFATURUNKOD", ib4->fieldByName("UKOD").value());
-        set("SFATURUNBARKOD", ib4->fieldByName("UBARKOD").value());
-        set("SFATAK", ib4->fieldByName("UAKPAS").value());
-        set("SFATMIKTAR", 1);
-        set("SFATUGR1", ib4->fieldByName("UGRUP1").value());
-        set("SFATUGR2", ib4->fieldByName("UGRUP2").value());
-        set("SFATTAR", os::clock().today());
-        set("SFATTUTAR", 0.0);
-        set("SFATKDV", 20);
-        set("SFATOTV", ib4->fieldByName("UOTV").value());
-        for (const char* f : {"SFATARATOPLAM", "SFATKDVTOPLAM", "SFATOTVTOPLAM", "SFATTOPLAM", "SFATANATUTAR"})
-            set(f, 0.0);
-        set("SFATBIRIM", ib4->fieldByName("UBIRIM").value());
-    });
+    sales::addUnknownProductLine(*ib2, ib1->fieldByName("SATID").asLargeInt(), sales::productOf(*ib4),
+                                 os::clock().today());
+}
+
+sales::LineRates TForm12::kurlar() const {
+    sales::LineRates rates;
+    if (!Form3) return rates;
+    if (Form3->Label8) rates.dollar = TrFormat::tryParseNumber(Form3->Label8->text());
+    if (Form3->Label9) rates.euro = TrFormat::tryParseNumber(Form3->Label9->text());
+    return rates;
 }
 
 std::optional<double> TForm12::liraFiyati(const QString& paraBirimi, double fiyat) {
-    const QString pb = paraBirimi.trimmed();
-    QLabel* label = nullptr;
-    if (pb == QLatin1String("DOLAR"))
-        label = Form3 ? Form3->Label8 : nullptr;
-    else if (pb == QLatin1String("EURO"))
-        label = Form3 ? Form3->Label9 : nullptr;
-    else
-        return fiyat;
-    const std::optional<double> rate = label ? TrFormat::tryParseNumber(label->text()) : std::nullopt;
-    if (!rate || *rate <= 0) {
-        // Selling at the foreign number as if it were lira would undercharge:
-        // the line is not added, and the message says so.
-        ui::dialogs().information(kBaslik, pb + QStringLiteral(" kuru Yüklenemedi.. Ürün satışa eklenmedi."));
-        return std::nullopt;
-    }
-    // A lira price has whole kuruş, as the receipt and the booking take it.
-    return TrFormat::roundHalfAwayFromZero(fiyat * *rate, 2);
+    const std::optional<double> lira = sales::liraPrice(paraBirimi, fiyat, kurlar());
+    // Selling at the foreign number as if it were lira would undercharge:
+    // the line is not added, and the message says so.
+    if (!lira)
+        ui::dialogs().information(kBaslik,
+                                  paraBirimi.trimmed() + QStringLiteral(" kuru Yüklenemedi.. Ürün satışa eklenmedi."));
+    return lira;
 }
 
 bool TForm12::urunSatiriEkle(ib::Query& q, bool merge, bool anaTutar) {
     if (!ib2->active() || !ib1->active() || ib1->isEmpty() || !satisAlaniAcik()) return false;
-    const std::optional<double> fiyat =
-        liraFiyati(q.fieldByName("UPARTINO").asString(), q.fieldByName("USONSATFIY").asFloat());
+    const sales::ProductForLine product = sales::productOf(q);
+    const std::optional<double> fiyat = liraFiyati(product.currency, product.salePrice);
     if (!fiyat) return false;
-    const QString uid = q.fieldByName("UID").asString();
-    qint64 adet = 1;
-    bool merged = false;
-    if (ib2->state() != ib::DataSetState::Browse) ib2->post();
-    if (merge) {
-        const int count =
-            sales::productLineCount(*ib1->database(), *ib1->transaction(), ib1->fieldByName("SATID").asLargeInt(), uid);
-        if (count > 0 && ib2->locate(QStringLiteral("SFATUID"), {uid})) {
-            ib2->edit();
-            adet = ib2->fieldByName("SFATMIKTAR").asLargeInt() + 1;
-            merged = true;
-        }
-    }
-    if (!merged) {
-        if (!ib2->isEmpty()) ib2->last();
-        ib2->append();
-    }
-    ib::writeRecord(*ib2, ib::RecordWrite::Current, [&](ib::Query&) {
-        auto set = [this](const char* f, const QVariant& v) { ib2->fieldByName(QString::fromLatin1(f)).setValue(v); };
-        set("SFATBASID", ib1->fieldByName("SATID").value());
-        set("SFATURUNAD", q.fieldByName("UAD").value());
-        set("SFATUID", uid);
-        set("SFATURUNKOD", q.fieldByName("UKOD").value());
-        set("SFATURUNBARKOD", q.fieldByName("UBARKOD").value());
-        set("SFATAK", q.fieldByName("UAKPAS").value());
-        set("SFATMIKTAR", adet);
-        set("SFATUGR1", q.fieldByName("UGRUP1").value());
-        set("SFATUGR2", q.fieldByName("UGRUP2").value());
-        set("SFATTAR", os::clock().today());
-        set("SFATTUTAR", *fiyat);
-        set("SFATKDV", q.fieldByName("UKDVMATRAH").value());
-        set("SFATOTV", q.fieldByName("UOTV").value());
-        const double tutar = TrFormat::roundHalfAwayFromZero(*fiyat * double(adet), 4);
-        set("SFATARATOPLAM", tutar);
-        set("SFATTOPLAM", tutar);
-        if (anaTutar) set("SFATANATUTAR", tutar);
-        set("SFATALMALIYET", q.fieldByName("USONALFIYAT").value());
-        set("SFATBIRIM", q.fieldByName("UBIRIM").value());
-    });
+    sales::addProductLine(*ib2, ib1->fieldByName("SATID").asLargeInt(), product, *fiyat, merge, anaTutar,
+                          os::clock().today());
     return true;
 }
 

@@ -34,6 +34,16 @@ TForm30* openFinder(TForm12* t) {
 
 } // namespace
 
+sales::TillSettings sales::mainFormSettings() {
+    TillSettings s;
+    if (!Form3) return s;
+    s.user = Form3->KULLANICI;
+    s.slipAlways = Form3->FIS_DETAY_ONAY == QLatin1String("EVET");
+    s.slipTitle = Form3->FIS_BASLIGI;
+    s.receiptPrinter = Form3->POS_YAZICI;
+    return s;
+}
+
 sales::TillBinding sales::tillBinding(TForm12* till) {
     // The callbacks run between a step's events: they do nothing once the till is gone.
     const QPointer<TForm12> t(till);
@@ -41,15 +51,7 @@ sales::TillBinding sales::tillBinding(TForm12* till) {
     b.header = till->ib1;
     b.lines = till->ib2;
     b.owner = till;
-    b.settings = [] {
-        sales::TillSettings s;
-        if (!Form3) return s;
-        s.user = Form3->KULLANICI;
-        s.slipAlways = Form3->FIS_DETAY_ONAY == QLatin1String("EVET");
-        s.slipTitle = Form3->FIS_BASLIGI;
-        s.receiptPrinter = Form3->POS_YAZICI;
-        return s;
-    };
+    b.settings = [] { return mainFormSettings(); };
     b.saleAreaEnabled = [t] { return t && t->satisAlaniAcik(); };
     b.setSaleAreaEnabled = [t](bool on) {
         if (t) t->Panel7->setEnabled(on);

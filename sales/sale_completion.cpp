@@ -668,23 +668,24 @@ SaleCompletion::Pending SaleCompletion::resolvePending(Result& stop) {
     return Pending::Stop;
 }
 
-SaleCompletion::Result SaleCompletion::registerOnDevice() {
+namespace {
+
+// What the till says when the device refused the receipt.
+QString refusalText(QString reason) {
+    if (reason.contains(QLatin1String("Card payment declined")))
+        reason += QStringLiteral("\nKart ödemesi onaylanmadı; satış açık, başka bir ödeme ile tamamlayabilirsiniz.");
+    else if (reason.contains(QLatin1String("could not be cancelled")))
+        reason += QStringLiteral("\nCihazda açık kalan satış iptal edilemedi: satışı cihazdan iptal edin veya "
+                                 "InPOS Bağlan ile yeniden bağlanıp tekrar deneyin.");
+    return QStringLiteral("Satış İptal Edildi.. POS Hatası..:") + QLatin1Char('\n') + reason;
+}
+
+} // namespace
+
+// The durable mark of the receipt about to be sent, committed: from the
+// moment the device may print, the database knows.
+bool SaleCompletion::writeMark(qint64 id, const TInposGMPReceipt& receipt, const TInposSentReceipt& sent) {
     ib::Query& h = *m_link.header;
-    const qint64 id = h.fieldByName(QStringLiteral("SATID")).asLargeInt();
-    letEventsRun();
-    const TInposGMPReceipt receipt = buildReceipt();
-    // Lines, payment parts and the booked total agree to the kuruş, or nothing reaches the device.
-    if (const QString why = sales::receiptMismatch(receipt, num(h, "SATGENELTOP")); !why.isEmpty()) {
-        ui::dialogs().error(kTitle, why);
-        return Result::Refused;
-    }
-    TInposSentReceipt sent;
-    if (!TInposGMP::SentAmounts(receipt, sent)) {
-        ui::dialogs().error(kTitle, QStringLiteral("Satış İptal Edildi.. POS Hatası..:") + QLatin1Char('\n') +
-                                        QStringLiteral("Invalid payment amount"));
-        return Result::DeviceFailed;
-    }
-    // The mark first: from the moment the device may print, the database knows.
     try {
         // An invoice's data go with it: its end needs them again when the
         // device booked its payments but the end was not answered.
@@ -704,11 +705,16 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
         commitOn(h);
     } catch (const ib::Error& e) {
         ui::showDbErrorIn(kTitle, e);
-        return Result::DbError;
+        return false;
     }
     step("isaret");
+    return true;
+}
 
-    // The number goes into the mark before any item or payment reaches the device.
+// The receipt on the device; its number goes into the mark before any item
+// or payment reaches the device. True when the device booked it.
+bool SaleCompletion::printOnDevice(qint64 id, const TInposGMPReceipt& receipt, TInposGMPReceiptData& data) {
+    ib::Query& h = *m_link.header;
     device()->setReceiptNumberedHandler([this, &h, id](const TInposGMPReceiptData& d) {
         try {
             sales::completion::setMarkNumbers(*h.database(), *h.transaction(), id, qint64(d.ReceiptNo),
@@ -721,13 +727,32 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
         return true;
     });
     device()->setWaitHandler(m_link.waitText);
-    TInposGMPReceiptData data;
     const bool booked = device()->PrintReceipt(receipt, data, false);
     device()->setReceiptNumberedHandler({});
     device()->setWaitHandler({});
     if (m_link.waitText) m_link.waitText(QString());
+    return booked;
+}
 
-    if (booked) return storeBooked(data) ? Result::Completed : Result::DbError;
+SaleCompletion::Result SaleCompletion::registerOnDevice() {
+    ib::Query& h = *m_link.header;
+    const qint64 id = h.fieldByName(QStringLiteral("SATID")).asLargeInt();
+    letEventsRun();
+    const TInposGMPReceipt receipt = buildReceipt();
+    // Lines, payment parts and the booked total agree to the kuruş, or nothing reaches the device.
+    if (const QString why = sales::receiptMismatch(receipt, num(h, "SATGENELTOP")); !why.isEmpty()) {
+        ui::dialogs().error(kTitle, why);
+        return Result::Refused;
+    }
+    TInposSentReceipt sent;
+    if (!TInposGMP::SentAmounts(receipt, sent)) {
+        ui::dialogs().error(kTitle, refusalText(QStringLiteral("Invalid payment amount")));
+        return Result::DeviceFailed;
+    }
+    if (!writeMark(id, receipt, sent)) return Result::DbError;
+
+    TInposGMPReceiptData data;
+    if (printOnDevice(id, receipt, data)) return storeBooked(data) ? Result::Completed : Result::DbError;
     if (data.Outcome == TInposReceiptOutcome::BookedUnread) {
         // Booked or unknown: the mark stays, the sale is never sent again
         // before the device has settled it.
@@ -739,16 +764,7 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
     } catch (const ib::Error& e) {
         ui::showDbErrorIn(kTitle, e);
     }
-    QString reason = device()->LastError();
-    if (reason.contains(QLatin1String("Card payment declined")))
-        reason += QStringLiteral(
-            "\nKart ödemesi onaylanmadı; satış açık, başka bir ödeme ile tamamlayabilirsiniz.");
-    else if (reason.contains(QLatin1String("could not be cancelled")))
-        reason +=
-            QStringLiteral("\nCihazda açık kalan satış iptal edilemedi: satışı cihazdan iptal edin veya "
-                           "InPOS Bağlan ile yeniden bağlanıp tekrar deneyin.");
-    ui::dialogs().error(kTitle,
-                        QStringLiteral("Satış İptal Edildi.. POS Hatası..:") + QLatin1Char('\n') + reason);
+    ui::dialogs().error(kTitle, refusalText(device()->LastError()));
     return Result::DeviceFailed;
 }
 

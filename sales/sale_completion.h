@@ -167,6 +167,8 @@ private:
     double subtotal(); // ARA_TOPLAM_HESAPLA's first value
     void storeTotals(double s, const QDate& today);
     Result registerOnDevice();
+    bool writeMark(qint64 satId, const TInposGMPReceipt& receipt, const TInposSentReceipt& sent);
+    bool printOnDevice(qint64 satId, const TInposGMPReceipt& receipt, TInposGMPReceiptData& data);
     void closeBookAndName();
     // Claim, booked receipt, durable mark: what the sale's earlier attempt left.
     Pending resolvePending(Result& stop);

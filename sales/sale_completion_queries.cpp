@@ -32,7 +32,8 @@ void forgetWithConnection(ib::Database* db) {
 }
 
 // Runs a prepared statement with its parameters; a select's first row is fetched.
-ib::Statement& run(ib::Database& db, ib::Transaction& tr, const QString& sql, const QVariantMap& params = {}) {
+ib::Statement& run(ib::Database& db, ib::Transaction& tr, const QString& sql,
+                   const QVariantMap& params = {}) {
     ib::Statement& st = connectionStatement(&db, &tr, sql);
     ib::bindAll(st, params);
     st.execQuery();
@@ -78,12 +79,13 @@ QList<qint64> emptyOpenSales(ib::Database& db, ib::Transaction& tr, const QStrin
                              const QString& firma) {
     QVariantMap params{{"BUGUN", day}, {"KUL", user}};
     if (!firma.isEmpty()) params.insert(QStringLiteral("FIRMA"), firma);
-    ib::Statement& q = run(db, tr,
-                           QStringLiteral("select SATID from SBASLIK where SATAK = 'A' and SATTARIHI = :BUGUN and "
-                                          "SATKUL = :KUL and SATGENELTOP = 0") +
-                               (firma.isEmpty() ? QString() : QStringLiteral(" and SATFIRMAID = :FIRMA")) +
-                               QStringLiteral(" order by SATID desc"),
-                           params);
+    ib::Statement& q =
+        run(db, tr,
+            QStringLiteral("select SATID from SBASLIK where SATAK = 'A' and SATTARIHI = :BUGUN and "
+                           "SATKUL = :KUL and SATGENELTOP = 0") +
+                (firma.isEmpty() ? QString() : QStringLiteral(" and SATFIRMAID = :FIRMA")) +
+                QStringLiteral(" order by SATID desc"),
+            params);
     QList<qint64> ids;
     for (; !q.eof(); q.next())
         ids << q.fieldByName(QStringLiteral("SATID")).toLongLong();
@@ -138,7 +140,8 @@ std::optional<QVariantMap> storedFiscalData(ib::Database& db, ib::Transaction& t
     q.open();
     if (q.isEmpty()) return std::nullopt;
     QVariantMap values;
-    for (const QString& c : fiscalColumns()) values.insert(c, q.fieldByName(c).value());
+    for (const QString& c : fiscalColumns())
+        values.insert(c, q.fieldByName(c).value());
     return values;
 }
 
@@ -175,25 +178,26 @@ std::optional<MarkRow> readMark(ib::Database& db, ib::Transaction& tr, qint64 sa
 void insertMark(ib::Database& db, ib::Transaction& tr, qint64 satId, const MarkRow& mark, const QDateTime& at,
                 bool invoice) {
     const auto orNull = [invoice](const QString& v) { return invoice ? nonNull(v) : QVariant(); };
-    runAndClose(db, tr,
-                QStringLiteral("insert into SFISISARET (SATID, CIHAZ, TIPI, TOPLAM, NAKIT, KART, ZAMAN, FATTIPI, "
-                               "MUKELLEF, VERGINO, FATURANO) values (:ID, :CIHAZ, :TIPI, :TOPLAM, :NAKIT, :KART, "
-                               ":ZAMAN, :FATTIPI, :MUKELLEF, :VERGINO, :FATURANO)"),
-                {{"ID", satId},
-                 {"CIHAZ", nonNull(mark.device)},
-                 {"TIPI", nonNull(mark.type)},
-                 {"TOPLAM", mark.total},
-                 {"NAKIT", mark.cash},
-                 {"KART", mark.card},
-                 {"ZAMAN", at},
-                 {"FATTIPI", orNull(mark.invoiceType)},
-                 {"MUKELLEF", orNull(mark.taxpayer)},
-                 {"VERGINO", orNull(mark.taxNo.trimmed())},
-                 {"FATURANO", orNull(mark.invoiceNo)}});
+    runAndClose(
+        db, tr,
+        QStringLiteral("insert into SFISISARET (SATID, CIHAZ, TIPI, TOPLAM, NAKIT, KART, ZAMAN, FATTIPI, "
+                       "MUKELLEF, VERGINO, FATURANO) values (:ID, :CIHAZ, :TIPI, :TOPLAM, :NAKIT, :KART, "
+                       ":ZAMAN, :FATTIPI, :MUKELLEF, :VERGINO, :FATURANO)"),
+        {{"ID", satId},
+         {"CIHAZ", nonNull(mark.device)},
+         {"TIPI", nonNull(mark.type)},
+         {"TOPLAM", mark.total},
+         {"NAKIT", mark.cash},
+         {"KART", mark.card},
+         {"ZAMAN", at},
+         {"FATTIPI", orNull(mark.invoiceType)},
+         {"MUKELLEF", orNull(mark.taxpayer)},
+         {"VERGINO", orNull(mark.taxNo.trimmed())},
+         {"FATURANO", orNull(mark.invoiceNo)}});
 }
 
-void setMarkNumbers(ib::Database& db, ib::Transaction& tr, qint64 satId, qint64 receiptNo, qint64 zNo, qint64 eku,
-                    const QDateTime& receiptTime) {
+void setMarkNumbers(ib::Database& db, ib::Transaction& tr, qint64 satId, qint64 receiptNo, qint64 zNo,
+                    qint64 eku, const QDateTime& receiptTime) {
     runAndClose(db, tr,
                 QStringLiteral("update SFISISARET set FISNO = :NO, ZNO = :Z, EKUNO = :EKU, FISZAMAN = :T "
                                "where SATID = :ID"),
@@ -225,14 +229,15 @@ void closeBookAndName(ib::Database& db, ib::Transaction& tr, qint64 satId, const
                       const QString& name) {
     ib::Statement& st = connectionStatement(
         &db, &tr,
-        QStringLiteral("EXECUTE BLOCK (ID INTEGER = :ID, FATNO VARCHAR(10) = :FATNO, AD VARCHAR(30) = :AD)\n"
-                       "AS\n"
-                       "BEGIN\n"
-                       "  UPDATE SBASLIK SET SATAK = 'K', SATFIRMAADI = :AD WHERE SATID = :ID AND SATAK = 'A';\n"
-                       "  IF (ROW_COUNT = 0) THEN EXCEPTION KV_HATA 'Satış zaten kapatılmış..';\n"
-                       "  EXECUTE PROCEDURE ST_EKLE(:FATNO, 's');\n"
-                       "  DELETE FROM SFISISARET WHERE SATID = :ID;\n"
-                       "END"));
+        QStringLiteral(
+            "EXECUTE BLOCK (ID INTEGER = :ID, FATNO VARCHAR(10) = :FATNO, AD VARCHAR(30) = :AD)\n"
+            "AS\n"
+            "BEGIN\n"
+            "  UPDATE SBASLIK SET SATAK = 'K', SATFIRMAADI = :AD WHERE SATID = :ID AND SATAK = 'A';\n"
+            "  IF (ROW_COUNT = 0) THEN EXCEPTION KV_HATA 'Satış zaten kapatılmış..';\n"
+            "  EXECUTE PROCEDURE ST_EKLE(:FATNO, 's');\n"
+            "  DELETE FROM SFISISARET WHERE SATID = :ID;\n"
+            "END"));
     st.paramByName(QStringLiteral("ID")).setAsInteger(satId);
     st.paramByName(QStringLiteral("FATNO")).setAsString(satFatNo);
     st.paramByName(QStringLiteral("AD")).setAsString(name);

@@ -52,8 +52,8 @@ void dateLines(ib::Database& db, ib::Transaction& tr, qint64 satId, const QDate&
 // ---- the sale's state as stored
 
 struct StoredState {
-    QString satak;    // SATAK
-    QString fisNo;    // SATFISNO, trimmed
+    QString satak; // SATAK
+    QString fisNo; // SATFISNO, trimmed
 };
 std::optional<StoredState> storedState(ib::Database& db, ib::Transaction& tr, qint64 satId);
 // The header's fiscal columns (SATFISEKUNO ... SATFISKKART) by name.
@@ -63,9 +63,9 @@ std::optional<QVariantMap> storedFiscalData(ib::Database& db, ib::Transaction& t
 // ---- the durable mark of a receipt sent to the device (SFISISARET)
 
 struct MarkRow {
-    QString device;    // CIHAZ
-    QString type;      // TIPI: the sale type sent ("FATURA" for an invoice)
-    qint64 total = 0;  // TOPLAM, NAKIT, KART: the amounts sent, in kuruş
+    QString device;   // CIHAZ
+    QString type;     // TIPI: the sale type sent ("FATURA" for an invoice)
+    qint64 total = 0; // TOPLAM, NAKIT, KART: the amounts sent, in kuruş
     qint64 cash = 0;
     qint64 card = 0;
     qint64 receiptNo = 0; // FISNO, ZNO, EKUNO: the receipt's numbers once the device gave them
@@ -81,8 +81,8 @@ std::optional<MarkRow> readMark(ib::Database& db, ib::Transaction& tr, qint64 sa
 void insertMark(ib::Database& db, ib::Transaction& tr, qint64 satId, const MarkRow& mark, const QDateTime& at,
                 bool invoice);
 // The receipt's numbers into the mark as soon as the device gives them.
-void setMarkNumbers(ib::Database& db, ib::Transaction& tr, qint64 satId, qint64 receiptNo, qint64 zNo, qint64 eku,
-                    const QDateTime& receiptTime);
+void setMarkNumbers(ib::Database& db, ib::Transaction& tr, qint64 satId, qint64 receiptNo, qint64 zNo,
+                    qint64 eku, const QDateTime& receiptTime);
 void deleteMark(ib::Database& db, ib::Transaction& tr, qint64 satId);
 // The open sales of that device left with a mark, by key.
 QList<qint64> markedOpenSales(ib::Database& db, ib::Transaction& tr, const QString& device);

@@ -6,7 +6,6 @@
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
-#include "shell/mainform.h"
 #include "shell/printed.h"
 
 #include <QLineEdit>
@@ -41,7 +40,7 @@ QString literal(const QString& text) {
 
 // Steps shared by both slips: a sale with lines, the receipt query opened on
 // it, the template loaded over the report. Null when there is nothing to print.
-report::Report* prepareSlip(ib::Query& lines, report::Report* slip, const QString& templateFile,
+report::Report* prepareSlip(ib::Query& lines, const sales::TillSettings& settings, report::Report* slip, const QString& templateFile,
                             const QString& jobName) {
     if (!lines.active() || lines.isEmpty()) {
         ui::dialogs().information(kTitle, QStringLiteral("Satışda ürün yok.."));
@@ -63,10 +62,10 @@ report::Report* prepareSlip(ib::Query& lines, report::Report* slip, const QStrin
         ui::dialogs().error(kTitle, slip->errorText());
         return nullptr;
     }
-    const QString user = Form3 ? Form3->KULLANICI : QString();
+    const QString user = settings.user;
     // The job names the sale in the printer's queue.
     slip->setDocumentTitle(QStringLiteral("%1 %2").arg(jobName, str(*dm1->QGlobal, "SATFATNO")));
-    slip->setMemoText(QStringLiteral("memo2"), literal(Form3 ? Form3->FIS_BASLIGI : QString()));
+    slip->setMemoText(QStringLiteral("memo2"), literal(settings.slipTitle));
     if (slip->hasObject(QStringLiteral("memo5")))
         slip->setMemoText(QStringLiteral("memo5"),
                           literal(user) + QStringLiteral(" : ") + slip->memoText(QStringLiteral("memo5")));
@@ -100,15 +99,15 @@ QString paymentLine(ib::Query& r) {
     return line;
 }
 
-bool printInfoSlip(ib::Query& lines, QWidget* saleArea, QLineEdit* barcodeBox) {
+bool printInfoSlip(ib::Query& lines, const sales::TillSettings& settings, QWidget* saleArea, QLineEdit* barcodeBox) {
     report::Report* slip =
-        prepareSlip(lines, dm1 ? dm1->frxReport2 : nullptr, QStringLiteral("report/fis.fr3"),
+        prepareSlip(lines, settings, dm1 ? dm1->frxReport2 : nullptr, QStringLiteral("report/fis.fr3"),
                     QStringLiteral("Bilgi Fişi"));
     if (!slip) return false;
     slip->setMemoText(QStringLiteral("memo7"), literal(paymentLine(*dm1->QGlobal)));
     const QString fatno = str(*dm1->QGlobal, "SATFATNO");
-    if (!printed::print(*slip, Form3 ? Form3->POS_YAZICI : QString(), 1,
-                        {Form3 ? Form3->KULLANICI : QString(), QStringLiteral("SATIŞ YAZDIR"),
+    if (!printed::print(*slip, settings.receiptPrinter, 1,
+                        {settings.user, QStringLiteral("SATIŞ YAZDIR"),
                          fatno + QStringLiteral(" NOLU SATIŞ YAZDIRILDI"), fatno, QString(),
                          QStringLiteral("SBASLIK")},
                         kTitle))
@@ -117,12 +116,13 @@ bool printInfoSlip(ib::Query& lines, QWidget* saleArea, QLineEdit* barcodeBox) {
     return true;
 }
 
-bool printExchangeSlip(ib::Query& lines, QWidget* saleArea, QLineEdit* barcodeBox) {
+bool printExchangeSlip(ib::Query& lines, const sales::TillSettings& settings, QWidget* saleArea,
+                       QLineEdit* barcodeBox) {
     report::Report* slip =
-        prepareSlip(lines, dm1 ? dm1->frxReport3 : nullptr, QStringLiteral("report/degisim.fr3"),
+        prepareSlip(lines, settings, dm1 ? dm1->frxReport3 : nullptr, QStringLiteral("report/degisim.fr3"),
                     QStringLiteral("Değişim Fişi"));
     if (!slip) return false;
-    const bool ok = printed::print(*slip, Form3 ? Form3->POS_YAZICI : QString(), 1, nullptr, kTitle);
+    const bool ok = printed::print(*slip, settings.receiptPrinter, 1, nullptr, kTitle);
     backToBarcode(saleArea, barcodeBox, false);
     return ok;
 }

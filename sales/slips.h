@@ -2,8 +2,10 @@
 //   "Fiş - F3"   the information slip (dm1->frxReport2, report/fis.fr3 when present)
 //   "Değ.Fişi"   the exchange slip (dm1->frxReport3, report/degisim.fr3 when present)
 // Both read the sale through the data module's receipt query and print on the
-// main form's POS_YAZICI without a dialog.
+// settings' receipt printer (the main form's POS_YAZICI) without a dialog.
 #pragma once
+
+#include "sales/till_binding.h"
 
 #include <QString>
 
@@ -20,11 +22,21 @@ namespace slips {
 // current row: received and change, the parts by sale type, the note.
 QString paymentLine(ib::Query& receipt);
 
-// "Fiş - F3". lines: the till's line dataset; saleArea and barcodeBox are
-// the till's Panel7 and Edit3 (may be null). False when nothing was printed.
-bool printInfoSlip(ib::Query& lines, QWidget* saleArea, QLineEdit* barcodeBox);
+// "Fiş - F3". lines: the till's line dataset; settings: the user, the
+// slip's heading and the printer; saleArea and barcodeBox are the till's
+// Panel7 and Edit3 (may be null). False when nothing was printed.
+bool printInfoSlip(ib::Query& lines, const sales::TillSettings& settings, QWidget* saleArea, QLineEdit* barcodeBox);
 
 // "Değ.Fişi".
-bool printExchangeSlip(ib::Query& lines, QWidget* saleArea, QLineEdit* barcodeBox);
+bool printExchangeSlip(ib::Query& lines, const sales::TillSettings& settings, QWidget* saleArea,
+                       QLineEdit* barcodeBox);
+
+// The same with the main form's settings, as the till's keys print them.
+inline bool printInfoSlip(ib::Query& lines, QWidget* saleArea, QLineEdit* barcodeBox) {
+    return printInfoSlip(lines, sales::mainFormSettings(), saleArea, barcodeBox);
+}
+inline bool printExchangeSlip(ib::Query& lines, QWidget* saleArea, QLineEdit* barcodeBox) {
+    return printExchangeSlip(lines, sales::mainFormSettings(), saleArea, barcodeBox);
+}
 
 } // namespace slips

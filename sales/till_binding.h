@@ -68,6 +68,10 @@ struct TillBinding {
     double* dusulecekTutar = nullptr;
 };
 
+// The main form's configuration as it stands (the logged-in user, the slip
+// settings): what the till hands its steps.
+TillSettings mainFormSettings();
+
 // The binding of the retail till's own datasets, state and steps.
 TillBinding tillBinding(TForm12* till);
 

@@ -75,7 +75,8 @@ bool claimEmptyNote(ib::Database& db, ib::Transaction& tr, qint64 satId, const Q
 }
 
 void releaseNote(ib::Database& db, ib::Transaction& tr, qint64 satId, const QString& note) {
-    ib::exec(db, tr, QStringLiteral("update SBASLIK set SATALAN1 = null where SATID = :id and SATALAN1 = :note"),
+    ib::exec(db, tr,
+             QStringLiteral("update SBASLIK set SATALAN1 = null where SATID = :id and SATALAN1 = :note"),
              {{QStringLiteral("id"), satId}, {QStringLiteral("note"), note}});
 }
 
@@ -95,18 +96,20 @@ std::optional<SaleNote> saleNote(ib::Database& db, ib::Transaction& tr, qint64 s
 
 void markReturnUsed(ib::Database& db, ib::Transaction& tr, const QString& satFatNo, const QString& cid,
                     const QString& note) {
-    ib::exec(db, tr,
-             QStringLiteral("update SBASLIK set SATALAN1 = :note where SATFATNO = :no and SATFIRMAID = :cid "
-                            "and (SATALAN1 is null or SATALAN1 = '')"),
-             {{QStringLiteral("note"), note}, {QStringLiteral("no"), satFatNo}, {QStringLiteral("cid"), cid}});
+    ib::exec(
+        db, tr,
+        QStringLiteral("update SBASLIK set SATALAN1 = :note where SATFATNO = :no and SATFIRMAID = :cid "
+                       "and (SATALAN1 is null or SATALAN1 = '')"),
+        {{QStringLiteral("note"), note}, {QStringLiteral("no"), satFatNo}, {QStringLiteral("cid"), cid}});
 }
 
 void releaseReturn(ib::Database& db, ib::Transaction& tr, const QString& satFatNo, const QString& cid,
                    const QString& note) {
-    ib::exec(db, tr,
-             QStringLiteral("update SBASLIK set SATALAN1 = null where SATFATNO = :no and SATFIRMAID = :cid "
-                            "and SATALAN1 = :note"),
-             {{QStringLiteral("no"), satFatNo}, {QStringLiteral("cid"), cid}, {QStringLiteral("note"), note}});
+    ib::exec(
+        db, tr,
+        QStringLiteral("update SBASLIK set SATALAN1 = null where SATFATNO = :no and SATFIRMAID = :cid "
+                       "and SATALAN1 = :note"),
+        {{QStringLiteral("no"), satFatNo}, {QStringLiteral("cid"), cid}, {QStringLiteral("note"), note}});
 }
 
 void setSalePrice(ib::Database& db, ib::Transaction& tr, qint64 uid, double price) {
@@ -114,8 +117,8 @@ void setSalePrice(ib::Database& db, ib::Transaction& tr, qint64 uid, double pric
              {{QStringLiteral("fiy"), price}, {QStringLiteral("uid"), uid}});
 }
 
-void addSalePriceHistory(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& firma, double price,
-                         const QDate& day, const QString& source) {
+void addSalePriceHistory(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& firma,
+                         double price, const QDate& day, const QString& source) {
     ib::exec(db, tr,
              QStringLiteral("insert into UFIYDEG (UID, UFIRMA, USATFIY, UTARIH, UFATID) "
                             "values (:uid, :firma, :fiy, :tarih, :fatid)"),

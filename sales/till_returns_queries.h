@@ -67,12 +67,12 @@ void releaseReturn(ib::Database& db, ib::Transaction& tr, const QString& satFatN
 // A product's sale price made lasting, with its price-history row (UFIYDEG)
 // of a till: `firma` the user and time, `source` the document kind.
 void setSalePrice(ib::Database& db, ib::Transaction& tr, qint64 uid, double price);
-void addSalePriceHistory(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& firma, double price,
-                         const QDate& day, const QString& source);
+void addSalePriceHistory(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& firma,
+                         double price, const QDate& day, const QString& source);
 
 // What a line takes of its product after a price edit.
 struct LineProduct {
-    QString activeFlag; // UAKPAS
+    QString activeFlag;  // UAKPAS
     double buyPrice = 0; // USONALFIYAT
 };
 std::optional<LineProduct> lineProduct(ib::Database& db, ib::Transaction& tr, qint64 uid);

@@ -124,14 +124,7 @@ sales::TillBinding TillStandIn::link() {
     l.header = ib1;
     l.lines = ib2;
     // The bench's main form holds the configuration, as the till's does.
-    l.settings = [] {
-        sales::TillSettings s;
-        s.user = Form3->KULLANICI;
-        s.slipAlways = Form3->FIS_DETAY_ONAY == QLatin1String("EVET");
-        s.slipTitle = Form3->FIS_BASLIGI;
-        s.receiptPrinter = Form3->POS_YAZICI;
-        return s;
-    };
+    l.settings = [] { return sales::mainFormSettings(); };
     l.saleAreaEnabled = [this] { return Panel7->isEnabled(); };
     l.setSaleAreaEnabled = [this](bool on) { Panel7->setEnabled(on); };
     l.focusBarcode = [this] {

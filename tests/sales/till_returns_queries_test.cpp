@@ -21,9 +21,10 @@ struct Shop {
 
     // A closed sale header of the account cid, its number its key.
     void header(qint64 satId, const QString& cid, double total, const QVariant& note = {}) {
-        file.exec("insert into SBASLIK (SATID, SATFATNO, SATTARIHI, SATFIRMAID, SATAK, SATGENELTOP, SATALAN1) "
-                  "values (:ID, :NO, '2024-03-01', :CID, 'K', :T, :N)",
-                  {{"ID", satId}, {"NO", QString::number(satId)}, {"CID", cid}, {"T", total}, {"N", note}});
+        file.exec(
+            "insert into SBASLIK (SATID, SATFATNO, SATTARIHI, SATFIRMAID, SATAK, SATGENELTOP, SATALAN1) "
+            "values (:ID, :NO, '2024-03-01', :CID, 'K', :T, :N)",
+            {{"ID", satId}, {"NO", QString::number(satId)}, {"CID", cid}, {"T", total}, {"N", note}});
     }
     QVariant note(qint64 satId) {
         return file.scalar("select SATALAN1 from SBASLIK where SATID = :ID", {{"ID", satId}});
@@ -89,7 +90,8 @@ TEST(TillReturnsSteps, ACompletedOffsetMarksItsReturnUsed) {
     shop.header(703, "1", 50, "Satışa %10 indirim uygulanmıştır.:5");
     shop.header(704, "1", 50, "İADE S.NO: 999 İSK.TUT.: -20");
 
-    for (const qint64 sale : {703, 704, 705}) sales::iadeDusTamamla(shop.db, shop.tr, sale);
+    for (const qint64 sale : {703, 704, 705})
+        sales::iadeDusTamamla(shop.db, shop.tr, sale);
     EXPECT_TRUE(shop.note(701).isNull());
     sales::iadeDusTamamla(shop.db, shop.tr, 702);
     EXPECT_EQ(shop.note(701).toString(), "DÜŞÜLEN FATURA NO : 702");
@@ -105,30 +107,32 @@ TEST(TillReturnsSteps, ACompletedOffsetMarksItsReturnUsed) {
 TEST(TillReturnsSteps, RenameReachesEveryCopyOfTheName) {
     Shop shop;
     const QString old = "8690001 - BARKODLU TANIMSIZ ÜRÜN";
-    shop.file.exec("insert into URUNLER (UID, UBARKOD, UAD, UAKPAS, UGRUP1) values (41, '8690001', :AD, 'P', 'GIDA')",
-                   {{"AD", old}});
+    shop.file.exec(
+        "insert into URUNLER (UID, UBARKOD, UAD, UAKPAS, UGRUP1) values (41, '8690001', :AD, 'P', 'GIDA')",
+        {{"AD", old}});
     shop.file.exec("insert into URUNLER (UID, UBARKOD, UAD, UAKPAS) values (42, '8690002', 'BAŞKA', 'A')");
     shop.header(801, "1", 0);
     for (const int uid : {41, 42}) {
         const QVariantMap p{{"ID", uid}, {"UID", QString::number(uid)}};
-        shop.file.exec("insert into SFATDETAY (SFATID, SFATBASID, SFATUID, SFATURUNAD) values (:ID, 801, :UID, 'X')",
-                       p);
+        shop.file.exec(
+            "insert into SFATDETAY (SFATID, SFATBASID, SFATUID, SFATURUNAD) values (:ID, 801, :UID, 'X')", p);
         shop.file.exec("insert into STOK (STID, STUID, STUAD) values (:ID, :UID, 'X')", p);
         shop.file.exec("insert into ALFATDETAY (ALFID, ALFATUID, ALFURUNAD) values (:ID, :UID, 'X')", p);
     }
     // Quick buttons show their product's current name and barcode.
     shop.file.exec("insert into HIZLI (HIZLIID, HURID, HUAD, HUBARKOD) values (41, '41', :AD, '8690001')",
                    {{"AD", old}});
-    shop.file.exec("insert into HIZLI (HIZLIID, HURID, HUAD, HUBARKOD) values (42, '42', 'BAŞKA', '8690002')");
+    shop.file.exec(
+        "insert into HIZLI (HIZLIID, HURID, HUAD, HUBARKOD) values (42, '42', 'BAŞKA', '8690002')");
 
     sales::renameProduct(shop.db, shop.tr, 41, "YERLİ ÇAY 1 KG");
     shop.tr.commitRetaining();
 
     const QVariantMap p41{{"U", "41"}}, p42{{"U", "42"}};
     EXPECT_EQ(shop.file.scalar("select UAD from URUNLER where UID = 41").toString(), "YERLİ ÇAY 1 KG");
-    for (const char* sql : {"select SFATURUNAD from SFATDETAY where SFATUID = :U",
-                            "select STUAD from STOK where STUID = :U",
-                            "select ALFURUNAD from ALFATDETAY where ALFATUID = :U"}) {
+    for (const char* sql :
+         {"select SFATURUNAD from SFATDETAY where SFATUID = :U", "select STUAD from STOK where STUID = :U",
+          "select ALFURUNAD from ALFATDETAY where ALFATUID = :U"}) {
         SCOPED_TRACE(sql);
         EXPECT_EQ(shop.file.scalar(sql, p41).toString(), "YERLİ ÇAY 1 KG");
         EXPECT_EQ(shop.file.scalar(sql, p42).toString(), "X");

@@ -1,0 +1,106 @@
+#include "sales/till_entry_steps.h"
+
+#include "common/trformat.h"
+#include "platform/ib/ib.h"
+#include "sales/sale_queries.h"
+
+namespace sales {
+
+namespace {
+
+void set(ib::Query& q, const char* field, const QVariant& v) {
+    q.fieldByName(QString::fromLatin1(field)).setValue(v);
+}
+
+// The columns every line of a product takes alike.
+void setProductColumns(ib::Query& l, qint64 satId, const ProductForLine& p, const QDate& today) {
+    set(l, "SFATBASID", satId);
+    set(l, "SFATURUNAD", p.name);
+    set(l, "SFATUID", p.uid);
+    set(l, "SFATURUNKOD", p.code);
+    set(l, "SFATURUNBARKOD", p.barcode);
+    set(l, "SFATAK", p.active);
+    set(l, "SFATUGR1", p.group1);
+    set(l, "SFATUGR2", p.group2);
+    set(l, "SFATTAR", today);
+    set(l, "SFATOTV", p.specialTax);
+    set(l, "SFATBIRIM", p.unit);
+}
+
+} // namespace
+
+ProductForLine productOf(ib::Query& q) {
+    const auto v = [&q](const char* f) { return q.fieldByName(QString::fromLatin1(f)).value(); };
+    const auto s = [&q](const char* f) { return q.fieldByName(QString::fromLatin1(f)).asString(); };
+    ProductForLine p;
+    p.uid = s("UID");
+    p.name = s("UAD");
+    p.code = s("UKOD");
+    p.barcode = s("UBARKOD");
+    p.active = v("UAKPAS");
+    p.group1 = v("UGRUP1");
+    p.group2 = v("UGRUP2");
+    p.unit = v("UBIRIM");
+    p.vat = v("UKDVMATRAH");
+    p.specialTax = v("UOTV");
+    p.buyPrice = v("USONALFIYAT");
+    p.currency = s("UPARTINO");
+    p.salePrice = q.fieldByName(QStringLiteral("USONSATFIY")).asFloat();
+    return p;
+}
+
+std::optional<double> liraPrice(const QString& currency, double price, const LineRates& rates) {
+    const QString c = currency.trimmed();
+    std::optional<double> rate;
+    if (c == QLatin1String("DOLAR"))
+        rate = rates.dollar;
+    else if (c == QLatin1String("EURO"))
+        rate = rates.euro;
+    else
+        return price;
+    if (!rate || *rate <= 0) return std::nullopt;
+    // A lira price has whole kuruş, as the receipt and the booking take it.
+    return TrFormat::roundHalfAwayFromZero(price * *rate, 2);
+}
+
+void addProductLine(ib::Query& lines, qint64 satId, const ProductForLine& p, double price, bool merge,
+                    bool withBaseAmount, const QDate& today) {
+    qint64 quantity = 1;
+    bool merged = false;
+    if (lines.state() != ib::DataSetState::Browse) lines.post();
+    if (merge && productLineCount(*lines.database(), *lines.transaction(), satId, p.uid) > 0 &&
+        lines.locate(QStringLiteral("SFATUID"), {p.uid})) {
+        lines.edit();
+        quantity = lines.fieldByName(QStringLiteral("SFATMIKTAR")).asLargeInt() + 1;
+        merged = true;
+    }
+    if (!merged) {
+        if (!lines.isEmpty()) lines.last();
+        lines.append();
+    }
+    ib::writeRecord(lines, ib::RecordWrite::Current, [&](ib::Query& l) {
+        setProductColumns(l, satId, p, today);
+        set(l, "SFATMIKTAR", quantity);
+        set(l, "SFATTUTAR", price);
+        set(l, "SFATKDV", p.vat);
+        const double amount = TrFormat::roundHalfAwayFromZero(price * double(quantity), 4);
+        set(l, "SFATARATOPLAM", amount);
+        set(l, "SFATTOPLAM", amount);
+        if (withBaseAmount) set(l, "SFATANATUTAR", amount);
+        set(l, "SFATALMALIYET", p.buyPrice);
+    });
+}
+
+void addUnknownProductLine(ib::Query& lines, qint64 satId, const ProductForLine& p, const QDate& today) {
+    ib::writeRecord(lines, ib::RecordWrite::Append, [&](ib::Query& l) {
+        setProductColumns(l, satId, p, today);
+        set(l, "SFATMIKTAR", 1);
+        set(l, "SFATTUTAR", 0.0);
+        set(l, "SFATKDV", 20);
+        for (const char* f :
+             {"SFATARATOPLAM", "SFATKDVTOPLAM", "SFATOTVTOPLAM", "SFATTOPLAM", "SFATANATUTAR"})
+            set(l, f, 0.0);
+    });
+}
+
+} // namespace sales

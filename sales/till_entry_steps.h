@@ -1,0 +1,65 @@
+// The till's product entry as steps on its line dataset: a scanned, found or
+// quick-button product becomes a line of the sale (or one more of it on its
+// line), a barcode the shop does not know becomes a product of its own at
+// price 0 and a line. The steps hold no widgets: the till calls them with
+// its datasets and the values it shows (the rates among them) and shows
+// what they refuse.
+//
+//   productOf(q)                       what a line takes of the product at q's current row
+//   liraPrice(product, rates)          the product's price in lira (nullopt: its rate is not loaded)
+//   addProductLine(lines, satId, ...)  the product as a line of the sale
+//   addUnknownProductLine(...)         the line of a product made for an unknown barcode
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace ib {
+class Query;
+}
+
+namespace sales {
+
+// What a sale line takes of its product (URUNLER).
+struct ProductForLine {
+    QString uid;          // UID
+    QString name;         // UAD
+    QString code;         // UKOD
+    QString barcode;      // UBARKOD
+    QVariant active;      // UAKPAS
+    QVariant group1;      // UGRUP1
+    QVariant group2;      // UGRUP2
+    QVariant unit;        // UBIRIM
+    QVariant vat;         // UKDVMATRAH
+    QVariant specialTax;  // UOTV
+    QVariant buyPrice;    // USONALFIYAT
+    QString currency;     // UPARTINO: "DOLAR", "EURO" or lira
+    double salePrice = 0; // USONSATFIY, in its currency
+};
+ProductForLine productOf(ib::Query& product);
+
+// The exchange rates the main window has loaded (nullopt or 0: not loaded).
+struct LineRates {
+    std::optional<double> dollar;
+    std::optional<double> euro;
+};
+// The product's sale price in lira, with whole kuruş; nullopt when it is in
+// a currency whose rate is not loaded (selling the foreign number as lira
+// would undercharge).
+std::optional<double> liraPrice(const QString& currency, double price, const LineRates& rates);
+
+// The product as a line of the sale satId at `price`: with merge, one more
+// of it on its line when the sale has it already, else a new last line of
+// quantity 1. withBaseAmount: the line's amount before discounts
+// (SFATANATUTAR) is the line's amount too. The line is posted.
+void addProductLine(ib::Query& lines, qint64 satId, const ProductForLine& product, double price, bool merge,
+                    bool withBaseAmount, const QDate& today);
+
+// The line of a product the till has just made for an unknown barcode: one
+// piece at price 0, 20 % VAT, every amount 0. The line is posted.
+void addUnknownProductLine(ib::Query& lines, qint64 satId, const ProductForLine& product, const QDate& today);
+
+} // namespace sales
