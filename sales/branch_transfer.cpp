@@ -135,7 +135,8 @@ TransferResult BranchTransfer::run(qint64 satid, const QString& note, const QStr
         m_alid = 0;
         try {
             if (m_branchTr.inTransaction()) m_branchTr.rollback();
-        } catch (const ib::Error&) {
+        } catch (const ib::Error& lost) {
+            ui::logDbError(lost); // the branch undoes what it got when the connection goes
         }
         log(QStringLiteral(" - Transfer yarıda kaldı, şubeye hiçbir şey yazılmadı."));
         status(QStringLiteral("Transfer yapılamadı."));
@@ -213,10 +214,12 @@ void BranchTransfer::disconnect() {
     if (m_branch.connected()) {
         try {
             if (m_branchTr.inTransaction()) m_branchTr.commit();
-        } catch (const ib::Error&) {
+        } catch (const ib::Error& e) {
+            ui::logDbError(e);
             try {
                 m_branchTr.rollback();
-            } catch (const ib::Error&) {
+            } catch (const ib::Error& lost) {
+                ui::logDbError(lost);
             }
         }
     }

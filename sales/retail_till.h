@@ -1,7 +1,7 @@
 // The retail till TForm12 ("Parekende Satış"): one open sale at a time, its
 // header row in SBASLIK (ib1) and its lines in SFATDETAY (ib2), the product
 // entry that turns barcodes and names into lines, and the link to the fiscal
-// device (pos_baglan).
+// device (pos_baglan, in retail_till_device.cpp).
 //
 // The screen is a child window of the main frame (a plain QWidget; tests
 // create it on its own). Its business steps are named functions, apart from

@@ -720,7 +720,9 @@ bool SaleCompletion::printOnDevice(qint64 id, const TInposGMPReceipt& receipt, T
             sales::completion::setMarkNumbers(*h.database(), *h.transaction(), id, qint64(d.ReceiptNo),
                                               qint64(d.ZNo), qint64(d.Eku), d.DateTime);
             commitOn(h);
-        } catch (const ib::Error&) {
+        } catch (const ib::Error& e) {
+            // The device is told to stop before the receipt is printed.
+            ui::logDbError(e);
             return false;
         }
         step("numara");
@@ -787,7 +789,8 @@ void SaleCompletion::closeBookAndName() {
         h.fieldByName(QStringLiteral("SATAK")).setAsString(QStringLiteral("K"));
         h.fieldByName(QStringLiteral("SATFIRMAADI")).setAsString(name);
         h.post();
-    } catch (const ib::Error&) {
+    } catch (const ib::Error& e) {
+        ui::logDbError(e);
         h.cancel(); // the database holds the closed sale; the next sale reloads the list
     }
     h.AfterPost = afterPost;
