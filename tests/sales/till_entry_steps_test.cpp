@@ -67,7 +67,9 @@ TEST(TillEntrySteps, LiraPriceOfEachCurrency) {
         SCOPED_TRACE(c.currency);
         const std::optional<double> got = sales::liraPrice(c.currency, c.price, c.rates);
         ASSERT_EQ(got.has_value(), c.lira.has_value());
-        if (got) EXPECT_DOUBLE_EQ(*got, *c.lira);
+        if (got) {
+            EXPECT_DOUBLE_EQ(*got, *c.lira);
+        }
     }
 }
 
