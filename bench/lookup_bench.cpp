@@ -229,7 +229,7 @@ void BM_StockCountScanPart(benchmark::State& state) {
 }
 
 void BM_TillRemoveBox(benchmark::State& state) {
-    barcodeLookup(state, [](const QString& code) { return int(sales::productsToRemove(code).size()); });
+    barcodeLookup(state, [](const QString& code) { return int(sales::productsToRemove(*dm1->ib1, *dm1->ibt1, code).size()); });
 }
 
 void BM_ProductSalesReportBarcode(benchmark::State& state) {
