@@ -1,19 +1,7 @@
-// One line per entry of the main window: the entry's action name (the object
-// name in TForm3's menus and toolbar) and the screen it opens. The gate
-// (rights, report password, access code) and the "EKRAN GİRİŞ" row belong to
-// the entry and are applied by the main form before the opener runs.
-//
-//   shell::provideScreen("KullaniciTanimi1",
-//       shell::singleScreen<TForm4>(Form4, [] { return new TForm4(); },
-//                                   [](TForm4& f, bool created) { if (created) f.openList(); }));
-//
-// Entries: KullaniciTanimi1 UrunGrupTanimi1 MusteriTanimi1 CariKart1 HizliUrun1
-// Gider1 Alislar1 UrunListesiEksik1 | IskontoRaporu1 SatisSilmeRaporu1
-// SatisIadeRaporu1 StokRaporu1 StokGirisRaporu1 POSDetayRaporu1 Kasa1 |
-// Ayarlar1 Dizayn* IkinciEkranKapat1 POSBaglantiAyarlari1 IslemLog1 |
-// Hakkinda1 KarRaporu1 SatisRaporu1 KasiyerRaporu1 UrunSatisRaporu1 |
-// toolbar: btnUrunler btnPerakende btnToptan btnFiyatGor Image1 (lock)
-// Label11 (double-click: SQL console).
+// Every library registers the screens it owns under their class names
+// (shell::provideScreen<TForm4>(...)); the main window's entry table
+// (shell/entry_table.h) says which entry opens which of them, behind which
+// gate. This file only calls each library's registration once.
 #include "app/screens.h"
 
 #include "backoffice/account_card.h"

@@ -3,8 +3,9 @@
 
 namespace app {
 
-// Registers what each entry opens (shell::provideScreen / provideCommand).
-// Entries whose screen does not exist yet stay disabled.
+// Registers the screens and commands of every library
+// (shell::provideScreen / provideCommand); an entry of the entry table whose
+// key nobody provided stays disabled.
 void registerScreens();
 
 } // namespace app

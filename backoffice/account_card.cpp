@@ -606,13 +606,12 @@ void TForm15::kaynakBelgeyiAc() {
 namespace backoffice {
 
 void registerAccountScreens() {
-    shell::provideScreen(QStringLiteral("MusteriTanimi1"), shell::singleScreen<TForm7>(
-                                                               Form7, [] { return new TForm7(); },
-                                                               [](TForm7& f, bool created) {
-                                                                   if (created) f.openList();
-                                                               }));
-    shell::provideScreen(QStringLiteral("CariKart1"),
-                         shell::singleScreen<TForm15>(Form15, [] { return new TForm15(); }));
+    shell::provideScreen<TForm7>(shell::singleScreen<TForm7>(
+        Form7, [] { return new TForm7(); },
+        [](TForm7& f, bool created) {
+            if (created) f.openList();
+        }));
+    shell::provideScreen<TForm15>(shell::singleScreen<TForm15>(Form15, [] { return new TForm15(); }));
 }
 
 } // namespace backoffice

@@ -268,7 +268,7 @@ QString TForm20::excelAt() {
 namespace backoffice {
 
 void registerExpenses() {
-    shell::provideScreen("Gider1", shell::singleScreen<TForm20>(Form20, [] { return new TForm20(); }));
+    shell::provideScreen<TForm20>(shell::singleScreen<TForm20>(Form20, [] { return new TForm20(); }));
 }
 
 } // namespace backoffice

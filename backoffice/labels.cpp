@@ -410,9 +410,8 @@ QList<Product> previewProducts(int count) {
 
 void registerDesigns() {
     const std::pair<const char*, Kind> cardEntries[] = {
-        {"DizaynBar52", Kind::Five},  {"DizaynUclu", Kind::Three},  {"DizaynYuzuk", Kind::Ring},
-        {"DizaynRaf1", Kind::Shelf1}, {"DizaynRaf2", Kind::Shelf2}, {"DizaynRaf3", Kind::Shelf3},
-        {"DizaynRaf4", Kind::Shelf4}};
+        {"bar52", Kind::Five}, {"uclu", Kind::Three}, {"yuzuk", Kind::Ring}, {"raf1", Kind::Shelf1},
+        {"raf2", Kind::Shelf2}, {"raf3", Kind::Shelf3}, {"raf4", Kind::Shelf4}};
     for (auto [entry, kind] : cardEntries) {
         shell::provideLabelDesign(
             QLatin1String(entry),
@@ -423,7 +422,7 @@ void registerDesigns() {
              }});
     }
     const std::pair<const char*, int> poolEntries[] = {
-        {"DizaynRafbrkyan", 1}, {"DizaynRafbrk", 2}, {"DizaynRafbrk6", 3}};
+        {"rafbrkyan", 1}, {"rafbrk", 2}, {"rafbrk6", 3}};
     for (auto [entry, layout] : poolEntries) {
         shell::provideLabelDesign(
             QLatin1String(entry),

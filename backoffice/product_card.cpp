@@ -1019,7 +1019,7 @@ bool TForm8::eventFilter(QObject* watched, QEvent* event) {
 namespace backoffice {
 
 void registerProductCard() {
-    shell::provideScreen("btnUrunler", shell::singleScreen<TForm8>(Form8, [] { return new TForm8(); }));
+    shell::provideScreen<TForm8>(shell::singleScreen<TForm8>(Form8, [] { return new TForm8(); }));
     labels::registerDesigns();
     shelfpool::registerOpeners();
 }

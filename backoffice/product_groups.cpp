@@ -173,7 +173,7 @@ bool TForm6::Sil() {
 namespace backoffice {
 
 void registerProductGroups() {
-    shell::provideScreen("UrunGrupTanimi1", shell::singleScreen<TForm6>(Form6, [] { return new TForm6(); }));
+    shell::provideScreen<TForm6>(shell::singleScreen<TForm6>(Form6, [] { return new TForm6(); }));
 }
 
 } // namespace backoffice

@@ -637,11 +637,11 @@ void TForm9::closeEvent(QCloseEvent* event) {
 namespace backoffice {
 
 void registerPurchases() {
-    shell::provideScreen(QStringLiteral("Alislar1"), shell::singleScreen<TForm9>(Form9, [] { return new TForm9(); }));
+    shell::provideScreen<TForm9>(shell::singleScreen<TForm9>(Form9, [] { return new TForm9(); }));
     // The account card's purchase rows open their invoice here.
     TForm15::openPurchase = [](const QString& key) {
         if (!Form3) return;
-        if (!Form3->openEntry(QStringLiteral("Alislar1"))) return;
+        if (!Form3->openEntryOf<TForm9>()) return;
         if (Form9) Form9->openInvoice(key);
     };
 }

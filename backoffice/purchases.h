@@ -206,6 +206,6 @@ private:
 extern TForm9* Form9;
 
 namespace backoffice {
-// "Alislar1", and the account card's purchase rows.
+// The purchase screen for its entry ("Alışlar"), and the account card's purchase rows.
 void registerPurchases();
 } // namespace backoffice

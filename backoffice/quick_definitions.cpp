@@ -289,8 +289,7 @@ bool TForm35::Kaydet() {
 namespace backoffice {
 
 void registerQuickDefinitions() {
-    shell::provideScreen("HizliUrun1",
-                         shell::singleScreen<TForm35>(Form35, [] { return new TForm35(); }));
+    shell::provideScreen<TForm35>(shell::singleScreen<TForm35>(Form35, [] { return new TForm35(); }));
 }
 
 TForm35* quickDefinitionsFor(const QString& barcode) {

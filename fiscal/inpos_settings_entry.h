@@ -1,5 +1,5 @@
-// The main window's "POS Bağlantı Ayarları" entry (POSBaglantiAyarlari1,
-// behind the access code) and the screen it opens, TInPosU. Included by the
+// The screen of the main window's "POS Bağlantı Ayarları" entry (behind the
+// access code), TInPosU. Included by the
 // program where it wires the screens into the menus:
 //
 //   fiscal::registerInPosSettings([] { if (Form12) Form12->close(); });
@@ -17,8 +17,7 @@ namespace fiscal {
 // closeTill closes the retail till when it is open; saving the settings runs it.
 inline void registerInPosSettings(std::function<void()> closeTill) {
     TInPosU::closeTill = std::move(closeTill);
-    shell::provideScreen(QStringLiteral("POSBaglantiAyarlari1"),
-                         shell::singleScreen<TInPosU>(InPosU, [] { return new TInPosU(); }));
+    shell::provideScreen<TInPosU>(shell::singleScreen<TInPosU>(InPosU, [] { return new TInPosU(); }));
 }
 
 } // namespace fiscal

@@ -134,7 +134,7 @@ bool TForm42::openSaleInTill(int row) {
     const qint64 satId = cxGrid1->value(row, QStringLiteral("SATFATNO")).toLongLong();
     if (!Form3 || satId <= 0) return false;
     // Through the till's entry: its right, its audit row, its placing.
-    if (!Form3->openEntry(QStringLiteral("btnPerakende")) || !Form12) return false;
+    if (!Form3->openEntryOf<TForm12>() || !Form12) return false;
     Form12->satisYukle(satId);
     return true;
 }

@@ -16,24 +16,24 @@
 namespace reports {
 
 namespace {
-template <class T> void provide(const char* entry, T*& global) {
-    shell::provideScreen(QString::fromLatin1(entry), shell::singleScreen<T>(global, [] { return new T(); }));
+template <class T> void provide(T*& global) {
+    shell::provideScreen<T>(shell::singleScreen<T>(global, [] { return new T(); }));
 }
 } // namespace
 
 void registerReportScreens() {
-    provide("Kasa1", Form19);
-    provide("KasiyerRaporu1", Form45);
-    provide("KarRaporu1", Form5);
-    provide("SatisRaporu1", Form33);
-    provide("IskontoRaporu1", Form29);
-    provide("UrunSatisRaporu1", Form42);
-    provide("SatisIadeRaporu1", Form22);
-    provide("POSDetayRaporu1", possat);
-    provide("SatisSilmeRaporu1", Form46);
-    provide("StokGirisRaporu1", Form47);
-    provide("StokRaporu1", Form14);
-    provide("UrunListesiEksik1", Form24);
+    provide(Form19);
+    provide(Form45);
+    provide(Form5);
+    provide(Form33);
+    provide(Form29);
+    provide(Form42);
+    provide(Form22);
+    provide(possat);
+    provide(Form46);
+    provide(Form47);
+    provide(Form14);
+    provide(Form24);
 }
 
 } // namespace reports

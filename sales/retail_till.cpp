@@ -746,11 +746,11 @@ void TForm12::hizliMenuDugmesiniGuncelle() {
 }
 
 void TForm12::ekranKilitle() {
-    if (Form3) Form3->openEntry(QStringLiteral("Image1"));
+    if (Form3) Form3->openEntryOf<TKasa_Kapali>();
 }
 
 void TForm12::fiyatGor() {
-    if (Form3) Form3->openEntry(QStringLiteral("btnFiyatGor"));
+    if (Form3) Form3->openEntryOf<Tfgor>();
 }
 
 void TForm12::hata(const QString& text) { ui::dialogs().error(kBaslik, text); }
@@ -1453,8 +1453,7 @@ bool TForm12::eventFilter(QObject* watched, QEvent* event) {
 namespace sales {
 
 void registerRetailTill() {
-    shell::provideScreen(QStringLiteral("btnPerakende"),
-                         shell::singleScreen<TForm12>(
+    shell::provideScreen<TForm12>(shell::singleScreen<TForm12>(
                              Form12, [] { return new TForm12(); },
                              [](TForm12& till, bool created) { till.ekranAcildi(created); }));
 }

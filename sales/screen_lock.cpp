@@ -223,14 +223,12 @@ QList<QWidget*> TKasa_Kapali::covers() const {
 namespace sales {
 
 void registerTillExtras() {
-    shell::provideScreen(QStringLiteral("Image1"),
-                         shell::singleScreen<TKasa_Kapali>(
+    shell::provideScreen<TKasa_Kapali>(shell::singleScreen<TKasa_Kapali>(
                              Kasa_Kapali, [] { return new TKasa_Kapali; },
                              [](TKasa_Kapali& lock, bool) { lock.kilitle(); }, shell::ScreenKind::Window));
-    shell::provideScreen(QStringLiteral("btnFiyatGor"),
-                         shell::singleScreen<Tfgor>(
+    shell::provideScreen<Tfgor>(shell::singleScreen<Tfgor>(
                              fgor, [] { return new Tfgor; }, {}, shell::ScreenKind::MdiChild));
-    shell::provideCommand(QStringLiteral("IkinciEkranKapat1"), [] { musteriEkraniKapat(); });
+    shell::provideCommand<TForm44>([] { musteriEkraniKapat(); }); // "2.Ekran Kapat"
 }
 
 } // namespace sales

@@ -59,7 +59,7 @@ private:
 extern TKasa_Kapali* Kasa_Kapali;
 
 namespace sales {
-// Provides the main window's entries "Image1" (screen lock), "btnFiyatGor"
-// (price check) and "IkinciEkranKapat1" ("2.Ekran Kapat").
+// Provides the screen lock, the price check and the close of the customer
+// display ("2.Ekran Kapat") to the main window's entries.
 void registerTillExtras();
 } // namespace sales

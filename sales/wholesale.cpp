@@ -1028,12 +1028,11 @@ QString TForm13::excel(const QString& path) {
 namespace sales {
 
 void registerWholesale() {
-    shell::provideScreen(QStringLiteral("btnToptan"),
-                         shell::singleScreen<TForm13>(Form13, [] { return new TForm13(); }));
+    shell::provideScreen<TForm13>(shell::singleScreen<TForm13>(Form13, [] { return new TForm13(); }));
     // The account card's sale rows open on this screen by their key.
     TForm15::openSale = [](const QString& key) {
         if (!Form3) return;
-        if (!Form3->openEntry(QStringLiteral("btnToptan"))) return;
+        if (!Form3->openEntryOf<TForm13>()) return;
         if (Form13) Form13->openSale(key.toLongLong());
     };
 }

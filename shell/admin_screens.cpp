@@ -11,18 +11,18 @@ namespace shell {
 
 void registerAdminScreens() {
     // The users screen opens its list when it is created.
-    provideScreen("KullaniciTanimi1", singleScreen<TForm4>(Form4, [] { return new TForm4(); }));
-    provideScreen("Ayarlar1", singleScreen<TForm26>(Form26, [] { return new TForm26(); },
+    provideScreen<TForm4>(singleScreen<TForm4>(Form4, [] { return new TForm4(); }));
+    provideScreen<TForm26>(singleScreen<TForm26>(Form26, [] { return new TForm26(); },
                                                     [](TForm26& f, bool created) {
                                                         // Without its settings file the screen has nothing to show.
                                                         if (created && !f.loaded()) f.close();
                                                     }));
-    provideScreen("IslemLog1", singleScreen<TIslemLog>(IslemLog, [] { return new TIslemLog(); },
+    provideScreen<TIslemLog>(singleScreen<TIslemLog>(IslemLog, [] { return new TIslemLog(); },
                                                        [](TIslemLog& f, bool created) {
                                                            if (created) f.openList();
                                                        }));
-    provideScreen("Hakkinda1", singleScreen<TForm31>(Form31, [] { return new TForm31(); }));
-    provideScreen("Label11", singleScreen<TSqlForm>(SqlForm, [] { return new TSqlForm(); }));
+    provideScreen<TForm31>(singleScreen<TForm31>(Form31, [] { return new TForm31(); }));
+    provideScreen<TSqlForm>(singleScreen<TSqlForm>(SqlForm, [] { return new TSqlForm(); }));
 }
 
 } // namespace shell

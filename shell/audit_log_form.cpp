@@ -5,6 +5,7 @@
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
+#include "shell/admin_queries.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 
@@ -14,17 +15,12 @@
 
 TIslemLog* IslemLog = nullptr;
 
-namespace {
-const QString kListSql = QStringLiteral("Select * from islem_log order by ISLEM_ID desc");
-} // namespace
-
 TIslemLog::TIslemLog(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("IslemLog"));
     setWindowTitle(QStringLiteral("İşlem Log"));
 
     ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
     ib1->setObjectName(QStringLiteral("ib1"));
-    ib1->setSQL(kListSql);
 
     auto* column = new QVBoxLayout(this);
     Panel1 = new QWidget(this);
@@ -67,9 +63,7 @@ TIslemLog::~TIslemLog() {
 
 void TIslemLog::openList() {
     try {
-        ib1->close();
-        ib1->setSQL(kListSql);
-        ib1->open();
+        shell::openAuditLog(*ib1);
     } catch (const ib::Error& e) {
         ui::showDbError(e);
     }
@@ -80,14 +74,8 @@ bool TIslemLog::clearLog() {
                                          QStringLiteral("şifre"));
     if (!Form3 || typed != QString::number(Form3->raporsifre)) return false;
     try {
-        ib::Statement st(dm1->ib1, dm1->ibt1);
-        st.setSQL(QStringLiteral("Delete from islem_log;"));
-        st.execQuery();
-        st.close();
-        // The next row gets key 1 again.
-        st.setSQL(QStringLiteral("ALTER SEQUENCE GEN_ISLEM_LOG_ID RESTART WITH 0;"));
-        st.execQuery();
-        st.close();
+        // Left to the next commit-retaining, as the system has it.
+        shell::clearAuditLog(*dm1->ib1, *dm1->ibt1);
     } catch (const ib::Error& e) {
         ui::showDbError(e);
         return false;

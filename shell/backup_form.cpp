@@ -7,6 +7,7 @@
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
+#include "shell/backup_steps.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 #include "shell/schema_version.h"
@@ -419,14 +420,7 @@ bool TForm41::YedekAl() {
     timedLine(QStringLiteral(" - Templer Boşaltılıyor."));
     try {
         if (!dm1->ib1->connected()) dm1->ib1->open();
-        ib::Statement st(dm1->ib1, dm1->ibt1);
-        for (const char* sql : {"execute procedure stok_duzelt", "delete from stokdrm",
-                                "ALTER SEQUENCE GEN_STOKDRM_ID RESTART WITH 0"}) {
-            st.setSQL(QString::fromLatin1(sql));
-            st.execQuery();
-            st.close();
-        }
-        dm1->commit();
+        backup::emptyStockWorkTable(*dm1->ib1, *dm1->ibt1);
     } catch (const ib::Error& e) {
         ui::showDbError(e);
         return false;
@@ -583,6 +577,7 @@ void TForm41::IndexBakimi() {
                     dm1->commit();
                 } catch (const ib::Error& e) {
                     ibs1.close();
+                    ui::logDbError(e);
                     Memo3->appendPlainText(sql + QStringLiteral(":-:") + e.message());
                 }
             }
@@ -594,6 +589,7 @@ void TForm41::IndexBakimi() {
     try {
         shell::recomputeIndexStatistics(dm1->ib1, dm1->ibt1);
     } catch (const ib::Error& e) {
+        ui::logDbError(e);
         Memo3->appendPlainText(QStringLiteral("INDEKS_ISTATISTIK:-:") + e.message());
     }
     Memo2->appendPlainText(QStringLiteral("Index Bakımı Bitti"));

@@ -1,5 +1,7 @@
 #include "shell/datamodule.h"
 
+#include "shell/admin_queries.h"
+
 #include "common/db_error.h"
 #include "common/netutil.h"
 #include "shell/log/program_log.h"
@@ -100,29 +102,12 @@ bool Tdm1::TryConnectToDatabase(ib::Database* conn, int maxAttempts) {
 
 void Tdm1::log_yaz(const QString& KULLANICI, const QString& ISLEM, const QString& ISLEM_DETAY,
                    const QString& URUNNO, const QString& BARKOD, const QString& TABLO) {
-    ibs->close();
-    ibs->setSQL("execute procedure ISLEM_LOG_SP(:KULLANICI, :ISLEM, :ISLEM_DETAY,:URUNNO,:BARKOD,:TABLO);");
-    // An empty argument binds an empty string, never a null.
-    auto bind = [this](const char* name, const QString& v) {
-        ibs->paramByName(name).setAsString(v.isNull() ? QString("") : v);
-    };
-    bind("KULLANICI", KULLANICI);
-    bind("ISLEM", ISLEM);
-    bind("ISLEM_DETAY", ISLEM_DETAY);
-    bind("URUNNO", URUNNO);
-    bind("BARKOD", BARKOD);
-    bind("TABLO", TABLO);
-    ibs->execQuery();
-    ibs->close();
+    shell::appendAuditRow(*ibs, {KULLANICI, ISLEM, ISLEM_DETAY, URUNNO, BARKOD, TABLO});
     commit();
 }
 
 void Tdm1::openReceipt(qint64 satId) {
-    QGlobal->close();
-    QGlobal->setSQL("Select * from sbaslik FB left join sfatdetay FH on FB.SATID=FH.SFATBASID WHERE "
-                    "FB.SATID=:fid;");
-    QGlobal->paramByName("fid").setAsInteger(satId);
-    QGlobal->open();
+    shell::openReceipt(*QGlobal, satId);
 }
 
 void Tdm1::commit() { ibt1->commitRetaining(); }

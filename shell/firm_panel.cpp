@@ -7,6 +7,7 @@
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
+#include "shell/main_queries.h"
 #include "shell/mainform.h"
 
 #include <QFormLayout>
@@ -20,14 +21,6 @@ TForm28* Form28 = nullptr;
 namespace {
 
 const QString kPhoneMask = QStringLiteral("\\0(999)000-0000;_");
-
-const QStringList& rowColumns() {
-    static const QStringList cols = {"FIRMAADI",  "FIRMAYETKILI", "FIRMATEL",  "FIRMAADRES",     "FIRMAIL",
-                                     "FIRMAILCE", "FIRMAYETTEL",  "TARIH",     "SAAT",           "DEPOIP",
-                                     "ISLETMETURU", "YIL",        "VERSIYON",  "SONYEDEKTARIHI", "SILSIFRE",
-                                     "RAPORSIFRE", "OZELSIFRE",   "BOLGE"};
-    return cols;
-}
 
 bool onServer() { return dm1->ib1->databaseName().left(5) == QLatin1String("local"); }
 
@@ -43,12 +36,7 @@ TForm28::TForm28(QWidget* parent) : QWidget(parent) {
 
     ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
     ib1->setObjectName(QStringLiteral("ib1"));
-    ib1->setSQL(QStringLiteral("select * from FIRMABILGI"));
-    {
-        QStringList sets;
-        for (const QString& c : rowColumns()) sets << c + " = :" + c;
-        ib1->setModifySQL("update FIRMABILGI set " + sets.join(", ") + " where FIRMAID = :OLD_FIRMAID");
-    }
+    shell::prepareFirmRow(*ib1);
     ib1->setGeneratorField(QStringLiteral("FIRMAID"), QStringLiteral("GEN_FIRMABILGI_ID"));
 
     auto* column = new QVBoxLayout(this);

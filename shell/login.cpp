@@ -10,6 +10,7 @@
 #include "platform/ui/dialogs.h"
 #include "shell/connection_settings.h"
 #include "shell/datamodule.h"
+#include "shell/main_queries.h"
 #include "shell/mainform.h"
 #include "shell/picture/login_picture.h"
 #include "shell/schema_version.h"
@@ -236,17 +237,12 @@ bool TForm1::Giris() {
         }
 
         const QString name = Edit1->text();
-        ib::Query q(dm1->ib1, dm1->ibt1);
-        q.setSQL(QStringLiteral("select KULAD, KULSIFRE from KUL where KULAD = :KULAD"));
-        q.paramByName("KULAD").setAsString(name);
-        q.open();
-        if (q.isEmpty()) {
+        const std::optional<QString> stored = shell::storedPassword(*dm1->ib1, *dm1->ibt1, name);
+        if (!stored) {
             ui::dialogs().information(ui::appTitle(), QStringLiteral("Bu isimle bir Kullanıcı Yok..!"));
             return false;
         }
-        const QString stored = q.fieldByName("KULSIFRE").asString();
-        q.close();
-        if (!verifyPassword(Edit2->text(), stored)) {
+        if (!verifyPassword(Edit2->text(), *stored)) {
             Label3->setText(QStringLiteral("Hatalı Şifre.."));
             Edit2->clear();
             return false;

@@ -17,9 +17,9 @@
 #include "shell/barcode_queries.h"
 #include "shell/code_signature.h"
 #include "shell/datamodule.h"
-#include "shell/log/program_log.h"
-#include "shell/log/tlog.h"
 #include "shell/login.h"
+#include "shell/main_queries.h"
+#include "shell/main_steps.h"
 #include "shell/netfetch.h"
 #include "shell/single_instance.h"
 #include "shell/window_fit.h"
@@ -157,28 +157,14 @@ bool TStatusBar::eventFilter(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------- entries
 
-// The gate and placing rules of one entry of the menus or the toolbar.
-struct TForm3::EntrySpec {
-    QStringList rights; // columns of ibk that must be "E", in order
-    bool reportPassword = false;
-    QString accessCaption; // not empty: ask the access code with this caption
-    QString detail;        // ISLEM_DETAY of the "EKRAN GİRİŞ" row; empty: no row
-    QString table = QStringLiteral("KUL");
-    bool closeRights = false; // close ibk at the end, whatever the outcome
-    bool hideToolbar = false;
-    bool topLeft = false;
-    bool maximise = false;
-    QSize createSize;
-};
-
 class TForm3::Context : public shell::OpenContext {
 public:
-    Context(TForm3* f, const EntrySpec& s) : form(f), spec(s) {}
+    Context(TForm3* f, const shell::EntryRow& s) : form(f), spec(s) {}
 
     void writeEntryRow() override {
-        if (spec.detail.isEmpty()) return;
-        dm1->log_yaz(form->KULLANICI, QStringLiteral("EKRAN GİRİŞ"), spec.detail, QString(), QString(),
-                     spec.table);
+        if (!spec.audit) return;
+        dm1->log_yaz(form->KULLANICI, QStringLiteral("EKRAN GİRİŞ"), QString::fromUtf8(spec.audit), QString(),
+                     QString(), QString::fromLatin1(spec.auditTable));
     }
 
     void showCreated(QWidget* screen, shell::ScreenKind kind) override {
@@ -220,7 +206,7 @@ private:
     }
 
     TForm3* form;
-    const EntrySpec& spec;
+    const shell::EntryRow& spec;
 };
 
 std::function<int(TForm1&)> TForm3::execLogin = [](TForm1& f) { return f.exec(); };
@@ -251,7 +237,6 @@ TForm3::TForm3(QWidget* parent, Entries entries) : QMainWindow(parent) {
 
     buildWindow();
     buildStatusBar();
-    defineGates();
     if (entries == Entries::Now) buildEntries();
 }
 
@@ -269,9 +254,12 @@ void TForm3::buildEntries() {
     statusBar()->setAutoFillBackground(true);
     buildMenus();
     buildToolbar();
-    shell::setRegistryListener([this](const QString& entry) { refreshEntry(entry); });
-    for (const QString& e : m_actions.keys())
-        refreshEntry(e);
+    // The shell's own commands, under their entries' names.
+    for (const shell::EntryRow& row : shell::entryTable())
+        if (row.command)
+            shell::provideCommand(QString::fromLatin1(row.name), [this, run = row.command]() { (this->*run)(); });
+    shell::setRegistryListener([this](const QString& key) { refreshEntries(key); });
+    refreshEntries({});
 }
 
 TForm3::~TForm3() {
@@ -285,7 +273,6 @@ TForm3::~TForm3() {
         m_updateThread->requestInterruption();
         m_updateThread->wait();
     }
-    qDeleteAll(m_gates);
     if (Form3 == this) Form3 = nullptr;
 }
 
@@ -313,13 +300,15 @@ void TForm3::buildWindow() {
     setCentralWidget(central);
 }
 
-QAction* TForm3::addEntry(QMenu* menu, const QString& name, const QString& caption, const QString& hint) {
-    auto* a = new QAction(caption, this);
+QAction* TForm3::addEntry(QMenu* menu, const shell::EntryRow& row) {
+    const QString name = QString::fromLatin1(row.name);
+    auto* a = new QAction(QString::fromUtf8(row.caption), this);
     a->setObjectName(name);
-    if (!hint.isEmpty()) {
-        a->setToolTip(hint);
-        a->setStatusTip(hint);
+    if (row.hint && row.place != shell::EntryPlace::Toolbar) {
+        a->setToolTip(QString::fromUtf8(row.hint));
+        a->setStatusTip(QString::fromUtf8(row.hint));
     }
+    if (!row.visible) a->setVisible(false);
     if (menu) menu->addAction(a);
     m_actions.insert(name, a);
     connect(a, &QAction::triggered, this, [this, name]() { openEntry(name); });
@@ -336,92 +325,64 @@ void TForm3::buildMenus() {
     MainMenu1->setAutoFillBackground(true);
     setMenuBar(MainMenu1);
 
-    QMenu* tan = MainMenu1->addMenu(QStringLiteral("Tanımlamalar"));
-    tan->setObjectName(QStringLiteral("Tanimlamalar1"));
-    tan->setToolTipsVisible(true);
-    addEntry(tan, "KullaniciTanimi1", "Kullanıcı Tanımı", "Kullanıcı ve Yetki Tanımları");
-    addEntry(tan, "UrunGrupTanimi1", "Ürün Grup Tanımı", "Ürün Grupları Tanımı");
-    addEntry(tan, "MusteriTanimi1", "Müşteri Tanımı", "Müşteri/Firma Tanımı");
-    addEntry(tan, "CariKart1", "Cari Kart", "Müşter/Firma Cari Borç/Alacak Bilgileri");
-    addEntry(tan, "HizliUrun1", "Hızlı Ürün", "Parekende SAtış ekranındaki Hızlı Satış Menü  Ürün tanımı");
-    addEntry(tan, "Gider1", "Gider");
-    addEntry(tan, "Alislar1", "Alışlar");
-    addEntry(tan, "UrunListesiEksik1", "Ürün Listesi (Eksik)");
+    // The menus of the bar first; a submenu goes into its menu where its first row comes.
+    QMap<shell::EntryPlace, QMenu*> menus;
+    auto made = [&](QMenu* m, const shell::EntryMenu& em) {
+        m->setObjectName(QString::fromLatin1(em.objectName));
+        if (em.toolTipsVisible) m->setToolTipsVisible(true);
+        menus.insert(em.place, m);
+        return m;
+    };
+    auto menuFor = [&](shell::EntryPlace place) -> QMenu* {
+        if (QMenu* m = menus.value(place)) return m;
+        for (const shell::EntryMenu& em : shell::entryMenus())
+            if (em.place == place && em.parent)
+                return made(menus.value(*em.parent)->addMenu(QString::fromUtf8(em.title)), em);
+        return nullptr;
+    };
+    for (const shell::EntryMenu& em : shell::entryMenus())
+        if (!em.parent) made(MainMenu1->addMenu(QString::fromUtf8(em.title)), em);
+    for (const shell::EntryRow& row : shell::entryTable()) {
+        if (row.place == shell::EntryPlace::Toolbar || row.place == shell::EntryPlace::PriceLabel) continue;
+        if (row.place == shell::EntryPlace::MenuBar)
+            MainMenu1->addAction(addEntry(nullptr, row));
+        else
+            addEntry(menuFor(row.place), row);
+    }
+}
 
-    QMenu* rap = MainMenu1->addMenu(QStringLiteral("Raporlar"));
-    rap->setObjectName(QStringLiteral("Raporlar1"));
-    addEntry(rap, "IskontoRaporu1", "İskonto Raporu");
-    addEntry(rap, "SatisSilmeRaporu1", "Satış Silme Raporu");
-    addEntry(rap, "SatisIadeRaporu1", "Satış İade Raporu");
-    addEntry(rap, "StokRaporu1", "Stok Raporu");
-    addEntry(rap, "StokGirisRaporu1", "Stok Giriş Raporu");
-    addEntry(rap, "POSDetayRaporu1", "POS Detay Raporu")->setVisible(false);
-    addEntry(rap, "Kasa1", "Kasa");
+void TForm3::openMobileServer() {
+    startAuxiliary("mobil.exe", "Mobil Desteğiniz Bulunmuyor..");
+}
 
-    QMenu* ara = MainMenu1->addMenu(QStringLiteral("&Araçlar"));
-    ara->setObjectName(QStringLiteral("Araclar1"));
-    addEntry(ara, "Ayarlar1", "Ayarlar");
-    QMenu* diz = ara->addMenu(QStringLiteral("Rapor Dizayn   "));
-    diz->setObjectName(QStringLiteral("RaporDizayn1"));
-    addEntry(diz, "DizaynBar52", "Barkod 5 li (bar52)");
-    addEntry(diz, "DizaynUclu", "Barkod 3 lü (uclu)");
-    addEntry(diz, "DizaynRaf1", "Raf 1 (raf1)");
-    addEntry(diz, "DizaynRaf2", "Raf 2 (raf2)");
-    addEntry(diz, "DizaynRaf3", "Raf 3 (raf3)");
-    addEntry(diz, "DizaynRaf4", "Raf 4 (raf4)");
-    addEntry(diz, "DizaynRafbrk6", "Raf Havuz   6cm (Dik - rafbrk6)");
-    addEntry(diz, "DizaynRafbrk", "Raf Havuz 10cm (Dik - rafbrk)");
-    addEntry(diz, "DizaynRafbrkyan", "Raf Havuz   8cm (Yan - rafbrkyan)");
-    addEntry(diz, "DizaynFatura", "Fatura Dizayn (fatura)");
-    addEntry(diz, "DizaynFis", "Fiş Dizayn (fis)");
-    addEntry(diz, "DizaynYuzuk", "Yüzük Barkod (yuzuk)");
-    addEntry(ara, "MobilSunucuAc1", "Mobil Sunucu Aç");
-    addEntry(ara, "IkinciEkranKapat1", "2.Ekran Kapat");
-    addEntry(ara, "YazdirmaUygulamasiniAc1", "Yazdırma Uygulamasını Aç");
-    addEntry(ara, "POSBaglantiAyarlari1", "POS Bağlantı Ayarları");
-    addEntry(ara, "BolgeveDil1", "Bölge ve Dil");
-    addEntry(ara, "Yazicilar1", "Yazıcılar (Denetim Masası)");
-    addEntry(ara, "IslemLog1", "İşlem Log");
+void TForm3::openPrintingApp() {
+    startAuxiliary("yazdir.exe", "Yazdırma Desteğiniz Bulunmuyor..");
+}
 
-    QMenu* yar = MainMenu1->addMenu(QStringLiteral("Yardım"));
-    yar->setObjectName(QStringLiteral("Yardim1"));
-    yar->setToolTipsVisible(true);
-    addEntry(yar, "SurumKontrol1", "Sürüm Kontrol", "Yeni Sürüm Kontrol");
-    addEntry(yar, "Destek1", "Destek", "Uzakdan destek programını açar");
-    addEntry(yar, "EgitimVideolari1", "Eğitim Videoları");
-    addEntry(yar, "Hakkinda1", "Hakkında");
-    QMenu* rap2 = yar->addMenu(QStringLiteral("Raporlar"));
-    rap2->setObjectName(QStringLiteral("Raporlar2"));
-    addEntry(rap2, "KarRaporu1", "Kâr Raporu");
-    addEntry(rap2, "SatisRaporu1", "Satış Raporu");
-    addEntry(rap2, "KasiyerRaporu1", "Kasiyer Raporu");
-    addEntry(rap2, "UrunSatisRaporu1", "Ürün Satış Raporu");
+void TForm3::openRegionSettings() {
+    openControlPanel(
+        {"gnome-control-center region", "systemsettings kcm_regionandlang", "lxqt-config-locale", "xfce4-settings-manager"});
+}
 
-    MainMenu1->addAction(addEntry(nullptr, "ZELTOR1", "ZELTOR"));
-    QAction* exit = addEntry(nullptr, "k1", "&Çıkış");
-    MainMenu1->addAction(exit);
+void TForm3::openPrinterSettings() {
+    openControlPanel({"system-config-printer", "gnome-control-center printers", "systemsettings kcm_printer_manager"});
+}
 
-    // The shell's own commands.
-    shell::provideCommand("MobilSunucuAc1",
-                          [this]() { startAuxiliary("mobil.exe", "Mobil Desteğiniz Bulunmuyor.."); });
-    shell::provideCommand("YazdirmaUygulamasiniAc1",
-                          [this]() { startAuxiliary("yazdir.exe", "Yazdırma Desteğiniz Bulunmuyor.."); });
-    shell::provideCommand("BolgeveDil1", [this]() {
-        openControlPanel({"gnome-control-center region", "systemsettings kcm_regionandlang",
-                          "lxqt-config-locale", "xfce4-settings-manager"});
-    });
-    shell::provideCommand("Yazicilar1", [this]() {
-        openControlPanel(
-            {"system-config-printer", "gnome-control-center printers", "systemsettings kcm_printer_manager"});
-    });
-    shell::provideCommand("SurumKontrol1", [this]() { SurumKontrol(); });
-    shell::provideCommand("Destek1", [this]() { runRemoteSupport(RemoteSupportEntry::Destek); });
-    shell::provideCommand("ZELTOR1", [this]() { runRemoteSupport(RemoteSupportEntry::Zeltor); });
-    shell::provideCommand("EgitimVideolari1", [this]() { os::processes().shellOpen(trainingVideosUrl()); });
-    shell::provideCommand("k1", [this]() {
-        Timer1->stop();
-        close();
-    });
+void TForm3::openTrainingVideos() {
+    os::processes().shellOpen(trainingVideosUrl());
+}
+
+void TForm3::runDestek() {
+    runRemoteSupport(RemoteSupportEntry::Destek);
+}
+
+void TForm3::runZeltor() {
+    runRemoteSupport(RemoteSupportEntry::Zeltor);
+}
+
+void TForm3::k1Click() {
+    Timer1->stop();
+    close();
 }
 
 void TForm3::buildToolbar() {
@@ -444,24 +405,20 @@ void TForm3::buildToolbar() {
         return b;
     };
 
-    QToolButton* lock = toolButton("Image1", QString());
-    lock->setIcon(lockIcon());
-    lock->setIconSize(QSize(26, 26));
-    lock->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    lock->setToolTip(QStringLiteral("Ekran Kilitlemek İçin Tıklayın.."));
-    lock->setMinimumSize(40, 40);
-    for (auto [name, caption] :
-         {std::pair{"btnUrunler", "Ürünler"}, std::pair{"btnPerakende", "Perakende Satış"},
-          std::pair{"btnToptan", "Toptan"}, std::pair{"btnFiyatGor", "Fiyat Gör"}}) {
-        QToolButton* b = toolButton(name, QString::fromUtf8(caption));
-        QAction* a = addEntry(nullptr, name, QString::fromUtf8(caption));
+    for (const shell::EntryRow& entry : shell::entryTable()) {
+        if (entry.place != shell::EntryPlace::Toolbar) continue;
+        QToolButton* b = toolButton(QString::fromLatin1(entry.name), QString::fromUtf8(entry.caption));
+        if (entry.lockPicture) {
+            b->setText(QString());
+            b->setIcon(lockIcon());
+            b->setIconSize(QSize(26, 26));
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            b->setMinimumSize(40, 40);
+        }
+        if (entry.hint) b->setToolTip(QString::fromUtf8(entry.hint));
+        QAction* a = addEntry(nullptr, entry);
         connect(b, &QToolButton::clicked, a, &QAction::trigger);
         connect(a, &QAction::changed, b, [a, b]() { b->setEnabled(a->isEnabled()); });
-    }
-    {
-        QAction* a = addEntry(nullptr, "Image1", QStringLiteral("Ekran Kilidi"));
-        connect(lock, &QToolButton::clicked, a, &QAction::trigger);
-        connect(a, &QAction::changed, lock, [a, lock]() { lock->setEnabled(a->isEnabled()); });
     }
 
     Edit1 = new QLineEdit(Panel1);
@@ -493,7 +450,8 @@ void TForm3::buildToolbar() {
     Label11->installEventFilter(this);
     pc->addWidget(Label11);
     row->addWidget(pricePanel);
-    addEntry(nullptr, "Label11", QStringLiteral("SQL"));
+    for (const shell::EntryRow& entry : shell::entryTable())
+        if (entry.place == shell::EntryPlace::PriceLabel) addEntry(nullptr, entry);
 
     const QString rateHint = QStringLiteral("Merkez Bankası  Efektif Satış Kurlarıdır");
     auto* ratePanel = new QWidget(Panel1);
@@ -542,65 +500,12 @@ void TForm3::buildStatusBar() {
     });
 }
 
-void TForm3::defineGates() {
-    auto gate = [this](const QString& entry, QStringList rights, bool reportPw, const QString& detail,
-                       bool closeRights = false) -> EntrySpec& {
-        auto* s = new EntrySpec;
-        s->rights = std::move(rights);
-        s->reportPassword = reportPw;
-        s->detail = detail;
-        s->closeRights = closeRights;
-        m_gates.insert(entry, s);
-        return *s;
-    };
-    gate("KullaniciTanimi1", {"KULEKRAN"}, false, "KULLANICI TANIMI");
-    gate("UrunGrupTanimi1", {"URUNEKRAN"}, false, "ÜRÜN GRUP TANIMI");
-    gate("MusteriTanimi1", {"CARIEKRAN"}, false, "MÜŞTERİ TANIMI");
-    gate("CariKart1", {"CARIEKRAN"}, false, "CARİ KART");
-    gate("HizliUrun1", {"KULEKRAN"}, false, "HIZLI ÜRÜN");
-    gate("Gider1", {"KULEKRAN"}, false, "GİDER", true);
-    gate("Alislar1", {"KULEKRAN"}, false, "ALIŞ FATURASI", true);
-    gate("UrunListesiEksik1", {"URUNEKRANYETKI"}, false, "EKSİK LİSTESİ", true);
-    gate("IskontoRaporu1", {"RAPOREKRAN"}, true, "İSKONTO RAPORU", true).hideToolbar = true;
-    gate("SatisSilmeRaporu1", {"RAPOREKRAN"}, true, "SATIŞ SİLME RAPORU", true);
-    gate("SatisIadeRaporu1", {"RAPOREKRAN"}, true, "SATIŞ İADE RAPORU", true);
-    gate("StokRaporu1", {"STOKEKRAN"}, true, "STOK RAPORU", true).hideToolbar = true;
-    gate("StokGirisRaporu1", {"STOKEKRAN"}, true, "STOK GİRİŞ RAPORU", true).hideToolbar = true;
-    gate("POSDetayRaporu1", {"KASAEKRAN"}, true, "POS SATIŞ RAPORU", true);
-    gate("Kasa1", {"KASAEKRAN"}, true, "KULLANICI RAPORU", true);
-    gate("KarRaporu1", {"KASAEKRAN", "RAPOREKRAN"}, true, "KÂR RAPORU", true);
-    gate("SatisRaporu1", {"KASAEKRAN", "RAPOREKRAN"}, true, "SATIŞ RAPORU", true);
-    gate("KasiyerRaporu1", {"RAPOREKRAN"}, true, "KASİYER RAPORU", true);
-    gate("UrunSatisRaporu1", {"RAPOREKRAN"}, true, "ÜRÜN SATIŞ RAPORU", true);
-    gate("IslemLog1", {"KULEKRAN"}, true, "İŞLEM LOG").table = QStringLiteral("ISLEM_LOG");
-    gate("Ayarlar1", {}, false, "AYARLAR");
-    gate("POSBaglantiAyarlari1", {}, false, "POS BAĞLANTI AYARLARI").accessCaption =
-        QStringLiteral("Kavrun Pass");
-    gate("Hakkinda1", {}, false, QString());
-    gate("btnUrunler", {"URUNEKRAN"}, false, "ÜRÜNLER", true).topLeft = true;
-    {
-        EntrySpec& s = gate("btnPerakende", {"PARSATEKRAN"}, false, "PAREKENDE SATIŞ", true);
-        s.hideToolbar = true;
-        s.createSize = QSize(912, 650);
-        s.topLeft = true;
+void TForm3::refreshEntries(const QString& key) {
+    for (const shell::EntryRow& row : shell::entryTable()) {
+        const QString name = QString::fromLatin1(row.name);
+        if (!key.isEmpty() && shell::openerKey(name) != key) continue;
+        if (QAction* a = m_actions.value(name)) a->setEnabled(shell::isProvided(name));
     }
-    gate("btnToptan", {"SATISEKRAN"}, false, "TOPTAN SATIŞ", true).topLeft = true;
-    {
-        EntrySpec& s = gate("btnFiyatGor", {}, false, "FİYAT GÖR");
-        s.hideToolbar = true;
-        s.maximise = true;
-    }
-    gate("Image1", {}, false, QString());
-    gate("Label11", {}, false, QString()).accessCaption = QStringLiteral("Kavrun SQL Manage");
-    // The report-design entries re-read the rights row but test no right.
-    for (const char* e :
-         {"DizaynBar52", "DizaynUclu", "DizaynRaf1", "DizaynRaf2", "DizaynRaf3", "DizaynRaf4",
-          "DizaynRafbrk6", "DizaynRafbrk", "DizaynRafbrkyan", "DizaynFatura", "DizaynFis", "DizaynYuzuk"})
-        gate(e, {}, false, QString());
-}
-
-void TForm3::refreshEntry(const QString& entry) {
-    if (QAction* a = m_actions.value(entry)) a->setEnabled(shell::isProvided(entry));
 }
 
 // ---------------------------------------------------------------- start-up
@@ -742,47 +647,22 @@ void TForm3::writeVersionFile() {
 }
 
 void TForm3::loadFirmInfo() {
-    IBQuery1->close();
-    IBQuery1->setSQL(QStringLiteral("select * from FIRMABILGI"));
-    IBQuery1->setModifySQL(QStringLiteral(
-        "update FIRMABILGI set FIRMAADI = :FIRMAADI, FIRMAYETKILI = :FIRMAYETKILI, FIRMATEL = :FIRMATEL, "
-        "FIRMAADRES = :FIRMAADRES, FIRMAIL = :FIRMAIL, FIRMAILCE = :FIRMAILCE, FIRMAYETTEL = :FIRMAYETTEL, "
-        "TARIH = :TARIH, SAAT = :SAAT, DEPOIP = :DEPOIP, ISLETMETURU = :ISLETMETURU, YIL = :YIL, "
-        "VERSIYON = :VERSIYON, SONYEDEKTARIHI = :SONYEDEKTARIHI, SILSIFRE = :SILSIFRE, "
-        "RAPORSIFRE = :RAPORSIFRE, OZELSIFRE = :OZELSIFRE, BOLGE = :BOLGE where FIRMAID = :OLD_FIRMAID"));
-    IBQuery1->open();
-    StatusBar1->setPanelText(5, IBQuery1->fieldByName("FIRMAADI").asString());
+    const shell::FirmInfo firm = shell::loadFirmInfo(*IBQuery1, isServerPc(), VersionNumber);
+    StatusBar1->setPanelText(5, firm.name);
     StatusBar1->setPanelText(6, "IP:" + LocalIPText());
-    raporsifre = IBQuery1->fieldByName("RAPORSIFRE").asInteger();
-    silmesifre = IBQuery1->fieldByName("SILSIFRE").asInteger();
-    ozelsifre = IBQuery1->fieldByName("OZELSIFRE").asInteger();
-    surum_yili = IBQuery1->fieldByName("YIL").asInteger();
-    if (isServerPc() && !IBQuery1->isEmpty() &&
-        IBQuery1->fieldByName("VERSIYON").asInteger() != VersionNumber) {
-        IBQuery1->edit();
-        IBQuery1->fieldByName("VERSIYON").setAsInteger(VersionNumber);
-        IBQuery1->post(); // made durable by the next commit-retaining
-    }
-    const ib::Field& last = IBQuery1->fieldByName("SONYEDEKTARIHI");
-    StatusBar1->setPanelText(9, "Son Yedek: " +
-                                    (last.isNull() ? QString() : TrFormat::dateTime(last.asDateTime())));
+    raporsifre = firm.raporsifre;
+    silmesifre = firm.silmesifre;
+    ozelsifre = firm.ozelsifre;
+    surum_yili = firm.surum_yili;
+    StatusBar1->setPanelText(9, shell::lastBackupText(firm));
 }
 
 void TForm3::openRights() {
-    ibk->close();
-    ibk->setSQL(QStringLiteral("select * from KUL where KULAD = :KULAD"));
-    ibk->paramByName("KULAD").setAsString(userName());
-    ibk->open();
+    shell::openUserRow(*ibk, userName());
 }
 
 void TForm3::reopenRights() {
-    if (ibk->sql().isEmpty()) {
-        openRights();
-        return;
-    }
-    ibk->close();
-    ibk->paramByName("KULAD").setAsString(userName());
-    ibk->open();
+    shell::openUserRow(*ibk, userName());
 }
 
 QString TForm3::userName() const {
@@ -881,8 +761,8 @@ bool TForm3::userHasRights(const QStringList& columns) {
 
 bool TForm3::openEntry(const QString& entry) {
     buildEntries();
-    const EntrySpec* spec = m_gates.value(entry);
-    if (!spec) {
+    const shell::EntryRow* spec = shell::entryRow(entry);
+    if (!spec || !spec->gated) {
         auto cmd = shell::providedCommand(entry);
         if (cmd) cmd();
         return bool(cmd);
@@ -893,14 +773,14 @@ bool TForm3::openEntry(const QString& entry) {
     try {
         reopenRights();
         if (!rightsGranted(spec->rights)) return false;
-        if (spec->reportPassword &&
+        if (spec->guard == shell::EntryGuard::ReportPassword &&
             PasswordPrompt(QStringLiteral("Yetkili Giriş Ekranı"), QStringLiteral("Şifre Giriniz(E/H)"),
                            QStringLiteral("şifre")) != QString::number(raporsifre)) {
             refuse();
             return false;
         }
-        if (!spec->accessCaption.isEmpty() &&
-            PasswordPrompt(spec->accessCaption, QStringLiteral("Developer Pass:"), QString()) !=
+        if (spec->guard == shell::EntryGuard::AccessCode &&
+            PasswordPrompt(QString::fromUtf8(spec->accessCaption), QStringLiteral("Developer Pass:"), QString()) !=
                 QString::number(ozelsifre))
             return false;
         if (auto cmd = shell::providedCommand(entry)) {
@@ -917,6 +797,11 @@ bool TForm3::openEntry(const QString& entry) {
         ui::showDbError(e);
         return false;
     }
+}
+
+bool TForm3::openEntryOf(const QString& key) {
+    const shell::EntryRow* row = shell::entryOpening(key);
+    return row && openEntry(QString::fromLatin1(row->name));
 }
 
 void TForm3::setToolbarVisible(bool on) {
@@ -1016,25 +901,11 @@ void TForm3::Timer1Timer() {
 }
 
 void TForm3::priceCheck(const QString& barcode) {
-    // The product with the code exactly, else the first whose barcodes
-    // contain it (the typed '%' and '_' taken literally).
-    ib::Query q(dm1->ib1, dm1->ibt1);
-    shell::barcodes::findByBarcode(
-        q, barcode, false,
-        {QStringLiteral(
-             "select USONSATFIY, UAD from URUNLER where UBARKOD like cast(:B as varchar(5002)) escape '\\' "
-             "or OBRK2 like cast(:B as varchar(5002)) escape '\\'"),
-         {{QStringLiteral("B"), ib::containingPattern(barcode)}}});
-    if (q.isEmpty()) {
-        Label11->setText(QStringLiteral("0₺"));
-        Label5->clear();
-    } else {
-        Label11->setText(TrFormat::floatToStr(q.fieldByName("USONSATFIY").asFloat()) + "₺");
-        Label5->setText(q.fieldByName("UAD").asString());
-    }
+    const shell::PriceShown shown = shell::checkPrice(*dm1->ib1, *dm1->ibt1, barcode);
+    Label11->setText(shown.price);
+    Label5->setText(shown.name);
     m_priceShown = true;
     m_priceShownAt = os::clock().now();
-    q.close();
     Edit1->clear();
     Edit1->setFocus();
 }
@@ -1076,7 +947,8 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
     } else if (watched == Label11 && event->type() == QEvent::MouseButtonDblClick) {
-        openEntry(QStringLiteral("Label11"));
+        for (const shell::EntryRow& row : shell::entryTable())
+            if (row.place == shell::EntryPlace::PriceLabel) openEntry(QString::fromLatin1(row.name));
         return true;
     } else if (watched == m_mdi->viewport() && event->type() == QEvent::MouseButtonPress) {
         setToolbarVisible(!Panel1->isVisible());
@@ -1104,18 +976,12 @@ void TForm3::loadExchangeRates(std::function<void(bool)> done) {
     }
     auto answered = [this, done](const net::Reply& reply) {
         m_ratesBusy = false;
-        bool ok = false;
-        if (reply.failed) {
-            if (!reply.detail.isEmpty())
-                programLog().LogWarning(QStringLiteral("Kur bilgisi istenemedi: ") + reply.detail);
-            ui::dialogs().error(ui::appTitle(), QStringLiteral("Kur bilgisi okunamadı..\n") + reply.error);
-        } else if (auto rates = shell::parseExchangeRates(reply.body)) {
-            Label8->setText(rates->dollar);
-            Label9->setText(rates->euro);
-            ok = true;
-        } else {
-            ui::dialogs().error(ui::appTitle(), QStringLiteral("Kur bilgisi okunamadı.."));
-        }
+        const shell::RatesAnswer answer = shell::readRatesAnswer(reply);
+        const bool ok = answer.rates.has_value();
+        if (ok)
+            setExchangeRates(*answer.rates);
+        else
+            ui::dialogs().error(ui::appTitle(), answer.error);
         emit exchangeRatesLoaded(ok);
         if (done) done(ok);
     };
@@ -1126,6 +992,17 @@ void TForm3::loadExchangeRates(std::function<void(bool)> done) {
     }
     m_ratesBusy = true;
     n->get(exchangeRatesUrl(), shell::userAgent(), 5000, this, answered);
+}
+
+void TForm3::setExchangeRates(const shell::ExchangeRates& rates) {
+    dollarRate = rates.dollarValue;
+    euroRate = rates.euroValue;
+    Label8->setText(rates.dollar);
+    Label9->setText(rates.euro);
+}
+
+void TForm3::setExchangeRates(double dollar, double euro) {
+    setExchangeRates({TrFormat::floatToStr(dollar), TrFormat::floatToStr(euro), dollar, euro});
 }
 
 bool TForm3::loadExchangeRatesAndWait() {
@@ -1155,16 +1032,11 @@ void TForm3::startUpdateCheck() {
 }
 
 void TForm3::showUpdateResult(int serverVersion, bool failed) {
-    if (failed) {
-        StatusBar1->setPanelText(8, QStringLiteral("Hata oluştu!"));
-    } else if (VersionNumber < serverVersion) {
-        StatusBar1->setPanelText(8, QStringLiteral("Güncelleme Yapınız"), Qt::red);
-        if (ui::dialogs().question(QStringLiteral("Güncelleme Uyarısı"),
-                                   QStringLiteral("Güncelleme Mevcut.. Güncelleme Açılsın mı?")))
-            SurumKontrol();
-    } else {
-        StatusBar1->setPanelText(8, QStringLiteral("Uygulamanız Güncel"), Qt::blue);
-    }
+    const shell::UpdateOutcome outcome = shell::updateOutcome(VersionNumber, serverVersion, failed);
+    StatusBar1->setPanelText(8, outcome.text, outcome.colour);
+    if (outcome.offerUpdate && ui::dialogs().question(QStringLiteral("Güncelleme Uyarısı"),
+                                                      QStringLiteral("Güncelleme Mevcut.. Güncelleme Açılsın mı?")))
+        SurumKontrol();
     IBQuery1->close();
     emit updateCheckFinished();
 }

@@ -11,10 +11,12 @@
 #pragma once
 
 #include "common/remote_support.h"
+#include "shell/entry_table.h"
 #include "shell/screens.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QMap>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
@@ -46,6 +48,7 @@ class Query;
 
 namespace shell {
 class SingleInstance;
+struct ExchangeRates;
 }
 
 // The status bar with its ten numbered text panels.
@@ -159,25 +162,47 @@ public:
     bool isServerPc() const;  // the database name begins with "localhost"
     QString userName() const; // status panel 1
 
-    // ---- entries of the menus and the toolbar
+    // ---- entries of the menus and the toolbar (shell/entry_table.h)
     QAction* entryAction(const QString& entry) const { return m_actions.value(entry); }
     QStringList entryNames() const { return m_actions.keys(); }
     // Runs an entry as its menu item or button would (the gate, then the
     // opener); false when the gate refused (a screen already open stays as it
     // is, so a caller that goes on with it must look at this).
     bool openEntry(const QString& entry);
+    // Runs the entry that opens screen class T (its row's key), as openEntry.
+    template <class T> bool openEntryOf() { return openEntryOf(shell::screenKey<T>()); }
+    bool openEntryOf(const QString& key);
     // For a guarded screen reached from another screen than its entry: re-reads
     // the user's rights row and tests the columns in order; the first one that
     // is not "E" shows the refusal balloon and gives false.
     bool userHasRights(const QStringList& columns);
 
     // ---- the rates and the update check
+    // The US dollar and euro rates as numbers, 0 until loaded; Label8 and
+    // Label9 show them. Prices are converted with these, never with the
+    // labels' text.
+    double dollarRate = 0;
+    double euroRate = 0;
+    // Sets both rates and their labels: as the central bank's answer gives
+    // them, or from numbers (shown as general number text).
+    void setExchangeRates(const shell::ExchangeRates& rates);
+    void setExchangeRates(double dollar, double euro);
     // Starts loading the rates (the toolbar button); done(true) when both were read.
     void loadExchangeRates(std::function<void(bool)> done = {});
     // Loads and waits while events run (for the branch transfer).
     bool loadExchangeRatesAndWait();
     void startUpdateCheck();
     void SurumKontrol(); // "Sürüm Kontrol": fetch and start the updater
+
+    // ---- the shell's own commands of the menus
+    void openMobileServer();    // "Mobil Sunucu Aç"
+    void openPrintingApp();     // "Yazdırma Uygulamasını Aç"
+    void openRegionSettings();  // "Bölge ve Dil"
+    void openPrinterSettings(); // "Yazıcılar (Denetim Masası)"
+    void openTrainingVideos();  // "Eğitim Videoları"
+    void runDestek();           // "Destek"
+    void runZeltor();           // "ZELTOR"
+    void k1Click();             // "&Çıkış": stops the timer and closes the frame
     void showUpdateResult(int serverVersion, bool failed);
 
     // Remote support ("Destek", "ZELTOR", the login's "Yardım" and picture).
@@ -217,7 +242,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct EntrySpec;
     class Context;
 
     void buildWindow();
@@ -225,9 +249,8 @@ private:
     void buildMenus();
     void buildToolbar();
     void buildStatusBar();
-    QAction* addEntry(QMenu* menu, const QString& name, const QString& caption, const QString& hint = {});
-    void defineGates();
-    void refreshEntry(const QString& entry);
+    QAction* addEntry(QMenu* menu, const shell::EntryRow& row);
+    void refreshEntries(const QString& key);
     bool rightGranted(const QString& column);
     bool rightsGranted(const QStringList& columns); // refuses at the first one missing
     void refuse();
@@ -241,7 +264,6 @@ private:
 
     QMdiArea* m_mdi = nullptr;
     QHash<QString, QAction*> m_actions;
-    QHash<QString, EntrySpec*> m_gates;
     QSet<QObject*> m_toolbarHiders; // open screens that keep the toolbar hidden
     QPointer<QThread> m_updateThread;
     std::future<void> m_endingAuxiliaries; // step 7, while the login window is built

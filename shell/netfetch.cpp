@@ -45,13 +45,15 @@ std::optional<ExchangeRates> parseExchangeRates(const QByteArray& xml) {
         }
     }
     if (r.hasError()) return std::nullopt;
-    auto isRate = [](const QString& s) {
+    auto rateOf = [](const QString& s) -> std::optional<double> {
         bool ok = false;
-        QString(s).replace(',', '.').toDouble(&ok);
-        return ok && !s.isEmpty();
+        const double v = QString(s).replace(',', '.').toDouble(&ok);
+        if (!ok || s.isEmpty()) return std::nullopt;
+        return v;
     };
-    if (!isRate(dollar) || !isRate(euro)) return std::nullopt;
-    return ExchangeRates{dollar, euro};
+    const std::optional<double> d = rateOf(dollar), e = rateOf(euro);
+    if (!d || !e) return std::nullopt;
+    return ExchangeRates{dollar, euro, *d, *e};
 }
 
 } // namespace shell

@@ -28,10 +28,14 @@ QThread* startVersionRequest(const QUrl& url, QObject* context,
 struct ExchangeRates {
     QString dollar; // banknote buying rates as the labels show them: "34,123"
     QString euro;
+    double dollarValue = 0; // the same rates as numbers: 34.123
+    double euroValue = 0;
 };
 // Reads the US dollar and euro banknote buying rates of the central bank's
-// today.xml: the first six characters of each, "." turned into ",".
-// Nothing when the answer holds no such rates.
+// today.xml: the first six characters of each, "." turned into ",", and
+// the number those characters give (the figure the labels show is the
+// figure prices are converted with). Nothing when the answer holds no such
+// rates.
 std::optional<ExchangeRates> parseExchangeRates(const QByteArray& xml);
 
 } // namespace shell

@@ -1,18 +1,22 @@
 #include "shell/report_design_entries.h"
 
+#include "common/db_error.h"
 #include "platform/ib/ib.h"
 #include "platform/report/builtin.h"
 #include "platform/report/designer.h"
 #include "platform/report/ib_datasource.h"
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
+#include "shell/admin_queries.h"
 #include "shell/datamodule.h"
+#include "shell/entry_table.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
 
 #include <QDir>
 
 #include <map>
+#include <string_view>
 #include <memory>
 #include <vector>
 
@@ -31,26 +35,25 @@ namespace {
 // objects; until one of them is open the designer works on a design of its
 // own, which the screen reads back from the same template file.
 struct DesignEntry {
-    const char* entry;
-    const char* templateName;
+    const char* templateName; // the key of its entry (shell/entry_table.h)
     std::function<report::Report()> labelDesign; // empty: a data-module report
     QString TForm3::*printer;                    // where the designer prints
 };
 
 const std::vector<DesignEntry>& designEntries() {
     static const std::vector<DesignEntry> entries = {
-        {"DizaynBar52", "bar52", [] { return report::builtinLabel5(); }, &TForm3::BESLI},
-        {"DizaynUclu", "uclu", [] { return report::builtinLabel3(); }, &TForm3::UCLU},
-        {"DizaynRaf1", "raf1", [] { return report::builtinShelfLabel(1); }, &TForm3::RAF1},
-        {"DizaynRaf2", "raf2", [] { return report::builtinShelfLabel(2); }, &TForm3::RAF2},
-        {"DizaynRaf3", "raf3", [] { return report::builtinShelfLabel(3); }, &TForm3::RAF3},
-        {"DizaynRaf4", "raf4", [] { return report::builtinShelfLabel(4); }, &TForm3::RAF4},
-        {"DizaynRafbrk6", "rafbrk6", [] { return report::builtinPoolLabel(3); }, &TForm3::RAF3},
-        {"DizaynRafbrk", "rafbrk", [] { return report::builtinPoolLabel(2); }, &TForm3::RAF2},
-        {"DizaynRafbrkyan", "rafbrkyan", [] { return report::builtinPoolLabel(1); }, &TForm3::RAF1},
-        {"DizaynFatura", "fatura", {}, &TForm3::RAPOR_YAZICI},
-        {"DizaynFis", "fis", {}, &TForm3::POS_YAZICI},
-        {"DizaynYuzuk", "yuzuk", [] { return report::builtinRingLabel(); }, &TForm3::BESLI},
+        {"bar52", [] { return report::builtinLabel5(); }, &TForm3::BESLI},
+        {"uclu", [] { return report::builtinLabel3(); }, &TForm3::UCLU},
+        {"raf1", [] { return report::builtinShelfLabel(1); }, &TForm3::RAF1},
+        {"raf2", [] { return report::builtinShelfLabel(2); }, &TForm3::RAF2},
+        {"raf3", [] { return report::builtinShelfLabel(3); }, &TForm3::RAF3},
+        {"raf4", [] { return report::builtinShelfLabel(4); }, &TForm3::RAF4},
+        {"rafbrk6", [] { return report::builtinPoolLabel(3); }, &TForm3::RAF3},
+        {"rafbrk", [] { return report::builtinPoolLabel(2); }, &TForm3::RAF2},
+        {"rafbrkyan", [] { return report::builtinPoolLabel(1); }, &TForm3::RAF1},
+        {"fatura", {}, &TForm3::RAPOR_YAZICI},
+        {"fis", {}, &TForm3::POS_YAZICI},
+        {"yuzuk", [] { return report::builtinRingLabel(); }, &TForm3::BESLI},
     };
     return entries;
 }
@@ -60,22 +63,22 @@ const std::vector<DesignEntry>& designEntries() {
 void bindLatestSale(report::Report& copy) {
     if (!dm1 || !dm1->ib1 || !dm1->ib1->connected()) return;
     try {
-        ib::Query q(dm1->ib1, dm1->ibt1);
-        q.setSQL(QStringLiteral("select max(SFATBASID) from SFATDETAY"));
-        q.open();
-        if (q.isEmpty() || q.field(0).isNull()) return;
-        dm1->openReceipt(q.field(0).asLargeInt());
+        const std::optional<qint64> sale = latestSaleWithLines(*dm1->ib1, *dm1->ibt1);
+        if (!sale) return;
+        dm1->openReceipt(*sale);
         copy.setDataSource(report::kReceiptSource,
                            std::make_shared<report::IbQueryDataSource>(*dm1->QGlobal));
         copy.setMemoText(QStringLiteral("memo2"), Form3 ? Form3->FIS_BASLIGI : QString());
-    } catch (const ib::Error&) {
+    } catch (const ib::Error& e) {
         // no sale to show: the designed texts are shown
+        ui::logDbError(e);
     }
 }
 
 const DesignEntry* findEntry(const QString& entry) {
+    const QString key = openerKey(entry);
     for (const DesignEntry& e : designEntries())
-        if (entry == QLatin1String(e.entry)) return &e;
+        if (key == QLatin1String(e.templateName)) return &e;
     return nullptr;
 }
 
@@ -85,15 +88,15 @@ std::map<QString, LabelDesignSource>& labelSources() {
 }
 
 const LabelDesignSource* labelSource(const QString& entry) {
-    const auto it = labelSources().find(entry);
+    const auto it = labelSources().find(openerKey(entry));
     return it == labelSources().end() || !it->second.report ? nullptr : &it->second;
 }
 
 report::Report* labelDesign(const DesignEntry& e) {
-    if (const LabelDesignSource* source = labelSource(QString::fromLatin1(e.entry)))
+    if (const LabelDesignSource* source = labelSource(QString::fromLatin1(e.templateName)))
         if (report::Report* r = source->report()) return r;
     static std::map<QString, std::unique_ptr<report::Report>> designs;
-    std::unique_ptr<report::Report>& slot = designs[QString::fromLatin1(e.entry)];
+    std::unique_ptr<report::Report>& slot = designs[QString::fromLatin1(e.templateName)];
     if (!slot) slot = std::make_unique<report::Report>(e.labelDesign());
     return slot.get();
 }
@@ -119,7 +122,7 @@ DesignTarget designTargetFor(const QString& entry) {
     t.templatePath = QDir::current().filePath("report/" + QString::fromLatin1(e->templateName) + ".fr3");
     if (e->labelDesign)
         t.report = labelDesign(*e);
-    else if (entry == "DizaynFatura")
+    else if (e->templateName == std::string_view("fatura"))
         t.report = dm1 ? dm1->frxReport1 : nullptr;
     else
         t.report = dm1 ? dm1->frxReport2 : nullptr;
@@ -137,13 +140,13 @@ report::DesignerOptions designerOptionsFor(const QString& entry) {
 }
 
 void provideLabelDesign(const QString& entry, LabelDesignSource source) {
-    labelSources()[entry] = std::move(source);
+    labelSources()[openerKey(entry)] = std::move(source);
 }
 
 void registerReportDesignEntries() {
     for (const DesignEntry& d : designEntries()) {
-        const QString e = QString::fromLatin1(d.entry);
-        provideCommand(e, [e] { openDesigner(e); });
+        const QString key = QString::fromLatin1(d.templateName);
+        provideCommand(key, [key] { openDesigner(key); });
     }
 }
 

@@ -13,6 +13,9 @@ namespace shell {
 
 void registerReportDesignEntries();
 
+// The entries are keyed by their template's name ("bar52"); every function
+// here takes that name or the entry's.
+
 // The report each design entry works on, and its template file
 // ("report/<name>.fr3").
 struct DesignTarget {

@@ -1,20 +1,12 @@
 #include "shell/schema_version.h"
 
 #include "platform/ib/ib.h"
+#include "shell/admin_queries.h"
 
 namespace shell {
 
 int schemaVersion(ib::Database* db, ib::Transaction* tr) {
-    ib::Query q(db, tr);
-    q.setSQL(
-        QStringLiteral("select count(*) as N from RDB$RELATIONS where RDB$RELATION_NAME = 'SEMA_SURUM'"));
-    q.open();
-    const bool versioned = q.fieldByName(QStringLiteral("N")).asInteger() > 0;
-    q.close();
-    if (!versioned) return 1;
-    q.setSQL(QStringLiteral("select coalesce(max(SURUM), 1) as SURUM from SEMA_SURUM"));
-    q.open();
-    return q.fieldByName(QStringLiteral("SURUM")).asInteger();
+    return storedSchemaVersion(*db, *tr);
 }
 
 QString schemaVersionProblem(int version, const QString& databaseFile) {
@@ -33,10 +25,7 @@ QString schemaVersionProblem(int version, const QString& databaseFile) {
 }
 
 void recomputeIndexStatistics(ib::Database* db, ib::Transaction* tr) {
-    ib::Statement st(db, tr);
-    st.setSQL(QStringLiteral("execute procedure INDEKS_ISTATISTIK"));
-    st.execQuery();
-    st.close();
+    runIndexStatistics(*db, *tr);
     tr->commitRetaining();
 }
 

@@ -1,5 +1,7 @@
 #include "shell/screens.h"
 
+#include "shell/entry_table.h"
+
 #include <QHash>
 
 namespace shell {
@@ -16,25 +18,28 @@ Registry& registry() {
     return r;
 }
 
-void notify(const QString& entry) {
-    if (registry().listener) registry().listener(entry);
+void notify(const QString& key) {
+    if (registry().listener) registry().listener(key);
 }
 } // namespace
 
-void provideScreen(const QString& entry, Opener opener) {
-    registry().commands.remove(entry);
-    registry().openers.insert(entry, std::move(opener));
-    notify(entry);
+void provideScreen(const QString& entryOrKey, Opener opener) {
+    const QString key = openerKey(entryOrKey);
+    registry().commands.remove(key);
+    registry().openers.insert(key, std::move(opener));
+    notify(key);
 }
 
-void provideCommand(const QString& entry, std::function<void()> command) {
-    registry().openers.remove(entry);
-    registry().commands.insert(entry, std::move(command));
-    notify(entry);
+void provideCommand(const QString& entryOrKey, std::function<void()> command) {
+    const QString key = openerKey(entryOrKey);
+    registry().openers.remove(key);
+    registry().commands.insert(key, std::move(command));
+    notify(key);
 }
 
-bool isProvided(const QString& entry) {
-    return registry().openers.contains(entry) || registry().commands.contains(entry);
+bool isProvided(const QString& entryOrKey) {
+    const QString key = openerKey(entryOrKey);
+    return registry().openers.contains(key) || registry().commands.contains(key);
 }
 
 void clearProvided() {
@@ -45,12 +50,12 @@ void clearProvided() {
         notify(n);
 }
 
-Opener providedOpener(const QString& entry) {
-    return registry().openers.value(entry);
+Opener providedOpener(const QString& entryOrKey) {
+    return registry().openers.value(openerKey(entryOrKey));
 }
 
-std::function<void()> providedCommand(const QString& entry) {
-    return registry().commands.value(entry);
+std::function<void()> providedCommand(const QString& entryOrKey) {
+    return registry().commands.value(openerKey(entryOrKey));
 }
 
 void setRegistryListener(std::function<void(const QString&)> listener) {

@@ -4,40 +4,22 @@
 // (the balloon) or access code (nothing at all), allowed with them, and then
 // exactly one "EKRAN GİRİŞ" row. The entries that test no right open for a
 // user whose every right is "H".
+// Every entry of the main window's menus and toolbar, one case per row of
+// the entry table, on the real screens the program wires behind them:
+// refused without each of its rights (the balloon, before any password is
+// asked), refused with every wrong report password (the balloon) or access
+// code (nothing at all), allowed with them, and then exactly one
+// "EKRAN GİRİŞ" row. The entries that test no right open for a user whose
+// every right is "H". What a row holds is pinned in tests/shell/entry_table_test.cpp.
 #include "tests/rights/rights_env.h"
 
-#include "backoffice/account_card.h"
-#include "backoffice/customers.h"
-#include "backoffice/expenses.h"
-#include "backoffice/product_card.h"
-#include "backoffice/product_groups.h"
-#include "backoffice/purchases.h"
-#include "backoffice/quick_definitions.h"
-#include "fiscal/inpos_settings_form.h"
-#include "reports/cash_reconciliation.h"
-#include "reports/cash_report.h"
-#include "reports/discount_report.h"
-#include "reports/product_report.h"
-#include "reports/product_sales_report.h"
-#include "reports/profitability.h"
-#include "reports/receipted_sales_report.h"
-#include "reports/returns_report.h"
-#include "reports/shortage_list.h"
-#include "reports/stock_reports.h"
-#include "reports/stock_status.h"
-#include "sales/price_check.h"
-#include "sales/retail_till.h"
-#include "sales/screen_lock.h"
-#include "sales/wholesale.h"
-#include "shell/about_form.h"
-#include "shell/audit_log_form.h"
+#include "shell/entry_table.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
-#include "shell/settings_form.h"
-#include "shell/sql_console.h"
-#include "shell/users_form.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -59,84 +41,35 @@ void PrintTo(const EntryCase& c, std::ostream* os) {
     *os << c.entry;
 }
 
-template <class T> std::function<bool(RightsEnv&)> shown(T*& global) {
-    T** slot = &global;
-    return [slot](RightsEnv&) { return *slot && (*slot)->isVisible(); };
+// A window of the screen's class is shown.
+std::function<bool(RightsEnv&)> shown(const char* screenClass) {
+    const QByteArray name(screenClass);
+    return [name](RightsEnv&) {
+        for (QWidget* w : QApplication::allWidgets())
+            if (name == w->metaObject()->className() && w->isVisible()) return true;
+        return false;
+    };
 }
 
 std::function<bool(RightsEnv&)> designOpened() {
     return [](RightsEnv& env) { return env.designsOpened == 1; };
 }
 
-const QList<EntryCase>& entryCases() {
-    static const QList<EntryCase> cases = {
-        // "Tanımlamalar"
-        {"KullaniciTanimi1", {"KULEKRAN"}, Guard::None, "KULLANICI TANIMI", "KUL", shown(Form4)},
-        {"UrunGrupTanimi1", {"URUNEKRAN"}, Guard::None, "ÜRÜN GRUP TANIMI", "KUL", shown(Form6)},
-        {"MusteriTanimi1", {"CARIEKRAN"}, Guard::None, "MÜŞTERİ TANIMI", "KUL", shown(Form7)},
-        {"CariKart1", {"CARIEKRAN"}, Guard::None, "CARİ KART", "KUL", shown(Form15)},
-        {"HizliUrun1", {"KULEKRAN"}, Guard::None, "HIZLI ÜRÜN", "KUL", shown(Form35)},
-        {"Gider1", {"KULEKRAN"}, Guard::None, "GİDER", "KUL", shown(Form20)},
-        {"Alislar1", {"KULEKRAN"}, Guard::None, "ALIŞ FATURASI", "KUL", shown(Form9)},
-        {"UrunListesiEksik1", {"URUNEKRANYETKI"}, Guard::None, "EKSİK LİSTESİ", "KUL", shown(Form24)},
-        // "Raporlar"
-        {"IskontoRaporu1", {"RAPOREKRAN"}, Guard::ReportPassword, "İSKONTO RAPORU", "KUL", shown(Form29)},
-        {"SatisSilmeRaporu1",
-         {"RAPOREKRAN"},
-         Guard::ReportPassword,
-         "SATIŞ SİLME RAPORU",
-         "KUL",
-         shown(Form46)},
-        {"SatisIadeRaporu1",
-         {"RAPOREKRAN"},
-         Guard::ReportPassword,
-         "SATIŞ İADE RAPORU",
-         "KUL",
-         shown(Form22)},
-        {"StokRaporu1", {"STOKEKRAN"}, Guard::ReportPassword, "STOK RAPORU", "KUL", shown(Form14)},
-        {"StokGirisRaporu1", {"STOKEKRAN"}, Guard::ReportPassword, "STOK GİRİŞ RAPORU", "KUL", shown(Form47)},
-        {"POSDetayRaporu1", {"KASAEKRAN"}, Guard::ReportPassword, "POS SATIŞ RAPORU", "KUL", shown(possat)},
-        {"Kasa1", {"KASAEKRAN"}, Guard::ReportPassword, "KULLANICI RAPORU", "KUL", shown(Form19)},
-        // "Araçlar"
-        {"Ayarlar1", {}, Guard::None, "AYARLAR", "KUL", shown(Form26)},
-        {"POSBaglantiAyarlari1", {}, Guard::AccessCode, "POS BAĞLANTI AYARLARI", "KUL", shown(InPosU)},
-        {"IslemLog1", {"KULEKRAN"}, Guard::ReportPassword, "İŞLEM LOG", "ISLEM_LOG", shown(IslemLog)},
-        {"DizaynBar52", {}, Guard::None, nullptr, nullptr, designOpened()},
-        {"DizaynUclu", {}, Guard::None, nullptr, nullptr, designOpened()},
-        {"DizaynRaf1", {}, Guard::None, nullptr, nullptr, designOpened()},
-        {"DizaynRaf2", {}, Guard::None, nullptr, nullptr, designOpened()},
-        {"DizaynRaf3", {}, Guard::None, nullptr, nullptr, designOpened()},
-        {"DizaynRaf4", {}, Guard::None, nullptr, nullptr, designOpened()},
-        {"DizaynRafbrk6", {}, Guard::None, nullptr, nullptr, designOpened()},
-        {"DizaynRafbrk", {}, Guard::None, nullptr, nullptr, designOpened()},
-        {"DizaynRafbrkyan", {}, Guard::None, nullptr, nullptr, designOpened()},
-        {"DizaynFatura", {}, Guard::None, nullptr, nullptr, designOpened()},
-        {"DizaynFis", {}, Guard::None, nullptr, nullptr, designOpened()},
-        {"DizaynYuzuk", {}, Guard::None, nullptr, nullptr, designOpened()},
-        // "Yardım"
-        {"Hakkinda1", {}, Guard::None, nullptr, nullptr, shown(Form31)},
-        {"KarRaporu1", {"KASAEKRAN", "RAPOREKRAN"}, Guard::ReportPassword, "KÂR RAPORU", "KUL", shown(Form5)},
-        {"SatisRaporu1",
-         {"KASAEKRAN", "RAPOREKRAN"},
-         Guard::ReportPassword,
-         "SATIŞ RAPORU",
-         "KUL",
-         shown(Form33)},
-        {"KasiyerRaporu1", {"RAPOREKRAN"}, Guard::ReportPassword, "KASİYER RAPORU", "KUL", shown(Form45)},
-        {"UrunSatisRaporu1",
-         {"RAPOREKRAN"},
-         Guard::ReportPassword,
-         "ÜRÜN SATIŞ RAPORU",
-         "KUL",
-         shown(Form42)},
-        // The toolbar
-        {"btnUrunler", {"URUNEKRAN"}, Guard::None, "ÜRÜNLER", "KUL", shown(Form8)},
-        {"btnPerakende", {"PARSATEKRAN"}, Guard::None, "PAREKENDE SATIŞ", "KUL", shown(Form12)},
-        {"btnToptan", {"SATISEKRAN"}, Guard::None, "TOPTAN SATIŞ", "KUL", shown(Form13)},
-        {"btnFiyatGor", {}, Guard::None, "FİYAT GÖR", "KUL", shown(fgor)},
-        {"Image1", {}, Guard::None, nullptr, nullptr, shown(Kasa_Kapali)},
-        {"Label11", {}, Guard::AccessCode, nullptr, nullptr, shown(SqlForm)},
-    };
+bool isDesign(const shell::EntryRow& row) {
+    return row.header && QByteArray(row.header) == "shell/report_design_entries.h";
+}
+
+// The gated entries: those behind the rights row (the commands have no gate).
+QList<EntryCase> entryCases() {
+    QList<EntryCase> cases;
+    for (const shell::EntryRow& row : shell::entryTable()) {
+        if (!row.gated) continue;
+        const Guard guard = row.guard == shell::EntryGuard::ReportPassword ? Guard::ReportPassword
+                            : row.guard == shell::EntryGuard::AccessCode   ? Guard::AccessCode
+                                                                           : Guard::None;
+        cases.push_back({row.name, row.rights, guard, row.audit, row.audit ? row.auditTable : nullptr,
+                         isDesign(row) ? designOpened() : shown(row.opens)});
+    }
     return cases;
 }
 
@@ -207,7 +140,7 @@ TEST_P(RightsEntry, RefusedWithoutItsRightAndPasswordAllowedWithThem) {
         EXPECT_EQ(env.auditRows("EKRAN GİRİŞ"), 1);
         EXPECT_EQ(env.auditRows("EKRAN GİRİŞ", c.detail), 1);
         EXPECT_EQ(env.db().scalar("select TABLO from ISLEM_LOG where ISLEM = 'EKRAN GİRİŞ'").toString(),
-                  c.table);
+                  QString::fromLatin1(c.table));
     } else {
         EXPECT_EQ(env.auditRowsAll("EKRAN GİRİŞ"), 0);
     }
@@ -218,22 +151,27 @@ INSTANTIATE_TEST_SUITE_P(Entries, RightsEntry, ::testing::ValuesIn(entryCases())
                              return std::string(i.param.entry);
                          });
 
-// Every entry of the table is one the main window has, and every entry with a
-// gate in the main window is in the table (a new entry gets a row here).
-TEST(RightsEntries, TheTableHoldsEveryGuardedEntry) {
+// Every action of the main window is a row of the entry table and every row
+// an action, each enabled by what the program registers; the rows without a
+// gate are the commands that only start something outside (programs, pages,
+// the exit, the customer display's close).
+TEST(RightsEntries, EveryEntryIsARowAndEveryRowIsProvided) {
     RightsEnv env;
     ASSERT_TRUE(env.started);
-    QStringList inTable;
-    for (const EntryCase& c : entryCases())
-        inTable << c.entry;
-    for (const QString& e : inTable)
-        EXPECT_TRUE(Form3->entryNames().contains(e)) << e.toStdString();
-    // The entries that only start something outside (programs, pages, the exit).
-    const QStringList commands = {
-        "MobilSunucuAc1", "IkinciEkranKapat1", "YazdirmaUygulamasiniAc1", "BolgeveDil1", "Yazicilar1",
-        "SurumKontrol1",  "Destek1",           "EgitimVideolari1",        "ZELTOR1",     "k1"};
-    for (const QString& e : Form3->entryNames())
-        EXPECT_TRUE(inTable.contains(e) || commands.contains(e)) << e.toStdString() << " has no row";
+    QSet<QString> rows;
+    QStringList commands;
+    for (const shell::EntryRow& row : shell::entryTable()) {
+        rows.insert(row.name);
+        if (!row.gated) commands << row.name;
+        EXPECT_TRUE(shell::isProvided(row.name)) << row.name;
+        EXPECT_EQ(Form3->entryAction(row.name) != nullptr, true) << row.name;
+    }
+    const QStringList actions = Form3->entryNames();
+    EXPECT_EQ(QSet<QString>(actions.begin(), actions.end()), rows);
+    commands.sort();
+    EXPECT_EQ(commands, (QStringList{"BolgeveDil1", "Destek1", "EgitimVideolari1", "IkinciEkranKapat1",
+                                     "MobilSunucuAc1", "SurumKontrol1", "YazdirmaUygulamasiniAc1", "Yazicilar1",
+                                     "ZELTOR1", "k1"}));
 }
 
 } // namespace

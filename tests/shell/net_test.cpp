@@ -55,6 +55,8 @@ TEST(ShellNet, ParsesTheRatesOfTheCentralBank) {
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->dollar, "35,335"); // seven characters: the first six, the last decimal dropped
     EXPECT_EQ(r->euro, "36,630");
+    EXPECT_DOUBLE_EQ(r->dollarValue, 35.335); // the number of the shown text, not of the feed's
+    EXPECT_DOUBLE_EQ(r->euroValue, 36.63);
     EXPECT_FALSE(shell::parseExchangeRates("<html>bakım çalışması</html>").has_value());
     EXPECT_FALSE(shell::parseExchangeRates("").has_value());
     QByteArray noEuro = kRatesXml;
@@ -237,7 +239,21 @@ TEST_P(ShellRates, RatesButtonFillsTheLabelsOrKeepsZero) {
     EXPECT_EQ(done.first().first().toBool(), c.loaded);
     EXPECT_EQ(Form3->Label8->text(), c.loaded ? "35,335" : "0");
     EXPECT_EQ(Form3->Label9->text(), c.loaded ? "36,630" : "0");
+    EXPECT_DOUBLE_EQ(Form3->dollarRate, c.loaded ? 35.335 : 0);
+    EXPECT_DOUBLE_EQ(Form3->euroRate, c.loaded ? 36.63 : 0);
     EXPECT_EQ(env.dialogs.count(ScriptedDialogs::Kind::Error), c.loaded ? 0 : 1);
+}
+
+// Rates set as numbers show as general number text; the number is kept as
+// it was given, whatever the label shows.
+TEST(ShellNet, RatesSetAsNumbersShowInTheLabels) {
+    ShellEnv env;
+    env.createMainForm();
+    Form3->setExchangeRates(32.4567, 0);
+    EXPECT_EQ(Form3->Label8->text(), "32,4567");
+    EXPECT_EQ(Form3->Label9->text(), "0");
+    EXPECT_DOUBLE_EQ(Form3->dollarRate, 32.4567);
+    EXPECT_DOUBLE_EQ(Form3->euroRate, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShellRates,

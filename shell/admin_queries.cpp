@@ -1,0 +1,78 @@
+#include "shell/admin_queries.h"
+
+#include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
+
+namespace shell {
+
+namespace {
+// A statement without parameters, as the administration runs it.
+void run(ib::Database& db, ib::Transaction& tr, const QString& sql) {
+    ib::Statement st(&db, &tr);
+    st.setSQL(sql);
+    st.execQuery();
+    st.close();
+}
+} // namespace
+
+void appendAuditRow(ib::Statement& st, const AuditRow& row) {
+    st.close();
+    st.setSQL(QStringLiteral(
+        "execute procedure ISLEM_LOG_SP(:KULLANICI, :ISLEM, :ISLEM_DETAY,:URUNNO,:BARKOD,:TABLO);"));
+    // An empty argument binds an empty string, never a null.
+    auto bind = [&st](const char* name, const QString& v) {
+        st.paramByName(name).setAsString(v.isNull() ? QString("") : v);
+    };
+    bind("KULLANICI", row.KULLANICI);
+    bind("ISLEM", row.ISLEM);
+    bind("ISLEM_DETAY", row.ISLEM_DETAY);
+    bind("URUNNO", row.URUNNO);
+    bind("BARKOD", row.BARKOD);
+    bind("TABLO", row.TABLO);
+    st.execQuery();
+    st.close();
+}
+
+void openReceipt(ib::Query& q, qint64 satId) {
+    q.close();
+    q.setSQL(QStringLiteral("Select * from sbaslik FB left join sfatdetay FH on FB.SATID=FH.SFATBASID WHERE "
+                            "FB.SATID=:fid;"));
+    q.paramByName("fid").setAsInteger(satId);
+    q.open();
+}
+
+std::optional<qint64> latestSaleWithLines(ib::Database& db, ib::Transaction& tr) {
+    const QVariant v = ib::scalar(db, tr, QStringLiteral("select max(SFATBASID) from SFATDETAY"));
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    return v.toLongLong();
+}
+
+void openAuditLog(ib::Query& q) {
+    q.close();
+    q.setSQL(QStringLiteral("Select * from islem_log order by ISLEM_ID desc"));
+    q.open();
+}
+
+void clearAuditLog(ib::Database& db, ib::Transaction& tr) {
+    run(db, tr, QStringLiteral("Delete from islem_log;"));
+    run(db, tr, QStringLiteral("ALTER SEQUENCE GEN_ISLEM_LOG_ID RESTART WITH 0;"));
+}
+
+void rebuildStockWorkTable(ib::Database& db, ib::Transaction& tr) {
+    run(db, tr, QStringLiteral("execute procedure stok_duzelt"));
+    run(db, tr, QStringLiteral("delete from stokdrm"));
+    run(db, tr, QStringLiteral("ALTER SEQUENCE GEN_STOKDRM_ID RESTART WITH 0"));
+}
+
+int storedSchemaVersion(ib::Database& db, ib::Transaction& tr) {
+    const QVariant tables = ib::scalar(
+        db, tr, QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'SEMA_SURUM'"));
+    if (tables.toInt() == 0) return 1;
+    return ib::scalar(db, tr, QStringLiteral("select coalesce(max(SURUM), 1) from SEMA_SURUM")).toInt();
+}
+
+void runIndexStatistics(ib::Database& db, ib::Transaction& tr) {
+    run(db, tr, QStringLiteral("execute procedure INDEKS_ISTATISTIK"));
+}
+
+} // namespace shell

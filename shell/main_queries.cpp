@@ -1,0 +1,54 @@
+#include "shell/main_queries.h"
+
+#include "platform/ib/ib.h"
+#include "shell/barcode_queries.h"
+
+namespace shell {
+
+const QStringList& firmRowColumns() {
+    static const QStringList cols = {"FIRMAADI",    "FIRMAYETKILI", "FIRMATEL", "FIRMAADRES",     "FIRMAIL",
+                                     "FIRMAILCE",   "FIRMAYETTEL",  "TARIH",    "SAAT",           "DEPOIP",
+                                     "ISLETMETURU", "YIL",          "VERSIYON", "SONYEDEKTARIHI", "SILSIFRE",
+                                     "RAPORSIFRE",  "OZELSIFRE",    "BOLGE"};
+    return cols;
+}
+
+void prepareFirmRow(ib::Query& q) {
+    q.close();
+    q.setSQL(QStringLiteral("select * from FIRMABILGI"));
+    QStringList sets;
+    for (const QString& c : firmRowColumns())
+        sets << c + " = :" + c;
+    q.setModifySQL("update FIRMABILGI set " + sets.join(", ") + " where FIRMAID = :OLD_FIRMAID");
+}
+
+void openUserRow(ib::Query& q, const QString& user) {
+    q.close();
+    if (q.sql().isEmpty()) q.setSQL(QStringLiteral("select * from KUL where KULAD = :KULAD"));
+    q.paramByName("KULAD").setAsString(user);
+    q.open();
+}
+
+std::optional<QString> storedPassword(ib::Database& db, ib::Transaction& tr, const QString& user) {
+    ib::Query q(&db, &tr);
+    q.setSQL(QStringLiteral("select KULAD, KULSIFRE from KUL where KULAD = :KULAD"));
+    q.paramByName("KULAD").setAsString(user);
+    q.open();
+    if (q.isEmpty()) return std::nullopt;
+    return q.fieldByName("KULSIFRE").asString();
+}
+
+std::optional<PriceCheckProduct> priceCheckProduct(ib::Database& db, ib::Transaction& tr,
+                                                   const QString& code) {
+    ib::Query q(&db, &tr);
+    barcodes::findByBarcode(
+        q, code, false,
+        {QStringLiteral(
+             "select USONSATFIY, UAD from URUNLER where UBARKOD like cast(:B as varchar(5002)) escape '\\' "
+             "or OBRK2 like cast(:B as varchar(5002)) escape '\\'"),
+         {{QStringLiteral("B"), ib::containingPattern(code)}}});
+    if (q.isEmpty()) return std::nullopt;
+    return PriceCheckProduct{q.fieldByName("USONSATFIY").asFloat(), q.fieldByName("UAD").asString()};
+}
+
+} // namespace shell
