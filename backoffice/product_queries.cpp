@@ -1,5 +1,7 @@
 #include "backoffice/product_queries.h"
 
+#include "backoffice/quick_button_queries.h"
+
 #include "common/turkish_order.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
@@ -395,7 +397,17 @@ void propagateProductCopies(ib::Database& db, ib::Transaction& tr, qint64 uid, c
         "update sfatdetay set sfaturunad= :uad, sfatugr1= :ugrup1, SFATURUNBARKOD= :ubarkod where sfatuid= "
         ":uid;",
         ps);
-    ib::exec(db, tr, "execute procedure HIZLI_DUZLET;");
+    quick::alignWithProducts(db, tr);
+}
+
+void renameProduct(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& name) {
+    ib::exec(db, tr, "update URUNLER set UAD = :UAD where UID = :UID", {{"UID", uid}, {"UAD", name}});
+    ib::Statement s(&db, &tr);
+    s.setSQL(QStringLiteral("select UBARKOD, UGRUP1 from URUNLER where UID = :UID"));
+    s.paramByName(QStringLiteral("UID")).setAsInteger(uid);
+    s.execQuery();
+    if (s.eof()) return;
+    propagateProductCopies(db, tr, uid, s.field(0).toString(), name, s.field(1).toString());
 }
 
 void mergeInto(ib::Database& db, ib::Transaction& tr, qint64 absorbed, qint64 kept,
@@ -425,6 +437,33 @@ void makeProductDataSet(ib::Query& q) {
     // The database keeps the price-change date; the row shows what it wrote.
     q.setRefreshSQL("select USFIYDEGTAR from URUNLER where UID = :UID");
     q.setGeneratorField("UID", "GEN_URUNLER_ID");
+}
+
+void makeGroupDataSet(ib::Query& q) {
+    q.setSQL(QStringLiteral("select * from URUNGRUP order by ugrupno, ugrupadi "));
+    q.setInsertSQL(QStringLiteral("insert into URUNGRUP (UGID, UGRUPNO, UGRUPADI, UGRUPKDV) "
+                                  "values (:UGID, :UGRUPNO, :UGRUPADI, :UGRUPKDV)"));
+    q.setModifySQL(QStringLiteral("update URUNGRUP set UGRUPNO = :UGRUPNO, UGRUPADI = :UGRUPADI, "
+                                  "UGRUPKDV = :UGRUPKDV where UGID = :OLD_UGID"));
+    q.setDeleteSQL(QStringLiteral("delete from URUNGRUP where UGID = :OLD_UGID"));
+    q.setGeneratorField(QStringLiteral("UGID"), QStringLiteral("GEN_URUNGRUP_ID"));
+}
+
+void openSampleProducts(ib::Query& q, int count) {
+    q.close();
+    q.setSQL(
+        QStringLiteral("select first %1 * from URUNLER where UBARKOD > '' and USONSATFIY > 0 order by UID")
+            .arg(count));
+    q.open();
+}
+
+int countRowsOf(ib::Database& db, ib::Transaction& tr, ib::Query& list) {
+    ib::Query count(&db, &tr);
+    count.setSQL(QStringLiteral("select count(*) from (") + list.sql() + QStringLiteral(") K"));
+    for (int i = 0; i < list.paramCount(); ++i)
+        if (ib::Param* p = count.findParam(list.param(i).name())) p->setValue(list.param(i).value());
+    count.open();
+    return count.field(0).asInteger();
 }
 
 void makePriceHistoryDataSet(ib::Query& q) {

@@ -138,6 +138,11 @@ void addInitialStock(ib::Database& db, ib::Transaction& tr, qint64 uid, const QS
 // rows, purchase and sale lines, then the quick buttons.
 void propagateProductCopies(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& barcode,
                             const QString& name, const QString& group1);
+// A product named anew outside the card (the till's naming of an undefined
+// product): URUNLER.UAD, then the copies as "Stok Onar" writes them, with the
+// product's stored barcode and first group. No commit: the caller's step
+// commits.
+void renameProduct(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& name);
 // urun_birlestir moves every reference of `absorbed` to `kept`; then the
 // absorbed product's row is deleted.
 void mergeInto(ib::Database& db, ib::Transaction& tr, qint64 absorbed, qint64 kept,
@@ -149,6 +154,15 @@ void deleteProduct(ib::Database& db, ib::Transaction& tr, qint64 uid);
 // Makes `q` the card's product dataset: editable, key UID from GEN_URUNLER_ID,
 // every column written by UID.
 void makeProductDataSet(ib::Query& q);
+// The group list of TForm6 (URUNGRUP by number and name), editable, key UGID
+// from GEN_URUNGRUP_ID; not opened.
+void makeGroupDataSet(ib::Query& q);
+// The first `count` products with a barcode and a sale price, by key (the
+// label designer's sample products), opened on q.
+void openSampleProducts(ib::Query& q, int count);
+// How many rows the list's selection finds, counted by the server (the list
+// itself may not have fetched them all).
+int countRowsOf(ib::Database& db, ib::Transaction& tr, ib::Query& list);
 // The price-history dataset of one product (newest first), editable.
 void makePriceHistoryDataSet(ib::Query& q);
 void openPriceHistory(ib::Query& q, qint64 uid);

@@ -2,7 +2,7 @@
 
 #include "common/upper_tr.h"
 #include "platform/ib/ib.h"
-#include "shell/datamodule.h"
+#include "platform/ib/statements.h"
 
 namespace backoffice::quick {
 
@@ -20,8 +20,8 @@ QString pageTitleAsWritten(const QString& typed, const QStringList& pageTitles) 
     return typed;
 }
 
-BarcodeMatch findByMainBarcode(const QString& code) {
-    ib::Statement s(dm1->ib1, dm1->ibt1);
+BarcodeMatch findByMainBarcode(ib::Database& db, ib::Transaction& tr, const QString& code) {
+    ib::Statement s(&db, &tr);
     s.setSQL(QStringLiteral("select count(*), min(UID) from URUNLER where UBARKOD = :B"));
     s.paramByName(QStringLiteral("B")).setAsString(code);
     s.execQuery();
@@ -31,8 +31,8 @@ BarcodeMatch findByMainBarcode(const QString& code) {
     return m;
 }
 
-bool slotTaken(const QString& page, const QString& button) {
-    ib::Statement s(dm1->ib1, dm1->ibt1);
+bool slotTaken(ib::Database& db, ib::Transaction& tr, const QString& page, const QString& button) {
+    ib::Statement s(&db, &tr);
     s.setSQL(QStringLiteral("select count(*) from HIZLI where HGRAD = :G and HUBUTONNO = :B"));
     s.paramByName(QStringLiteral("G")).setAsString(page);
     s.paramByName(QStringLiteral("B")).setAsString(button);
@@ -40,8 +40,9 @@ bool slotTaken(const QString& page, const QString& button) {
     return s.field(0).toInt() > 0;
 }
 
-std::optional<Placed> placeProduct(const QString& page, const QString& button, qint64 uid) {
-    ib::Statement read(dm1->ib1, dm1->ibt1);
+std::optional<Placed> placeProduct(ib::Database& db, ib::Transaction& tr, const QString& page,
+                                   const QString& button, qint64 uid) {
+    ib::Statement read(&db, &tr);
     read.setSQL(QStringLiteral("select UAD, UBARKOD from URUNLER where UID = :U"));
     read.paramByName(QStringLiteral("U")).setAsInteger(uid);
     read.execQuery();
@@ -49,7 +50,7 @@ std::optional<Placed> placeProduct(const QString& page, const QString& button, q
     Placed p{read.field(0).toString(), read.field(1).toString()};
     read.close();
 
-    ib::Statement ins(dm1->ib1, dm1->ibt1);
+    ib::Statement ins(&db, &tr);
     ins.setSQL(QStringLiteral("insert into HIZLI (HGRAD, HUBUTONNO, HURID, HUAD, HUBARKOD) "
                               "values (:G, :B, :U, :AD, :BRK)"));
     ins.paramByName(QStringLiteral("G")).setAsString(page);
@@ -59,6 +60,36 @@ std::optional<Placed> placeProduct(const QString& page, const QString& button, q
     ins.paramByName(QStringLiteral("BRK")).setAsString(p.barcode);
     ins.execQuery();
     return p;
+}
+
+QList<qint64> rowsOnPage(ib::Database& db, ib::Transaction& tr, const QString& page) {
+    ib::Statement s(&db, &tr);
+    s.setSQL(QStringLiteral("select HIZLIID from HIZLI where HGRAD = :G order by HIZLIID"));
+    s.paramByName(QStringLiteral("G")).setAsString(page);
+    s.execQuery();
+    QList<qint64> ids;
+    for (; !s.eof(); s.next())
+        ids << s.field(0).toLongLong();
+    return ids;
+}
+
+int countOnPage(ib::Database& db, ib::Transaction& tr, const QString& page) {
+    return ib::scalar(db, tr, QStringLiteral("select count(*) from HIZLI where HGRAD = :G"), {{"G", page}})
+        .toInt();
+}
+
+void moveToPage(ib::Database& db, ib::Transaction& tr, const QList<qint64>& ids, const QString& page) {
+    ib::Statement s(&db, &tr);
+    s.setSQL(QStringLiteral("update HIZLI set HGRAD = :G where HIZLIID = :ID"));
+    for (qint64 id : ids) {
+        s.paramByName(QStringLiteral("G")).setAsString(page);
+        s.paramByName(QStringLiteral("ID")).setAsInteger(id);
+        s.execQuery();
+    }
+}
+
+void alignWithProducts(ib::Database& db, ib::Transaction& tr) {
+    ib::exec(db, tr, QStringLiteral("execute procedure HIZLI_DUZLET"));
 }
 
 void prepareList(ib::Query& q) {

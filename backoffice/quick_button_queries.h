@@ -1,14 +1,19 @@
-// Statements of the quick-product button definitions (HIZLI).
+// Statements of the quick-product buttons (HIZLI): the only place that
+// writes the table. Each runs on the given connection and transaction and
+// leaves the commit to the step that called it.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
 namespace ib {
+class Database;
 class Query;
-}
+class Transaction;
+} // namespace ib
 
 namespace backoffice::quick {
 
@@ -18,17 +23,29 @@ struct BarcodeMatch {
     int count = 0;
     qint64 uid = 0;
 };
-BarcodeMatch findByMainBarcode(const QString& code);
+BarcodeMatch findByMainBarcode(ib::Database& db, ib::Transaction& tr, const QString& code);
 
 // Whether a page already has a product on that button.
-bool slotTaken(const QString& page, const QString& button);
+bool slotTaken(ib::Database& db, ib::Transaction& tr, const QString& page, const QString& button);
 
 // Puts the product on the page's button; returns its name and barcode as
 // copied into the row, nullopt when the product is gone.
 struct Placed {
     QString name, barcode;
 };
-std::optional<Placed> placeProduct(const QString& page, const QString& button, qint64 uid);
+std::optional<Placed> placeProduct(ib::Database& db, ib::Transaction& tr, const QString& page,
+                                   const QString& button, qint64 uid);
+
+// The keys of the rows of one page (HGRAD), in key order.
+QList<qint64> rowsOnPage(ib::Database& db, ib::Transaction& tr, const QString& page);
+// How many rows carry the page title.
+int countOnPage(ib::Database& db, ib::Transaction& tr, const QString& page);
+// The rows of the keys onto the page of that title.
+void moveToPage(ib::Database& db, ib::Transaction& tr, const QList<qint64>& ids, const QString& page);
+
+// The name and barcode copies of every button brought in line with its
+// product (HIZLI_DUZLET), after a product was renamed or got another barcode.
+void alignWithProducts(ib::Database& db, ib::Transaction& tr);
 
 // A page title typed by hand (in the list, where the capitals may be
 // forced): the till's page of that title, without regard to Turkish case or

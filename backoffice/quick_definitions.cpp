@@ -2,6 +2,7 @@
 
 #include "backoffice/child_window.h"
 #include "backoffice/quick_button_queries.h"
+#include "backoffice/quick_button_steps.h"
 #include "common/db_error.h"
 #include "common/kvayarlar.h"
 #include "platform/data/data_grid.h"
@@ -11,6 +12,7 @@
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
+#include "shell/settings_form.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -194,7 +196,7 @@ void TForm35::Bul() {
     Label4->clear();
     Label5->setText(QStringLiteral("0"));
     try {
-        const auto match = backoffice::quick::findByMainBarcode(code);
+        const auto match = backoffice::quick::findByMainBarcode(*dm1->ib1, *dm1->ibt1, code);
         if (match.count == 0) {
             Label4->setText(QStringLiteral("Ürün Bulunamadı"));
         } else if (match.count == 1) {
@@ -216,12 +218,13 @@ bool TForm35::Ekle() {
     const qint64 uid = Label5->text().toLongLong();
     if (ib1->active() && page && !button.isEmpty() && uid != 0) {
         try {
-            if (backoffice::quick::slotTaken(page->text(), button)) {
+            if (backoffice::quick::slotTaken(*dm1->ib1, *dm1->ibt1, page->text(), button)) {
                 ui::dialogs().information(ui::appTitle(),
                                           QStringLiteral("Belirtilen Grup Adında Belirtilen Butona Tanımlama var") +
                                               QStringLiteral("\n\r") +
                                               QStringLiteral("Lütfen Başkan Butona kayıt yapın"));
-            } else if (const auto placed = backoffice::quick::placeProduct(page->text(), button, uid)) {
+            } else if (const auto placed = backoffice::quick::placeProduct(*dm1->ib1, *dm1->ibt1,
+                                                                           page->text(), button, uid)) {
                 dm1->commit();
                 added = true;
                 dm1->log_yaz(user(), QStringLiteral("EKLEME"),
@@ -290,6 +293,8 @@ namespace backoffice {
 
 void registerQuickDefinitions() {
     shell::provideScreen<TForm35>(shell::singleScreen<TForm35>(Form35, [] { return new TForm35(); }));
+    // The settings screen retitles the till's pages; their rows are ours.
+    TForm26::setPageRetitler(&quick::retitlePages);
 }
 
 TForm35* quickDefinitionsFor(const QString& barcode) {

@@ -30,6 +30,17 @@ TForm26* Form26 = nullptr;
 std::function<void()> TForm26::terminateApplication = []() { QCoreApplication::quit(); };
 
 namespace {
+TForm26::PageRetitler& pageRetitler() {
+    static TForm26::PageRetitler retitler;
+    return retitler;
+}
+} // namespace
+
+void TForm26::setPageRetitler(PageRetitler retitler) {
+    pageRetitler() = std::move(retitler);
+}
+
+namespace {
 
 QComboBox* comboBox(QWidget* parent, const char* name, const QStringList& items, bool upper) {
     auto* c = new QComboBox(parent);
@@ -284,50 +295,15 @@ bool TForm26::renamePages() {
         return false;
     }
     try {
-        // The rows of each renamed page, by key, taken before anything moves,
-        // so a page taking over a title another page gives up (or two pages
-        // swapping titles) never carries the other page's rows along.
-        QList<int> changed;
-        QList<QList<qint64>> rowsOf;
-        QSet<QString> released;
-        ib::Query q(dm1->ib1, dm1->ibt1);
-        for (int i = 0; i < PageCount && i < m_titles.size(); ++i) {
-            if (titles[i] == m_titles[i]) continue;
-            changed << i;
-            released.insert(m_titles[i]);
-            q.setSQL(QStringLiteral("select HIZLIID from HIZLI where HGRAD = :ESKIAD"));
-            q.paramByName("ESKIAD").setAsString(m_titles[i]);
-            q.open();
-            QList<qint64> ids;
-            for (q.first(); !q.eof(); q.next()) ids << q.fieldByName("HIZLIID").asLargeInt();
-            q.close();
-            rowsOf << ids;
+        if (!pageRetitler()) throw ib::Error(QStringLiteral("Hızlı ürün sayfaları taşınamadı."));
+        const QString taken = pageRetitler()(*dm1->ib1, *dm1->ibt1, m_titles.mid(0, PageCount), titles);
+        if (!taken.isEmpty()) {
+            ui::dialogs().warning(
+                ui::appTitle(),
+                QStringLiteral("\"%1\" başlıklı hızlı ürünler zaten var. Başka bir başlık giriniz.")
+                    .arg(taken));
+            return false;
         }
-        // A title that buttons of no page already carry would join them to this page.
-        for (int i : changed) {
-            if (released.contains(titles[i])) continue;
-            q.setSQL(QStringLiteral("select count(*) from HIZLI where HGRAD = :SAYFA"));
-            q.paramByName("SAYFA").setAsString(titles[i]);
-            q.open();
-            const int stray = q.field(0).asInteger();
-            q.close();
-            if (stray > 0) {
-                ui::dialogs().warning(
-                    ui::appTitle(),
-                    QStringLiteral("\"%1\" başlıklı hızlı ürünler zaten var. Başka bir başlık giriniz.")
-                        .arg(titles[i]));
-                return false;
-            }
-        }
-        q.setSQL(QStringLiteral("update hizli set hgrad=:sayfa where hizliid=:id;"));
-        for (int n = 0; n < changed.size(); ++n) {
-            for (qint64 id : rowsOf[n]) {
-                q.paramByName("sayfa").setAsString(titles[changed[n]]);
-                q.paramByName("id").setAsInteger(id);
-                q.execSQL();
-            }
-        }
-        dm1->commit();
     } catch (const ib::Error& e) {
         ui::showDbError(e);
         return false;

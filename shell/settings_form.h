@@ -24,6 +24,11 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
+namespace ib {
+class Database;
+class Transaction;
+} // namespace ib
+
 class TForm26 : public QWidget {
     Q_OBJECT
 public:
@@ -66,6 +71,14 @@ public:
 
     // Ends the application when the settings file is missing (tests replace it).
     static std::function<void()> terminateApplication;
+
+    // Moves the HIZLI rows of the renamed pages (titles by position, before
+    // and after) and commits; returns the new title that rows of no page
+    // already carry, when there is one, and then writes nothing. The back
+    // office, which keeps the quick buttons, provides it.
+    using PageRetitler = std::function<QString(ib::Database&, ib::Transaction&, const QStringList& before,
+                                               const QStringList& after)>;
+    static void setPageRetitler(PageRetitler retitler);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,6 +4,7 @@
 #include "tests/fixtures/window_input.h"
 #include "tests/shell/shell_env.h"
 
+#include "backoffice/quick_button_steps.h"
 #include "common/kvayarlar.h"
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
@@ -31,6 +32,8 @@ void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::Deferr
 
 TForm26* openSettings() {
     shell::registerAdminScreens();
+    // The program's start gives the screen the back office's page moves.
+    TForm26::setPageRetitler(&backoffice::quick::retitlePages);
     Form3->openEntry("Ayarlar1");
     if (Form26) {
         Form26->show();

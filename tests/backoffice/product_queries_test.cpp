@@ -140,3 +140,38 @@ TEST(ProductQueries, FailedMergeChangesNothing) {
         env.db.scalar("select OBRK2 from URUNLER where UID = :U", {{"U", kept}}).toString().isEmpty());
     EXPECT_TRUE(env.audit("SİLME").isEmpty());
 }
+
+// The rename outside the card: the product and every copy of its name, with
+// its stored barcode and group, left for the caller's commit.
+TEST(ProductQueries, RenameReachesEveryCopyAndLeavesTheCommit) {
+    TestDb db = TestDb::fresh();
+    ib::Database ib1;
+    ib::Transaction ibt1;
+    db.connect(ib1, ibt1);
+    const qint64 uid = db.scalar("select gen_id(GEN_URUNLER_ID, 1) from RDB$DATABASE").toLongLong();
+    const QString u = QString::number(uid);
+    db.exec("insert into URUNLER (UID, UBARKOD, UAD, UGRUP1) values (:U, '8690000000011', "
+            "'2000 BARKODLU TANIMSIZ ÜRÜN', 'GIDA')",
+            {{"U", uid}});
+    db.exec("insert into STOK (STID, STUID, STUAD, STADET) values (gen_id(GEN_STOK_ID, 1), :U, 'X', 1)",
+            {{"U", u}});
+    db.exec("insert into SFATDETAY (SFATBASID, SFATUID, SFATURUNAD, SFATMIKTAR, SFATTUTAR) values (1, :U, "
+            "'X', 1, 2)",
+            {{"U", u}});
+    db.exec("insert into ALFATDETAY (ALFBASID, ALFATUID, ALFURUNAD, ALFMIKTAR) values (1, :U, 'X', 1)",
+            {{"U", u}});
+    db.exec("insert into HIZLI (HGRAD, HURID, HUAD, HUBUTONNO) values ('S1', :U, 'X', '1')", {{"U", u}});
+
+    P::renameProduct(ib1, ibt1, uid, "ÇAY 1 KG");
+    EXPECT_EQ(db.scalar("select UAD from URUNLER").toString(), "2000 BARKODLU TANIMSIZ ÜRÜN");
+    ibt1.commitRetaining();
+
+    EXPECT_EQ(db.scalar("select UAD from URUNLER").toString(), "ÇAY 1 KG");
+    const char* copies[] = {"select STUAD from STOK", "select SFATURUNAD from SFATDETAY",
+                            "select ALFURUNAD from ALFATDETAY", "select HUAD from HIZLI"};
+    for (const char* sql : copies)
+        EXPECT_EQ(db.scalar(sql).toString(), "ÇAY 1 KG") << sql;
+    EXPECT_EQ(db.rows("select SFATURUNBARKOD, SFATUGR1 from SFATDETAY").value(0),
+              (QVariantList{"8690000000011", "GIDA"}));
+    EXPECT_EQ(db.scalar("select HUBARKOD from HIZLI").toString(), "8690000000011");
+}
