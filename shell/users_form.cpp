@@ -8,6 +8,7 @@
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
+#include "shell/user_steps.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -221,14 +222,7 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm4::openList() {
     try {
-        ib1->close();
-        ib::Statement fill(dm1->ib1, dm1->ibt1);
-        fill.setSQL(QStringLiteral("update kul set kulid=gen_id(gen_kul_id, 1) where kulid is null;"));
-        fill.execQuery();
-        fill.close();
-        dm1->commit();
-        ib1->setSQL(QStringLiteral("Select * from kul"));
-        ib1->open();
+        shell::users::openList(*dm1->ib1, *dm1->ibt1, *ib1);
     } catch (const ib::Error& e) {
         ui::showDbError(e);
     }
