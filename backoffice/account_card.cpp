@@ -1,8 +1,9 @@
 #include "backoffice/account_card.h"
 
 #include "backoffice/account_queries.h"
-#include "common/db_error.h"
+#include "backoffice/account_steps.h"
 #include "backoffice/customers.h"
+#include "common/db_error.h"
 #include "common/trformat.h"
 #include "common/upper_tr.h"
 #include "platform/data/data_grid.h"
@@ -389,7 +390,7 @@ void TForm15::showTotals(double alacak, double borc) {
 void TForm15::toplamlariHesapla() {
     const qint64 cid = currentAccount();
     if (cid == 0) return;
-    const acc::Totals t = acc::accountTotals(cid);
+    const acc::Totals t = acc::accountTotals(*dm1->ib1, *dm1->ibt1, cid);
     showTotals(t.alacak, t.borc);
 }
 
@@ -456,7 +457,7 @@ bool TForm15::recordPayment(bool made) {
     p.kind = cb2->currentText();
     p.detail = edt3->text();
     try {
-        const qint64 ckid = acc::insertPayment(p);
+        const qint64 ckid = acc::recordPayment(*dm1->ib1, *dm1->ibt1, p);
         // The new row joins the movements at the end, as appended.
         if (ib2->active()) {
             ib2->close();
@@ -536,7 +537,7 @@ bool TForm15::tarihDegistir() {
         ui::dialogs().date(QStringLiteral("Tarih Değiştir"), QStringLiteral("Tarih Giriniz:"), start);
     if (!date || !date->isValid()) return false;
     try {
-        acc::setMovementDate(ckid, *date);
+        acc::correctMovementDate(*dm1->ib1, *dm1->ibt1, ckid, *date);
         relistAfterCorrection();
         ib2->locate(QStringLiteral("CKID"), {ckid});
     } catch (const ib::Error& e) {
@@ -566,7 +567,7 @@ bool TForm15::tutarDegistir() {
         return false;
     }
     try {
-        acc::setMovementAmount(ckid, *amount);
+        acc::correctMovementAmount(*dm1->ib1, *dm1->ibt1, ckid, *amount);
         relistAfterCorrection();
         ib2->locate(QStringLiteral("CKID"), {ckid});
     } catch (const ib::Error& e) {

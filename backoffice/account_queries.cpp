@@ -2,7 +2,8 @@
 
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
-#include "shell/datamodule.h"
+
+#include <QStringList>
 
 namespace backoffice::accounts {
 
@@ -11,10 +12,10 @@ namespace {
 const QString kAlacak = QStringLiteral("Alacak");
 const QString kBorc = QStringLiteral("Borç");
 
-// A statement on the shop connection.
+// A statement on the given connection.
 struct Exec {
-    ib::Statement st{dm1->ib1, dm1->ibt1};
-    explicit Exec(const QString& sql) { st.setSQL(sql); }
+    ib::Statement st;
+    Exec(ib::Database& db, ib::Transaction& tr, const QString& sql) : st(&db, &tr) { st.setSQL(sql); }
     Exec& bind(const QString& name, const QVariant& v) {
         st.paramByName(name).setValue(v);
         return *this;
@@ -41,6 +42,18 @@ void openOn(ib::Query& q, const QString& sql, const std::function<void(ib::Query
 } // namespace
 
 // ---------------------------------------------------------------- accounts
+
+void makeAccountDataSet(ib::Query& q) {
+    // Every column of CARI but the key, in table order: the update writes them all.
+    static const QStringList cols = {
+        "CTIP", "CFIRMAADI", "CTCKIMLIKNO", "CADI",   "CSOYADI",     "CADRES",   "CILCE",
+        "CIL",  "CTEL",      "CCEP",        "CFAX",   "CVERGIDAIRE", "CVERGINO", "CYETKILI",
+        "CNOT", "CGRUP1",    "CGRUP2",      "CGRUP3", "CRISKLIMIT",  "CISKONTO", "CEPOSTA"};
+    QStringList sets;
+    for (const QString& c : cols)
+        sets << c + " = :" + c;
+    q.setModifySQL("update CARI set " + sets.join(", ") + " where CID = :OLD_CID");
+}
 
 void openCustomerList(ib::Query& q) {
     openOn(q, QStringLiteral("select * from CARI where CID > :LAST order by CFIRMAADI"),
@@ -74,14 +87,13 @@ void openSimilarNames(ib::Query& q, const QString& name) {
            });
 }
 
-qint64 insertAccount(const QString& name) {
-    const qint64 cid = ib::genId(*dm1->ib1, *dm1->ibt1, QStringLiteral("GEN_CARI_ID"));
-    Exec(QStringLiteral("insert into CARI (CID, CTIP, CFIRMAADI) values (:CID, :TIP, :AD)"))
+qint64 insertAccount(ib::Database& db, ib::Transaction& tr, const QString& name) {
+    const qint64 cid = ib::genId(db, tr, QStringLiteral("GEN_CARI_ID"));
+    Exec(db, tr, QStringLiteral("insert into CARI (CID, CTIP, CFIRMAADI) values (:CID, :TIP, :AD)"))
         .bind(QStringLiteral("CID"), cid)
         .bind(QStringLiteral("TIP"), QStringLiteral("MÜŞTERİ"))
         .bind(QStringLiteral("AD"), name)
         .run();
-    dm1->commit();
     return cid;
 }
 
@@ -95,47 +107,33 @@ const QList<NameCopy>& nameCopies() {
     return copies;
 }
 
-void renameAccount(const std::function<void()>& postAccount, qint64 cid, const QString& newName,
-                   const QString& oldName, const std::function<void(const QString&)>& progress) {
-    // A savepoint of our own: a failure undoes this rename and nothing that
-    // another screen left for the next commit.
-    Exec(QStringLiteral("savepoint KV_HESAP_ADI")).run();
-    try {
-        if (postAccount) postAccount();
-        const QString cidText = QString::number(cid);
-        const QList<NameCopy>& copies = nameCopies();
-        Exec(QStringLiteral("update CARIKART set CKMFAD = :AD where CHMFID = :CID"))
+void copyAccountName(ib::Database& db, ib::Transaction& tr, qint64 cid, const QString& newName,
+                     const QString& oldName, const std::function<void(const QString&)>& progress) {
+    const QString cidText = QString::number(cid);
+    const QList<NameCopy>& copies = nameCopies();
+    Exec(db, tr, QStringLiteral("update CARIKART set CKMFAD = :AD where CHMFID = :CID"))
+        .bind(QStringLiteral("AD"), newName)
+        .bind(QStringLiteral("CID"), cid)
+        .run();
+    if (progress) progress(copies[0].progressText);
+    Exec(db, tr, QStringLiteral("update ALFATBASLIK set ALFATFIRMAADI = :AD where ALFATFIRMAID = :CID"))
+        .bind(QStringLiteral("AD"), newName)
+        .bind(QStringLiteral("CID"), cidText)
+        .run();
+    if (progress) progress(copies[1].progressText);
+    Exec(db, tr, QStringLiteral("update SBASLIK set SATFIRMAADI = :AD where SATFIRMAID = :CID"))
+        .bind(QStringLiteral("AD"), newName)
+        .bind(QStringLiteral("CID"), cidText)
+        .run();
+    if (progress) progress(copies[2].progressText);
+    // Price history keeps supplier names only; an empty old name would
+    // match every manual row, so it renames nothing.
+    if (!oldName.isEmpty() && oldName != newName)
+        Exec(db, tr, QStringLiteral("update UFIYDEG set UFIRMA = :AD where UFIRMA = :ESKI"))
             .bind(QStringLiteral("AD"), newName)
-            .bind(QStringLiteral("CID"), cid)
+            .bind(QStringLiteral("ESKI"), oldName)
             .run();
-        if (progress) progress(copies[0].progressText);
-        Exec(QStringLiteral("update ALFATBASLIK set ALFATFIRMAADI = :AD where ALFATFIRMAID = :CID"))
-            .bind(QStringLiteral("AD"), newName)
-            .bind(QStringLiteral("CID"), cidText)
-            .run();
-        if (progress) progress(copies[1].progressText);
-        Exec(QStringLiteral("update SBASLIK set SATFIRMAADI = :AD where SATFIRMAID = :CID"))
-            .bind(QStringLiteral("AD"), newName)
-            .bind(QStringLiteral("CID"), cidText)
-            .run();
-        if (progress) progress(copies[2].progressText);
-        // Price history keeps supplier names only; an empty old name would
-        // match every manual row, so it renames nothing.
-        if (!oldName.isEmpty() && oldName != newName)
-            Exec(QStringLiteral("update UFIYDEG set UFIRMA = :AD where UFIRMA = :ESKI"))
-                .bind(QStringLiteral("AD"), newName)
-                .bind(QStringLiteral("ESKI"), oldName)
-                .run();
-        if (progress) progress(copies[3].progressText);
-        Exec(QStringLiteral("release savepoint KV_HESAP_ADI")).run();
-    } catch (const ib::Error&) {
-        try {
-            Exec(QStringLiteral("rollback to savepoint KV_HESAP_ADI")).run();
-        } catch (const ib::Error&) {
-        }
-        throw;
-    }
-    dm1->commit();
+    if (progress) progress(copies[3].progressText);
 }
 
 void openPickerList(ib::Query& q, const QString& text) {
@@ -147,6 +145,22 @@ void openPickerList(ib::Query& q, const QString& text) {
            QStringLiteral("select * from CARI where CFIRMAADI containing :ARANAN or CADI containing :ARANAN "
                           "or CSOYADI containing :ARANAN order by CFIRMAADI"),
            [&](ib::Query& s) { s.paramByName(QStringLiteral("ARANAN")).setAsString(text); });
+}
+
+void openPurchaseHeadersOn(ib::Query& q, const QDate& day) {
+    openOn(q, QStringLiteral("select * from ALFATBASLIK where ALFATTARIHI = :TARIH"),
+           [&](ib::Query& s) { s.paramByName(QStringLiteral("TARIH")).setAsDate(day); });
+}
+
+void openNoWholesaleHeader(ib::Query& q, const QDate& day, const QString& user, bool allUsers) {
+    openOn(q,
+           allUsers ? QStringLiteral("select * from SBASLIK where SATID = -1 and SATTARIHI = :TARIH")
+                    : QStringLiteral("select * from SBASLIK where SATID = -1 and SATTARIHI = :TARIH "
+                                     "and SATKUL = :KUL"),
+           [&](ib::Query& s) {
+               s.paramByName(QStringLiteral("TARIH")).setAsDate(day);
+               if (!allUsers) s.paramByName(QStringLiteral("KUL")).setAsString(user);
+           });
 }
 
 void openCardAccounts(ib::Query& q) {
@@ -182,8 +196,8 @@ void openMovements(ib::Query& q, qint64 cid, MovementOrder order) {
     openOn(q, sql, [&](ib::Query& s) { s.paramByName(QStringLiteral("aranan")).setAsInteger(cid); });
 }
 
-Totals accountTotals(qint64 cid) {
-    ib::Statement st(dm1->ib1, dm1->ibt1);
+Totals accountTotals(ib::Database& db, ib::Transaction& tr, qint64 cid) {
+    ib::Statement st(&db, &tr);
     st.setSQL(QStringLiteral("select coalesce(sum(case when CKODTIP = :A then CKTUTAR end), 0), "
                              "coalesce(sum(case when CKODTIP = :B then CKTUTAR end), 0) "
                              "from CARIKART where CHMFID = :CID"));
@@ -216,9 +230,10 @@ QString sideWord(PaymentSide side) {
     return side == PaymentSide::Made ? kAlacak : kBorc;
 }
 
-qint64 insertPayment(const Payment& p) {
-    const qint64 ckid = ib::genId(*dm1->ib1, *dm1->ibt1, QStringLiteral("GEN_CARIKART_ID"));
-    Exec(QStringLiteral("insert into CARIKART (CKID, CHMFID, CKMFAD, CKTARIH, CKTUTAR, CKODTIP, CKTIP, "
+qint64 insertPayment(ib::Database& db, ib::Transaction& tr, const Payment& p) {
+    const qint64 ckid = ib::genId(db, tr, QStringLiteral("GEN_CARIKART_ID"));
+    Exec(db, tr,
+         QStringLiteral("insert into CARIKART (CKID, CHMFID, CKMFAD, CKTARIH, CKTUTAR, CKODTIP, CKTIP, "
                         "CKTIPDETAY, CKAK, CKASFID) values (:CKID, :CID, :AD, :TARIH, :TUTAR, :SIDE, :TIP, "
                         ":DETAY, 'a', null)"))
         .bind(QStringLiteral("CKID"), ckid)
@@ -230,29 +245,21 @@ qint64 insertPayment(const Payment& p) {
         .bind(QStringLiteral("TIP"), p.kind)
         .bind(QStringLiteral("DETAY"), p.detail)
         .run();
-    dm1->commit();
     return ckid;
 }
 
-void setMovementDate(qint64 ckid, const QDate& date) {
-    Exec(QStringLiteral("update CARIKART set CKTARIH = :CKTARIH where CKID=:CKID; "))
+void setMovementDate(ib::Database& db, ib::Transaction& tr, qint64 ckid, const QDate& date) {
+    Exec(db, tr, QStringLiteral("update CARIKART set CKTARIH = :CKTARIH where CKID=:CKID; "))
         .bind(QStringLiteral("CKTARIH"), date)
         .bind(QStringLiteral("CKID"), ckid)
         .run();
-    dm1->commit();
 }
 
-void setMovementAmount(qint64 ckid, double amount) {
-    Exec(QStringLiteral("update CARIKART set CKTUTAR = :CKTUTAR where CKID=:CKID; "))
+void setMovementAmount(ib::Database& db, ib::Transaction& tr, qint64 ckid, double amount) {
+    Exec(db, tr, QStringLiteral("update CARIKART set CKTUTAR = :CKTUTAR where CKID=:CKID; "))
         .bind(QStringLiteral("CKTUTAR"), amount)
         .bind(QStringLiteral("CKID"), ckid)
         .run();
-    dm1->commit();
-}
-
-void deleteMovement(qint64 ckid) {
-    Exec(QStringLiteral("delete from CARIKART where CKID = :CKID")).bind(QStringLiteral("CKID"), ckid).run();
-    dm1->commit();
 }
 
 // ---------------------------------------------------------------- reports
@@ -317,11 +324,12 @@ void openPaymentReport(ib::Query& q, const QDate& from, const QDate& to, ReportS
     });
 }
 
-double paymentReportTotal(const QDate& from, const QDate& to, ReportSide side) {
+double paymentReportTotal(ib::Database& db, ib::Transaction& tr, const QDate& from, const QDate& to,
+                          ReportSide side) {
     // The same rows as the report: its selection without the ordering.
     QString inner = reportSelect(side);
     inner.chop(QStringLiteral(" order by 1,2").size());
-    ib::Statement st(dm1->ib1, dm1->ibt1);
+    ib::Statement st(&db, &tr);
     st.setSQL(QStringLiteral("Select sum(cktutar) as Toplam From (") + inner + QStringLiteral(")"));
     st.paramByName(QStringLiteral("tar1")).setAsDate(from);
     st.paramByName(QStringLiteral("tar2")).setAsDate(to);

@@ -1,11 +1,10 @@
 // The statements of the account screens (customers TForm7, the picker
 // TForm10, the account card TForm15 with its overview and payment reports),
-// one named function each. They run on the data module's connection and
-// transaction (dm1->ib1 / dm1->ibt1); a function that opens a list takes the
-// screen's Query and opens it, the others take and return plain values.
-// Every typed value reaches the database as a parameter. Functions that
-// change rows commit with commit-retaining, once per business action; on a
-// database error they throw ib::Error and leave nothing half-written.
+// one named function each. A function that opens a list takes the screen's
+// Query and opens it on that query's connection; the others run on the
+// connection and transaction given and take and return plain values. Every
+// typed value reaches the database as a parameter. None of them commits: the
+// business steps that change rows (account_steps.h) commit once.
 #pragma once
 
 #include <QDate>
@@ -15,8 +14,10 @@
 #include <functional>
 
 namespace ib {
+class Database;
 class Query;
-}
+class Transaction;
+} // namespace ib
 
 namespace backoffice::accounts {
 
@@ -28,6 +29,8 @@ constexpr int kLastNonBalanceAccount = 4;
 
 // ---- accounts (CARI)
 
+// Makes q TForm7's account list: every column of CARI written by CID.
+void makeAccountDataSet(ib::Query& q);
 // TForm7: every account above the reserved keys, ordered by name.
 void openCustomerList(ib::Query& q);
 // TForm7's searches: accounts above the reserved keys whose column contains
@@ -36,8 +39,8 @@ enum class CustomerColumn { FirmaAdi, Adi, Soyadi };
 void openCustomersContaining(ib::Query& q, CustomerColumn column, const QString& text);
 // "Ekle": the accounts above the reserved keys whose name contains the text.
 void openSimilarNames(ib::Query& q, const QString& name);
-// A new account "MÜŞTERİ" with the name as typed; committed. Returns its CID.
-qint64 insertAccount(const QString& name);
+// A new account "MÜŞTERİ" with the name as typed. Returns its CID.
+qint64 insertAccount(ib::Database& db, ib::Transaction& tr, const QString& name);
 
 // The rows that hold a copy of an account's name, each with the text that
 // reports it once it is written.
@@ -46,18 +49,23 @@ struct NameCopy {
     QString progressText;
 };
 const QList<NameCopy>& nameCopies();
-// Writes the account row's pending post (postAccount) and the copies of its
-// new name into CARIKART (by CHMFID), ALFATBASLIK (by ALFATFIRMAID), SBASLIK
-// (by SATFIRMAID) and UFIYDEG (the rows that held oldName), all in one commit:
-// a second connection sees either all of it or none. progress gets each
-// copy's text after its update.
-void renameAccount(const std::function<void()>& postAccount, qint64 cid, const QString& newName,
-                   const QString& oldName, const std::function<void(const QString&)>& progress = {});
+// Writes the copies of an account's new name into CARIKART (by CHMFID),
+// ALFATBASLIK (by ALFATFIRMAID), SBASLIK (by SATFIRMAID) and UFIYDEG (the
+// rows that held oldName); progress gets each copy's text after its update.
+void copyAccountName(ib::Database& db, ib::Transaction& tr, qint64 cid, const QString& newName,
+                     const QString& oldName, const std::function<void(const QString&)>& progress = {});
 
 // TForm10: every account (built-in ones included) when the text is shorter
 // than 2 characters, else those whose CFIRMAADI, CADI or CSOYADI contains it
 // without regard to case; ordered by name.
 void openPickerList(ib::Query& q, const QString& text);
+// The header lists a new document is appended to when the picker's choice
+// starts one: the purchase invoices of the day (ALFATBASLIK) ...
+void openPurchaseHeadersOn(ib::Query& q, const QDate& day);
+// ... and, for a wholesale sale, no row of SBASLIK (SATID -1) under the
+// day's filter and, unless every user's sales are shown (the
+// administrator), the user's.
+void openNoWholesaleHeader(ib::Query& q, const QDate& day, const QString& user, bool allUsers);
 
 // TForm15: every account ordered by name ("Tüm Kayıtlar").
 void openCardAccounts(ib::Query& q);
@@ -78,7 +86,7 @@ struct Totals {
     double borc = 0;   // sum of the "Borç" amounts
     double balance() const { return alacak - borc; }
 };
-Totals accountTotals(qint64 cid);
+Totals accountTotals(ib::Database& db, ib::Transaction& tr, qint64 cid);
 
 // The running balance over movements in the order given: a "Borç" row
 // subtracts its amount, every other row adds it; each entry is the balance
@@ -104,13 +112,12 @@ struct Payment {
     QString kind;   // "Nakit", "K.Kartı", "Havale", "Çek", "Senet"
     QString detail; // CKTIPDETAY
 };
-// Appends the payment row (CKAK "a", no source document); committed. Returns CKID.
-qint64 insertPayment(const Payment& p);
+// Appends the payment row (CKAK "a", no source document). Returns CKID.
+qint64 insertPayment(ib::Database& db, ib::Transaction& tr, const Payment& p);
 
 // Corrections of a manual movement (one with a key and no source document).
-void setMovementDate(qint64 ckid, const QDate& date); // committed
-void setMovementAmount(qint64 ckid, double amount);   // committed
-void deleteMovement(qint64 ckid);                     // committed
+void setMovementDate(ib::Database& db, ib::Transaction& tr, qint64 ckid, const QDate& date);
+void setMovementAmount(ib::Database& db, ib::Transaction& tr, qint64 ckid, double amount);
 
 // ---- overview and payment reports
 
@@ -132,6 +139,7 @@ enum class ReportSide { All, Alacak, Verecek }; // "Tümü", "Alacak", "Verecek"
 void openPaymentReport(ib::Query& q, const QDate& from, const QDate& to, ReportSide side);
 // The sum of CKTUTAR over the same rows; for All both sides' amounts are
 // added as they stand (a turnover, not a balance).
-double paymentReportTotal(const QDate& from, const QDate& to, ReportSide side);
+double paymentReportTotal(ib::Database& db, ib::Transaction& tr, const QDate& from, const QDate& to,
+                          ReportSide side);
 
 } // namespace backoffice::accounts

@@ -2,14 +2,15 @@
 // Excel export that the three tabs share.
 #include "backoffice/account_card.h"
 #include "backoffice/account_queries.h"
-#include "common/db_error.h"
 #include "backoffice/workbook_view.h"
+#include "common/db_error.h"
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/sheet/xls_writer.h"
 #include "platform/ui/dialogs.h"
+#include "shell/datamodule.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -207,8 +208,8 @@ void TForm15::raporHazirla() {
                                                   : acc::ReportSide::All;
     try {
         acc::openPaymentReport(*ib4, DatePicker1->date(), DatePicker2->date(), side);
-        Label26->setText(
-            TrFormat::currency(acc::paymentReportTotal(DatePicker1->date(), DatePicker2->date(), side)));
+        Label26->setText(TrFormat::currency(
+            acc::paymentReportTotal(*dm1->ib1, *dm1->ibt1, DatePicker1->date(), DatePicker2->date(), side)));
     } catch (const ib::Error& e) {
         ui::showDbError(e);
     }

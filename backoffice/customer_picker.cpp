@@ -99,10 +99,7 @@ namespace backoffice {
 bool writePurchaseChoice(ib::Query& header, bool yeni, const PickedAccount& account, const QDate& today) {
     if (!yeni) return writeAccountChoice(header, kPurchaseAccount, account, {});
     return writeAccountChoice(header, kPurchaseAccount, account, [&today](ib::Query& h) {
-        h.close();
-        h.setSQL(QStringLiteral("select * from ALFATBASLIK where ALFATTARIHI = :TARIH"));
-        h.paramByName(QStringLiteral("TARIH")).setAsDate(today);
-        h.open();
+        accounts::openPurchaseHeadersOn(h, today);
         h.insert();
         const qint64 alid = keyOf(h, "ALID", "GEN_ALFATBASLIK_ID");
         set(h, "ALFATNO", QString::number(alid));
@@ -122,13 +119,7 @@ bool writeWholesaleChoice(ib::Query& header, bool yeni, const PickedAccount& acc
                           const QString& user, bool admin) {
     if (!yeni) return writeAccountChoice(header, kSaleAccount, account, {});
     return writeAccountChoice(header, kSaleAccount, account, [&](ib::Query& h) {
-        h.close();
-        h.setSQL(admin ? QStringLiteral("select * from SBASLIK where SATID = -1 and SATTARIHI = :TARIH")
-                       : QStringLiteral("select * from SBASLIK where SATID = -1 and SATTARIHI = :TARIH "
-                                        "and SATKUL = :KUL"));
-        h.paramByName(QStringLiteral("TARIH")).setAsDate(today);
-        if (!admin) h.paramByName(QStringLiteral("KUL")).setAsString(user);
-        h.open();
+        accounts::openNoWholesaleHeader(h, today, user, admin);
         h.append();
         const qint64 satid = keyOf(h, "SATID", "GEN_SBASLIK_ID");
         set(h, "SATFATNO", QString::number(satid));

@@ -1,8 +1,9 @@
 #include "backoffice/customers.h"
 
 #include "backoffice/account_queries.h"
-#include "common/db_error.h"
+#include "backoffice/account_steps.h"
 #include "backoffice/child_window.h"
+#include "common/db_error.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
@@ -28,15 +29,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("Müşteri Tanımı");
 const QString kNoMatch = QStringLiteral("Bu kritere uygun kayıt yok..");
-
-// Every column of CARI, in table order: the update writes them all.
-const QStringList& allColumns() {
-    static const QStringList cols = {
-        "CID",    "CTIP",   "CFIRMAADI", "CTCKIMLIKNO", "CADI",        "CSOYADI",  "CADRES",   "CILCE",
-        "CIL",    "CTEL",   "CCEP",      "CFAX",        "CVERGIDAIRE", "CVERGINO", "CYETKILI", "CNOT",
-        "CGRUP1", "CGRUP2", "CGRUP3",    "CRISKLIMIT",  "CISKONTO",    "CEPOSTA"};
-    return cols;
-}
 
 struct FieldCaption {
     const char* column;
@@ -79,10 +71,7 @@ TForm7::TForm7(QWidget* parent) : QWidget(parent) {
 
     ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
     ib1->setObjectName(QStringLiteral("ib1"));
-    QStringList sets;
-    for (const QString& c : allColumns().mid(1))
-        sets << c + " = :" + c;
-    ib1->setModifySQL("update CARI set " + sets.join(", ") + " where CID = :OLD_CID");
+    backoffice::accounts::makeAccountDataSet(*ib1);
     ib1->AfterPost = [this](ib::Query&) {
         setNameEditable(false);
         if (!m_inRename) dm1->commit();
@@ -299,7 +288,7 @@ void TForm7::ekleAd(const QString& name) {
         // A similar name shows the accounts that have it and adds nothing.
         backoffice::accounts::openSimilarNames(*ib1, name);
         if (!ib1->isEmpty()) return;
-        const qint64 cid = backoffice::accounts::insertAccount(name);
+        const qint64 cid = backoffice::accounts::addAccount(*dm1->ib1, *dm1->ibt1, name);
         backoffice::accounts::openSimilarNames(*ib1, name);
         if (!ib1->locate(QStringLiteral("CID"), {cid})) ib1->last();
         ib1->edit();
@@ -333,6 +322,7 @@ void TForm7::kaydet() {
             const QString newName = name.asString();
             m_inRename = true;
             backoffice::accounts::renameAccount(
+                *dm1->ib1, *dm1->ibt1,
                 [this] {
                     if (editing()) {
                         ib1->post();

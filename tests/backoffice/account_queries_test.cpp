@@ -4,6 +4,7 @@
 #include "tests/backoffice/accounts_env.h"
 
 #include "backoffice/account_queries.h"
+#include "backoffice/account_steps.h"
 #include "platform/ib/ib.h"
 #include "shell/datamodule.h"
 
@@ -158,7 +159,7 @@ TEST(AccountQueries, PaymentReportBySideAndDateRangeWithItsTotal) {
         acc::openPaymentReport(q, c.from, c.to, c.side);
         EXPECT_EQ(column(q, "CKMFAD"), c.names);
         EXPECT_EQ(column(q, "CKTUTAR"), c.amounts);
-        EXPECT_DOUBLE_EQ(acc::paymentReportTotal(c.from, c.to, c.side), c.total);
+        EXPECT_DOUBLE_EQ(acc::paymentReportTotal(*dm1->ib1, *dm1->ibt1, c.from, c.to, c.side), c.total);
     }
 }
 
@@ -190,6 +191,7 @@ TEST(AccountQueries, RenameReachesEveryCopyInOneCommit) {
     // While the copies are written, the checking connection still sees none of it.
     QStringList seenDuring;
     acc::renameAccount(
+        *dm1->ib1, *dm1->ibt1,
         [&] {
             ib::Statement st(dm1->ib1, dm1->ibt1);
             st.setSQL("update CARI set CFIRMAADI = 'YENİ FİRMA' where CID = :CID");
@@ -221,6 +223,7 @@ TEST(AccountQueries, ARenameThatFailsHalfwayLeavesEveryCopyAsItWas) {
     dm1->ib1->close();
     env.db.connect(*dm1->ib1, *dm1->ibt1);
     EXPECT_THROW(acc::renameAccount(
+                     *dm1->ib1, *dm1->ibt1,
                      [&] {
                          ib::Statement st(dm1->ib1, dm1->ibt1);
                          st.setSQL("update CARI set CFIRMAADI = 'YENİ FİRMA' where CID = :CID");

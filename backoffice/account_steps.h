@@ -1,0 +1,34 @@
+// The business steps of the account screens that change rows: each runs its
+// statements (account_queries.h) on the connection and transaction given and
+// commits once, with commit-retaining, when it is done; on a database error
+// it throws ib::Error and leaves nothing of itself for the next commit.
+#pragma once
+
+#include "backoffice/account_queries.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+namespace backoffice::accounts {
+
+// "Ekle": a new account "MÜŞTERİ" with the name as typed. Returns its CID.
+qint64 addAccount(ib::Database& db, ib::Transaction& tr, const QString& name);
+
+// The account row's pending post (postAccount) and the copies of its new
+// name (copyAccountName), all in one commit: a second connection sees either
+// all of it or none. A failure undoes this rename only, not what another
+// screen left for the next commit.
+void renameAccount(ib::Database& db, ib::Transaction& tr, const std::function<void()>& postAccount,
+                   qint64 cid, const QString& newName, const QString& oldName,
+                   const std::function<void(const QString&)>& progress = {});
+
+// "Ödeme Yap" / "Ödeme Al": the payment row. Returns its CKID.
+qint64 recordPayment(ib::Database& db, ib::Transaction& tr, const Payment& p);
+
+// The corrections of a manual movement.
+void correctMovementDate(ib::Database& db, ib::Transaction& tr, qint64 ckid, const QDate& date);
+void correctMovementAmount(ib::Database& db, ib::Transaction& tr, qint64 ckid, double amount);
+
+} // namespace backoffice::accounts
