@@ -236,7 +236,9 @@ TForm17::~TForm17() {
     if (ib1) ib1->close();
     try {
         if (ibtRead && ibtRead->inTransaction()) ibtRead->commit();
-    } catch (const ib::Error&) {
+    } catch (const ib::Error& e) {
+        // The screen is going: its read transaction ends with the connection.
+        ui::logDbError(e);
     }
     if (Form17 == this) Form17 = nullptr;
 }
@@ -339,7 +341,9 @@ bool TForm17::openList(const backoffice::Selection& s) {
         if (!(s == m_current) && !m_current.sql.isEmpty()) {
             try {
                 bulk::openList(*ib1, m_current);
-            } catch (const ib::Error&) {
+            } catch (const ib::Error& again) {
+                // The first error is the one shown; the list stays closed.
+                ui::logDbError(again);
             }
         }
         showPosition();

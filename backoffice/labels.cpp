@@ -2,6 +2,7 @@
 
 #include "backoffice/label_dialog.h"
 #include "backoffice/product_card.h"
+#include "backoffice/product_queries.h"
 #include "backoffice/shelf_pool.h"
 #include "common/db_error.h"
 #include "common/trformat.h"
@@ -396,14 +397,12 @@ QList<Product> previewProducts(int count) {
     if (!dm1 || !dm1->ib1 || !dm1->ib1->connected()) return out;
     try {
         ib::Query q(dm1->ib1, dm1->ibt1);
-        q.setSQL(QStringLiteral(
-                     "select first %1 * from URUNLER where UBARKOD > '' and USONSATFIY > 0 order by UID")
-                     .arg(count));
-        q.open();
+        backoffice::products::openSampleProducts(q, count);
         for (; !q.eof() && out.size() < count; q.next())
             out << productOf(q);
-    } catch (const ib::Error&) {
-        // no product to show: the designed texts are shown
+    } catch (const ib::Error& e) {
+        // No product to show: the designed texts are shown.
+        ui::logDbError(e);
     }
     return out;
 }

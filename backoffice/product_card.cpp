@@ -567,13 +567,10 @@ void TForm8::afterOpen() {
         // A long list: read further as it is shown; its length comes from the server.
         m_listTotal = 0;
         try {
-            ib::Query count(dm1->ib1, dm1->ibt1);
-            count.setSQL(QStringLiteral("select count(*) from (") + ib1->sql() + QStringLiteral(") K"));
-            for (int i = 0; i < ib1->paramCount(); ++i)
-                if (ib::Param* p = count.findParam(ib1->param(i).name())) p->setValue(ib1->param(i).value());
-            count.open();
-            m_listTotal = count.field(0).asInteger();
-        } catch (const ib::Error&) {
+            m_listTotal = P::countRowsOf(*dm1->ib1, *dm1->ibt1, *ib1);
+        } catch (const ib::Error& e) {
+            // The rows read so far are counted instead.
+            ui::logDbError(e);
             m_listTotal = ib1->recordCount();
         }
     }

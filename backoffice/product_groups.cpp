@@ -1,5 +1,7 @@
 #include "backoffice/product_groups.h"
 
+#include "backoffice/product_queries.h"
+
 #include "common/db_error.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
@@ -32,13 +34,7 @@ TForm6::TForm6(QWidget* parent) : QWidget(parent) {
 
     ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
     ib1->setObjectName(QStringLiteral("ib1"));
-    ib1->setSQL(QStringLiteral("select * from URUNGRUP order by ugrupno, ugrupadi "));
-    ib1->setInsertSQL(QStringLiteral("insert into URUNGRUP (UGID, UGRUPNO, UGRUPADI, UGRUPKDV) "
-                                     "values (:UGID, :UGRUPNO, :UGRUPADI, :UGRUPKDV)"));
-    ib1->setModifySQL(QStringLiteral("update URUNGRUP set UGRUPNO = :UGRUPNO, UGRUPADI = :UGRUPADI, "
-                                     "UGRUPKDV = :UGRUPKDV where UGID = :OLD_UGID"));
-    ib1->setDeleteSQL(QStringLiteral("delete from URUNGRUP where UGID = :OLD_UGID"));
-    ib1->setGeneratorField(QStringLiteral("UGID"), QStringLiteral("GEN_URUNGRUP_ID"));
+    backoffice::products::makeGroupDataSet(*ib1);
 
     DBGrid1 = new data::DataGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));

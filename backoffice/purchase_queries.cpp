@@ -90,6 +90,16 @@ void prepareHeaders(ib::Query& q) {
                  QStringLiteral("GEN_ALFATBASLIK_ID"));
 }
 
+void selectOpenHeaders(ib::Query& q) {
+    q.setSQL(QStringLiteral("select * from ALFATBASLIK where alfatak='A'"));
+}
+
+void openSupplierSheet(ib::Query& q) {
+    q.close();
+    q.setSQL(QStringLiteral("select * from ALFEXCEL"));
+    q.open();
+}
+
 void prepareLines(ib::Query& q) {
     makeEditable(q, QStringLiteral("ALFATDETAY"), QStringLiteral("ALFID"), lineColumns(),
                  QStringLiteral("GEN_ALFATDETAY_ID"));

@@ -41,6 +41,10 @@ void openHeadersBySupplier(ib::Query& q, const QString& nameText); // ALFATFIRMA
 void openHeadersByDates(ib::Query& q, const QDate& from, const QDate& to);
 void openHeadersByState(ib::Query& q, const QString& state); // "A" open, "K" closed
 void openHeaderById(ib::Query& q, qint64 alid);
+// The open invoices (ALFATAK "A") as the list's text, not opened.
+void selectOpenHeaders(ib::Query& q);
+// The supplier list import's staging table ALFEXCEL, every row.
+void openSupplierSheet(ib::Query& q);
 // The lines of one invoice, in the order they were entered.
 void openLines(ib::Query& q, qint64 alid);
 

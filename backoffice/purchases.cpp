@@ -61,7 +61,7 @@ TForm9::TForm9(QWidget* parent) : QWidget(parent) {
     ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
     ib1->setObjectName(QStringLiteral("ib1"));
     backoffice::purchases::prepareHeaders(*ib1);
-    ib1->setSQL(QStringLiteral("select * from ALFATBASLIK where alfatak='A'"));
+    backoffice::purchases::selectOpenHeaders(*ib1);
     ib1->BeforePost = [](ib::Query& q) {
         if (Form3) q.fieldByName(QStringLiteral("ALFATKUL")).setAsString(Form3->KULLANICI.left(5));
     };

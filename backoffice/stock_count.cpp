@@ -463,7 +463,9 @@ void TForm18::showTotals() {
     S::ResultTotals t;
     try {
         if (ib4->active()) t = S::resultTotals(*dm1->ib1, *dm1->ibt1, currentStocktake());
-    } catch (const ib::Error&) {
+    } catch (const ib::Error& e) {
+        // The totals show 0; the list itself tells the user what failed.
+        ui::logDbError(e);
     }
     Label5->setText(QStringLiteral("Maliyet Top: ") + TrFormat::floatToStr(t.cost));
     Label6->setText(QStringLiteral("Sat.Fiy.Top: ") + TrFormat::floatToStr(t.sale));

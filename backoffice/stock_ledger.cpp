@@ -222,7 +222,9 @@ void TForm32::afterOpen() {
     if (!ibs->allFetched()) {
         try {
             rows = S::countRows(*dm1->ib1, *dm1->ibt1, {ibs->sql(), m_shown.params});
-        } catch (const ib::Error&) {
+        } catch (const ib::Error& e) {
+            // The rows read so far are counted instead.
+            ui::logDbError(e);
         }
     }
     Label5->setText(QStringLiteral("Kayıt Sayısı:") + QString::number(rows));

@@ -234,9 +234,7 @@ void TForm39::urunEslestir() {
 
 void TForm39::dbAc() {
     try {
-        ibExcel->close();
-        ibExcel->setSQL(QStringLiteral("select * from ALFEXCEL"));
-        ibExcel->open();
+        backoffice::purchases::openSupplierSheet(*ibExcel);
     } catch (const ib::Error& e) {
         ui::showDbError(e);
     }

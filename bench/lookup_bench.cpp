@@ -233,7 +233,9 @@ void BM_TillRemoveBox(benchmark::State& state) {
 }
 
 void BM_ProductSalesReportBarcode(benchmark::State& state) {
-    barcodeLookup(state, [](const QString& code) { return reports::sales::productByBarcode(code) ? 1 : 0; });
+    barcodeLookup(state, [](const QString& code) {
+        return reports::sales::productByBarcode(*dm1->ib1, *dm1->ibt1, code) ? 1 : 0;
+    });
 }
 
 } // namespace bench

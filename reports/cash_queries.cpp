@@ -2,7 +2,6 @@
 
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
-#include "shell/datamodule.h"
 
 #include <QStringList>
 
@@ -150,8 +149,8 @@ CashTotals cashTotals(ib::Query& rows) {
     return t;
 }
 
-double collections(const QDate& from, const QDate& to) {
-    ib::Query q(dm1->ib1, dm1->ibt1);
+double collections(ib::Database& db, ib::Transaction& tr, const QDate& from, const QDate& to) {
+    ib::Query q(&db, &tr);
     q.setSQL(kCollectionsSql);
     q.paramByName(QStringLiteral("tar1")).setAsDate(from);
     q.paramByName(QStringLiteral("tar2")).setAsDate(to);
@@ -182,6 +181,29 @@ std::optional<Period> chosenMonthPeriod(const QString& month, const QString& yea
     return Period{first, first.addMonths(1).addDays(-1),
                   month + QStringLiteral("/") + year + QStringLiteral("  Ayının Kasası. Rapor Alınma Tarihi: ") +
                       TrFormat::date(today)};
+}
+
+QString reconciliationMonthSql() {
+    return QStringLiteral("Select * from kasiyer where tarih between :tar1 and :tar2;");
+}
+
+void makeReconciliationDataSet(ib::Query& q, const QStringList& amountColumns) {
+    q.setSQL(reconciliationMonthSql());
+    QStringList sets, marks;
+    for (const QString& c : QStringList{"TARIH", "KASA_ADI"} + amountColumns) {
+        sets << c + " = :" + c;
+        marks << ":" + c;
+    }
+    q.setInsertSQL("insert into KASIYER (KID, TARIH, KASA_ADI, " + amountColumns.join(", ") +
+                   ") values (:KID, " + marks.join(", ") + ")");
+    q.setModifySQL("update KASIYER set " + sets.join(", ") + " where KID = :OLD_KID");
+    q.setDeleteSQL(QStringLiteral("delete from KASIYER where KID = :OLD_KID"));
+    q.setRefreshSQL(QStringLiteral("select * from KASIYER where KID = :KID"));
+    q.setGeneratorField(QStringLiteral("KID"), QStringLiteral("GEN_KASIYER_ID"));
+}
+
+QString userListSql() {
+    return QStringLiteral("Select * from kul");
 }
 
 } // namespace reports::cash

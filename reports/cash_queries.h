@@ -14,8 +14,10 @@
 #include <optional>
 
 namespace ib {
+class Database;
 class Query;
-}
+class Transaction;
+} // namespace ib
 
 namespace reports::cash {
 
@@ -62,7 +64,14 @@ double grandTotalSign(const QString& kind, double top, bool noNote);
 CashTotals cashTotals(ib::Query& rows);
 
 // Collections on customer accounts in the period (0 for none).
-double collections(const QDate& from, const QDate& to);
+double collections(ib::Database& db, ib::Transaction& tr, const QDate& from, const QDate& to);
+
+// The cash reconciliation TForm45: its month (:tar1..:tar2) of KASIYER rows,
+// editable with every amount column (key KID from GEN_KASIYER_ID).
+QString reconciliationMonthSql();
+void makeReconciliationDataSet(ib::Query& q, const QStringList& amountColumns);
+// The user names a "Kasiyer" cell is chosen from (KUL, as stored).
+QString userListSql();
 
 struct Period {
     QDate from, to;

@@ -1,5 +1,7 @@
 #include "reports/cash_reconciliation.h"
 
+#include "reports/cash_queries.h"
+
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
@@ -49,7 +51,6 @@ QStringList yearItems(const QDate& today) {
 namespace {
 
 const QString kTitle = QStringLiteral("Kavrun");
-const QString kMonthSql = QStringLiteral("Select * from kasiyer where tarih between :tar1 and :tar2;");
 const char* const kAmountFormat = ",0.00;-,0.00";
 const QStringList kAmounts = {"NAKIT",  "BANKA1", "BANKA2",     "BANKA3",   "BANKA4", "BANKA5", "POSTOPLAM", "BOZUK",
                               "CIKAN",  "ANAPARA", "KASATOPLAM", "PCTOPLAM", "SONUC",  "EKSIK",  "FAZLA"};
@@ -87,18 +88,7 @@ double amount(ib::Query& q, const QString& field) {
 TForm45::TForm45(QWidget* parent)
     : ReportFrame(QStringLiteral("Form45"), QStringLiteral("Kasa Sağlama"), parent) {
     ib1 = newQuery(QStringLiteral("ib1"));
-    ib1->setSQL(kMonthSql);
-    QStringList sets, marks;
-    for (const QString& c : QStringList{"TARIH", "KASA_ADI"} + kAmounts) {
-        sets << c + " = :" + c;
-        marks << ":" + c;
-    }
-    ib1->setInsertSQL("insert into KASIYER (KID, TARIH, KASA_ADI, " + kAmounts.join(", ") + ") values (:KID, " +
-                      marks.join(", ") + ")");
-    ib1->setModifySQL("update KASIYER set " + sets.join(", ") + " where KID = :OLD_KID");
-    ib1->setDeleteSQL(QStringLiteral("delete from KASIYER where KID = :OLD_KID"));
-    ib1->setRefreshSQL(QStringLiteral("select * from KASIYER where KID = :KID"));
-    ib1->setGeneratorField(QStringLiteral("KID"), QStringLiteral("GEN_KASIYER_ID"));
+    reports::cash::makeReconciliationDataSet(*ib1, kAmounts);
     ibkul = newQuery(QStringLiteral("ibkul"));
 
     // The month, the year and the commands above the grid: the grid has the
@@ -192,7 +182,7 @@ TForm45::~TForm45() {
 
 void TForm45::FormCreate() {
     kasiyerler.clear();
-    ibkul->setSQL(QStringLiteral("Select * from kul"));
+    ibkul->setSQL(reports::cash::userListSql());
     if (openQuery(*ibkul)) {
         for (int r = 0; r < ibkul->recordCount(); ++r)
             kasiyerler << ibkul->rowValue(r, ibkul->fieldByName("KULAD").index()).toString();
@@ -216,7 +206,7 @@ bool TForm45::cbayCloseUp() {
 
 bool TForm45::openMonth(const QDate& first) {
     ib1->close();
-    ib1->setSQL(kMonthSql);
+    ib1->setSQL(reports::cash::reconciliationMonthSql());
     ib1->paramByName("tar1").setAsDate(first);
     ib1->paramByName("tar2").setAsDate(first.addMonths(1).addDays(-1));
     return openQuery(*ib1);

@@ -8,6 +8,7 @@
 #include "platform/report/builtin.h"
 #include "platform/report/ib_datasource.h"
 #include "platform/ui/dialogs.h"
+#include "shell/datamodule.h"
 #include "shell/mainform.h"
 
 #include <QCalendarWidget>
@@ -225,7 +226,8 @@ bool TForm19::runReport(const reports::cash::Period& period) {
     totals_ = reports::cash::cashTotals(*ib1);
     showFigures();
     try {
-        Label22->setText(TrFormat::currency(reports::cash::collections(period.from, period.to)));
+        Label22->setText(
+            TrFormat::currency(reports::cash::collections(*dm1->ib1, *dm1->ibt1, period.from, period.to)));
     } catch (const ib::Error& e) {
         reports::showDbError(e);
     }

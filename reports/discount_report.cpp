@@ -60,12 +60,8 @@ TForm29::TForm29(QWidget* parent)
         cxComboBox1->addItem(user);
         cxComboBox1->setEnabled(false);
     } else {
-        ib::Query users(dm1->ib1, dm1->ibt1);
-        users.setSQL(QStringLiteral("select kulad from kul;"));
         try {
-            users.open();
-            for (int r = 0; r < users.recordCount(); ++r)
-                cxComboBox1->addItem(users.rowValue(r, 0).toString());
+            cxComboBox1->addItems(reports::sales::userNames(*dm1->ib1, *dm1->ibt1));
         } catch (const ib::Error& e) {
             reports::showDbError(e);
         }

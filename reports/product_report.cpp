@@ -6,6 +6,7 @@
 #include "platform/ui/dialogs.h"
 #include "reports/sales_queries.h"
 #include "sales/retail_till.h"
+#include "shell/datamodule.h"
 #include "shell/mainform.h"
 
 #include <QApplication>
@@ -105,7 +106,7 @@ bool TForm42::report() {
         return false;
     }
     try {
-        const std::optional<qint64> uid = reports::sales::productByBarcode(code);
+        const std::optional<qint64> uid = reports::sales::productByBarcode(*dm1->ib1, *dm1->ibt1, code);
         if (!uid) {
             ui::dialogs().information(kTitle, QStringLiteral("Ürün Bulunamadı."));
             return false;
@@ -116,8 +117,8 @@ bool TForm42::report() {
         ib1->paramByName(QStringLiteral("tar1")).setAsDate(DateTimePicker1->date());
         ib1->paramByName(QStringLiteral("tar2")).setAsDate(DateTimePicker2->date());
         if (!openQuery(*ib1)) return false;
-        const reports::sales::ProductFigures f =
-            reports::sales::productFigures(*uid, DateTimePicker1->date(), DateTimePicker2->date());
+        const reports::sales::ProductFigures f = reports::sales::productFigures(
+            *dm1->ib1, *dm1->ibt1, *uid, DateTimePicker1->date(), DateTimePicker2->date());
         Label4->setText(numberText(f.listed));
         Label5->setText(numberText(f.stock));
         Label6->setText(numberText(f.sold));

@@ -8,6 +8,16 @@
 
 namespace reports::profit {
 
+QStringList groupNames(ib::Database& db, ib::Transaction& tr) {
+    ib::Query q(&db, &tr);
+    q.setSQL(QStringLiteral("select distinct UGRUPADI from URUNGRUP"));
+    q.open();
+    QStringList names;
+    for (int r = 0; r < q.recordCount(); ++r)
+        names << q.rowValue(r, 0).toString();
+    return names;
+}
+
 QString linesSql(Filter filter) {
     QString sql = QStringLiteral(
         "select SFATTAR, SFATURUNBARKOD, SFATURUNAD, SFATMIKTAR, SFATALMALIYET / nullif(SFATMIKTAR, 0) as "

@@ -5,10 +5,13 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace ib {
+class Database;
 class Query;
-}
+class Transaction;
+} // namespace ib
 
 namespace reports::profit {
 
@@ -28,6 +31,8 @@ QString profitRateText(double costSum, double salesSum);
 // slices: one per group name as shown, empty and null groups both "HIRDAVAT",
 // each sized by the group's sales total.
 QString chartSql();
+// The group names of the "Grup" filter (URUNGRUP, each once).
+QStringList groupNames(ib::Database& db, ib::Transaction& tr);
 struct Slice {
     QString group;
     double total = 0; // sales

@@ -92,11 +92,7 @@ TForm5::TForm5(QWidget* parent) : ReportFrame(QStringLiteral("Form5"), QStringLi
     connect(cxGrid1, &data::DataGrid::footerChanged, this, [this]() { footerChanged(); });
 
     try {
-        ib::Query groups(dm1->ib1, dm1->ibt1);
-        groups.setSQL(QStringLiteral("select distinct UGRUPADI from URUNGRUP"));
-        groups.open();
-        for (int r = 0; r < groups.recordCount(); ++r)
-            ComboBox1->addItem(groups.rowValue(r, 0).toString());
+        ComboBox1->addItems(reports::profit::groupNames(*dm1->ib1, *dm1->ibt1));
     } catch (const ib::Error& e) {
         reports::showDbError(e);
     }

@@ -2,7 +2,6 @@
 
 #include "platform/ib/ib.h"
 #include "shell/barcode_queries.h"
-#include "shell/datamodule.h"
 
 namespace reports::sales {
 
@@ -37,8 +36,18 @@ QString discountLinesSql(bool withTill) {
            (withTill ? QStringLiteral(" and SATKUL = :SATKUL") : QString()) + QStringLiteral(" order by SATID");
 }
 
-std::optional<qint64> productByBarcode(const QString& text) {
-    ib::Query q(dm1->ib1, dm1->ibt1);
+QStringList userNames(ib::Database& db, ib::Transaction& tr) {
+    ib::Query q(&db, &tr);
+    q.setSQL(QStringLiteral("select kulad from kul;"));
+    q.open();
+    QStringList names;
+    for (int r = 0; r < q.recordCount(); ++r)
+        names << q.rowValue(r, 0).toString();
+    return names;
+}
+
+std::optional<qint64> productByBarcode(ib::Database& db, ib::Transaction& tr, const QString& text) {
+    ib::Query q(&db, &tr);
     // The code exactly first, by index; only a code no product has exactly
     // is looked for inside every product's barcodes.
     shell::barcodes::findByBarcode(
@@ -57,8 +66,9 @@ QString productLinesSql() {
                           "(SATTARIHI between :tar1 and :tar2) order by 1, 2, 3");
 }
 
-ProductFigures productFigures(qint64 uid, const QDate& from, const QDate& to) {
-    ib::Query q(dm1->ib1, dm1->ibt1);
+ProductFigures productFigures(ib::Database& db, ib::Transaction& tr, qint64 uid, const QDate& from,
+                              const QDate& to) {
+    ib::Query q(&db, &tr);
     q.setSQL(QStringLiteral(
         "select (select sum(SFATMIKTAR) from SFATDETAY where SFATUID = :UID and SFATTAR between :tar1 and :tar2), "
         "(select sum(STADET) from STOK where STUID = :UID), "

@@ -5,11 +5,20 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
 
+namespace ib {
+class Database;
+class Transaction;
+} // namespace ib
+
 namespace reports::sales {
+
+// TForm29's till list for the administrator: every user name (KUL).
+QStringList userNames(ib::Database& db, ib::Transaction& tr);
 
 // TForm33: one row per product sold in :tar1..:tar2; return lines count negative.
 QString productSalesSql();
@@ -21,7 +30,7 @@ QString discountLinesSql(bool withTill);
 // TForm42: the first product (oldest) with the text as its barcode or as one
 // of its further barcodes; when there is none, the first whose barcode or
 // further barcodes contain it.
-std::optional<qint64> productByBarcode(const QString& text);
+std::optional<qint64> productByBarcode(ib::Database& db, ib::Transaction& tr, const QString& text);
 // TForm42: the product's lines with their headers in :tar1..:tar2 (:UID).
 QString productLinesSql();
 struct ProductFigures {
@@ -29,7 +38,8 @@ struct ProductFigures {
     QVariant stock;  // Σ STADET
     QVariant sold;   // Σ quantity of every line, negated for return lines
 };
-ProductFigures productFigures(qint64 uid, const QDate& from, const QDate& to);
+ProductFigures productFigures(ib::Database& db, ib::Transaction& tr, qint64 uid, const QDate& from,
+                              const QDate& to);
 
 // TForm22: the returns of one day (:tar) and the lines of one sale (:SATID).
 QString dayReturnsSql();

@@ -1,5 +1,7 @@
 #include "reports/stock_reports.h"
 
+#include "reports/stock_report_queries.h"
+
 #include "common/prompts.h"
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
@@ -23,22 +25,6 @@ TForm47* Form47 = nullptr;
 std::function<void(qint64, QWidget*)> TForm47::openProductCard;
 
 namespace reports::stock {
-
-QString removedLinesSql() {
-    return QStringLiteral("Select * from satis_silinen order by sstarih, sssaat,sssatno; ");
-}
-
-QString stockEntriesSql(bool negatives) {
-    return QStringLiteral(
-               "Select STUID, STBARKOD, STUAD, STISTARIH, STSAAT, STADET ,SATFIYAT,ALFIYAT, "
-               "iif(ALFIYAT is null or ALFIYAT = 0, null, round(SATFIYAT*100/ALFIYAT-100)) as KAR ,FIRMA,grup1, "
-               "(satfiyat*stadet) as sattoplam, (alfiyat*stadet) as altoplam from (select STUID, STBARKOD, STUAD, "
-               "STISTARIH,STSAAT,  STADET,        (select USONSATFIY from URUNLER where UID = STUID) as SATFIYAT,  "
-               "      (select USONALFIYAT from URUNLER where UID = STUID) as ALFIYAT,        (select UFIRMA from "
-               "URUNLER where UID = STUID) as FIRMA,        (select ugrup1 from URUNLER where UID = STUID) as grup1 "
-               "from STOK where (STISTARIH between :tar1 and :tar2) and STGTUR in ('i', 'a') ") +
-           (negatives ? QStringLiteral("AND STADET<0 );") : QStringLiteral("AND STADET>0);"));
-}
 
 QString overallMargin(const QVariant& costSum, const QVariant& salesSum) {
     if (costSum.isNull() || costSum.toDouble() == 0) return QStringLiteral("0");
@@ -89,14 +75,7 @@ bool TForm46::tabloBosalt() {
     if (!Form3 || typed != QString::number(Form3->ozelsifre)) return false;
     try {
         ib1->close();
-        ib::Statement st(dm1->ib1, dm1->ibt1);
-        st.setSQL(QStringLiteral("delete from SATIS_SILINEN"));
-        st.execQuery();
-        st.close();
-        // Restarting at 0 gives the next removed line the key 1.
-        st.setSQL(QStringLiteral("ALTER SEQUENCE GEN_SATIS_SILINEN_ID RESTART WITH 0"));
-        st.execQuery();
-        st.close();
+        reports::stock::clearRemovedLines(*dm1->ib1, *dm1->ibt1);
     } catch (const ib::Error& e) {
         reports::showDbError(e);
         listele();

@@ -18,12 +18,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace reports::stock {
-// "Select * from satis_silinen ...": every removed line by date, time and sale.
-QString removedLinesSql();
-// TForm47's query; negatives lists the rows below 0 of the same kinds. A
-// product whose buying price is 0 or empty shows no margin ("Kâr(%)" empty)
-// instead of failing the whole report.
-QString stockEntriesSql(bool negatives);
 // The smallest whole number not below sales × 100 / cost − 100; "0" when the
 // cost sum is 0 or empty.
 QString overallMargin(const QVariant& costSum, const QVariant& salesSum);

@@ -628,7 +628,7 @@ void runCashReport(ChildBench& b, int& reports) {
         q.open();
         const reports::cash::CashTotals t = reports::cash::cashTotals(q);
         q.close();
-        reports::cash::collections(b.env.today(), b.env.today());
+        reports::cash::collections(*dm1->ib1, *dm1->ibt1, b.env.today(), b.env.today());
         if (t.cash < 0 || t.card < 0) b.report.line("problem negative cash report");
         ++reports;
     } catch (const ib::Error& e) {

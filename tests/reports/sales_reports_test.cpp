@@ -169,7 +169,7 @@ TEST(SalesReports, OneProductsCodeFindsItsOwnProductBeforeThoseContainingIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(reports::sales::productByBarcode(c.code), c.found);
+        EXPECT_EQ(reports::sales::productByBarcode(*dm1->ib1, *dm1->ibt1, c.code), c.found);
     }
 }
 
