@@ -213,7 +213,7 @@ void TForm24::clearAndFocus() {
 // ------------------------------------------------------------ adding
 
 bool TForm24::urun_ekle(qint64 uid) {
-    return committed([&] { Q::addEntry(uid, user(), Edit2->text()); });
+    return committed([&] { Q::addEntry(*dm1->ib1, *dm1->ibt1, uid, user(), Edit2->text()); });
 }
 
 TForm24::AddResult TForm24::addByBarcode(const QString& text) {
@@ -225,7 +225,7 @@ TForm24::AddResult TForm24::addByBarcode(const QString& text) {
     }
     QList<qint64> found;
     try {
-        found = Q::productsByBarcode(code);
+        found = Q::productsByBarcode(*dm1->ib1, *dm1->ibt1, code);
     } catch (const ib::Error& e) {
         ui::showDbError(e);
         return AddResult::Refused;
@@ -240,7 +240,7 @@ TForm24::AddResult TForm24::addByBarcode(const QString& text) {
     AddResult result = AddResult::Added;
     bool listed = false;
     try {
-        listed = Q::isListed(urid);
+        listed = Q::isListed(*dm1->ib1, *dm1->ibt1, urid);
     } catch (const ib::Error& e) {
         ui::showDbError(e);
         return AddResult::Refused;
@@ -262,7 +262,7 @@ TForm24::AddResult TForm24::addByName(const QString& text) {
     Edit3->setText(name);
     QList<qint64> found;
     try {
-        found = Q::productsByName(name);
+        found = Q::productsByName(*dm1->ib1, *dm1->ibt1, name);
     } catch (const ib::Error& e) {
         ui::showDbError(e);
         return AddResult::Refused;
@@ -289,7 +289,7 @@ TForm24::AddResult TForm24::addByName(const QString& text) {
 bool TForm24::markDone(bool done) {
     const qint64 ulid = currentEntry();
     if (!ulid) return false;
-    const bool ok = committed([&] { Q::setDone(ulid, done); });
+    const bool ok = committed([&] { Q::setDone(*dm1->ib1, *dm1->ibt1, ulid, done); });
     returnTo(ulid);
     return ok;
 }
@@ -305,15 +305,15 @@ bool TForm24::editCell(int row, int column) {
     switch (column) {
     case kSupplierColumn:
         if (const auto answer = ask(QStringLiteral("Alınan Firmayı Giriniz?"), QStringLiteral("ULFIRMA")))
-            ok = committed([&] { Q::setSupplier(ulid, uid, *answer); });
+            ok = committed([&] { Q::setSupplier(*dm1->ib1, *dm1->ibt1, ulid, uid, *answer); });
         break;
     case kDescriptionColumn:
         if (const auto answer = ask(QStringLiteral("Açıklama Giriniz?"), QStringLiteral("ULACIKLAMA")))
-            ok = committed([&] { Q::setDescription(ulid, *answer); });
+            ok = committed([&] { Q::setDescription(*dm1->ib1, *dm1->ibt1, ulid, *answer); });
         break;
     case kStaffColumn:
         if (const auto answer = ask(QStringLiteral("Personel Giriniz?"), QStringLiteral("ULKULAD")))
-            ok = committed([&] { Q::setStaff(ulid, *answer); });
+            ok = committed([&] { Q::setStaff(*dm1->ib1, *dm1->ibt1, ulid, *answer); });
         break;
     default:
         TForm8::openOn(backoffice::products::byId(uid));
@@ -327,7 +327,7 @@ bool TForm24::deleteSelected() {
     if (!ib1->active() || ib1->isEmpty()) return false;
     if (!ui::dialogs().question(QStringLiteral("Onay"), QStringLiteral("Ürün Silinsin mi?"))) return false;
     const qint64 uid = ib1->fieldByName(QStringLiteral("UID")).asLargeInt();
-    const bool ok = committed([&] { Q::deleteEntriesOf(uid); });
+    const bool ok = committed([&] { Q::deleteEntriesOf(*dm1->ib1, *dm1->ibt1, uid); });
     sonListe();
     return ok;
 }
@@ -350,8 +350,8 @@ QString TForm24::exportExcel() {
 bool TForm24::emptyTable() {
     if (!ui::dialogs().question(QStringLiteral("Önemli Onay"), QStringLiteral("Tablo Boşaltılsın mı?"))) return false;
     ib1->close();
-    bool ok = committed([] { Q::emptyList(); });
-    if (ok) ok = committed([] { Q::restartKeysWhenEmpty(); });
+    bool ok = committed([] { Q::emptyList(*dm1->ib1, *dm1->ibt1); });
+    if (ok) ok = committed([] { Q::restartKeysWhenEmpty(*dm1->ib1, *dm1->ibt1); });
     sonListe();
     return ok;
 }

@@ -4,7 +4,6 @@
 #include "platform/ib/statements.h"
 #include "sales/sale_queries.h"
 #include "shell/barcode_queries.h"
-#include "shell/datamodule.h"
 
 #include <QVariantMap>
 
@@ -12,12 +11,8 @@ namespace reports::shortage {
 
 namespace {
 
-void exec(const QString& sql, const QVariantMap& params = {}) {
-    ib::exec(*dm1->ib1, *dm1->ibt1, sql, params);
-}
-
-QList<qint64> ids(const QString& sql, const QVariantMap& params) {
-    ib::Query q(dm1->ib1, dm1->ibt1);
+QList<qint64> ids(ib::Database& db, ib::Transaction& tr, const QString& sql, const QVariantMap& params) {
+    ib::Query q(&db, &tr);
     q.setSQL(sql);
     ib::bindAll(q, params);
     q.open();
@@ -39,13 +34,15 @@ void openList(ib::Query& q) {
     q.open();
 }
 
-void addEntry(qint64 uid, const QString& user, const QString& staff) {
-    exec(QStringLiteral("insert into URUNLISTESI (UID, ULKUL, ULKULAD) values ( :UID, :ULKUL, :ULKULAD)"),
-         {{QStringLiteral("UID"), uid}, {QStringLiteral("ULKUL"), user}, {QStringLiteral("ULKULAD"), staff}});
+void addEntry(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& user, const QString& staff) {
+    ib::exec(
+        db, tr,
+        QStringLiteral("insert into URUNLISTESI (UID, ULKUL, ULKULAD) values ( :UID, :ULKUL, :ULKULAD)"),
+        {{QStringLiteral("UID"), uid}, {QStringLiteral("ULKUL"), user}, {QStringLiteral("ULKULAD"), staff}});
 }
 
-QList<qint64> productsByBarcode(const QString& code) {
-    ib::Query q(dm1->ib1, dm1->ibt1);
+QList<qint64> productsByBarcode(ib::Database& db, ib::Transaction& tr, const QString& code) {
+    ib::Query q(&db, &tr);
     // The screen's own search when no product has the code exactly: inside
     // the extra barcodes only.
     shell::barcodes::findByBarcode(
@@ -59,54 +56,58 @@ QList<qint64> productsByBarcode(const QString& code) {
     return out;
 }
 
-QList<qint64> productsByName(const QString& text) {
+QList<qint64> productsByName(ib::Database& db, ib::Transaction& tr, const QString& text) {
     return ids(
+        db, tr,
         QStringLiteral(
             "select UID from URUNLER where UAD like cast(:T as varchar(250)) escape '\\' order by UID"),
         {{QStringLiteral("T"), sales::containingPattern(text)}});
 }
 
-bool isListed(qint64 uid) {
-    return !ids(QStringLiteral("select first 1 ULID from URUNLISTESI where UID = :U"), {{QStringLiteral("U"), uid}})
+bool isListed(ib::Database& db, ib::Transaction& tr, qint64 uid) {
+    return !ids(db, tr, QStringLiteral("select first 1 ULID from URUNLISTESI where UID = :U"),
+                {{QStringLiteral("U"), uid}})
                 .isEmpty();
 }
 
-void setDone(qint64 ulid, bool done) {
-    exec(QStringLiteral("update URUNLISTESI set ULTAMAMLANDI = :D where ULID = :ID"),
-         {{QStringLiteral("D"), done ? QStringLiteral("E") : QStringLiteral("H")}, {QStringLiteral("ID"), ulid}});
+void setDone(ib::Database& db, ib::Transaction& tr, qint64 ulid, bool done) {
+    ib::exec(db, tr, QStringLiteral("update URUNLISTESI set ULTAMAMLANDI = :D where ULID = :ID"),
+             {{QStringLiteral("D"), done ? QStringLiteral("E") : QStringLiteral("H")},
+              {QStringLiteral("ID"), ulid}});
 }
 
-void setSupplier(qint64 ulid, qint64 uid, const QString& supplier) {
-    exec(QStringLiteral("update URUNLISTESI set ULFIRMA = :F where ULID = :ID"),
-         {{QStringLiteral("F"), supplier}, {QStringLiteral("ID"), ulid}});
-    exec(QStringLiteral("update URUNLER set UFIRMA = :F where UID = :U"),
-         {{QStringLiteral("F"), supplier}, {QStringLiteral("U"), uid}});
+void setSupplier(ib::Database& db, ib::Transaction& tr, qint64 ulid, qint64 uid, const QString& supplier) {
+    ib::exec(db, tr, QStringLiteral("update URUNLISTESI set ULFIRMA = :F where ULID = :ID"),
+             {{QStringLiteral("F"), supplier}, {QStringLiteral("ID"), ulid}});
+    ib::exec(db, tr, QStringLiteral("update URUNLER set UFIRMA = :F where UID = :U"),
+             {{QStringLiteral("F"), supplier}, {QStringLiteral("U"), uid}});
 }
 
-void setDescription(qint64 ulid, const QString& text) {
-    exec(QStringLiteral("update URUNLISTESI set ULACIKLAMA = :T where ULID = :ID"),
-         {{QStringLiteral("T"), text}, {QStringLiteral("ID"), ulid}});
+void setDescription(ib::Database& db, ib::Transaction& tr, qint64 ulid, const QString& text) {
+    ib::exec(db, tr, QStringLiteral("update URUNLISTESI set ULACIKLAMA = :T where ULID = :ID"),
+             {{QStringLiteral("T"), text}, {QStringLiteral("ID"), ulid}});
 }
 
-void setStaff(qint64 ulid, const QString& text) {
-    exec(QStringLiteral("update URUNLISTESI set ULKULAD = :T where ULID = :ID"),
-         {{QStringLiteral("T"), text}, {QStringLiteral("ID"), ulid}});
+void setStaff(ib::Database& db, ib::Transaction& tr, qint64 ulid, const QString& text) {
+    ib::exec(db, tr, QStringLiteral("update URUNLISTESI set ULKULAD = :T where ULID = :ID"),
+             {{QStringLiteral("T"), text}, {QStringLiteral("ID"), ulid}});
 }
 
-void deleteEntriesOf(qint64 uid) {
-    exec(QStringLiteral("Delete from urunlistesi where uid= :U"), {{QStringLiteral("U"), uid}});
+void deleteEntriesOf(ib::Database& db, ib::Transaction& tr, qint64 uid) {
+    ib::exec(db, tr, QStringLiteral("Delete from urunlistesi where uid= :U"), {{QStringLiteral("U"), uid}});
 }
 
-void emptyList() {
-    exec(QStringLiteral("Delete from URUNLISTESI"));
+void emptyList(ib::Database& db, ib::Transaction& tr) {
+    ib::exec(db, tr, QStringLiteral("Delete from URUNLISTESI"));
 }
 
-void restartKeysWhenEmpty() {
+void restartKeysWhenEmpty(ib::Database& db, ib::Transaction& tr) {
     // A generator change is not undone by a rollback: only once the emptied
     // table is committed, and only while it is still empty.
-    exec(QStringLiteral("execute block as declare variable n bigint; begin "
-                        "if (not exists(select 1 from URUNLISTESI)) then "
-                        "n = gen_id(GEN_URUNLISTESI_ID, -gen_id(GEN_URUNLISTESI_ID, 0)); end"));
+    ib::exec(db, tr,
+             QStringLiteral("execute block as declare variable n bigint; begin "
+                            "if (not exists(select 1 from URUNLISTESI)) then "
+                            "n = gen_id(GEN_URUNLISTESI_ID, -gen_id(GEN_URUNLISTESI_ID, 0)); end"));
 }
 
 } // namespace reports::shortage

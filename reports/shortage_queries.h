@@ -7,30 +7,32 @@
 #include <QString>
 
 namespace ib {
+class Database;
 class Query;
-}
+class Transaction;
+} // namespace ib
 
 namespace reports::shortage {
 
 // Opens the list: every entry with the sum of its product's ledger rows as ADET.
 void openList(ib::Query& q);
 // urun_ekle's insert: the database completes the date, time and product columns.
-void addEntry(qint64 uid, const QString& user, const QString& staff);
+void addEntry(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& user, const QString& staff);
 // Products with the code as main or extra barcode; when none has it exactly,
 // those whose extra barcodes contain it.
-QList<qint64> productsByBarcode(const QString& code);
+QList<qint64> productsByBarcode(ib::Database& db, ib::Transaction& tr, const QString& code);
 // Products whose name contains the text.
-QList<qint64> productsByName(const QString& text);
-bool isListed(qint64 uid);
-void setDone(qint64 ulid, bool done);
+QList<qint64> productsByName(ib::Database& db, ib::Transaction& tr, const QString& text);
+bool isListed(ib::Database& db, ib::Transaction& tr, qint64 uid);
+void setDone(ib::Database& db, ib::Transaction& tr, qint64 ulid, bool done);
 // The entry's supplier, and the product's last supplier with it.
-void setSupplier(qint64 ulid, qint64 uid, const QString& supplier);
-void setDescription(qint64 ulid, const QString& text);
-void setStaff(qint64 ulid, const QString& text);
+void setSupplier(ib::Database& db, ib::Transaction& tr, qint64 ulid, qint64 uid, const QString& supplier);
+void setDescription(ib::Database& db, ib::Transaction& tr, qint64 ulid, const QString& text);
+void setStaff(ib::Database& db, ib::Transaction& tr, qint64 ulid, const QString& text);
 // Every entry of the product.
-void deleteEntriesOf(qint64 uid);
+void deleteEntriesOf(ib::Database& db, ib::Transaction& tr, qint64 uid);
 // Every entry; the keys start again at 1 once the table is empty.
-void emptyList();
-void restartKeysWhenEmpty();
+void emptyList(ib::Database& db, ib::Transaction& tr);
+void restartKeysWhenEmpty(ib::Database& db, ib::Transaction& tr);
 
 } // namespace reports::shortage
