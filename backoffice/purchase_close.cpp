@@ -1,7 +1,7 @@
 #include "backoffice/purchase_close.h"
 
 #include "backoffice/product_queries.h"
-#include "shell/datamodule.h"
+#include "platform/ib/ib.h"
 
 namespace backoffice::purchases {
 
@@ -11,8 +11,8 @@ void say(const CloseProgress& p, const QString& text) {
     if (p.status) p.status(text);
 }
 
-void inOneCommit(const std::function<void()>& steps) {
-    products::inOneCommit(*dm1->ib1, *dm1->ibt1, steps);
+void inOneCommit(ib::Database& db, ib::Transaction& tr, const std::function<void()>& steps) {
+    products::inOneCommit(db, tr, steps);
 }
 
 } // namespace
@@ -26,45 +26,47 @@ QString closeRefusal(const InvoiceHeader& header, const QList<InvoiceLine>& line
     return QString();
 }
 
-void storeTotals(qint64 alid, const HeaderTotals& totals, const QString& user) {
-    inOneCommit([&] { writeHeaderTotals(alid, totals, user); });
+void storeTotals(ib::Database& db, ib::Transaction& tr, qint64 alid, const HeaderTotals& totals,
+                 const QString& user) {
+    inOneCommit(db, tr, [&] { writeHeaderTotals(db, tr, alid, totals, user); });
 }
 
-void closeInvoice(qint64 alid, const HeaderTotals& totals, const QString& user, const CloseProgress& progress) {
-    inOneCommit([&] {
-        writeHeaderTotals(alid, totals, user);
-        setInvoiceState(alid, QStringLiteral("K"), user);
+void closeInvoice(ib::Database& db, ib::Transaction& tr, qint64 alid, const HeaderTotals& totals,
+                  const QString& user, const CloseProgress& progress) {
+    inOneCommit(db, tr, [&] {
+        writeHeaderTotals(db, tr, alid, totals, user);
+        setInvoiceState(db, tr, alid, QStringLiteral("K"), user);
         // The account rows are replaced below by key and kind; the database's
         // ck_SIL knows only the key and is left to the sales.
-        deleteStockRows(alid);
-        recomputeLines(alid);
-        deletePriceHistory(alid);
-        markProductsActive(alid);
+        deleteStockRows(db, tr, alid);
+        recomputeLines(db, tr, alid);
+        deletePriceHistory(db, tr, alid);
+        markProductsActive(db, tr, alid);
 
-        const std::optional<InvoiceHeader> header = invoiceHeader(alid);
+        const std::optional<InvoiceHeader> header = invoiceHeader(db, tr, alid);
         if (!header) return;
-        const QList<InvoiceLine> lines = invoiceLines(alid);
+        const QList<InvoiceLine> lines = invoiceLines(db, tr, alid);
         say(progress, QStringLiteral("Stok Hazırlanıyor"));
         for (int i = 0; i < lines.size(); ++i) {
-            addStockRow(*header, lines[i]);
-            updateProductFromLine(*header, lines[i]);
-            addPriceHistoryRow(*header, lines[i]);
+            addStockRow(db, tr, *header, lines[i]);
+            updateProductFromLine(db, tr, *header, lines[i]);
+            addPriceHistoryRow(db, tr, *header, lines[i]);
             if (progress.line) progress.line(i + 1, int(lines.size()));
         }
         say(progress, QStringLiteral("Stok Hazırlandı"));
-        deleteAccountRows(alid);
-        addAccountRows(*header);
+        deleteAccountRows(db, tr, alid);
+        addAccountRows(db, tr, *header);
         say(progress, QStringLiteral("Cari Hazırlandı"));
     });
 }
 
-void cancelInvoice(qint64 alid) {
-    inOneCommit([&] {
-        deleteStockRows(alid);
-        deleteLines(alid);
-        deleteAccountRows(alid);
-        deletePriceHistory(alid);
-        deleteHeader(alid);
+void cancelInvoice(ib::Database& db, ib::Transaction& tr, qint64 alid) {
+    inOneCommit(db, tr, [&] {
+        deleteStockRows(db, tr, alid);
+        deleteLines(db, tr, alid);
+        deleteAccountRows(db, tr, alid);
+        deletePriceHistory(db, tr, alid);
+        deleteHeader(db, tr, alid);
     });
 }
 

@@ -29,15 +29,17 @@ struct CloseProgress {
 QString closeRefusal(const InvoiceHeader& header, const QList<InvoiceLine>& lines);
 
 // Only the header totals, stored and committed (a close the user declined).
-void storeTotals(qint64 alid, const HeaderTotals& totals, const QString& user);
+void storeTotals(ib::Database& db, ib::Transaction& tr, qint64 alid, const HeaderTotals& totals,
+                 const QString& user);
 
 // The confirmed close as one action (one commit); throws on a failure, after
 // which nothing of it is stored.
-void closeInvoice(qint64 alid, const HeaderTotals& totals, const QString& user, const CloseProgress& progress);
+void closeInvoice(ib::Database& db, ib::Transaction& tr, qint64 alid, const HeaderTotals& totals,
+                  const QString& user, const CloseProgress& progress);
 
 // The invoice with its lines, stock, account and price-history rows deleted
 // as one action (one commit). The products' prices, supplier and active mark
 // stay as the close left them.
-void cancelInvoice(qint64 alid);
+void cancelInvoice(ib::Database& db, ib::Transaction& tr, qint64 alid);
 
 } // namespace backoffice::purchases

@@ -45,8 +45,8 @@ bool TForm9::faturaKapat() {
     std::optional<InvoiceHeader> header;
     QList<InvoiceLine> lines;
     if (!guarded([&] {
-            header = invoiceHeader(alid);
-            lines = invoiceLines(alid);
+            header = invoiceHeader(*dm1->ib1, *dm1->ibt1, alid);
+            lines = invoiceLines(*dm1->ib1, *dm1->ibt1, alid);
         }) ||
         !header || header->state != QLatin1String("A"))
         return false;
@@ -82,7 +82,7 @@ bool TForm9::faturaKapat() {
 
     bool done = false;
     if (!close) {
-        guarded([&] { storeTotals(alid, totals, user()); });
+        guarded([&] { storeTotals(*dm1->ib1, *dm1->ibt1, alid, totals, user()); });
     } else {
         setPanelsEnabled(false);
         CloseProgress progress;
@@ -91,7 +91,7 @@ bool TForm9::faturaKapat() {
             Label21->setText(QStringLiteral("%1,%2").arg(line).arg(count));
             Label21->repaint();
         };
-        done = guarded([&] { closeInvoice(alid, totals, user(), progress); });
+        done = guarded([&] { closeInvoice(*dm1->ib1, *dm1->ibt1, alid, totals, user(), progress); });
     }
     refreshAfterChange(alid);
     setEnabled(true);
@@ -132,7 +132,7 @@ bool TForm9::faturaIptal() {
     if (editing(*ib1)) ib1->cancel();
     ui::FocusReturn back(this, DBGrid1);
     ib2->close();
-    const bool done = guarded([&] { backoffice::purchases::cancelInvoice(alid); });
+    const bool done = guarded([&] { backoffice::purchases::cancelInvoice(*dm1->ib1, *dm1->ibt1, alid); });
     guarded([&] {
         ib1->refresh();
         if (!ib1->isEmpty()) ib1->last();
@@ -180,8 +180,9 @@ bool TForm9::rafHavEkle() {
         return false;
     }
     const bool done = guarded([&] {
-        backoffice::products::inOneCommit(*dm1->ib1, *dm1->ibt1,
-                                          [&] { backoffice::purchases::replaceShelfPoolRows(alid); });
+        backoffice::products::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
+            backoffice::purchases::replaceShelfPoolRows(*dm1->ib1, *dm1->ibt1, alid);
+        });
     });
     if (done && openShelfPool) openShelfPool(QString::fromUtf8(backoffice::purchases::kShelfPoolSource));
     return done;
@@ -194,7 +195,7 @@ QString TForm9::satDegHesapla() {
     }
     QString text;
     guarded([&] {
-        const double value = backoffice::purchases::saleValue(currentAlid());
+        const double value = backoffice::purchases::saleValue(*dm1->ib1, *dm1->ibt1, currentAlid());
         text = backoffice::purchases::saleValueText(value,
                                                     ib1->fieldByName(QStringLiteral("ALFATGENELTOP")).asFloat());
     });

@@ -258,7 +258,8 @@ void TForm9::buyPriceEnter() {
                     backoffice::purchases::applyLineFigures(*ib2);
                     set(*ib2, "ALFMALIYET", *price);
                     postLine();
-                    backoffice::purchases::setProductBuyPrice(str(*ib2, "ALFATUID").toLongLong(), *price);
+                    backoffice::purchases::setProductBuyPrice(*dm1->ib1, *dm1->ibt1,
+                                                              str(*ib2, "ALFATUID").toLongLong(), *price);
                 });
             } catch (...) {
                 if (editing(*ib2)) ib2->cancel();
@@ -285,7 +286,8 @@ void TForm9::salePriceEnter() {
         }
         const bool done = guarded([&] {
             inOneCommit([&] {
-                backoffice::purchases::setProductSalePrice(str(*ib2, "ALFATUID").toLongLong(), *price);
+                backoffice::purchases::setProductSalePrice(*dm1->ib1, *dm1->ibt1,
+                                                           str(*ib2, "ALFATUID").toLongLong(), *price);
             });
         });
         if (done) {
@@ -311,8 +313,8 @@ void TForm9::gridColumnLeft(const QString& field) {
                     for (const char* f : {"ALFIST1", "ALFISK2", "ALFISK3"})
                         if (ib2->fieldByName(QLatin1String(f)).isNull()) set(*ib2, f, 0);
                     postLine();
-                    backoffice::purchases::recomputeLines(alid);
-                    backoffice::purchases::recomputeTotals(alid);
+                    backoffice::purchases::recomputeLines(*dm1->ib1, *dm1->ibt1, alid);
+                    backoffice::purchases::recomputeTotals(*dm1->ib1, *dm1->ibt1, alid);
                     ib2->refresh();
                     if (!ib2->locate(QStringLiteral("ALFID"), {alfid})) return;
                     // The net unit price: what the first two discounts leave, per unit.
@@ -343,8 +345,8 @@ void TForm9::gridColumnLeft(const QString& field) {
 void TForm9::lineClicked() {
     if (!ib2->active() || ib2->isEmpty()) return;
     guarded([&] {
-        edit7->setText(TrFormat::floatToStr(
-            backoffice::purchases::productSalePrice(str(*ib2, "ALFATUID").toLongLong())));
+        edit7->setText(TrFormat::floatToStr(backoffice::purchases::productSalePrice(
+            *dm1->ib1, *dm1->ibt1, str(*ib2, "ALFATUID").toLongLong())));
     });
 }
 

@@ -57,14 +57,6 @@ void openHeaders(ib::Query& q, const QString& where, const QVariantMap& params) 
            params);
 }
 
-void exec(const QString& sql, const QVariantMap& params = {}) {
-    ib::exec(*dm1->ib1, *dm1->ibt1, sql, params);
-}
-
-QVariant scalar(const QString& sql, const QVariantMap& params = {}) {
-    return ib::scalar(*dm1->ib1, *dm1->ibt1, sql, params);
-}
-
 QString keyText(qint64 alid) {
     return QString::number(alid);
 }
@@ -130,20 +122,21 @@ void openLines(ib::Query& q, qint64 alid) {
     openOn(q, QStringLiteral("select * from ALFATDETAY where ALFBASID = :ID order by ALFID"), {{"ID", alid}});
 }
 
-std::optional<double> listTotal(const ListTotalQuery& t) {
+std::optional<double> listTotal(ib::Database& db, ib::Transaction& tr, const ListTotalQuery& t) {
     const QString sum = QStringLiteral("select coalesce(sum(ALFATGENELTOP), 0) from ALFATBASLIK where ");
     QVariant v;
     if (t.islem == QLatin1String("fatura"))
-        v = scalar(sum + QStringLiteral("ALFATNO = :NO"), {{"NO", t.number}});
+        v = ib::scalar(db, tr, sum + QStringLiteral("ALFATNO = :NO"), {{"NO", t.number}});
     else if (t.islem == QStringLiteral("kapalı"))
-        v = scalar(sum + QStringLiteral("ALFATAK = 'K'"));
+        v = ib::scalar(db, tr, sum + QStringLiteral("ALFATAK = 'K'"));
     else if (t.islem == QStringLiteral("açık"))
-        v = scalar(sum + QStringLiteral("ALFATAK = 'A'"));
+        v = ib::scalar(db, tr, sum + QStringLiteral("ALFATAK = 'A'"));
     else if (t.islem == QLatin1String("firma"))
-        v = scalar(sum + QStringLiteral("ALFATFIRMAADI = :AD"), {{"AD", t.supplier}});
+        v = ib::scalar(db, tr, sum + QStringLiteral("ALFATFIRMAADI = :AD"), {{"AD", t.supplier}});
     else if (t.islem == QLatin1String("tarih2"))
         // Every invoice of the range counts, also two of one day with equal totals.
-        v = scalar(sum + QStringLiteral("ALFATTARIHI between :T1 and :T2"), {{"T1", t.from}, {"T2", t.to}});
+        v = ib::scalar(db, tr, sum + QStringLiteral("ALFATTARIHI between :T1 and :T2"),
+                       {{"T1", t.from}, {"T2", t.to}});
     else
         return std::nullopt;
     return v.toDouble();
@@ -153,8 +146,8 @@ QString listTotalText(double total) {
     return TrFormat::floatToStr(TrFormat::roundHalfEven(total, 2));
 }
 
-QStringList accountNames() {
-    ib::Query q(dm1->ib1, dm1->ibt1);
+QStringList accountNames(ib::Database& db, ib::Transaction& tr) {
+    ib::Query q(&db, &tr);
     q.setSQL(QStringLiteral("select CFIRMAADI from CARI where CFIRMAADI is not null order by CFIRMAADI"));
     q.open();
     QStringList out;
@@ -195,22 +188,26 @@ void applyLineFigures(ib::Query& lines) {
 
 // ---------------------------------------------------------------- products
 
-void setProductBuyPrice(qint64 uid, double price) {
-    exec(QStringLiteral("update URUNLER set USONALFIYAT = :FIY where UID = :UID"), {{"FIY", price}, {"UID", uid}});
+void setProductBuyPrice(ib::Database& db, ib::Transaction& tr, qint64 uid, double price) {
+    ib::exec(db, tr, QStringLiteral("update URUNLER set USONALFIYAT = :FIY where UID = :UID"),
+             {{"FIY", price}, {"UID", uid}});
 }
 
-void setProductSalePrice(qint64 uid, double price) {
-    exec(QStringLiteral("update URUNLER set USONSATFIY = :FIY where UID = :UID"), {{"FIY", price}, {"UID", uid}});
+void setProductSalePrice(ib::Database& db, ib::Transaction& tr, qint64 uid, double price) {
+    ib::exec(db, tr, QStringLiteral("update URUNLER set USONSATFIY = :FIY where UID = :UID"),
+             {{"FIY", price}, {"UID", uid}});
 }
 
-double productSalePrice(qint64 uid) {
-    return scalar(QStringLiteral("select USONSATFIY from URUNLER where UID = :UID"), {{"UID", uid}}).toDouble();
+double productSalePrice(ib::Database& db, ib::Transaction& tr, qint64 uid) {
+    return ib::scalar(db, tr, QStringLiteral("select USONSATFIY from URUNLER where UID = :UID"),
+                      {{"UID", uid}})
+        .toDouble();
 }
 
 // ---------------------------------------------------------------- the invoice as stored
 
-std::optional<InvoiceHeader> invoiceHeader(qint64 alid) {
-    ib::Query q(dm1->ib1, dm1->ibt1);
+std::optional<InvoiceHeader> invoiceHeader(ib::Database& db, ib::Transaction& tr, qint64 alid) {
+    ib::Query q(&db, &tr);
     q.setSQL(QStringLiteral("select * from ALFATBASLIK where ALID = :ID"));
     q.paramByName(QStringLiteral("ID")).setAsInteger(alid);
     q.open();
@@ -232,8 +229,8 @@ std::optional<InvoiceHeader> invoiceHeader(qint64 alid) {
     return h;
 }
 
-QList<InvoiceLine> invoiceLines(qint64 alid) {
-    ib::Query q(dm1->ib1, dm1->ibt1);
+QList<InvoiceLine> invoiceLines(ib::Database& db, ib::Transaction& tr, qint64 alid) {
+    ib::Query q(&db, &tr);
     openLines(q, alid);
     QList<InvoiceLine> out;
     for (; !q.eof(); q.next()) {
@@ -277,97 +274,109 @@ HeaderTotals headerTotals(const QList<InvoiceLine>& lines, int p) {
 
 // ---------------------------------------------------------------- writes
 
-void writeHeaderTotals(qint64 alid, const HeaderTotals& t, const QString& user) {
-    exec(QStringLiteral("update ALFATBASLIK set ALFATTOPLAM = :T, ALFATEKISKONTO = :EK, ALFATISKTOPLAM = :I, "
-                        "ALFATARATOPLAM = :A, ALFATKDVTOP = :K, ALFATOTVTOP = :O, ALFATGENELTOP = :G, "
-                        "ALFATKUL = :KUL where ALID = :ID"),
-         {{"T", t.subtotal},
-          {"EK", t.extraDiscount},
-          {"I", t.discount},
-          {"A", t.intermediate},
-          {"K", t.vat},
-          {"O", t.otv},
-          {"G", t.grandTotal},
-          {"KUL", user.left(5)},
-          {"ID", alid}});
+void writeHeaderTotals(ib::Database& db, ib::Transaction& tr, qint64 alid, const HeaderTotals& t,
+                       const QString& user) {
+    ib::exec(
+        db, tr,
+        QStringLiteral("update ALFATBASLIK set ALFATTOPLAM = :T, ALFATEKISKONTO = :EK, ALFATISKTOPLAM = :I, "
+                       "ALFATARATOPLAM = :A, ALFATKDVTOP = :K, ALFATOTVTOP = :O, ALFATGENELTOP = :G, "
+                       "ALFATKUL = :KUL where ALID = :ID"),
+        {{"T", t.subtotal},
+         {"EK", t.extraDiscount},
+         {"I", t.discount},
+         {"A", t.intermediate},
+         {"K", t.vat},
+         {"O", t.otv},
+         {"G", t.grandTotal},
+         {"KUL", user.left(5)},
+         {"ID", alid}});
 }
 
-void setInvoiceState(qint64 alid, const QString& state, const QString& user) {
-    exec(QStringLiteral("update ALFATBASLIK set ALFATAK = :AK, ALFATKUL = :KUL where ALID = :ID"),
-         {{"AK", state}, {"KUL", user.left(5)}, {"ID", alid}});
+void setInvoiceState(ib::Database& db, ib::Transaction& tr, qint64 alid, const QString& state,
+                     const QString& user) {
+    ib::exec(db, tr, QStringLiteral("update ALFATBASLIK set ALFATAK = :AK, ALFATKUL = :KUL where ALID = :ID"),
+             {{"AK", state}, {"KUL", user.left(5)}, {"ID", alid}});
 }
 
-void recomputeLines(qint64 alid) {
-    exec(QStringLiteral("execute procedure ALF_HESAPLA(:stid)"), {{"stid", alid}});
+void recomputeLines(ib::Database& db, ib::Transaction& tr, qint64 alid) {
+    ib::exec(db, tr, QStringLiteral("execute procedure ALF_HESAPLA(:stid)"), {{"stid", alid}});
 }
 
-void recomputeTotals(qint64 alid) {
-    exec(QStringLiteral("execute procedure ALF_TOPLAM_HESAPLA(:stid)"), {{"stid", alid}});
+void recomputeTotals(ib::Database& db, ib::Transaction& tr, qint64 alid) {
+    ib::exec(db, tr, QStringLiteral("execute procedure ALF_TOPLAM_HESAPLA(:stid)"), {{"stid", alid}});
 }
 
-void deleteStockRows(qint64 alid) {
-    exec(QStringLiteral("delete from STOK where STASID = :ID and STTIP = :TIP"), {{"ID", alid}, {"TIP", kStockKind}});
+void deleteStockRows(ib::Database& db, ib::Transaction& tr, qint64 alid) {
+    ib::exec(db, tr, QStringLiteral("delete from STOK where STASID = :ID and STTIP = :TIP"),
+             {{"ID", alid}, {"TIP", kStockKind}});
 }
 
-void deleteAccountRows(qint64 alid) {
-    exec(QStringLiteral("delete from CARIKART where CKASFID = :ID and CKTIP = :TIP"),
-         {{"ID", keyText(alid)}, {"TIP", kAccountKind}});
+void deleteAccountRows(ib::Database& db, ib::Transaction& tr, qint64 alid) {
+    ib::exec(db, tr, QStringLiteral("delete from CARIKART where CKASFID = :ID and CKTIP = :TIP"),
+             {{"ID", keyText(alid)}, {"TIP", kAccountKind}});
 }
 
-void deletePriceHistory(qint64 alid) {
-    exec(QStringLiteral("delete from UFIYDEG where UFATID = :ID"), {{"ID", keyText(alid)}});
+void deletePriceHistory(ib::Database& db, ib::Transaction& tr, qint64 alid) {
+    ib::exec(db, tr, QStringLiteral("delete from UFIYDEG where UFATID = :ID"), {{"ID", keyText(alid)}});
 }
 
-void deleteLines(qint64 alid) {
-    exec(QStringLiteral("delete from ALFATDETAY where ALFBASID = :ID"), {{"ID", alid}});
+void deleteLines(ib::Database& db, ib::Transaction& tr, qint64 alid) {
+    ib::exec(db, tr, QStringLiteral("delete from ALFATDETAY where ALFBASID = :ID"), {{"ID", alid}});
 }
 
-void deleteHeader(qint64 alid) {
-    exec(QStringLiteral("delete from ALFATBASLIK where ALID = :ID"), {{"ID", alid}});
+void deleteHeader(ib::Database& db, ib::Transaction& tr, qint64 alid) {
+    ib::exec(db, tr, QStringLiteral("delete from ALFATBASLIK where ALID = :ID"), {{"ID", alid}});
 }
 
-void markProductsActive(qint64 alid) {
-    exec(QStringLiteral("update URUNLER set UAKPAS = 'A' where UID in "
-                        "(select cast(ALFATUID as bigint) from ALFATDETAY where ALFBASID = :ID and ALFATUID is not null)"),
-         {{"ID", alid}});
+void markProductsActive(ib::Database& db, ib::Transaction& tr, qint64 alid) {
+    ib::exec(db, tr,
+             QStringLiteral("update URUNLER set UAKPAS = 'A' where UID in "
+                            "(select cast(ALFATUID as bigint) from ALFATDETAY where ALFBASID = :ID and "
+                            "ALFATUID is not null)"),
+             {{"ID", alid}});
 }
 
-void addStockRow(const InvoiceHeader& h, const InvoiceLine& line) {
-    exec(QStringLiteral("insert into STOK (STID, STASFNO, STUID, STUAD, STISTARIH, STASID, STBARKOD, STTIP, "
-                        "STADET, STGTUR) values (gen_id(GEN_STOK_ID, 1), :NO, :UID, :AD, :TAR, :ID, :BRK, :TIP, "
-                        ":ADET, 'a')"),
-         {{"NO", h.number},
-          {"UID", nullIfEmpty(line.uid)},
-          {"AD", line.name},
-          {"TAR", h.stockDate},
-          {"ID", h.alid},
-          {"BRK", line.barcode},
-          {"TIP", kStockKind},
-          {"ADET", line.quantity}});
+void addStockRow(ib::Database& db, ib::Transaction& tr, const InvoiceHeader& h, const InvoiceLine& line) {
+    ib::exec(db, tr,
+             QStringLiteral(
+                 "insert into STOK (STID, STASFNO, STUID, STUAD, STISTARIH, STASID, STBARKOD, STTIP, "
+                 "STADET, STGTUR) values (gen_id(GEN_STOK_ID, 1), :NO, :UID, :AD, :TAR, :ID, :BRK, :TIP, "
+                 ":ADET, 'a')"),
+             {{"NO", h.number},
+              {"UID", nullIfEmpty(line.uid)},
+              {"AD", line.name},
+              {"TAR", h.stockDate},
+              {"ID", h.alid},
+              {"BRK", line.barcode},
+              {"TIP", kStockKind},
+              {"ADET", line.quantity}});
 }
 
-void updateProductFromLine(const InvoiceHeader& h, const InvoiceLine& line) {
+void updateProductFromLine(ib::Database& db, ib::Transaction& tr, const InvoiceHeader& h,
+                           const InvoiceLine& line) {
     if (line.uid.isEmpty()) return;
-    exec(QStringLiteral("update urunler set usonalfiyat=:fiyat,ufirma=:firma where uid=:urid"),
-         {{"fiyat", line.netPrice}, {"firma", h.supplier}, {"urid", line.uid.toLongLong()}});
+    ib::exec(db, tr, QStringLiteral("update urunler set usonalfiyat=:fiyat,ufirma=:firma where uid=:urid"),
+             {{"fiyat", line.netPrice}, {"firma", h.supplier}, {"urid", line.uid.toLongLong()}});
 }
 
-void addPriceHistoryRow(const InvoiceHeader& h, const InvoiceLine& line) {
+void addPriceHistoryRow(ib::Database& db, ib::Transaction& tr, const InvoiceHeader& h,
+                        const InvoiceLine& line) {
     // Both values as currency (4 decimals), the quotient rounded to 4 decimals.
     const double total = TrFormat::roundHalfEven(line.total, 4);
     const double buy = line.quantity == 0 ? 0.0 : TrFormat::roundHalfEven(total / line.quantity, 4);
     const qint64 uid = line.uid.toLongLong();
-    exec(QStringLiteral("insert into UFIYDEG (UFID, UID, UFIRMA, UALFIY, USATFIY, UTARIH, UFATID) "
-                        "values (gen_id(GEN_UFIYDEG_ID, 1), :UID, :FIRMA, :AL, "
-                        "(select USONSATFIY from URUNLER where UID = :UID), :TAR, :FAT)"),
-         {{"UID", line.uid.isEmpty() ? QVariant() : QVariant(uid)},
-          {"FIRMA", h.supplier},
-          {"AL", buy},
-          {"TAR", h.date},
-          {"FAT", keyText(h.alid)}});
+    ib::exec(db, tr,
+             QStringLiteral("insert into UFIYDEG (UFID, UID, UFIRMA, UALFIY, USATFIY, UTARIH, UFATID) "
+                            "values (gen_id(GEN_UFIYDEG_ID, 1), :UID, :FIRMA, :AL, "
+                            "(select USONSATFIY from URUNLER where UID = :UID), :TAR, :FAT)"),
+             {{"UID", line.uid.isEmpty() ? QVariant() : QVariant(uid)},
+              {"FIRMA", h.supplier},
+              {"AL", buy},
+              {"TAR", h.date},
+              {"FAT", keyText(h.alid)}});
 }
 
-void addAccountRows(const InvoiceHeader& h) {
+void addAccountRows(ib::Database& db, ib::Transaction& tr, const InvoiceHeader& h) {
     const QString sql = QStringLiteral(
         "insert into CARIKART (CKID, CHMFID, CKMFAD, CKTARIH, CKTUTAR, CKODTIP, CKTIP, CKTIPDETAY, CKAK, CKASFID) "
         "values (gen_id(GEN_CARIKART_ID, 1), :FID, :AD, :TAR, :TUTAR, :ODTIP, :TIP, :DETAY, :AK, :ASFID)");
@@ -380,19 +389,19 @@ void addAccountRows(const InvoiceHeader& h) {
                   {"DETAY", QString()},
                   {"AK", QString()},
                   {"ASFID", keyText(h.alid)}};
-    exec(sql, p);
+    ib::exec(db, tr, sql, p);
     if (h.payment == QStringLiteral("PEŞİN") || h.payment == QLatin1String("POS")) {
         p["ODTIP"] = QStringLiteral("Alacak");
         p["DETAY"] = QStringLiteral("Peşin/Pos Tah.Verildi");
         p["AK"] = QStringLiteral("a");
-        exec(sql, p);
+        ib::exec(db, tr, sql, p);
     }
 }
 
 // ---------------------------------------------------------------- helpers of the screen
 
-QList<qint64> productsWithBarcode(const QString& code) {
-    ib::Query q(dm1->ib1, dm1->ibt1);
+QList<qint64> productsWithBarcode(ib::Database& db, ib::Transaction& tr, const QString& code) {
+    ib::Query q(&db, &tr);
     // A whole extra-barcode text that is the code is one of the product's
     // extra barcodes too: the products with the code exactly, by index, are
     // the only ones to compare. Not so for a code with spaces or line breaks
@@ -417,11 +426,13 @@ Selection openProductsByBarcode(ib::Query& view, const QString& code) {
     return {open.sql, open.params};
 }
 
-double saleValue(qint64 alid) {
-    return scalar(QStringLiteral("select coalesce(sum(d.ALFMIKTAR * coalesce(u.USONSATFIY, 0)), 0) "
-                                 "from ALFATDETAY d left join URUNLER u on u.UID = cast(d.ALFATUID as bigint) "
-                                 "where d.ALFBASID = :ID"),
-                  {{"ID", alid}})
+double saleValue(ib::Database& db, ib::Transaction& tr, qint64 alid) {
+    return ib::scalar(
+               db, tr,
+               QStringLiteral("select coalesce(sum(d.ALFMIKTAR * coalesce(u.USONSATFIY, 0)), 0) "
+                              "from ALFATDETAY d left join URUNLER u on u.UID = cast(d.ALFATUID as bigint) "
+                              "where d.ALFBASID = :ID"),
+               {{"ID", alid}})
         .toDouble();
 }
 
@@ -435,12 +446,13 @@ QString saleValueText(double value, double grandTotal) {
     return text + QStringLiteral("Ortalama Kar Oranı: %") + markup;
 }
 
-void replaceShelfPoolRows(qint64 alid) {
+void replaceShelfPoolRows(ib::Database& db, ib::Transaction& tr, qint64 alid) {
     const QString source = QString::fromUtf8(kShelfPoolSource);
-    exec(QStringLiteral("delete from RAFBARKODU where KUL = :KUL"), {{"KUL", source}});
-    exec(QStringLiteral("insert into RAFBARKODU (RFURID, KUL) "
-                        "select ALFATUID, :KUL from ALFATDETAY where ALFBASID = :ID order by ALFID"),
-         {{"KUL", source}, {"ID", alid}});
+    ib::exec(db, tr, QStringLiteral("delete from RAFBARKODU where KUL = :KUL"), {{"KUL", source}});
+    ib::exec(db, tr,
+             QStringLiteral("insert into RAFBARKODU (RFURID, KUL) "
+                            "select ALFATUID, :KUL from ALFATDETAY where ALFBASID = :ID order by ALFID"),
+             {{"KUL", source}, {"ID", alid}});
 }
 
 } // namespace backoffice::purchases

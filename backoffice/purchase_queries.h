@@ -1,8 +1,8 @@
 // Statements of the purchase invoices (ALFATBASLIK headers, ALFATDETAY
 // lines) and of what their close writes (STOK, URUNLER, UFIYDEG, CARIKART),
-// one named function each. They run on the data module's connection
-// (dm1->ib1, dm1->ibt1), bind every value as a parameter, never commit and
-// never show anything: an ib::Error passes on to the step.
+// one named function each. They run on the connection and transaction they
+// are given (a list on its Query's own), bind every value as a parameter,
+// never commit and never show anything: an ib::Error passes on to the step.
 //
 // Sale keys (SATID) and purchase keys (ALID) come from different generators
 // and overlap; both land in STOK.STASID and CARIKART.CKASFID. Every delete
@@ -19,8 +19,10 @@
 #include <optional>
 
 namespace ib {
+class Database;
 class Query;
-}
+class Transaction;
+} // namespace ib
 
 namespace backoffice::purchases {
 
@@ -56,13 +58,13 @@ struct ListTotalQuery {
     QString supplier; // "firma": the supplier's name, matched exactly
     QDate from, to;   // "tarih2"
 };
-std::optional<double> listTotal(const ListTotalQuery& q);
+std::optional<double> listTotal(ib::Database& db, ib::Transaction& tr, const ListTotalQuery& q);
 // The total rounded to 2 decimals (ties to even), decimal comma, no
 // thousands separator.
 QString listTotalText(double total);
 
 // Names of every account, for the supplier filter.
-QStringList accountNames();
+QStringList accountNames(ib::Database& db, ib::Transaction& tr);
 
 // ------------------------------------------------------------ line arithmetic
 
@@ -82,9 +84,9 @@ void applyLineFigures(ib::Query& lines);
 
 // ------------------------------------------------------------ products
 
-void setProductBuyPrice(qint64 uid, double price);
-void setProductSalePrice(qint64 uid, double price);
-double productSalePrice(qint64 uid);
+void setProductBuyPrice(ib::Database& db, ib::Transaction& tr, qint64 uid, double price);
+void setProductSalePrice(ib::Database& db, ib::Transaction& tr, qint64 uid, double price);
+double productSalePrice(ib::Database& db, ib::Transaction& tr, qint64 uid);
 
 // ------------------------------------------------------------ the invoice as stored
 
@@ -101,7 +103,7 @@ struct InvoiceHeader {
     QString state; // ALFATAK
     double grandTotal = 0;
 };
-std::optional<InvoiceHeader> invoiceHeader(qint64 alid);
+std::optional<InvoiceHeader> invoiceHeader(ib::Database& db, ib::Transaction& tr, qint64 alid);
 
 struct InvoiceLine {
     qint64 alfid = 0;
@@ -116,7 +118,7 @@ struct InvoiceLine {
     double netPrice = 0; // ALFMALIYET
     bool quantityMissing = false; // ALFMIKTAR empty
 };
-QList<InvoiceLine> invoiceLines(qint64 alid);
+QList<InvoiceLine> invoiceLines(ib::Database& db, ib::Transaction& tr, qint64 alid);
 
 struct HeaderTotals {
     double subtotal = 0;      // ALFATTOPLAM
@@ -132,31 +134,37 @@ HeaderTotals headerTotals(const QList<InvoiceLine>& lines, int extraDiscountPerc
 
 // ------------------------------------------------------------ writes of the close, reopen and cancel
 
-void writeHeaderTotals(qint64 alid, const HeaderTotals& t, const QString& user);
-void setInvoiceState(qint64 alid, const QString& state, const QString& user);
-void recomputeLines(qint64 alid);  // ALF_HESAPLA
-void recomputeTotals(qint64 alid); // ALF_TOPLAM_HESAPLA
-void deleteStockRows(qint64 alid);   // STOK: STASID = ALID and STTIP "alış"
-void deleteAccountRows(qint64 alid); // CARIKART: CKASFID = ALID and CKTIP "Alış"
-void deletePriceHistory(qint64 alid); // UFIYDEG: UFATID = ALID
-void deleteLines(qint64 alid);
-void deleteHeader(qint64 alid);
+void writeHeaderTotals(ib::Database& db, ib::Transaction& tr, qint64 alid, const HeaderTotals& t,
+                       const QString& user);
+void setInvoiceState(ib::Database& db, ib::Transaction& tr, qint64 alid, const QString& state,
+                     const QString& user);
+void recomputeLines(ib::Database& db, ib::Transaction& tr, qint64 alid);  // ALF_HESAPLA
+void recomputeTotals(ib::Database& db, ib::Transaction& tr, qint64 alid); // ALF_TOPLAM_HESAPLA
+void deleteStockRows(ib::Database& db, ib::Transaction& tr,
+                     qint64 alid); // STOK: STASID = ALID and STTIP "alış"
+void deleteAccountRows(ib::Database& db, ib::Transaction& tr,
+                       qint64 alid); // CARIKART: CKASFID = ALID and CKTIP "Alış"
+void deletePriceHistory(ib::Database& db, ib::Transaction& tr, qint64 alid); // UFIYDEG: UFATID = ALID
+void deleteLines(ib::Database& db, ib::Transaction& tr, qint64 alid);
+void deleteHeader(ib::Database& db, ib::Transaction& tr, qint64 alid);
 // Every product on the invoice's lines marked active.
-void markProductsActive(qint64 alid);
-void addStockRow(const InvoiceHeader& h, const InvoiceLine& line);
+void markProductsActive(ib::Database& db, ib::Transaction& tr, qint64 alid);
+void addStockRow(ib::Database& db, ib::Transaction& tr, const InvoiceHeader& h, const InvoiceLine& line);
 // USONALFIYAT := the line's net unit price, UFIRMA := the supplier.
-void updateProductFromLine(const InvoiceHeader& h, const InvoiceLine& line);
+void updateProductFromLine(ib::Database& db, ib::Transaction& tr, const InvoiceHeader& h,
+                           const InvoiceLine& line);
 // The price-history row of the line: buy price = line total / quantity (4
 // decimals, ties to even), sale price = the product's current one.
-void addPriceHistoryRow(const InvoiceHeader& h, const InvoiceLine& line);
+void addPriceHistoryRow(ib::Database& db, ib::Transaction& tr, const InvoiceHeader& h,
+                        const InvoiceLine& line);
 // The supplier's debit row, and for "PEŞİN" and "POS" the payment row.
-void addAccountRows(const InvoiceHeader& h);
+void addAccountRows(ib::Database& db, ib::Transaction& tr, const InvoiceHeader& h);
 
 // ------------------------------------------------------------ helpers of the screen
 
 // The products whose main barcode, or whose whole extra-barcode text, is the
 // code (the code is compared as it is: no character of it is a wildcard).
-QList<qint64> productsWithBarcode(const QString& code);
+QList<qint64> productsWithBarcode(ib::Database& db, ib::Transaction& tr, const QString& code);
 
 // The barcode box of the lines: opens view on the products with the code
 // exactly (main barcode or a line of the extra barcodes), or, when there is
@@ -165,13 +173,13 @@ QList<qint64> productsWithBarcode(const QString& code);
 Selection openProductsByBarcode(ib::Query& view, const QString& code);
 
 // Sum over the lines of quantity x the product's current sale price.
-double saleValue(qint64 alid);
+double saleValue(ib::Database& db, ib::Transaction& tr, qint64 alid);
 // "Ürünlerin Satış Fiyatı Toplamı:  " sum "\n\r" "Ortalama Kar Oranı: %" markup.
 QString saleValueText(double saleValue, double grandTotal);
 
 // The shelf-label pool rows of the source "Alış Fat." replaced by one row
 // per line of the invoice (RFURID the product, KUL the source).
-void replaceShelfPoolRows(qint64 alid);
+void replaceShelfPoolRows(ib::Database& db, ib::Transaction& tr, qint64 alid);
 inline constexpr const char* kShelfPoolSource = "Alış Fat.";
 
 } // namespace backoffice::purchases

@@ -135,7 +135,7 @@ void TForm9::buildSearchPanel(QWidget* host) {
     ComboBox1 = new QComboBox(host);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     guarded([&] {
-        QStringList names = backoffice::purchases::accountNames();
+        QStringList names = backoffice::purchases::accountNames(*dm1->ib1, *dm1->ibt1);
         sortTr(names);
         ComboBox1->addItems(names);
     });
@@ -468,7 +468,7 @@ void TForm9::showListTotal() {
     t.from = Maskedit1->date();
     t.to = Maskedit2->date();
     guarded([&] {
-        if (const auto total = backoffice::purchases::listTotal(t))
+        if (const auto total = backoffice::purchases::listTotal(*dm1->ib1, *dm1->ibt1, t))
             Label25->setText(backoffice::purchases::listTotalText(*total));
     });
 }

@@ -215,7 +215,8 @@ void TForm39::urunEslestir() {
         for (int r = 1; r < sg1->rowCount(); ++r) {
             const QString code = cell(r, 1);
             if (code.isEmpty()) continue;
-            const QList<qint64> found = backoffice::purchases::productsWithBarcode(code);
+            const QList<qint64> found =
+                backoffice::purchases::productsWithBarcode(*dm1->ib1, *dm1->ibt1, code);
             if (found.isEmpty()) {
                 setText(sg1, r, kIdColumn, QStringLiteral("0"));
                 setText(sg1, r, kFoundColumn, QStringLiteral("H"));

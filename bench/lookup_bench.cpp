@@ -199,7 +199,7 @@ void BM_PurchaseBarcodeBox(benchmark::State& state) {
 
 void BM_SupplierImportMatch(benchmark::State& state) {
     barcodeLookup(state, [](const QString& code) {
-        return int(backoffice::purchases::productsWithBarcode(code).size());
+        return int(backoffice::purchases::productsWithBarcode(*dm1->ib1, *dm1->ibt1, code).size());
     });
 }
 

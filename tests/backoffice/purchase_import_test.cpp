@@ -204,6 +204,6 @@ TEST(PurchaseImportMatch, TheMainBarcodeOrTheWholeExtraBarcodeTextOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(backoffice::purchases::productsWithBarcode(c.code), c.found);
+        EXPECT_EQ(backoffice::purchases::productsWithBarcode(*dm1->ib1, *dm1->ibt1, c.code), c.found);
     }
 }
