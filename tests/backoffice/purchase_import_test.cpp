@@ -8,6 +8,7 @@
 #include "backoffice/supplier_import.h"
 #include "platform/ib/ib.h"
 #include "platform/sheet/xls_writer.h"
+#include "shell/datamodule.h"
 #include "tests/backoffice/purchase_env.h"
 
 #include <gtest/gtest.h>
