@@ -9,6 +9,7 @@
 #include "reports/discount_report.h"
 #include "reports/product_report.h"
 #include "reports/product_sales_report.h"
+#include "shell/datamodule.h"
 #include "reports/receipted_sales_report.h"
 #include "reports/report_screens.h"
 #include "reports/sales_queries.h"
