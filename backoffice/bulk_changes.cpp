@@ -7,6 +7,7 @@
 #include "backoffice/shelf_pool.h"
 #include "common/db_error.h"
 #include "common/prompts.h"
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
@@ -495,7 +496,7 @@ TForm17* openBulkChanges(TForm8& card) {
         PasswordPrompt(QStringLiteral("Toplu işlemler"),
                        QStringLiteral("Ekrana girmek için Şifre Giriniz(E/H)"), QStringLiteral("şifre"));
     if (!Form3 || typed != QString::number(Form3->ozelsifre)) return nullptr;
-    card.guarded([&] {
+    ui::runStep([&] {
         if (card.ib1->active() && card.ib1->state() != ib::DataSetState::Browse) card.ib1->cancel();
         card.ib1->close();
         card.ib2->close();

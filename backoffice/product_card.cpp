@@ -11,6 +11,7 @@
 
 #include "common/db_error.h"
 #include "common/prompts.h"
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
@@ -439,7 +440,7 @@ void TForm8::buildDetailPanel(QWidget* host) {
         b = new QPushButton(caption, host);
         b->setObjectName(QLatin1String(name));
         b->hide();
-        connect(b, &QPushButton::clicked, this, [this, step] { guarded([&] { (this->*step)(); }); });
+        connect(b, &QPushButton::clicked, this, [this, step] { ui::runStep([&] { (this->*step)(); }); });
     };
     hidden(Button3, "Button3", QStringLiteral("Y"), &TForm8::fillPickLists);
     hidden(Button5, "Button5", QStringLiteral("stok"), &TForm8::stockRefresh);
@@ -617,16 +618,6 @@ qint64 TForm8::currentUid() const {
     return ib1->active() ? ib1->fieldByName("UID").asLargeInt() : 0;
 }
 
-bool TForm8::guarded(const std::function<void()>& step) {
-    try {
-        step();
-        return true;
-    } catch (const ib::Error& e) {
-        if (!e.message().isEmpty()) ui::showDbError(e); // an empty text: a step that stopped on purpose
-        return false;
-    }
-}
-
 bool TForm8::postProduct() {
     if (!ib1->active()) return false;
     const auto s = ib1->state();
@@ -638,7 +629,7 @@ bool TForm8::postProduct() {
 // ------------------------------------------------------------ the list
 
 bool TForm8::openList(const backoffice::Selection& s, bool becomesCurrent) {
-    return guarded([&] {
+    return ui::runStep([&] {
         if (ib1->state() == ib::DataSetState::Edit || ib1->state() == ib::DataSetState::Insert) postProduct();
         ib1->close();
         ib1->setSQL(s.sql);
@@ -676,7 +667,7 @@ void TForm8::levelChanged() {
     ComboBox1->clear();
     const QString level = ComboBox2->currentText();
     if (level.isEmpty()) return;
-    guarded([&] { ComboBox1->addItems(P::groupNames(*dm1->ib1, *dm1->ibt1, level.mid(1))); });
+    ui::runStep([&] { ComboBox1->addItems(P::groupNames(*dm1->ib1, *dm1->ibt1, level.mid(1))); });
     ComboBox1->setCurrentIndex(-1);
 }
 
@@ -732,7 +723,7 @@ void TForm8::resort(const QString& field) {
 
 void TForm8::stockRefresh() {
     if (!listHasProducts() || ib1->state() == ib::DataSetState::Insert) return;
-    guarded([&] {
+    ui::runStep([&] {
         showFigures("0", "0");
         m_buyBefore = ib1->fieldByName("USONALFIYAT").asFloat();
         reopenPriceHistory();
@@ -766,7 +757,7 @@ void TForm8::copyBarcode() {
 bool TForm8::Kaydet() {
     if (kayitsayisi == 0) return false;
     bool posted = false;
-    guarded([&] { posted = postProduct(); });
+    ui::runStep([&] { posted = postProduct(); });
     if (posted) {
         m_group1 = ib1->fieldByName("UGRUP1").asString();
         m_group2 = ib1->fieldByName("UGRUP2").asString();
@@ -778,7 +769,7 @@ bool TForm8::Kaydet() {
 bool TForm8::Sil() {
     if (!ib1->active() || ib1->isEmpty() || kayitsayisi == 0) return false;
     bool done = false;
-    guarded([&] {
+    ui::runStep([&] {
         if (ib1->state() == ib::DataSetState::Insert) return;
         const qint64 uid = currentUid();
         if (P::stockOnHand(*dm1->ib1, *dm1->ibt1, uid) != 0) {
@@ -811,7 +802,7 @@ bool TForm8::Sil() {
 void TForm8::fdsSil() {
     if (!ib2->active() || ib2->isEmpty()) return;
     if (!ui::dialogs().question(kTitle, QStringLiteral("Fiyat Değişim silinsinmi?"))) return;
-    guarded([&] { ib2->deleteRecord(); });
+    ui::runStep([&] { ib2->deleteRecord(); });
 }
 
 void TForm8::webSearch() {
@@ -831,7 +822,7 @@ void TForm8::webSearch() {
 }
 
 void TForm8::fillPickLists() {
-    guarded([&] {
+    ui::runStep([&] {
         const QStringList g1 = P::groupNames(*dm1->ib1, *dm1->ibt1, "GRUP1");
         const QStringList g2 = P::groupNames(*dm1->ib1, *dm1->ibt1, "GRUP2");
         const QStringList g3 = P::groupNames(*dm1->ib1, *dm1->ibt1, "GRUP3");
@@ -862,12 +853,12 @@ void TForm8::closeEvent(QCloseEvent* event) {
         m_closing = true;
         if (Form17) Form17->close();
         if (dm1 && Form3)
-            guarded([&] {
+            ui::runStep([&] {
                 dm1->log_yaz(Form3->StatusBar1 ? Form3->StatusBar1->panelText(1) : Form3->KULLANICI,
                              QStringLiteral("EKRAN ÇIKIŞ"), QStringLiteral("ÜRÜNLER"), QString(), QString(),
                              QStringLiteral("KUL"));
             });
-        guarded([&] {
+        ui::runStep([&] {
             if (ib1->state() != ib::DataSetState::Browse && ib1->active()) ib1->cancel();
             ib1->close();
             ib2->close();
@@ -944,11 +935,11 @@ bool TForm8::handleKey(QObject* watched, int key) {
         if (watched->objectName() == QLatin1String(from)) next = findChild<QWidget*>(QLatin1String(to));
     if (next) {
         next->setFocus(); // leaving the field runs its exit step
-        if (ib1->active() && ib1->state() == ib::DataSetState::Edit) guarded([&] { postProduct(); });
+        if (ib1->active() && ib1->state() == ib::DataSetState::Edit) ui::runStep([&] { postProduct(); });
         return true;
     }
     if (ib1->active() && ib1->state() == ib::DataSetState::Edit) {
-        guarded([&] { postProduct(); });
+        ui::runStep([&] { postProduct(); });
         return true;
     }
     return false;

@@ -216,8 +216,6 @@ public:
     // Posts the product being edited or inserted (the card's one post path);
     // false when nothing was posted.
     bool postProduct();
-    // Runs a step; a database error is shown and the step abandoned.
-    bool guarded(const std::function<void()>& step);
 
     // ---- new product and barcodes (product_new.cpp)
     void Ekle();              // "Ekle (F2)"

@@ -4,6 +4,7 @@
 #include "backoffice/product_queries.h"
 #include "backoffice/progress_list.h"
 #include "common/db_error.h"
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "common/upper_tr.h"
 #include "platform/ib/statements.h"
@@ -340,7 +341,7 @@ QString productImportHint() {
 }
 
 void importProducts(TForm8& card) {
-    card.guarded([&] {
+    ui::runStep([&] {
         if (card.ib1->active() && card.ib1->state() != ib::DataSetState::Browse) card.ib1->cancel();
         card.ib1->close();
     });

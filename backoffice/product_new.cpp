@@ -5,6 +5,7 @@
 
 #include "backoffice/product_card.h"
 #include "common/prompts.h"
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
@@ -168,12 +169,13 @@ void TForm8::Ekle() {
     Edit4->clear();
     m_saleBefore = 0;
     m_buyBefore = listHasProducts() ? ib1->fieldByName("USONALFIYAT").asFloat() : 0;
-    if (ib1->active() && ib1->state() == ib::DataSetState::Edit && !guarded([&] { postProduct(); })) return;
+    if (ib1->active() && ib1->state() == ib::DataSetState::Edit && !ui::runStep([&] { postProduct(); }))
+        return;
     brkd = askBarcode ? askBarcode(*this) : QString();
     if (brkd.isEmpty()) return;
     showFigures("0", "0");
     const QString code = brkd;
-    guarded([&] {
+    ui::runStep([&] {
         if (code == QLatin1String("0")) {
             // The counter row is stored at once: a number once issued is never issued again.
             const qint64 counter = P::nextBarcodeCounter(*dm1->ib1, *dm1->ibt1);
@@ -239,7 +241,7 @@ bool TForm8::confirmAccessCode(const QString& caption) {
 void TForm8::newSystemBarcode() {
     if (!ib1->active() || ib1->isEmpty()) return;
     if (!confirmAccessCode(QStringLiteral("Yeni Barkod Oluştur"))) return;
-    guarded([&] {
+    ui::runStep([&] {
         const qint64 counter = P::nextBarcodeCounter(*dm1->ib1, *dm1->ibt1);
         dm1->ibt1->commitRetaining();
         P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
@@ -265,7 +267,7 @@ void TForm8::barcodeExit() {
     m_barcodeUnlocked = false;
     DBEdit2->setReadOnly(true);
     if (!unlocked || !ib1->active() || ib1->state() != ib::DataSetState::Edit) return;
-    guarded([&] {
+    ui::runStep([&] {
         P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
             postProduct();
             stokOnar();
@@ -288,7 +290,7 @@ void TForm8::addExtraBarcode() {
 }
 
 void TForm8::mergeOrAddExtra(const QString& code) {
-    guarded([&] {
+    ui::runStep([&] {
         const qint64 uid = currentUid();
         if (!openList(P::byId(uid), false) || ib1->isEmpty()) return;
         const QList<P::BarcodeOwner> owners = P::barcodeOwners(*dm1->ib1, *dm1->ibt1, code);
@@ -360,14 +362,14 @@ void TForm8::extraBarcodesExit() {
     m_memoEditing = false;
     if (ib1->active() && ib1->state() == ib::DataSetState::Edit &&
         ui::dialogs().question(kTitle, QStringLiteral("Değişiklikler Kaydedilsin mi?")))
-        guarded([&] { postProduct(); });
+        ui::runStep([&] { postProduct(); });
     DBMemo1->setReadOnly(true);
     DBEdit7->setFocus();
 }
 
 void TForm8::group1Changed() {
     if (!ib1->active() || ib1->state() != ib::DataSetState::Edit) return;
-    guarded([&] {
+    ui::runStep([&] {
         ib1->fieldByName("UKDVMATRAH")
             .setAsInteger(P::groupVat(*dm1->ib1, *dm1->ibt1, ib1->fieldByName("UGRUP1").asString()));
     });

@@ -4,6 +4,7 @@
 // rows, made durable by one commit.
 #include "backoffice/product_card.h"
 
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
@@ -86,7 +87,7 @@ void TForm8::storePriceChange(bool salePrice) {
 
 void TForm8::salePriceExit() {
     if (!ib1->active() || ib1->isEmpty()) return;
-    guarded([&] {
+    ui::runStep([&] {
         // The range is checked before anything is stored.
         if (ib1->fieldByName("USONSATFIY").asFloat() > kMaxPrice) {
             ib1->edit();
@@ -105,7 +106,7 @@ void TForm8::salePriceExit() {
 
 void TForm8::buyPriceExit() {
     if (!ib1->active() || ib1->isEmpty()) return;
-    guarded([&] {
+    ui::runStep([&] {
         if (ib1->fieldByName("USONALFIYAT").asFloat() > kMaxPrice) {
             ib1->edit();
             ib1->fieldByName("USONALFIYAT").setAsFloat(m_buyBefore);
@@ -124,7 +125,7 @@ void TForm8::buyPriceExit() {
 
 void TForm8::markupCalc() {
     if (!ib1->active() || ib1->isEmpty()) return;
-    guarded([&] {
+    ui::runStep([&] {
         if (auto r = withPercent(DBEdit7->text(), ib1->fieldByName("USONALFIYAT").asFloat(), Edit7->text()))
             sp5->setText(TrFormat::floatToStr(*r));
     });
@@ -132,7 +133,7 @@ void TForm8::markupCalc() {
 
 void TForm8::vatCalc() {
     if (!ib1->active() || ib1->isEmpty()) return;
-    guarded([&] {
+    ui::runStep([&] {
         if (auto r = withPercent(DBEdit7->text(), ib1->fieldByName("USONALFIYAT").asFloat(), Edit10->text()))
             sp8->setText(TrFormat::floatToStr(*r));
     });
@@ -154,7 +155,7 @@ void TForm8::initialStockEnter() {
         return;
     }
     if (listHasProducts() && qty != 0) {
-        const bool stored = guarded([&] {
+        const bool stored = ui::runStep([&] {
             P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
                 postProduct();
                 const qint64 uid = currentUid();
@@ -186,7 +187,7 @@ void TForm8::nameEnter() {
 void TForm8::nameExit() {
     if (!listHasProducts()) return;
     const QString before = m_nameBefore;
-    guarded([&] {
+    ui::runStep([&] {
         const QString now = ib1->fieldByName("UAD").asString().trimmed();
         if (!before.isEmpty() && now.isEmpty()) {
             // A named product keeps its name.

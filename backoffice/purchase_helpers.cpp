@@ -8,6 +8,7 @@
 #include "backoffice/workbook_view.h"
 #include "common/db_error.h"
 #include "common/prompts.h"
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
@@ -37,14 +38,14 @@ bool TForm9::faturaKapat() {
     using namespace backoffice::purchases;
     const qint64 alid = currentAlid();
     if (alid == 0) return false;
-    if (!guarded([&] {
+    if (!ui::runStep([&] {
             if (editing(*ib1)) ib1->post();
             if (ib2->active() && editing(*ib2)) postLine();
         }))
         return false;
     std::optional<InvoiceHeader> header;
     QList<InvoiceLine> lines;
-    if (!guarded([&] {
+    if (!ui::runStep([&] {
             header = invoiceHeader(*dm1->ib1, *dm1->ibt1, alid);
             lines = invoiceLines(*dm1->ib1, *dm1->ibt1, alid);
         }) ||
@@ -64,7 +65,7 @@ bool TForm9::faturaKapat() {
     status(QStringLiteral("Fat.Top.Hazırlanıyor"));
     const HeaderTotals totals = headerTotals(lines, header->extraDiscount);
     // The totals shown while the question waits; stored by the answer's action.
-    guarded([&] {
+    ui::runStep([&] {
         ib1->edit();
         set(*ib1, "ALFATTOPLAM", totals.subtotal);
         set(*ib1, "ALFATEKISKONTO", totals.extraDiscount);
@@ -82,7 +83,7 @@ bool TForm9::faturaKapat() {
 
     bool done = false;
     if (!close) {
-        guarded([&] { storeTotals(*dm1->ib1, *dm1->ibt1, alid, totals, user()); });
+        ui::runStep([&] { storeTotals(*dm1->ib1, *dm1->ibt1, alid, totals, user()); });
     } else {
         setPanelsEnabled(false);
         CloseProgress progress;
@@ -91,7 +92,7 @@ bool TForm9::faturaKapat() {
             Label21->setText(QStringLiteral("%1,%2").arg(line).arg(count));
             Label21->repaint();
         };
-        done = guarded([&] { closeInvoice(*dm1->ib1, *dm1->ibt1, alid, totals, user(), progress); });
+        done = ui::runStep([&] { closeInvoice(*dm1->ib1, *dm1->ibt1, alid, totals, user(), progress); });
     }
     refreshAfterChange(alid);
     setEnabled(true);
@@ -102,7 +103,7 @@ bool TForm9::faturaKapat() {
 bool TForm9::faturaAc() {
     if (ib1->active() && ib2->active() && !ib1->isEmpty() &&
         ib1->fieldByName(QStringLiteral("ALFATAK")).asString() == QLatin1String("K")) {
-        const bool done = guarded([&] {
+        const bool done = ui::runStep([&] {
             try {
                 ib1->edit();
                 set(*ib1, "ALFATAK", QStringLiteral("A"));
@@ -132,8 +133,8 @@ bool TForm9::faturaIptal() {
     if (editing(*ib1)) ib1->cancel();
     ui::FocusReturn back(this, DBGrid1);
     ib2->close();
-    const bool done = guarded([&] { backoffice::purchases::cancelInvoice(*dm1->ib1, *dm1->ibt1, alid); });
-    guarded([&] {
+    const bool done = ui::runStep([&] { backoffice::purchases::cancelInvoice(*dm1->ib1, *dm1->ibt1, alid); });
+    ui::runStep([&] {
         ib1->refresh();
         if (!ib1->isEmpty()) ib1->last();
         headerChanged();
@@ -179,7 +180,7 @@ bool TForm9::rafHavEkle() {
         ui::dialogs().information(ui::appTitle(), QStringLiteral("Aktif Alış Faturası Yok."));
         return false;
     }
-    const bool done = guarded([&] {
+    const bool done = ui::runStep([&] {
         backoffice::products::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
             backoffice::purchases::replaceShelfPoolRows(*dm1->ib1, *dm1->ibt1, alid);
         });
@@ -194,7 +195,7 @@ QString TForm9::satDegHesapla() {
         return QString();
     }
     QString text;
-    guarded([&] {
+    ui::runStep([&] {
         const double value = backoffice::purchases::saleValue(*dm1->ib1, *dm1->ibt1, currentAlid());
         text = backoffice::purchases::saleValueText(value,
                                                     ib1->fieldByName(QStringLiteral("ALFATGENELTOP")).asFloat());

@@ -7,6 +7,7 @@
 #include "backoffice/purchase_queries.h"
 #include "backoffice/purchases.h"
 #include "common/db_error.h"
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
@@ -94,7 +95,7 @@ void TForm9::barcodeEnter() {
     if (!ib1->active() || ib1->isEmpty() || code.length() <= 5) return;
     gonderenal = QStringLiteral("B");
     backoffice::Selection found;
-    if (!guarded([&] { found = backoffice::purchases::openProductsByBarcode(*ib4, code); })) return;
+    if (!ui::runStep([&] { found = backoffice::purchases::openProductsByBarcode(*ib4, code); })) return;
     const int count = ib4->recordCount();
     if (count == 1) {
         bool already = false;
@@ -128,7 +129,7 @@ void TForm9::barcodeEnter() {
         return;
     TForm8* card = TForm8::openOn(backoffice::products::none());
     if (!card) return;
-    card->guarded([&] {
+    ui::runStep([&] {
         card->ib1->append();
         ib::Query& p = *card->ib1;
         set(p, "UBARKOD", code);
@@ -224,7 +225,7 @@ void TForm9::quantityEnter() {
             edit5->selectAll();
             return;
         }
-        const bool done = guarded([&] {
+        const bool done = ui::runStep([&] {
             try {
                 ib2->edit();
                 set(*ib2, "ALFMIKTAR", quantity);
@@ -250,7 +251,7 @@ void TForm9::buyPriceEnter() {
             edit6->selectAll();
             return;
         }
-        const bool done = guarded([&] {
+        const bool done = ui::runStep([&] {
             try {
                 inOneCommit([&] {
                     ib2->edit();
@@ -284,7 +285,7 @@ void TForm9::salePriceEnter() {
             edit7->selectAll();
             return;
         }
-        const bool done = guarded([&] {
+        const bool done = ui::runStep([&] {
             inOneCommit([&] {
                 backoffice::purchases::setProductSalePrice(*dm1->ib1, *dm1->ibt1,
                                                            str(*ib2, "ALFATUID").toLongLong(), *price);
@@ -305,7 +306,7 @@ void TForm9::gridColumnLeft(const QString& field) {
     if (ib2->active() && ib2->state() == ib::DataSetState::Edit) {
         const qint64 alid = currentAlid();
         const qint64 alfid = ib2->fieldByName(QStringLiteral("ALFID")).asLargeInt();
-        guarded([&] {
+        ui::runStep([&] {
             try {
                 inOneCommit([&] {
                     set(*ib2, "ALFMALIYET",
@@ -330,7 +331,7 @@ void TForm9::gridColumnLeft(const QString& field) {
             }
         });
         // The header's totals as the procedures left them, the line where it was.
-        guarded([&] {
+        ui::runStep([&] {
             ib1->refresh();
             ib1->locate(QStringLiteral("ALID"), {alid});
             if (!ib2->active() || ib2->fieldByName(QStringLiteral("ALFID")).asLargeInt() != alfid) {
@@ -344,7 +345,7 @@ void TForm9::gridColumnLeft(const QString& field) {
 
 void TForm9::lineClicked() {
     if (!ib2->active() || ib2->isEmpty()) return;
-    guarded([&] {
+    ui::runStep([&] {
         edit7->setText(TrFormat::floatToStr(backoffice::purchases::productSalePrice(
             *dm1->ib1, *dm1->ibt1, str(*ib2, "ALFATUID").toLongLong())));
     });
@@ -367,7 +368,7 @@ void TForm9::lineDoubleClicked() {
 bool TForm9::Sil() {
     if (!ib2->active() || ib2->isEmpty()) return false;
     if (!ui::dialogs().question(ui::appTitle(), QStringLiteral("Seçili Ürün Silinsinmi..?"))) return false;
-    return guarded([&] {
+    return ui::runStep([&] {
         if (editing(*ib2)) ib2->cancel();
         ib2->deleteRecord();
         Label21->setText(QString::number(ib2->recordCount()));

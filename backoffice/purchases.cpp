@@ -4,6 +4,7 @@
 #include "backoffice/customer_picker.h"
 #include "backoffice/purchase_queries.h"
 #include "common/db_error.h"
+#include "common/step_runner.h"
 #include "common/turkish_order.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
@@ -134,7 +135,7 @@ void TForm9::buildSearchPanel(QWidget* host) {
     form->addRow(QStringLiteral("Al.Fat.No:"), Edit1);
     ComboBox1 = new QComboBox(host);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    guarded([&] {
+    ui::runStep([&] {
         QStringList names = backoffice::purchases::accountNames(*dm1->ib1, *dm1->ibt1);
         sortTr(names);
         ComboBox1->addItems(names);
@@ -366,7 +367,7 @@ void TForm9::buildLinePanel(QWidget* host) {
     // Enter on the last column goes on to the next line (never a new one).
     connect(DBGrid2, &data::DataGrid::enterOnLastCell, this, [this] {
         if (!ib2->active() || ib2->recNo() >= ib2->recordCount()) return;
-        guarded([&] { ib2->next(); });
+        ui::runStep([&] { ib2->next(); });
         DBGrid2->focusColumn(2);
     });
     connect(DBGrid2, &data::DataGrid::cellClicked, this, [this](int, int, const QString&) { lineClicked(); });
@@ -436,16 +437,6 @@ void TForm9::firmaBul() {
 
 // ---------------------------------------------------------------- header searches
 
-bool TForm9::guarded(const std::function<void()>& step) {
-    try {
-        step();
-        return true;
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
-}
-
 bool TForm9::editing(const ib::Query& q) const {
     return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
 }
@@ -467,7 +458,7 @@ void TForm9::showListTotal() {
     t.supplier = ComboBox1->currentText();
     t.from = Maskedit1->date();
     t.to = Maskedit2->date();
-    guarded([&] {
+    ui::runStep([&] {
         if (const auto total = backoffice::purchases::listTotal(*dm1->ib1, *dm1->ibt1, t))
             Label25->setText(backoffice::purchases::listTotalText(*total));
     });
@@ -475,7 +466,7 @@ void TForm9::showListTotal() {
 
 void TForm9::searchNumber() {
     islem = QStringLiteral("fatura");
-    guarded([&] {
+    ui::runStep([&] {
         backoffice::purchases::openHeadersByNumber(*ib1, Edit1->text());
         afterHeaderSearch(true);
     });
@@ -483,14 +474,14 @@ void TForm9::searchNumber() {
 
 void TForm9::searchSupplier(const QString& name) {
     islem = QStringLiteral("firma");
-    guarded([&] {
+    ui::runStep([&] {
         backoffice::purchases::openHeadersBySupplier(*ib1, name);
         afterHeaderSearch(false);
     });
 }
 
 void TForm9::searchSupplierText() {
-    guarded([&] {
+    ui::runStep([&] {
         backoffice::purchases::openHeadersBySupplier(*ib1, Edit3->text());
         afterHeaderSearch(false);
     });
@@ -498,7 +489,7 @@ void TForm9::searchSupplierText() {
 
 void TForm9::searchDates() {
     islem = QStringLiteral("tarih2");
-    guarded([&] {
+    ui::runStep([&] {
         backoffice::purchases::openHeadersByDates(*ib1, Maskedit1->date(), Maskedit2->date());
         afterHeaderSearch(true);
     });
@@ -506,7 +497,7 @@ void TForm9::searchDates() {
 
 void TForm9::listOpen() {
     islem = QStringLiteral("açık");
-    guarded([&] {
+    ui::runStep([&] {
         backoffice::purchases::openHeadersByState(*ib1, QStringLiteral("A"));
         afterHeaderSearch(false);
     });
@@ -514,7 +505,7 @@ void TForm9::listOpen() {
 
 void TForm9::listClosed() {
     islem = QStringLiteral("kapalı");
-    guarded([&] {
+    ui::runStep([&] {
         backoffice::purchases::openHeadersByState(*ib1, QStringLiteral("K"));
         afterHeaderSearch(false);
     });
@@ -524,7 +515,7 @@ void TForm9::openInvoice(const QString& key) {
     bool ok = false;
     const qint64 alid = key.toLongLong(&ok);
     if (!ok) return;
-    guarded([&] {
+    ui::runStep([&] {
         backoffice::purchases::openHeaderById(*ib1, alid);
         if (!ib1->isEmpty()) Edit1->setText(ib1->fieldByName(QStringLiteral("ALFATNO")).asString());
         afterHeaderSearch(false);
@@ -558,7 +549,7 @@ void TForm9::headerChanged() {
 }
 
 void TForm9::reloadLines() {
-    guarded([&] {
+    ui::runStep([&] {
         const qint64 alid = currentAlid();
         if (alid == 0) {
             ib2->close();
@@ -569,7 +560,7 @@ void TForm9::reloadLines() {
 }
 
 void TForm9::refreshAfterChange(qint64 alid) {
-    guarded([&] {
+    ui::runStep([&] {
         if (ib1->active()) {
             ib1->refresh();
             if (alid != 0) ib1->locate(QStringLiteral("ALID"), {alid});
@@ -608,7 +599,7 @@ bool TForm9::eventFilter(QObject* watched, QEvent* event) {
     if (lineBoxKey(watched, event)) return true;
     if (event->type() == QEvent::FocusOut &&
         (watched == DBDate1 || watched == DBDate2 || watched == DBDate3 || watched == DBComboBox1)) {
-        if (ib1->active() && editing(*ib1)) guarded([&] { ib1->post(); });
+        if (ib1->active() && editing(*ib1)) ui::runStep([&] { ib1->post(); });
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -617,12 +608,12 @@ void TForm9::closeEvent(QCloseEvent* event) {
     if (!m_closing) {
         m_closing = true;
         if (dm1 && Form3)
-            guarded([&] {
+            ui::runStep([&] {
                 dm1->log_yaz(Form3->StatusBar1 ? Form3->StatusBar1->panelText(1) : Form3->KULLANICI,
                              QStringLiteral("EKRAN ÇIKIŞ"), QStringLiteral("ALIŞLAR"), QString(), QString(),
                              QStringLiteral("KUL"));
             });
-        guarded([&] {
+        ui::runStep([&] {
             if (ib2->active() && editing(*ib2)) ib2->cancel();
             if (ib1->active() && editing(*ib1)) ib1->cancel();
             ib2->close();

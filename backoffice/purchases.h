@@ -194,7 +194,6 @@ private:
     void status(const QString& text);
     bool postLine();
     bool handleKey(int key);
-    bool guarded(const std::function<void()>& step);
     bool editing(const ib::Query& q) const;
     bool lineBoxKey(QObject* watched, QEvent* event);
 

@@ -7,6 +7,7 @@
 #include "backoffice/shelf_pool_queries.h"
 #include "common/db_error.h"
 #include "common/prompts.h"
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
@@ -197,7 +198,7 @@ TForm38* TForm38::showRowsOf(const QString& kul) {
     TForm38* f = bringToFrontOrCreate();
     f->fillUsers();
     f->ComboBox1->setCurrentText(kul);
-    f->run([&] { f->openRows(kul); });
+    ui::runStep([&] { f->openRows(kul); });
     f->Edit1->setFocus();
     return f;
 }
@@ -231,23 +232,13 @@ bool TForm38::eventFilter(QObject* watched, QEvent* event) {
 
 // ------------------------------------------------------------ list
 
-bool TForm38::run(const std::function<void()>& step) {
-    try {
-        step();
-        return true;
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
-}
-
 void TForm38::openRows(const QString& kul) {
     m_listKul = kul;
     pool::openList(*ibq, kul);
 }
 
 void TForm38::reopenList() {
-    run([&] { openRows(m_listKul); });
+    ui::runStep([&] { openRows(m_listKul); });
 }
 
 void TForm38::afterOpen() {
@@ -258,7 +249,7 @@ void TForm38::afterOpen() {
 void TForm38::fillUsers() {
     const QString current = ComboBox1->currentText();
     QStringList names;
-    run([&] { names = pool::users(*dm1->ib1, *dm1->ibt1); });
+    ui::runStep([&] { names = pool::users(*dm1->ib1, *dm1->ibt1); });
     const QSignalBlocker quiet(ComboBox1);
     ComboBox1->clear();
     ComboBox1->addItem(QString());
@@ -273,11 +264,11 @@ void TForm38::clearFound() {
 }
 
 void TForm38::listUserRows() {
-    run([&] { openRows(user()); });
+    ui::runStep([&] { openRows(user()); });
 }
 
 void TForm38::userChanged() {
-    run([&] { openRows(ComboBox1->currentText()); });
+    ui::runStep([&] { openRows(ComboBox1->currentText()); });
 }
 
 // ------------------------------------------------------------ scan, +, -
@@ -286,7 +277,7 @@ void TForm38::scan(const QString& text) {
     const QString code = text.trimmed();
     if (code.size() <= 3) return;
     QList<pool::ScannedProduct> found;
-    if (!run([&] { found = pool::productsForScan(*dm1->ib1, *dm1->ibt1, code); })) return;
+    if (!ui::runStep([&] { found = pool::productsForScan(*dm1->ib1, *dm1->ibt1, code); })) return;
     if (found.size() == 1) {
         const pool::ScannedProduct& p = found.first();
         m_foundUid = p.uid;
@@ -309,18 +300,18 @@ void TForm38::plus() {
     const pool::ScannedProduct p{m_foundUid, Label3->text(), Label4->text(),
                                  TrFormat::parseNumber(Label5->text())};
     bool already = false;
-    if (!run([&] { already = pool::holdsBarcode(*dm1->ib1, *dm1->ibt1, p.barcode); })) return;
+    if (!ui::runStep([&] { already = pool::holdsBarcode(*dm1->ib1, *dm1->ibt1, p.barcode); })) return;
     if (already) {
         ui::dialogs().information(ui::appTitle(), QStringLiteral("Bu ürün Zaten Eklenmiş.."));
         listUserRows();
     } else {
-        const bool added = run([&] {
+        const bool added = ui::runStep([&] {
             pool::addScanned(*dm1->ib1, *dm1->ibt1, p, user());
             dm1->commit();
         });
         if (added) {
             fillUsers();
-            run([&] { openRows(QString()); });
+            ui::runStep([&] { openRows(QString()); });
             clearFound();
             Edit1->clear();
         }
@@ -331,7 +322,7 @@ void TForm38::plus() {
 void TForm38::minus() {
     if (!ibq->active() || ibq->isEmpty()) return;
     const qint64 id = ibq->fieldByName(QStringLiteral("RFBRKID")).asLargeInt();
-    run([&] {
+    ui::runStep([&] {
         pool::deleteRow(*dm1->ib1, *dm1->ibt1, id);
         dm1->commit();
         openRows(m_listKul);
@@ -344,7 +335,7 @@ void TForm38::deleteUserRows() {
                                 QStringLiteral("Kullanıcının Havuzdaki ürünleri SİLİNSİNMİ?")))
         return;
     const QString kul = ComboBox1->currentText();
-    run([&] {
+    ui::runStep([&] {
         pool::deleteRowsOf(*dm1->ib1, *dm1->ibt1, kul);
         dm1->commit();
         openRows(m_listKul);
@@ -354,7 +345,7 @@ void TForm38::deleteUserRows() {
 
 void TForm38::emptyPool() {
     if (!ui::dialogs().question(ui::appTitle(), QStringLiteral("Havuzdaki Tüm Ürünler SİLİNSİNMİ"))) return;
-    run([&] {
+    ui::runStep([&] {
         pool::empty(*dm1->ib1, *dm1->ibt1);
         dm1->commit();
         openRows(m_listKul);
@@ -376,7 +367,7 @@ bool TForm38::printLabels(int layout) {
     // A price in dollars or euros prints in lira at the main window's rate;
     // without the rate it would print as if it were lira, so nothing prints.
     QMap<qint64, QString> foreign;
-    if (!run([&] { foreign = pool::foreignPricedRows(*dm1->ib1, *dm1->ibt1); })) return false;
+    if (!ui::runStep([&] { foreign = pool::foreignPricedRows(*dm1->ib1, *dm1->ibt1); })) return false;
     QMap<qint64, QString> listed;
     const int key = ibq->fieldByName(QStringLiteral("RFBRKID")).index();
     for (int row = 0; row < ibq->recordCount(); ++row) {

@@ -109,7 +109,6 @@ private:
     void fillUsers();
     void clearFound();
     void afterOpen();
-    bool run(const std::function<void()>& step);
 
     QString m_listKul;
     bool m_listAll = false;

@@ -2,6 +2,7 @@
 
 #include "backoffice/product_queries.h"
 #include "common/db_error.h"
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
@@ -130,14 +131,6 @@ void printReturnSlip(qint64 satId, const QString& user, const TillSettings& sett
     if (!r.printTo(settings.receiptPrinter)) ui::dialogs().error(kTitle, r.errorText());
 }
 
-template <class Fn> void guarded(Fn&& fn) {
-    try {
-        fn();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
-}
-
 // Every line's amounts negated; the sums of the lines' subtotal, VAT and
 // special tax before the negation.
 ReturnTotals negateLines(ib::Query& l) {
@@ -253,7 +246,7 @@ ReturnHeaderTotals returnHeaderTotals(const ReturnTotals& lines, double discount
 
 void iadeYap(TillBinding& link, const QString& satisTipi) {
     if (!saleShown(link) || !hasLines(link)) return;
-    guarded([&] {
+    ui::runStep([&] {
         ib::Query& h = *link.header;
         ib::Query& l = *link.lines;
         ib::Database& db = dbOf(h);
@@ -306,7 +299,7 @@ void iadeYap(TillBinding& link, const QString& satisTipi) {
 
 void indirimYap(TillBinding& link) {
     if (!saleShown(link)) return;
-    guarded([&] {
+    ui::runStep([&] {
         ib::Query& h = *link.header;
         ib::Query& l = *link.lines;
         if (f(h, "SATGENELTOP") <= 0 || !hasLines(link)) {
@@ -377,7 +370,7 @@ void indirimYap(TillBinding& link) {
 
 void iadeDus(TillBinding& link) {
     if (!saleShown(link)) return;
-    guarded([&] {
+    ui::runStep([&] {
         ib::Query& h = *link.header;
         ib::Query& l = *link.lines;
         ib::Database& db = dbOf(h);
@@ -486,7 +479,7 @@ void satirDegeriDegisti(TillBinding& link, const QString& field) {
     if (!saleShown(link) || !link.lines || !link.lines->active() || link.lines->isEmpty()) return;
     const QString fld = field.toUpper();
     if (fld != QLatin1String("SFATMIKTAR") && fld != QLatin1String("SFATTUTAR")) return;
-    guarded([&] {
+    ui::runStep([&] {
         ib::Query& l = *link.lines;
         ib::Database& db = dbOf(l);
         ib::Transaction& tr = trOf(l);
@@ -561,7 +554,7 @@ bool satirCiftTiklandi(TillBinding& link, const QString& field) {
         ui::dialogs().information(kTitle, QStringLiteral("Ürün Adını Girin..(Min 8 karakter)"));
         return true;
     }
-    guarded([&] {
+    ui::runStep([&] {
         const qint64 uid = s(l, "SFATUID").toLongLong();
         edit(l);
         set(l, "SFATURUNAD", name);
@@ -580,7 +573,7 @@ bool urunCikar(TillBinding& link, const QString& code) {
     bool removed = false;
     const QString kod = code.trimmed();
     if (!kod.isEmpty() && saleShown(link) && hasLines(link)) {
-        guarded([&] {
+        ui::runStep([&] {
             ib::Query& l = *link.lines;
             const QStringList products = productsToRemove(dbOf(l), trOf(l), kod);
             if (products.size() != 1) return;

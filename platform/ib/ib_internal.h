@@ -207,6 +207,12 @@ Watcher* watcher();
 // Reads all rows of an executed statement.
 void fetchAll(Stmt& st, std::vector<QVariantList>& rows);
 
+// A value read as a field reads it (Field::asString, asFloat, ...).
+QString variantText(const QVariant& v);
+double variantFloat(const QVariant& v);
+qint64 variantInt(const QVariant& v);
+QDate variantDate(const QVariant& v);
+
 } // namespace ib::detail
 
 namespace ib {

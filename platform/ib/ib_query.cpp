@@ -154,6 +154,26 @@ qint64 variantInt(const QVariant& v) {
 
 } // namespace
 
+namespace detail {
+
+QString variantText(const QVariant& v) {
+    return ib::variantText(v);
+}
+double variantFloat(const QVariant& v) {
+    return ib::variantFloat(v);
+}
+qint64 variantInt(const QVariant& v) {
+    return ib::variantInt(v);
+}
+QDate variantDate(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return {};
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+    if (v.typeId() == QMetaType::QString) return parseDate(v.toString());
+    return v.toDate();
+}
+
+} // namespace detail
+
 struct Query::Impl {
     Query* q = nullptr;
     QPointer<Database> db;
@@ -556,11 +576,7 @@ bool Field::asBoolean() const {
 }
 
 QDate Field::asDate() const {
-    const QVariant v = value();
-    if (!v.isValid() || v.isNull()) return {};
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
-    if (v.typeId() == QMetaType::QString) return parseDate(v.toString());
-    return v.toDate();
+    return detail::variantDate(value());
 }
 
 QTime Field::asTime() const {

@@ -1,0 +1,55 @@
+// One business action on a transaction: every change of the action stays
+// or none does. The outermost action marks a savepoint, and its commit()
+// releases it and commits (commit-retaining, so the transaction and the open
+// datasets go on); an action begun inside another marks a savepoint of its
+// own, and its commit() only releases that savepoint (the outer action
+// commits). An action ended without commit() (an exception on the way) rolls
+// back to its savepoint: nothing of it stays, nothing that was there before
+// it is lost, and the error goes on to the caller's step.
+//
+//   ib::Action action(db, tr);
+//   ...statements, posts...
+//   action.commit();
+//
+//   ib::inAction(db, tr, [&] { ...statements, posts... }); // the same around a function
+//
+// While an action runs on a transaction, a post that would commit leaves the
+// commit to it (commitUnlessInAction).
+#pragma once
+
+#include <functional>
+
+namespace ib {
+
+class Database;
+class Transaction;
+
+class Action {
+public:
+    Action(Database& db, Transaction& tr);
+    ~Action(); // without commit(): rolls back to the savepoint (never throws)
+    Action(const Action&) = delete;
+    Action& operator=(const Action&) = delete;
+
+    // Keeps the action's changes: the outermost commits the transaction
+    // (retaining), a nested one releases its savepoint for the outer one.
+    void commit();
+    bool nested() const { return depth_ > 1; }
+
+private:
+    Database& db_;
+    Transaction& tr_;
+    int depth_;
+    bool done_ = false;
+};
+
+// Runs steps in an Action and commits it; an exception rolls it back and
+// passes on.
+void inAction(Database& db, Transaction& tr, const std::function<void()>& steps);
+
+// An action runs on the transaction now.
+bool inAction(const Transaction& tr);
+// Commit-retaining, unless an action runs on the transaction (it commits).
+void commitUnlessInAction(Transaction& tr);
+
+} // namespace ib

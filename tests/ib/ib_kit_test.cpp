@@ -1,0 +1,258 @@
+// The query kit: rows of a select, a dataset opened on a selection, typed
+// fields, the nestable action and the table bindings, on a database of the
+// test's own.
+#include "platform/ib/action.h"
+#include "platform/ib/rows.h"
+#include "platform/ib/statements.h"
+#include "platform/ib/table.h"
+#include "tests/fixtures/testdb.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+struct Shop : TempDb {
+    Shop() {
+        exec("create table URUN (UID integer not null primary key, UAD varchar(40), UFIYAT numeric(15,2), "
+             "UGRUP char(6), UTARIH date, UDEGISTI integer default 0)");
+        exec("create generator GEN_URUN");
+        exec("alter sequence GEN_URUN restart with 100");
+        exec("create trigger URUN_BU for URUN before update as begin new.UDEGISTI = old.UDEGISTI + 1; end");
+        exec("insert into URUN (UID, UAD, UFIYAT, UGRUP, UTARIH) values (1, 'ELMA', 10.5, 'MEYVE', "
+             "'2026-01-02')");
+        exec("insert into URUN (UID, UAD, UFIYAT, UGRUP) values (2, 'ARMUT', 20, 'MEYVE')");
+        exec("insert into URUN (UID, UAD) values (3, 'KİRAZ')");
+    }
+    // What another connection sees: only what is committed.
+    int committedCount() { return file.scalar("select count(*) from URUN").toInt(); }
+    QString committedName(int uid) {
+        return file.scalar("select UAD from URUN where UID = :U", {{"U", uid}}).toString();
+    }
+    static const ib::Table& products() {
+        static const ib::Table t{"URUN", "UID", "GEN_URUN", {"UAD", "UFIYAT", "UGRUP"}, {}};
+        return t;
+    }
+};
+
+} // namespace
+
+TEST(IbKit, RowsAndFirstRowReadValuesByNameWithoutRegardToCase) {
+    Shop t;
+    const QList<ib::Row> rows =
+        ib::rows(t.db, t.tr, "select UID, UAD, UFIYAT, UGRUP, UTARIH from URUN where UGRUP = :G order by UID",
+                 {{"G", "MEYVE"}});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].integer("uid"), 1);
+    EXPECT_EQ(rows[0].text("Uad"), "ELMA");
+    EXPECT_DOUBLE_EQ(rows[0].number("UFIYAT"), 10.5);
+    EXPECT_EQ(rows[0].text("UGRUP"), "MEYVE"); // CHAR without its pad blanks
+    EXPECT_EQ(rows[0].date("UTARIH"), QDate(2026, 1, 2));
+    EXPECT_EQ(rows[1]["UAD"].toString(), "ARMUT");
+    EXPECT_TRUE(rows[1].isNull("UTARIH"));
+    EXPECT_TRUE(rows[1].has("UTARIH"));
+    EXPECT_FALSE(rows[1].has("YOK"));
+    EXPECT_FALSE(rows[1].value("YOK").isValid());
+    // The values bind again as the parameters of another statement.
+    EXPECT_EQ(rows[1].values().value("UID").toInt(), 2);
+
+    const std::optional<ib::Row> third =
+        ib::firstRow(t.db, t.tr, "select * from URUN where UID = :U", {{"U", 3}});
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->text("UAD"), "KİRAZ");
+    EXPECT_EQ(third->text("UFIYAT"), ""); // NULL reads as empty text and 0
+    EXPECT_EQ(third->number("UFIYAT"), 0);
+    EXPECT_FALSE(ib::firstRow(t.db, t.tr, "select * from URUN where UID = :U", {{"U", 99}}));
+    EXPECT_TRUE(ib::rows(t.db, t.tr, "select * from URUN where UID < 0").isEmpty());
+}
+
+TEST(IbKit, ASelectionOpensTheDatasetWithExactlyItsParameters) {
+    Shop t;
+    ib::Query q(&t.db, &t.tr);
+    const ib::Selection byGroup{"select UID from URUN where UGRUP = :G or UAD = :AD order by UID",
+                                {{"G", "MEYVE"}, {"AD", "KİRAZ"}}};
+    ib::open(q, byGroup);
+    EXPECT_EQ(q.recordCount(), 3);
+    // The same text again with one parameter fewer: the one left out is
+    // NULL, not the value of the last opening.
+    ib::open(q, byGroup.sql, {{"G", "MEYVE"}});
+    EXPECT_EQ(q.recordCount(), 2);
+    ib::open(q, "select UAD from URUN where UID = :U", {{"U", 3}});
+    EXPECT_EQ(ib::text(q, "UAD"), "KİRAZ");
+    // A parameter the text lacks is the caller's mistake.
+    EXPECT_THROW(ib::open(q, "select UAD from URUN", {{"U", 3}}), ib::Error);
+}
+
+TEST(IbKit, TypedFieldsReadEmptyForAFieldTheDatasetLacksAndSetOnlyRealOnes) {
+    Shop t;
+    ib::Query q(&t.db, &t.tr);
+    ib::open(q, "select UID, UAD, UFIYAT, UTARIH from URUN where UID = 1");
+    EXPECT_EQ(ib::integer(q, "uid"), 1);
+    EXPECT_EQ(ib::text(q, "UAD"), "ELMA");
+    EXPECT_DOUBLE_EQ(ib::number(q, "UFIYAT"), 10.5);
+    EXPECT_EQ(ib::date(q, "UTARIH"), QDate(2026, 1, 2));
+    EXPECT_EQ(ib::value(q, "UAD").toString(), "ELMA");
+    EXPECT_EQ(ib::text(q, "YOK"), QString());
+    EXPECT_EQ(ib::number(q, "YOK"), 0);
+    EXPECT_EQ(ib::integer(q, "YOK"), 0);
+    EXPECT_FALSE(ib::date(q, "YOK").isValid());
+    EXPECT_FALSE(ib::value(q, "YOK").isValid());
+
+    ib::Query w(&t.db, &t.tr);
+    w.setSQL("select * from URUN where UID = 1");
+    ib::bindTable(w, Shop::products());
+    w.open();
+    w.edit();
+    ib::set(w, "UAD", "YEŞİL ELMA");
+    EXPECT_THROW(ib::set(w, "YOK", 1), ib::Error);
+    w.post();
+    t.tr.commitRetaining();
+    EXPECT_EQ(t.committedName(1), "YEŞİL ELMA");
+}
+
+TEST(IbKit, ATableMakesTheDatasetsStatements) {
+    const ib::Table& p = Shop::products();
+    EXPECT_EQ(p.insertSql(),
+              "insert into URUN (UID, UAD, UFIYAT, UGRUP) values (:UID, :UAD, :UFIYAT, :UGRUP)");
+    EXPECT_EQ(
+        p.insertSql({"UDEGISTI"}),
+        "insert into URUN (UID, UAD, UFIYAT, UGRUP) values (:UID, :UAD, :UFIYAT, :UGRUP) returning UDEGISTI");
+    EXPECT_EQ(p.updateSql(),
+              "update URUN set UAD = :UAD, UFIYAT = :UFIYAT, UGRUP = :UGRUP where UID = :OLD_UID");
+    EXPECT_EQ(p.deleteSql(), "delete from URUN where UID = :OLD_UID");
+    EXPECT_EQ(p.refreshSql({"UDEGISTI"}), "select UDEGISTI from URUN where UID = :UID");
+    // The key where the columns name it; an update of some columns only.
+    const ib::Table keyed{"URUN", "UID", "", {"UAD", "UID"}, {"UAD"}};
+    EXPECT_EQ(keyed.insertSql(), "insert into URUN (UAD, UID) values (:UAD, :UID)");
+    EXPECT_EQ(keyed.updateSql(), "update URUN set UAD = :UAD where UID = :OLD_UID");
+}
+
+TEST(IbKit, ABoundDatasetInsertsUpdatesDeletesAndReadsBack) {
+    Shop t;
+    ib::Query q(&t.db, &t.tr);
+    q.setSQL("select * from URUN order by UID");
+    ib::bindTable(q, Shop::products(), {{}, {"UDEGISTI"}});
+    q.open();
+
+    q.append();
+    ib::set(q, "UAD", "ÇİLEK");
+    ib::set(q, "UFIYAT", 7.25);
+    q.post();
+    const qint64 uid = ib::integer(q, "UID");
+    EXPECT_EQ(uid, 101); // the generator's next value
+    q.edit();
+    ib::set(q, "UFIYAT", 8);
+    q.post();
+    EXPECT_EQ(ib::integer(q, "UDEGISTI"), 1); // the trigger's count, read back after the post
+    t.tr.commitRetaining();
+    EXPECT_EQ(t.file.scalar("select UFIYAT from URUN where UID = :U", {{"U", uid}}).toDouble(), 8);
+
+    ASSERT_TRUE(q.locate("UID", {2}));
+    q.deleteRecord();
+    t.tr.commitRetaining();
+    EXPECT_EQ(t.committedCount(), 3);
+    EXPECT_EQ(t.committedName(2), "");
+
+    // The insert that reads the row back through its own statement.
+    ib::Query r(&t.db, &t.tr);
+    r.setSQL("select * from URUN order by UID");
+    ib::bindTable(r, Shop::products(), {{"UDEGISTI"}, {}});
+    r.open();
+    r.append();
+    ib::set(r, "UAD", "İNCİR");
+    r.post();
+    EXPECT_EQ(ib::integer(r, "UDEGISTI"), 0);
+    EXPECT_EQ(ib::text(r, "UAD"), "İNCİR");
+}
+
+TEST(IbKit, AnActionKeepsAllOrNothingAndCommitsOnce) {
+    Shop t;
+    auto rename = [&](int uid, const QString& name) {
+        ib::exec(t.db, t.tr, "update URUN set UAD = :AD where UID = :U", {{"AD", name}, {"U", uid}});
+    };
+
+    // Done: committed once at its end.
+    {
+        ib::Action a(t.db, t.tr);
+        EXPECT_TRUE(ib::inAction(t.tr));
+        EXPECT_FALSE(a.nested());
+        rename(1, "A1");
+        ib::commitUnlessInAction(t.tr); // a post's commit waits for the action
+        EXPECT_EQ(t.committedName(1), "ELMA");
+        a.commit();
+    }
+    EXPECT_FALSE(ib::inAction(t.tr));
+    EXPECT_EQ(t.committedName(1), "A1");
+
+    // A failure: nothing of the action stays, the error goes on, and what was
+    // there before the action (not committed yet) is neither lost nor committed.
+    rename(3, "BEKLEYEN");
+    EXPECT_THROW(ib::inAction(t.db, t.tr,
+                              [&] {
+                                  rename(1, "A2");
+                                  ib::exec(t.db, t.tr, "insert into URUN (UID) values (1)"); // duplicate key
+                              }),
+                 ib::Error);
+    EXPECT_FALSE(ib::inAction(t.tr));
+    EXPECT_EQ(ib::scalar(t.db, t.tr, "select UAD from URUN where UID = 1").toString(), "A1");
+    EXPECT_EQ(ib::scalar(t.db, t.tr, "select UAD from URUN where UID = 3").toString(), "BEKLEYEN");
+    EXPECT_EQ(t.committedName(3), "KİRAZ");
+    // Any exception, not only the database's.
+    EXPECT_THROW(ib::inAction(t.db, t.tr,
+                              [&] {
+                                  rename(2, "A3");
+                                  throw std::runtime_error("vazgeçildi");
+                              }),
+                 std::runtime_error);
+    EXPECT_EQ(ib::scalar(t.db, t.tr, "select UAD from URUN where UID = 2").toString(), "ARMUT");
+    t.tr.commitRetaining();
+}
+
+TEST(IbKit, ANestedActionHasItsOwnSavepointAndLeavesTheCommitToTheOuter) {
+    Shop t;
+    auto rename = [&](int uid, const QString& name) {
+        ib::exec(t.db, t.tr, "update URUN set UAD = :AD where UID = :U", {{"AD", name}, {"U", uid}});
+    };
+    ib::inAction(t.db, t.tr, [&] {
+        rename(1, "DIŞ");
+        ib::inAction(t.db, t.tr, [&] { rename(2, "İÇ"); }); // done: kept, not committed yet
+        EXPECT_EQ(t.committedName(2), "ARMUT");
+        // A nested one that fails undoes only itself; the outer one goes on.
+        try {
+            ib::Action inner(t.db, t.tr);
+            EXPECT_TRUE(inner.nested());
+            rename(3, "GERİ");
+            throw std::runtime_error("iç adım durdu");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(ib::scalar(t.db, t.tr, "select UAD from URUN where UID = 3").toString(), "KİRAZ");
+        EXPECT_TRUE(ib::inAction(t.tr));
+    });
+    EXPECT_EQ(t.committedName(1), "DIŞ");
+    EXPECT_EQ(t.committedName(2), "İÇ");
+    EXPECT_EQ(t.committedName(3), "KİRAZ");
+
+    // The outer one failing after a nested one was done takes that back too.
+    EXPECT_THROW(ib::inAction(t.db, t.tr,
+                              [&] {
+                                  ib::inAction(t.db, t.tr, [&] { rename(2, "İÇ2"); });
+                                  throw std::runtime_error("dış adım durdu");
+                              }),
+                 std::runtime_error);
+    EXPECT_EQ(ib::scalar(t.db, t.tr, "select UAD from URUN where UID = 2").toString(), "İÇ");
+    EXPECT_FALSE(ib::inAction(t.tr));
+}
+
+TEST(IbKit, AnActionOnOneTransactionLeavesAnotherTransactionsCommitsAlone) {
+    Shop t;
+    ib::Transaction other(&t.db);
+    other.params() = t.tr.params();
+    ib::Action a(t.db, t.tr);
+    EXPECT_TRUE(ib::inAction(t.tr));
+    EXPECT_FALSE(ib::inAction(other));
+    ib::exec(t.db, other, "update URUN set UAD = 'BAŞKA' where UID = 2");
+    ib::commitUnlessInAction(other);
+    EXPECT_EQ(t.committedName(2), "BAŞKA");
+    a.commit();
+}
