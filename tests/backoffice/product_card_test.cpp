@@ -1,6 +1,7 @@
 // The product card on a small shop: its searches, the list it opens, the
 // opener contract, the stock figures, deletion and the web search.
 #include "backoffice/product_card.h"
+#include "common/step_runner.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
 #include "shell/datamodule.h"
@@ -240,7 +241,7 @@ TEST(ProductCard, OpenerContract) {
     // A product without a barcode is not posted: the new-product dialog is asked instead.
     card->ib1->append();
     card->ib1->fieldByName("UAD").setAsString("BARKODSUZ");
-    EXPECT_FALSE(card->guarded([&] { card->postProduct(); }));
+    EXPECT_FALSE(ui::runStep([&] { card->postProduct(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(env.barcodeQuestions, 1);
     EXPECT_EQ(env.db.scalar("select count(*) from URUNLER where UAD = 'BARKODSUZ'").toInt(), 0);
