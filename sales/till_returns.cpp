@@ -1,7 +1,6 @@
 #include "sales/till_returns.h"
 
 #include "backoffice/product_queries.h"
-#include "common/db_error.h"
 #include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
