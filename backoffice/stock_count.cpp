@@ -77,12 +77,12 @@ TForm18::TForm18(QWidget* parent) : QWidget(parent) {
     DBGrid1 = new data::DataGrid(gb1);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSet(ib1);
-    DBGrid1->setColumns({data::Column::of("STKSYMID", "STKSYMID", 70), data::Column::of("STKSYMNO", "STKSYMNO", 70),
-                         data::Column::of("STKSYMTAR", "STKSYMTAR", 85, "dd.mm.yyyy"),
-                         data::Column::of("STKSYMYAPAN", "STKSYMYAPAN", 90),
-                         data::Column::of("STKSYMBITTIMI", "STKSYMBITTIMI", 80),
-                         data::Column::of("STKSYMACIKLAMA", "STKSYMACIKLAMA", 140),
-                         data::Column::of("STKSYMREYON", "STKSYMREYON", 90)});
+    DBGrid1->setColumns({data::Column::of("STKSYMID", "Kayıt No", 70), data::Column::of("STKSYMNO", "Sayım No", 70),
+                         data::Column::of("STKSYMTAR", "Tarih", 85, "dd.mm.yyyy"),
+                         data::Column::of("STKSYMYAPAN", "Yapan", 90),
+                         data::Column::of("STKSYMBITTIMI", "Bitti mi", 60),
+                         data::Column::of("STKSYMACIKLAMA", "Açıklama", 140),
+                         data::Column::of("STKSYMREYON", "Reyon", 90)});
     DBGrid1->setReadOnly(true);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBEdit1 = new QLineEdit(gb1);
@@ -179,10 +179,16 @@ TForm18::TForm18(QWidget* parent) : QWidget(parent) {
     gb4->setEnabled(false);
 
     connect(Button1, &QPushButton::clicked, this, [this] { yeniSayim(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { deleteScan(); });
+    // The next scan after a deleted one; the list of stocktakes once the
+    // finished one's areas are disabled.
+    connect(Button3, &QPushButton::clicked, this, [this] {
+        if (deleteScan()) Edit1->setFocus();
+    });
     connect(Button4, &QPushButton::clicked, this, [this] { Hesapla(); });
     connect(Button5, &QPushButton::clicked, this, [this] { sayimSonucu(); });
-    connect(Button6, &QPushButton::clicked, this, [this] { stokEsitle(); });
+    connect(Button6, &QPushButton::clicked, this, [this] {
+        if (stokEsitle()) DBGrid1->setFocus();
+    });
     Edit1->installEventFilter(this);
     Edit2->installEventFilter(this);
     resize(1180, 600);
