@@ -218,7 +218,9 @@ void TForm13::buildWidgets() {
 
     // ---- the list "Satışlar"
     auto* listBox = new QGroupBox(QStringLiteral("Satışlar"), this);
-    auto* lv = new QVBoxLayout(listBox);
+    auto* listRow = new QHBoxLayout(listBox);
+    auto* lv = new QVBoxLayout;
+    listRow->addLayout(lv);
     const QDate today = os::clock().today();
     mc1 = new QDateEdit(today, listBox);
     mc1->setObjectName(QStringLiteral("mc1"));
@@ -259,10 +261,10 @@ void TForm13::buildWidgets() {
     connect(cxButton5, &QPushButton::clicked, this, [this] { listele(W::ListKind::Today); });
     connect(cxButton7, &QPushButton::clicked, this, [this] { listele(W::ListKind::Open); });
     connect(cxButton2, &QPushButton::clicked, this, [this] { listele(W::ListKind::Returns); });
-    auto* listButtons = new QHBoxLayout;
-    listButtons->addWidget(cxButton5);
-    listButtons->addWidget(cxButton7);
-    listButtons->addWidget(cxButton2);
+    auto* listButtons = new QGridLayout;
+    listButtons->addWidget(cxButton5, 0, 0);
+    listButtons->addWidget(cxButton7, 0, 1);
+    listButtons->addWidget(cxButton2, 1, 0, 1, 2);
     lv->addLayout(listButtons);
     ComboBox1 = new QComboBox(listBox);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -281,6 +283,7 @@ void TForm13::buildWidgets() {
     lv->addWidget(ComboBox1);
     lv->addWidget(ComboBox2);
     lv->addWidget(Edit2);
+    lv->addStretch(1);
     DataSource1 = new data::DataSetModel(ib1, this);
     DataSource1->setColumns({Column::of("SATFATNO", QStringLiteral("Fat.No"), 55),
                              Column::of("SATTARIHI", QStringLiteral("Fat.Tar."), 75, QStringLiteral("dd.mm.yyyy")),
@@ -293,7 +296,8 @@ void TForm13::buildWidgets() {
     DBGrid1->setModel(DataSource1);
     DBGrid1->setReadOnly(true);
     DBGrid1->setSelectionColors(QColor(0, 0, 128), Qt::white);
-    lv->addWidget(DBGrid1, 1);
+    DBGrid1->setMinimumWidth(DBGrid1->widthForAllColumns());
+    listRow->addWidget(DBGrid1, 1);
 
     // ---- the header
     Panel2 = new QWidget(this);
@@ -443,6 +447,7 @@ void TForm13::buildWidgets() {
             [this] { QTimer::singleShot(0, this, [this] { satirHesapla(); }); });
     connect(cxGrid1DBTableView1, &data::DataGrid::cellClicked, this, [this] { satirStok(); });
     connect(cxGrid1DBTableView1, &data::DataGrid::cellDoubleClicked, this, [this] { urunHareketleri(); });
+    cxGrid1DBTableView1->setMinimumWidth(cxGrid1DBTableView1->widthForAllColumns());
 
     // ---- the bottom panel
     Label5 = label("Label5", QStringLiteral("Satış adeti: 0"));
@@ -482,19 +487,30 @@ void TForm13::buildWidgets() {
     connect(Button8, &QPushButton::clicked, this, [this] { satirHesapla(); });
     connect(Button9, &QPushButton::clicked, this, &TForm13::satirStok);
 
-    // ---- layout
-    auto* right = new QVBoxLayout;
-    right->addLayout(tools);
-    auto* headerRow = new QHBoxLayout;
+    // ---- layout: the list of sales beside the sale's header, the lines
+    // under both across the window with the totals beside them (the two
+    // grids side by side do not fit a 1366-pixel screen)
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(tools);
+    auto* top = new QHBoxLayout;
+    top->addWidget(listBox, 0);
     auto* headerBox = new QGroupBox(this);
     auto* hb = new QVBoxLayout(headerBox);
     hb->addWidget(Panel2);
-    headerRow->addWidget(headerBox, 3);
-    headerRow->addWidget(totals, 1);
-    right->addLayout(headerRow);
-    right->addWidget(GroupBox4);
-    right->addWidget(cxGrid1DBTableView1, 1);
-    right->addWidget(Memo2);
+    hb->addStretch(1);
+    top->addWidget(headerBox, 1);
+    main->addLayout(top);
+    main->addWidget(GroupBox4);
+    auto* linesRow = new QHBoxLayout;
+    auto* linesColumn = new QVBoxLayout;
+    linesColumn->addWidget(cxGrid1DBTableView1, 1);
+    linesColumn->addWidget(Memo2);
+    linesRow->addLayout(linesColumn, 1);
+    auto* totalsColumn = new QVBoxLayout;
+    totalsColumn->addWidget(totals);
+    totalsColumn->addStretch(1);
+    linesRow->addLayout(totalsColumn, 0);
+    main->addLayout(linesRow, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(Label5);
     bottom->addWidget(Label19);
@@ -503,11 +519,7 @@ void TForm13::buildWidgets() {
     bottom->addWidget(Button3);
     bottom->addWidget(Button2);
     bottom->addWidget(Button7);
-    right->addLayout(bottom);
-    auto* main = new QHBoxLayout(this);
-    main->addWidget(listBox, 0);
-    listBox->setMaximumWidth(430);
-    main->addLayout(right, 1);
+    main->addLayout(bottom);
     resize(1340, 700);
 }
 

@@ -29,6 +29,7 @@
 #include "reports/stock_status.h"
 #include "sales/movements.h"
 #include "sales/retail_till.h"
+#include "sales/wholesale.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 
@@ -36,6 +37,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 
 namespace {
@@ -153,6 +155,14 @@ QList<WindowCase> everyWindow(std::function<void()> reportGate) {
         {"Ürün hareketleri of a customer",
          [] { return TForm36::openFor(6, "AHMET YILMAZ", longNamedProduct(), "ÜRÜN"); }},
         {"Stok Sayımı", [] { return TForm18::bringToFrontOrCreate(); }},
+        {"Toptan Satış over the shop's history",
+         [longAgo] {
+             Form3->openEntry("btnToptan");
+             Form13->mc1->setDate(longAgo);
+             Form13->mc2->setDate(QDate::currentDate());
+             Form13->rbTumu->click();
+             return Form13;
+         }},
         {"İskonto Raporu",
          [=] {
              reportGate(); Form3->openEntry("IskontoRaporu1");
