@@ -32,7 +32,7 @@ TForm33::TForm33(QWidget* parent) : ReportFrame(QStringLiteral("Form33"), QStrin
                       {data::Column::of("SFATURUNBARKOD", "Barkod", 120), data::Column::of("SFATURUNAD", "Ürün Adı", 260),
                        data::Column::of("SFATUGR1", "Ür.Grup1", 90), data::Column::of("SFATUGR2", "Ür.Grup2", 90),
                        data::Column::of("MIKTAR", "Adet", 60), data::Column::of("TOPLAM", "Toplam", 90, "#####0.00"),
-                       data::Column::of("FIRMA", "Son Alınan Firma", 160), data::Column::of("KALAN", "Stok Ad.", 70)});
+                       data::Column::of("FIRMA", "Son Alınan Firma", 190), data::Column::of("KALAN", "Stok Ad.", 70)});
     cxGrid1->setEmptyText(QStringLiteral("Data Yok"));
     cxGrid1->setFooterSum(4);
     cxGrid1->setFooterSum(5, QStringLiteral("#####0.00"));

@@ -126,7 +126,7 @@ TForm47::TForm47(QWidget* parent)
                        data::Column::of("GRUP1", "Grup1", 80), data::Column::of("STISTARIH", "Tarih", 85, "dd.mm.yyyy"),
                        data::Column::of("STSAAT", "Saat", 60, "hh:mm"), data::Column::of("STADET", "Adet", 50),
                        data::Column::of("ALFIYAT", "Al.Fiy", 70, m), data::Column::of("SATFIYAT", "Sat.Fiy", 70, m),
-                       data::Column::of("KAR", "Kâr(%)", 60), data::Column::of("FIRMA", "Firma", 140),
+                       data::Column::of("KAR", "Kâr(%)", 60), data::Column::of("FIRMA", "Firma", 190),
                        data::Column::of("ALTOPLAM", "Maliyet Top.", 90, m),
                        data::Column::of("SATTOPLAM", "Sat.Top.", 90, m)});
     cxGrid1->setEmptyText(QStringLiteral("Data yok"));

@@ -161,6 +161,10 @@ void expectGridsWhole(QWidget* screen, const QWidget* root) {
         for (int c = 0; c < g->model()->columnCount(); ++c) {
             if (g->isColumnHidden(c)) continue;
             const QString title = g->model()->headerData(c, Qt::Horizontal).toString();
+            // A column is titled in words, not by the name of its field.
+            const QString field = g->fieldOfColumn(c);
+            EXPECT_FALSE(!field.isEmpty() && title == field)
+                << describe(g, root) << " column \"" << title.toStdString() << "\" is titled by its field's name";
             for (int r = 0; r < rows; ++r) {
                 const QString text = g->model()->index(r, c).data().toString();
                 const int need = g->fontMetrics().horizontalAdvance(text) + margin;
