@@ -14,20 +14,20 @@ void abandonStep() {
     throw StepAbandoned{};
 }
 
-QString placeText(const std::source_location& where) {
-    const QString file = QString::fromUtf8(where.file_name()).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (file.isEmpty() || where.line() == 0) return QString();
+QString placeText(const Place& where) {
+    const QString file = QString::fromUtf8(where.file ? where.file : "").replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (file.isEmpty() || where.line == 0) return QString();
     // The folder and the file's name: enough to find it, the same on every machine.
     const int last = file.lastIndexOf(QLatin1Char('/'));
     const int folder = last > 0 ? file.lastIndexOf(QLatin1Char('/'), last - 1) : -1;
-    return file.mid(folder + 1) + QLatin1Char(':') + QString::number(where.line());
+    return file.mid(folder + 1) + QLatin1Char(':') + QString::number(where.line);
 }
 
 namespace {
 
 // A failure that is not the database's: a mistake of the program. The user
 // reads that the action was not done; the log keeps what and where.
-void showProgramError(const QString& what, const QString& lead, const std::source_location& where) {
+void showProgramError(const QString& what, const QString& lead, const Place& where) {
     programLog().LogError(QStringLiteral("Program hatası: %1 | Yer: %2").arg(what, placeText(where)));
     dialogs().errorWithDetails(appTitle(), lead + kNotDoneText, what);
 }
@@ -36,7 +36,7 @@ void showProgramError(const QString& what, const QString& lead, const std::sourc
 
 namespace detail {
 
-bool runStep(const std::function<void()>& step, const QString& lead, const std::source_location& where) {
+bool runStep(const std::function<void()>& step, const QString& lead, const Place& where) {
     try {
         step();
         return true;

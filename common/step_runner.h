@@ -19,7 +19,6 @@
 
 #include <functional>
 #include <optional>
-#include <source_location>
 #include <type_traits>
 #include <utility>
 
@@ -28,29 +27,41 @@ namespace ui {
 // Thrown by a step that stops on purpose once it has told the user why (a
 // refusal, a cancelled question): runStep returns false and shows nothing.
 struct StepAbandoned {};
+
+// Where a step was run from: the calling file and line. The compilers'
+// built-ins give the caller's place in a default argument, as
+// std::source_location does; clang 14 (the fuzz build's compiler) has no
+// std::source_location.
+struct Place {
+    const char* file;
+    int line;
+    static constexpr Place here(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return Place{file, line};
+    }
+};
 [[noreturn]] void abandonStep();
 
 namespace detail {
-bool runStep(const std::function<void()>& step, const QString& lead, const std::source_location& where);
+bool runStep(const std::function<void()>& step, const QString& lead, const Place& where);
 }
 
 // Runs the step; true when it ran through, false when it failed (the error
 // logged and shown) or was abandoned.
 template <class F>
-bool runStep(F&& step, const std::source_location& where = std::source_location::current()) {
+bool runStep(F&& step, const Place& where = Place::here()) {
     return detail::runStep(std::function<void()>(std::forward<F>(step)), QString(), where);
 }
 // The same with a sentence of the screen's own before the error's text.
 template <class F>
 bool runStep(const QString& lead, F&& step,
-             const std::source_location& where = std::source_location::current()) {
+             const Place& where = Place::here()) {
     return detail::runStep(std::function<void()>(std::forward<F>(step)), lead, where);
 }
 
 // Runs a step that returns a value: the value, or nullopt when the step
 // failed or was abandoned (as runStep).
 template <class F>
-auto runStepValue(F&& step, const std::source_location& where = std::source_location::current())
+auto runStepValue(F&& step, const Place& where = Place::here())
     -> std::optional<std::decay_t<std::invoke_result_t<F&>>> {
     std::optional<std::decay_t<std::invoke_result_t<F&>>> value;
     detail::runStep([&] { value.emplace(step()); }, QString(), where);
@@ -58,6 +69,6 @@ auto runStepValue(F&& step, const std::source_location& where = std::source_loca
 }
 
 // "file.cpp:123" of a place: the source file's folder and name, no more.
-QString placeText(const std::source_location& where);
+QString placeText(const Place& where);
 
 } // namespace ui
