@@ -32,11 +32,10 @@ QString literal(const QString& text) {
     return t.replace(QLatin1Char('['), QStringLiteral("[["));
 }
 
-std::optional<double> rateOf(const QLabel* label) {
-    if (!label) return std::nullopt;
-    const std::optional<double> r = TrFormat::tryParseNumber(label->text());
-    if (!r || *r <= 0) return std::nullopt;
-    return r;
+// A rate of the main window (0 until loaded) as the labels take it.
+std::optional<double> rateOf(double rate) {
+    if (rate <= 0) return std::nullopt;
+    return rate;
 }
 
 QString dateText(const QDate& d) {
@@ -145,8 +144,8 @@ Options optionsFromSettings(bool showPrice, bool showDate) {
     if (Form3) {
         o.firmName = Form3->BARKOD_FIRMA_ADI;
         o.instagram = Form3->INSTAGRAM_ADRES;
-        o.dollarRate = rateOf(Form3->Label8);
-        o.euroRate = rateOf(Form3->Label9);
+        o.dollarRate = rateOf(Form3->dollarRate);
+        o.euroRate = rateOf(Form3->euroRate);
     }
     return o;
 }

@@ -89,19 +89,19 @@ bool addSaleLine(ib::Query& product, ib::Query& header, ib::Query& lines, bool b
         double price = amount(product, "USONSATFIY");
         double cost = amount(product, "USONALFIYAT");
         const QString currency = str(product, "UPARTINO");
-        auto convert = [&](QLabel* rate, const QString& missing) {
-            if (!rate || rate->text() == QLatin1String("0")) {
+        // The main window's rates as numbers, 0 until loaded.
+        auto convert = [&](double r, const QString& missing) {
+            if (r <= 0) {
                 ui::dialogs().information(kTitle, missing);
                 return;
             }
-            const double r = TrFormat::parseNumber(rate->text());
             price = TrFormat::roundHalfAwayFromZero(price * r, 2); // whole kuruş, as the receipt takes it
             cost *= r;
         };
         if (currency == QLatin1String("DOLAR"))
-            convert(Form3 ? Form3->Label8 : nullptr, QStringLiteral("DOLAR kuru Yüklenemedi.."));
+            convert(Form3 ? Form3->dollarRate : 0, QStringLiteral("DOLAR kuru Yüklenemedi.."));
         else if (currency == QLatin1String("EURO"))
-            convert(Form3 ? Form3->Label9 : nullptr, QStringLiteral("EURO kuru Yüklenemedi.."));
+            convert(Form3 ? Form3->euroRate : 0, QStringLiteral("EURO kuru Yüklenemedi.."));
         set("SFATTUTAR", price);
         set("SFATALMALIYET", cost);
 

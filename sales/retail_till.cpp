@@ -1061,8 +1061,9 @@ void TForm12::tanimsizUrunEkle(const QString& code) {
 sales::LineRates TForm12::kurlar() const {
     sales::LineRates rates;
     if (!Form3) return rates;
-    if (Form3->Label8) rates.dollar = TrFormat::tryParseNumber(Form3->Label8->text());
-    if (Form3->Label9) rates.euro = TrFormat::tryParseNumber(Form3->Label9->text());
+    // The main window's rates as numbers (0 until loaded), never its labels' text.
+    if (Form3->dollarRate > 0) rates.dollar = Form3->dollarRate;
+    if (Form3->euroRate > 0) rates.euro = Form3->euroRate;
     return rates;
 }
 

@@ -332,10 +332,10 @@ TEST(Labels, AWrongCheckDigitPrintsNothingAndSaysWhy) {
 TEST(Labels, ForeignPricesPrintInLiraAtTheRateOrInTheirOwnCurrency) {
     LabelEnv env;
     TForm8* dollar = env.cardOn(env.product({{"UPARTINO", "DOLAR"}, {"USONSATFIY", 10.0}}));
-    Form3->Label8->setText("0");
+    Form3->setExchangeRates(0, 0);
     env.print(dollar, Kind::Shelf1);
     EXPECT_TRUE(allTexts(env.firstPage(dollar, Kind::Shelf1)).contains("10,00$"));
-    Form3->Label8->setText("32,4567");
+    Form3->setExchangeRates(32.4567, 0);
     env.print(dollar, Kind::Shelf1);
     EXPECT_TRUE(allTexts(env.firstPage(dollar, Kind::Shelf1)).contains("324,57₺"));
     env.answer.price = true; // the ring label opens with the price unticked

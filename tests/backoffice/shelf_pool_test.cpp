@@ -351,12 +351,12 @@ TEST(ShelfPool, ForeignPricesPrintInLiraOrNotAtAll) {
     env.addRow(tl, "ADMIN");
     env.addRow(usd, "ADMIN");
     TForm38* f = env.screen();
-    Form3->Label8->setText("0");
+    Form3->setExchangeRates(0, 0);
     EXPECT_FALSE(f->printLabels(1));
     EXPECT_EQ(env.dialogs.lastText(), "DOLAR kuru Yüklenemedi..");
     EXPECT_TRUE(env.printers.outputFiles().isEmpty());
 
-    Form3->Label8->setText("32,4567");
+    Form3->setExchangeRates(32.4567, 0);
     ASSERT_TRUE(f->printLabels(1));
     const auto& pages = f->poolReport(1).preparedPages();
     ASSERT_EQ(pages.size(), 2u);

@@ -152,8 +152,7 @@ TEST_F(CompletionFinderTest, ASingleHitIsPickedAtOnceWithTheProductsValues) {
 }
 
 TEST_F(CompletionFinderTest, ForeignCurrencyPricesUseTheRatesOrStayUnconvertedWithAMessage) {
-    Form3->Label8->setText("30,50");
-    Form3->Label9->setText("0");
+    Form3->setExchangeRates(30.5, 0);
     TForm30::openFor("par");
     listBarcode(Form30, "5000000000014");
     TForm30::openFor("par");

@@ -131,8 +131,7 @@ int main(int argc, char** argv) {
     TForm3* main = demoshop::openMainWindow(app, QString::fromLocal8Bit(argv[1]), outDir);
     KvAyarlar::createDefault(QStringLiteral("127.0.0.1"), true);
     writeIni();
-    main->Label8->setText("34,25");
-    main->Label9->setText("0"); // the euro rate not loaded
+    main->setExchangeRates(34.25, 0); // the euro rate not loaded
     main->ozelsifre = 42;
     exec("insert into CARI (CID, CTIP, CFIRMAADI, CISKONTO, CADI, CSOYADI) values (gen_id(GEN_CARI_ID, 1), "
          "'MÜŞTERİ', 'DÜZENLİ MÜŞTERİ AHMET', 3, 'AHMET', 'YILMAZ')");

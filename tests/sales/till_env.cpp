@@ -1,6 +1,7 @@
 #include "tests/sales/till_env.h"
 
 #include "common/kvayarlar.h"
+#include "common/trformat.h"
 #include "platform/ib/ib.h"
 #include "sales/retail_till.h"
 #include "sales/till_dialogs.h"
@@ -117,8 +118,7 @@ qint64 TillEnv::addProduct(const QVariantMap& columns) {
 }
 
 void TillEnv::setRates(const QString& dollar, const QString& euro) {
-    Form3->Label8->setText(dollar);
-    Form3->Label9->setText(euro);
+    Form3->setExchangeRates(TrFormat::parseNumber(dollar), TrFormat::parseNumber(euro));
 }
 
 TForm12* TillEnv::openTill() {

@@ -24,8 +24,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     TForm3* main = demoshop::openMainWindow(app, QString::fromLocal8Bit(argv[1]), QDir::tempPath());
-    main->Label8->setText("34,25");
-    main->Label9->setText("37,10");
+    main->setExchangeRates(34.25, 37.10);
     sales::registerRetailTill();
     main->openEntry("btnPerakende");
 

@@ -96,8 +96,7 @@ int main(int argc, char** argv) {
     TForm3* main = demoshop::openMainWindow(app, QString::fromLocal8Bit(argv[1]), outDir);
     KvAyarlar::createDefault(QStringLiteral("127.0.0.1"), true);
     writeIni("KVS000000999"); // a serial the device does not have: the link fails
-    main->Label8->setText("34,25");
-    main->Label9->setText("37,10");
+    main->setExchangeRates(34.25, 37.10);
     main->showFrame();
     main->activateWindow();
     if (!QTest::qWaitForWindowActive(main, 5000)) std::printf("the main window is not active\n");

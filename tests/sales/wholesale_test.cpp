@@ -335,8 +335,7 @@ TEST(Wholesale, AScannedCodeFindsItsOwnProductBeforeThoseContainingIt) {
 TEST(Wholesale, AForeignPriceWithoutItsRateStaysUnconverted) {
     SaleBench b;
     b.env.addProduct({{"UBARKOD", "8690000000042"}, {"UAD", "İTHAL ÇİKOLATA"}, {"USONSATFIY", 3}, {"UPARTINO", "EURO"}});
-    Form3->Label8->setText("32,5");
-    Form3->Label9->setText("0");
+    Form3->setExchangeRates(32.5, 0);
     ASSERT_TRUE(b.f->barkodGir("8690000000042"));
     EXPECT_TRUE(b.env.dialogs.contains("EURO kuru Yüklenemedi.."));
     EXPECT_NEAR(b.env.lines("SFATTUTAR")[0][0].toDouble(), 3, 1e-9);
