@@ -2,15 +2,14 @@
 
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "sales/sale_queries.h"
 
 namespace sales {
 
 namespace {
 
-void set(ib::Query& q, const char* field, const QVariant& v) {
-    q.fieldByName(QString::fromLatin1(field)).setValue(v);
-}
+using ib::set;
 
 // The columns every line of a product takes alike.
 void setProductColumns(ib::Query& l, qint64 satId, const ProductForLine& p, const QDate& today) {

@@ -4,6 +4,7 @@
 #include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/os/seams.h"
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
@@ -37,9 +38,7 @@ double f(ib::Query& q, const char* field) {
 QString s(ib::Query& q, const char* field) {
     return q.fieldByName(QString::fromLatin1(field)).asString();
 }
-void set(ib::Query& q, const char* field, const QVariant& v) {
-    q.fieldByName(QString::fromLatin1(field)).setValue(v);
-}
+using ib::set;
 
 // Amounts the way the till keeps them: 4 decimals (currency), 2 for prices.
 double money4(double v) {
