@@ -229,14 +229,14 @@ void BranchTransfer::disconnect() {
 }
 
 double BranchTransfer::branchSalePrice(const QString& currency, double ownPrice, double linePrice) {
-    auto converted = [&](const std::function<QString()>& rate, const QString& missing) {
+    auto converted = [&](const std::function<double()>& rate, const QString& missing) {
         if (m_link.loadRates) m_link.loadRates();
-        const QString r = rate ? rate() : QStringLiteral("0");
-        if (r.trimmed().isEmpty() || r.trimmed() == QLatin1String("0")) {
+        const double r = rate ? rate() : 0;
+        if (!(r > 0)) {
             ui::dialogs().information(ui::appTitle(), missing);
             return ownPrice;
         }
-        return ownPrice * TrFormat::parseNumber(r);
+        return ownPrice * r;
     };
     if (currency == QLatin1String("DOLAR"))
         return converted(m_link.dollarRate,

@@ -45,8 +45,8 @@ struct TransferLink {
     std::function<void(const QString&)> log;    // a line of the close log (Memo2)
     std::function<void(const QString&)> status; // the status label (Label22)
     std::function<void()> loadRates;            // the main window's rates button
-    std::function<QString()> dollarRate;        // Label8 ("0" when not loaded)
-    std::function<QString()> euroRate;          // Label9
+    std::function<double()> dollarRate;         // the main window's rates, 0 until loaded
+    std::function<double()> euroRate;
 };
 
 enum class TransferResult {

@@ -115,7 +115,7 @@ extern TForm30* Form30;
 
 // A sale line for the product (the current row of `product`) at the end of
 // `lines`, for the sale `header` (its SATID): the "par" and "sat" pick.
-// Foreign-currency prices use the main form's rates (Label8, Label9).
+// Foreign-currency prices use the main form's rates (dollarRate, euroRate).
 // beep: the till's default beep. False when the line could not be posted.
 bool addSaleLine(ib::Query& product, ib::Query& header, ib::Query& lines, bool beep);
 

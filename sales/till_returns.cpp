@@ -530,14 +530,6 @@ void satirDegeriDegisti(TillBinding& link, const QString& field) {
     focus(link);
 }
 
-void renameProduct(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& name) {
-    R::setProductName(db, tr, uid, name);
-    const std::optional<R::ProductCopyValues> copy = R::productCopyValues(db, tr, uid);
-    // The product's copies (stock rows, sale and purchase lines, quick buttons)
-    // take the name as the product card's own rename writes it.
-    if (copy) backoffice::products::propagateProductCopies(db, tr, uid, copy->barcode, name, copy->group1);
-}
-
 bool satirCiftTiklandi(TillBinding& link, const QString& field) {
     if (!saleShown(link) || !hasLines(link)) return false;
     if (field.toUpper() != QLatin1String("SFATURUNAD")) return false;
@@ -556,7 +548,7 @@ bool satirCiftTiklandi(TillBinding& link, const QString& field) {
         const qint64 uid = s(l, "SFATUID").toLongLong();
         edit(l);
         set(l, "SFATURUNAD", name);
-        renameProduct(dbOf(l), trOf(l), uid, name);
+        backoffice::products::renameProduct(dbOf(l), trOf(l), uid, name);
         l.post();
         trOf(l).commitRetaining();
     });

@@ -89,8 +89,5 @@ bool urunCikar(TillBinding& link, const QString& code);
 // The products "Ürün Çıkar" finds for a code (their UIDs): one of them is
 // removed, several or none remove nothing.
 QStringList productsToRemove(ib::Database& db, ib::Transaction& tr, const QString& code);
-// The product's new name, on its own row and on every copy of it (stock rows,
-// sale and purchase lines, quick buttons). Does not commit.
-void renameProduct(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& name);
 
 } // namespace sales

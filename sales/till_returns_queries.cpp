@@ -139,21 +139,6 @@ std::optional<LineProduct> lineProduct(ib::Database& db, ib::Transaction& tr, qi
                        q.fieldByName(QStringLiteral("USONALFIYAT")).asFloat()};
 }
 
-std::optional<ProductCopyValues> productCopyValues(ib::Database& db, ib::Transaction& tr, qint64 uid) {
-    ib::Query q(&db, &tr);
-    q.setSQL(QStringLiteral("select UBARKOD, UGRUP1 from URUNLER where UID = :uid"));
-    q.paramByName(QStringLiteral("uid")).setValue(uid);
-    q.open();
-    if (q.isEmpty()) return std::nullopt;
-    return ProductCopyValues{q.fieldByName(QStringLiteral("UBARKOD")).asString(),
-                             q.fieldByName(QStringLiteral("UGRUP1")).asString()};
-}
-
-void setProductName(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& name) {
-    ib::exec(db, tr, QStringLiteral("update URUNLER set UAD = :uad where UID = :uid"),
-             {{QStringLiteral("uad"), name}, {QStringLiteral("uid"), uid}});
-}
-
 QStringList productsWithCode(ib::Database& db, ib::Transaction& tr, const QString& code) {
     ib::Query q(&db, &tr);
     shell::barcodes::findByBarcode(

@@ -77,15 +77,6 @@ struct LineProduct {
 };
 std::optional<LineProduct> lineProduct(ib::Database& db, ib::Transaction& tr, qint64 uid);
 
-// The product's barcode and first group, as its copies in other tables keep them.
-struct ProductCopyValues {
-    QString barcode;
-    QString group1;
-};
-std::optional<ProductCopyValues> productCopyValues(ib::Database& db, ib::Transaction& tr, qint64 uid);
-// The product's own name (URUNLER.UAD).
-void setProductName(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& name);
-
 // The products "Ürün Çıkar" finds for a code (their UIDs): the code exactly
 // first, by index; only a code no product has exactly is looked for inside
 // the extra barcodes of every product.

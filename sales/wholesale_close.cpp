@@ -340,8 +340,8 @@ void TForm13::transfer() {
     link.loadRates = [] {
         if (Form3 && Form3->SpeedButton1) Form3->SpeedButton1->click();
     };
-    link.dollarRate = [] { return Form3 && Form3->Label8 ? Form3->Label8->text() : QStringLiteral("0"); };
-    link.euroRate = [] { return Form3 && Form3->Label9 ? Form3->Label9->text() : QStringLiteral("0"); };
+    link.dollarRate = [] { return Form3 ? Form3->dollarRate : 0.0; };
+    link.euroRate = [] { return Form3 ? Form3->euroRate : 0.0; };
     const QString shop = Form3 ? Form3->StatusBar1->panelText(5) : QString();
     sales::BranchTransfer t(*dm1->ib1, *dm1->ibt1, *dm1->ib3, *dm1->ibt3, link);
     const sales::TransferResult result = t.run(id, Edit5->text(), shop, os::clock().today());

@@ -366,6 +366,46 @@ TEST(BranchTransfer, ACustomerWithoutANoteIsNotAskedAnything) {
     b.expectDisconnected();
 }
 
+// A product the branch does not have yet is made there at this shop's sale
+// price in lira: a foreign price at the rate the main window holds as a
+// number (asked to load first), its own price when that rate is not loaded.
+TEST(BranchTransfer, AForeignPriceIsMadeLiraAtTheRateOrKeptWhenItIsNotLoaded) {
+    struct Case {
+        const char* currency;
+        double dollar, euro;
+        double expected;
+        bool told;
+    } cases[] = {
+        {"DOLAR", 34.5, 37.25, 2 * 34.5, false},
+        {"EURO", 34.5, 37.25, 2 * 37.25, false},
+        {"DOLAR", 0, 37.25, 2, true},
+        {"EURO", 34.5, 0, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.currency) + " " + std::to_string(c.dollar) + " " + std::to_string(c.euro));
+        TransferBench b;
+        b.sell();
+        b.env.db.exec("update URUNLER set UPARTINO = :C, USONSATFIY = 2 where UBARKOD = :B",
+                      {{"C", c.currency}, {"B", kCoffee}});
+        int loads = 0;
+        sales::TransferLink link;
+        link.loadRates = [&] { ++loads; };
+        link.dollarRate = [&] { return c.dollar; };
+        link.euroRate = [&] { return c.euro; };
+        b.answers("E", "H", "H");
+        sales::BranchTransfer t(*dm1->ib1, *dm1->ibt1, *dm1->ib3, *dm1->ibt3, link);
+        ASSERT_EQ(t.run(b.env.saleId(), b.branch.path(), QStringLiteral("KAVRUN MAĞAZA"), b.env.today()),
+                  sales::TransferResult::Sent);
+        EXPECT_EQ(loads, 1);
+        const auto coffee = b.branch.rows("select UPARTINO, USONSATFIY from URUNLER where UBARKOD = :B",
+                                          {{"B", kCoffee}});
+        ASSERT_EQ(coffee.size(), 1);
+        EXPECT_EQ(coffee[0][0].toString(), "TL");
+        EXPECT_NEAR(coffee[0][1].toDouble(), c.expected, 1e-9);
+        EXPECT_EQ(b.env.dialogs.texts().filter(QString(c.currency) + " Kuru Yüklenemedi").size(), c.told ? 1 : 0);
+    }
+}
+
 // The product of a line, on either database: the main barcode or one whole
 // line of the extra barcodes (letters without regard to case), the same
 // rows whether the database has the extra-barcode table or not.

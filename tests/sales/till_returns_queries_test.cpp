@@ -4,6 +4,8 @@
 #include "sales/till_returns.h"
 #include "sales/till_returns_queries.h"
 
+#include "backoffice/product_queries.h"
+
 #include "platform/ib/ib.h"
 #include "tests/fixtures/testdb.h"
 
@@ -102,8 +104,8 @@ TEST(TillReturnsSteps, ACompletedOffsetMarksItsReturnUsed) {
     EXPECT_TRUE(shop.note(701).isNull());
 }
 
-// The till's rename of a product made for an unknown barcode reaches every
-// copy of its name, as the product card's rename does, and nothing else.
+// The till renames a product made for an unknown barcode with the product
+// card's one rename: every copy of its name takes it, nothing else does.
 TEST(TillReturnsSteps, RenameReachesEveryCopyOfTheName) {
     Shop shop;
     const QString old = "8690001 - BARKODLU TANIMSIZ ÜRÜN";
@@ -125,7 +127,7 @@ TEST(TillReturnsSteps, RenameReachesEveryCopyOfTheName) {
     shop.file.exec(
         "insert into HIZLI (HIZLIID, HURID, HUAD, HUBARKOD) values (42, '42', 'BAŞKA', '8690002')");
 
-    sales::renameProduct(shop.db, shop.tr, 41, "YERLİ ÇAY 1 KG");
+    backoffice::products::renameProduct(shop.db, shop.tr, 41, "YERLİ ÇAY 1 KG");
     shop.tr.commitRetaining();
 
     const QVariantMap p41{{"U", "41"}}, p42{{"U", "42"}};
