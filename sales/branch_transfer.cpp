@@ -3,6 +3,7 @@
 
 #include "backoffice/product_queries.h"
 #include "common/db_error.h"
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
@@ -87,18 +88,15 @@ TransferResult BranchTransfer::run(qint64 satid, const QString& note, const QStr
     if (target.isEmpty()) return TransferResult::NoBranch;
 
     // Sent before: to the same branch the earlier invoice is replaced there.
-    std::optional<wholesale::TransferMark> earlier;
-    try {
-        if (const auto sent = wholesale::transferOf(m_local, m_localTr, satid)) {
-            if (!ui::dialogs().question(ui::appTitle(), resendQuestion(*sent, target))) {
-                log(QStringLiteral(" - Satış daha önce aktarılmış, yeniden gönderilmedi."));
-                return TransferResult::NotSentAgain;
-            }
-            if (sameBranch(sent->branch, target)) earlier = sent;
-        }
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    std::optional<wholesale::TransferMark> earlier, sent;
+    if (!ui::runStep([&] { sent = wholesale::transferOf(m_local, m_localTr, satid); }))
         return TransferResult::Failed;
+    if (sent) {
+        if (!ui::dialogs().question(ui::appTitle(), resendQuestion(*sent, target))) {
+            log(QStringLiteral(" - Satış daha önce aktarılmış, yeniden gönderilmedi."));
+            return TransferResult::NotSentAgain;
+        }
+        if (sameBranch(sent->branch, target)) earlier = sent;
     }
 
     log(QStringLiteral(" - Transfer için onaylar alınıyor."));
@@ -112,50 +110,50 @@ TransferResult BranchTransfer::run(qint64 satid, const QString& note, const QStr
     if (!connect(target)) return TransferResult::ConnectFailed;
 
     QList<QVariantMap> suppliers;
-    try {
+    const bool ran = ui::runStep([&] {
         log(QStringLiteral(" - Ürün kontrolleri yapılıyor."));
         // An empty shop name would match every account.
-        if (!shopName.trimmed().isEmpty()) suppliers = transfer::accountsNamedLike(m_branch, m_branchTr, shopName.trimmed());
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return TransferResult::Failed;
-    }
+        if (!shopName.trimmed().isEmpty())
+            suppliers = transfer::accountsNamedLike(m_branch, m_branchTr, shopName.trimmed());
+    });
+    if (!ran) return TransferResult::Failed;
     if (suppliers.size() != 1) {
         ui::dialogs().warning(ui::appTitle(), QStringLiteral("Seçilen Lokasyon adı ile Karşı tarafın lisans ismi uyuşmuyor.."));
         return TransferResult::NoSupplier;
     }
     status(QStringLiteral("Uzak Lokasyonda Firmadı Adı ve ID bulundu.."));
 
-    try {
-        const qint64 supplierId = suppliers[0].value(QStringLiteral("CID")).toLongLong();
-        if (earlier) removeEarlier(earlier->alid, supplierId);
-        write(satid, supplierId, text(suppliers[0], "CFIRMAADI"), answers, today);
-        m_branchTr.commit();
-    } catch (const ib::Error& e) {
-        m_alid = 0;
+    const bool written = ui::runStep([&] {
         try {
-            if (m_branchTr.inTransaction()) m_branchTr.rollback();
-        } catch (const ib::Error& lost) {
-            ui::logDbError(lost); // the branch undoes what it got when the connection goes
+            const qint64 supplierId = suppliers[0].value(QStringLiteral("CID")).toLongLong();
+            if (earlier) removeEarlier(earlier->alid, supplierId);
+            write(satid, supplierId, text(suppliers[0], "CFIRMAADI"), answers, today);
+            m_branchTr.commit();
+        } catch (...) {
+            // Nothing of the sale stays in the branch, before the error is shown.
+            m_alid = 0;
+            try {
+                if (m_branchTr.inTransaction()) m_branchTr.rollback();
+            } catch (const ib::Error& lost) {
+                ui::logDbError(lost); // the branch undoes what it got when the connection goes
+            }
+            log(QStringLiteral(" - Transfer yarıda kaldı, şubeye hiçbir şey yazılmadı."));
+            status(QStringLiteral("Transfer yapılamadı."));
+            throw;
         }
-        log(QStringLiteral(" - Transfer yarıda kaldı, şubeye hiçbir şey yazılmadı."));
-        status(QStringLiteral("Transfer yapılamadı."));
-        ui::showDbError(e);
-        return TransferResult::Failed;
-    }
+    });
+    if (!written) return TransferResult::Failed;
     log(QStringLiteral(" - Cari Kart tamamlandı."));
     status(QStringLiteral("Sevkiyat Tamamlandı.. Bağlantı Kapatılıyor"));
 
     // The mark and the zeroed amounts here, in one commit.
-    try {
+    ui::runStep([&] {
         backoffice::products::inOneCommit(m_local, m_localTr, [&] {
             wholesale::markTransferred(m_local, m_localTr, satid,
                                        {target, m_alid, os::clock().now()});
             if (answers.zeroPrices) wholesale::zeroSaleAmounts(m_local, m_localTr, satid);
         });
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
     if (answers.zeroPrices) log(QStringLiteral(" - Transfer için Satış bilgileri Sıfırlandı."));
     status(QStringLiteral("Satış Tamamlandı. Bağlantı Kapatıldı."));
     log(QStringLiteral(" - Transfer Tamamlandı."));
@@ -194,11 +192,7 @@ bool BranchTransfer::connect(const QString& note) {
     m_branch.setDatabaseName(note);
     status(QStringLiteral("DB ler Ayarlandı.."));
     log(QStringLiteral(" - Transfer DBleri ayarlandı"));
-    try {
-        m_branch.open();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { m_branch.open(); });
     status(QStringLiteral("Uzak lokasyona Bağlanılıyor "));
     if (!m_branch.connected()) {
         status(QStringLiteral("Uzak lokasyona Bağlanılamıyor.. Bağlantı kontrolü yapın"));

@@ -2,6 +2,7 @@
 
 #include "backoffice/child_window.h"
 #include "common/db_error.h"
+#include "common/step_runner.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
 #include "sales/sale_queries.h"
@@ -84,9 +85,5 @@ TForm36* TForm36::openFor(qint64 customerId, const QString& customerName, qint64
 }
 
 void TForm36::list(qint64 customerId, qint64 uid) {
-    try {
-        sales::openSelection(*ib1, sales::wholesale::movementsOf(customerId, uid));
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { sales::openSelection(*ib1, sales::wholesale::movementsOf(customerId, uid)); });
 }

@@ -1,6 +1,7 @@
 #include "sales/price_check.h"
 
 #include "common/db_error.h"
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
@@ -173,7 +174,7 @@ bool Tfgor::eventFilter(QObject* watched, QEvent* event) {
 void Tfgor::SpeedButton1Click() {
     const QString code = Edit1->text();
     bool found = false;
-    try {
+    ui::runStep([&] {
         if (code.size() > 4) {
             // Priced products with the code exactly, else with it inside a
             // barcode; the dearest is shown.
@@ -210,9 +211,7 @@ void Tfgor::SpeedButton1Click() {
             Label2->setText(QStringLiteral("0.-TL"));
             Label4->setText(QStringLiteral("Stok adeti: "));
         }
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
     sonuc_zaman = 0;
     Edit1->clear();
     Edit1->setFocus();

@@ -2,11 +2,14 @@
 
 #include "backoffice/stock_count.h"
 #include "common/db_error.h"
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
+#include "sales/till_binding.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 
@@ -38,16 +41,6 @@ QHash<QString, Caller>& callers() {
     return c;
 }
 
-QString str(ib::Query& q, const char* field) {
-    const ib::Field* f = q.findField(QLatin1String(field));
-    return f ? f->asString() : QString();
-}
-
-double amount(ib::Query& q, const char* field) {
-    const ib::Field* f = q.findField(QLatin1String(field));
-    return f ? f->asFloat() : 0.0;
-}
-
 bool isEnterKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
@@ -66,69 +59,62 @@ QString withoutOrder(const QString& sql) {
 
 // ---------------------------------------------------------------- the sale line
 
-bool addSaleLine(ib::Query& product, ib::Query& header, ib::Query& lines, bool beep) {
+bool addSaleLine(ib::Query& product, ib::Query& header, ib::Query& lines, const kv::Rates& rates, bool beep) {
     if (!product.active() || product.isEmpty() || !lines.active() || !header.active() || header.isEmpty())
         return false;
-    try {
+    const bool added = ui::runStep([&] {
         if (!lines.isEmpty()) lines.last();
         lines.append();
         if (beep) QApplication::beep();
-        auto set = [&](const char* f, const QVariant& v) { lines.fieldByName(QLatin1String(f)).setValue(v); };
-        const qint64 uid = product.fieldByName(QStringLiteral("UID")).asLargeInt();
-        set("SFATBASID", header.fieldByName(QStringLiteral("SATID")).asLargeInt());
-        set("SFATURUNAD", str(product, "UAD"));
-        set("SFATUID", QString::number(uid));
-        set("SFATURUNKOD", str(product, "UKOD"));
-        set("SFATURUNBARKOD", str(product, "UBARKOD"));
-        set("SFATMIKTAR", 1);
-        set("SFATAK", str(product, "UAKPAS"));
-        set("SFATUGR1", str(product, "UGRUP1"));
-        set("SFATUGR2", str(product, "UGRUP2"));
-        set("SFATTAR", os::clock().today());
+        const qint64 uid = ib::integer(product, QStringLiteral("UID"));
+        ib::set(lines, QStringLiteral("SFATBASID"), ib::integer(header, QStringLiteral("SATID")));
+        ib::set(lines, QStringLiteral("SFATURUNAD"), ib::text(product, QStringLiteral("UAD")));
+        ib::set(lines, QStringLiteral("SFATUID"), QString::number(uid));
+        ib::set(lines, QStringLiteral("SFATURUNKOD"), ib::text(product, QStringLiteral("UKOD")));
+        ib::set(lines, QStringLiteral("SFATURUNBARKOD"), ib::text(product, QStringLiteral("UBARKOD")));
+        ib::set(lines, QStringLiteral("SFATMIKTAR"), 1);
+        ib::set(lines, QStringLiteral("SFATAK"), ib::text(product, QStringLiteral("UAKPAS")));
+        ib::set(lines, QStringLiteral("SFATUGR1"), ib::text(product, QStringLiteral("UGRUP1")));
+        ib::set(lines, QStringLiteral("SFATUGR2"), ib::text(product, QStringLiteral("UGRUP2")));
+        ib::set(lines, QStringLiteral("SFATTAR"), os::clock().today());
 
-        double price = amount(product, "USONSATFIY");
-        double cost = amount(product, "USONALFIYAT");
-        const QString currency = str(product, "UPARTINO");
-        // The main window's rates as numbers, 0 until loaded.
-        auto convert = [&](double r, const QString& missing) {
-            if (r <= 0) {
+        double price = ib::number(product, QStringLiteral("USONSATFIY"));
+        double cost = ib::number(product, QStringLiteral("USONALFIYAT"));
+        const QString currency = ib::text(product, QStringLiteral("UPARTINO"));
+        // A rate not loaded is told and the price stays as the product has it.
+        auto convert = [&](const QString& missing) {
+            const std::optional<double> r = rates.of(currency);
+            if (!r) {
                 ui::dialogs().information(kTitle, missing);
                 return;
             }
-            price = TrFormat::roundHalfAwayFromZero(price * r, 2); // whole kuruş, as the receipt takes it
-            cost *= r;
+            price = TrFormat::roundHalfAwayFromZero(price * *r, 2); // whole kuruş, as the receipt takes it
+            cost *= *r;
         };
         if (currency == QLatin1String("DOLAR"))
-            convert(Form3 ? Form3->dollarRate : 0, QStringLiteral("DOLAR kuru Yüklenemedi.."));
+            convert(QStringLiteral("DOLAR kuru Yüklenemedi.."));
         else if (currency == QLatin1String("EURO"))
-            convert(Form3 ? Form3->euroRate : 0, QStringLiteral("EURO kuru Yüklenemedi.."));
-        set("SFATTUTAR", price);
-        set("SFATALMALIYET", cost);
+            convert(QStringLiteral("EURO kuru Yüklenemedi.."));
+        ib::set(lines, QStringLiteral("SFATTUTAR"), price);
+        ib::set(lines, QStringLiteral("SFATALMALIYET"), cost);
 
-        const ib::Field* kdv = product.findField(QStringLiteral("UKDVMATRAH"));
-        set("SFATKDV", kdv ? kdv->value() : QVariant());
+        ib::set(lines, QStringLiteral("SFATKDV"), ib::value(product, QStringLiteral("UKDVMATRAH")));
         // The product's ÖTV, as a scanned line takes it.
-        QVariant otv;
-        if (const ib::Field* f = product.findField(QStringLiteral("UOTV"))) {
-            otv = f->value();
-        } else {
-            otv = sales::productSpecialTax(*product.database(), *product.transaction(), uid);
-        }
-        set("SFATOTV", otv);
+        const QVariant otv = product.findField(QStringLiteral("UOTV"))
+                                 ? ib::value(product, QStringLiteral("UOTV"))
+                                 : sales::productSpecialTax(*product.database(), *product.transaction(), uid);
+        ib::set(lines, QStringLiteral("SFATOTV"), otv);
         const double total = price * 1;
-        set("SFATARATOPLAM", total);
-        set("SFATTOPLAM", total);
+        ib::set(lines, QStringLiteral("SFATARATOPLAM"), total);
+        ib::set(lines, QStringLiteral("SFATTOPLAM"), total);
         if (lines.findField(QStringLiteral("SFATANATUTAR")))
-            set("SFATANATUTAR", TrFormat::roundHalfEven(total, 4));
-        set("SFATBIRIM", str(product, "UBIRIM"));
+            ib::set(lines, QStringLiteral("SFATANATUTAR"), TrFormat::roundHalfEven(total, 4));
+        ib::set(lines, QStringLiteral("SFATBIRIM"), ib::text(product, QStringLiteral("UBIRIM")));
         lines.post();
-        return true;
-    } catch (const ib::Error& e) {
-        if (lines.state() == ib::DataSetState::Insert || lines.state() == ib::DataSetState::Edit)
-            lines.cancel();
-        ui::showDbError(e);
-        return false;
-    }
+    });
+    if (!added && (lines.state() == ib::DataSetState::Insert || lines.state() == ib::DataSetState::Edit))
+        lines.cancel();
+    return added;
 }
 
 
@@ -138,7 +124,7 @@ void registerTillAsFinderCaller(QWidget* till, ib::Query* ib1, ib::Query* ib2, Q
     QPointer<QLineEdit> box(Edit3);
     TForm30::registerCaller(QStringLiteral("par"), till, [=](TForm30& f, ib::Query& product) {
         if (!header || !lines) return true;
-        addSaleLine(product, *header, *lines, true);
+        addSaleLine(product, *header, *lines, sales::mainFormRates(), true);
         f.ib1->close();
         if (screen) screen->setEnabled(true);
         if (box) box->setFocus();
@@ -342,11 +328,7 @@ void TForm30::openList(const QString& sql, const QVariantMap& params) {
 
 void TForm30::openSelection(const QString& sql, const QVariantMap& params) {
     Edit3->setText(sql);
-    try {
-        openList(sql, params);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { openList(sql, params); });
 }
 
 bool TForm30::search(const QString& words) {
@@ -359,25 +341,21 @@ bool TForm30::Button2Click() {
     const sales::Selection s = sales::productsByNameWords(Edit1->text());
     if (s.sql.isEmpty()) return false;
     Edit3->setText(s.sql);
-    try {
+    const bool ran = ui::runStep([&] {
         openList(s.sql, s.params); // a single product is picked here
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    });
+    if (!ran) return false;
     return listShown();
 }
 
 bool TForm30::showResult(ib::Query& result, const QString& words) {
     Edit1->setText(words);
     Edit3->setText(result.sql());
-    try {
+    const bool ran = ui::runStep([&] {
         ib1->close();
         ib1->openFrom(result); // a single product is picked here
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    });
+    if (!ran) return false;
     return listShown();
 }
 
@@ -399,11 +377,7 @@ void TForm30::resort(const QString& field) {
         params.insert(ib1->param(i).name(), ib1->param(i).value());
     const QString base = withoutOrder(
         Edit3->text().isEmpty() || Edit3->text() == QLatin1String("ed3") ? ib1->sql() : Edit3->text());
-    try {
-        openList(base + QStringLiteral(" order by ") + field, params);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { openList(base + QStringLiteral(" order by ") + field, params); });
 }
 
 void TForm30::pick() {
@@ -417,12 +391,8 @@ void TForm30::pick() {
     }
     const PickHandler handler = it->pick; // the handler may re-register
     bool closeNow = false;
-    try {
-        closeNow = handler(*this, *ib1);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return;
-    }
+    const bool ran = ui::runStep([&] { closeNow = handler(*this, *ib1); });
+    if (!ran) return;
     if (closeNow) close();
 }
 

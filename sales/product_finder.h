@@ -7,7 +7,7 @@
 // writes into it, then opens the finder:
 //
 //   TForm30::registerCaller("sat", this, [this](TForm30& f, ib::Query& product) {
-//       addSaleLine(product, *ib1, *ib2, false);
+//       addSaleLine(product, *ib1, *ib2, sales::mainFormRates(), false);
 //       f.ib1->close();
 //       setEnabled(true);
 //       return true;                      // true: the finder closes
@@ -21,7 +21,7 @@
 //
 // What each caller's pick writes (the finder's ib1 on the picked row):
 //   "par"    the retail till: registerTillAsFinderCaller() below
-//   "sat"    the wholesale screen: addSaleLine(product, ib1, ib2, false), close
+//   "sat"    the wholesale screen: addSaleLine(product, ib1, ib2, rates, false), close
 //            the list, enable the screen, return true
 //   "al"     the purchase invoice: a purchase line (asking "Bu ürün eklenmiş Bir
 //            daha eklensin mi?" for a product already on it; No returns false and
@@ -36,6 +36,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "common/session.h"
 #include "sales/sale_queries.h"
 
 #include <functional>
@@ -115,9 +116,10 @@ extern TForm30* Form30;
 
 // A sale line for the product (the current row of `product`) at the end of
 // `lines`, for the sale `header` (its SATID): the "par" and "sat" pick.
-// Foreign-currency prices use the main form's rates (dollarRate, euroRate).
+// A foreign price is converted with the rates given (the main form's,
+// sales::mainFormRates()); one not loaded is told and the price kept.
 // beep: the till's default beep. False when the line could not be posted.
-bool addSaleLine(ib::Query& product, ib::Query& header, ib::Query& lines, bool beep);
+bool addSaleLine(ib::Query& product, ib::Query& header, ib::Query& lines, const kv::Rates& rates, bool beep);
 
 // The retail till as the caller "par": a pick adds a line to ib2 for the sale
 // in ib1, enables the till and focuses its barcode box.

@@ -2,6 +2,7 @@
 
 #include "common/db_error.h"
 #include "common/kvayarlar.h"
+#include "common/step_runner.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
 #include "sales/retail_till.h"
@@ -393,7 +394,7 @@ void QuickButtons::load() {
         wb->setCaption(QString());
         wb->setToolTip(QString());
     }
-    try {
+    ui::runStep([&] {
         for (int p = 1; p <= Pages; ++p) {
             const auto rows = sales::quickButtonsOfPage(*dm1->ib1, *dm1->ibt1, PageControl1->tabText(p - 1));
             for (const sales::QuickButtonRow& row : rows) {
@@ -405,9 +406,7 @@ void QuickButtons::load() {
                 b->setToolTip(row.productId);
             }
         }
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
     menu_ayarla();
     if (m_link.till) m_link.till->update();
 }
@@ -443,15 +442,14 @@ void QuickButtons::add() {
         h->fieldByName(QStringLiteral("SATAK")).asString() == QLatin1String("A")) {
         m_panel->setEnabled(false);
         if (m_link.beep) m_link.beep();
-        try {
+        ui::runStep([&] {
             l->last();
             bool ok = false;
             const qint64 uid = id.toLongLong(&ok);
-            if (ok && sales::productExists(*dm1->ib1, *dm1->ibt1, uid) && m_link.addProduct) m_link.addProduct(uid);
+            if (ok && sales::productExists(*dm1->ib1, *dm1->ibt1, uid) && m_link.addProduct)
+                m_link.addProduct(uid);
             QCoreApplication::processEvents();
-        } catch (const ib::Error& e) {
-            ui::showDbError(e);
-        }
+        });
     }
     m_panel->setEnabled(true);
     if (Edit8->text().isEmpty())

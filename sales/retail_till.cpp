@@ -4,6 +4,7 @@
 #include "common/inifile.h"
 #include "common/kvayarlar.h"
 #include "common/prompts.h"
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "fiscal/inpos_library.h"
 #include "fiscal/tinposgmp.h"
@@ -17,8 +18,8 @@
 #include "sales/product_finder.h"
 #include "sales/quick_buttons.h"
 #include "sales/receipt_lines.h"
-#include "sales/sale_queries.h"
 #include "sales/sale_completion.h"
+#include "sales/sale_queries.h"
 #include "sales/screen_lock.h"
 #include "sales/till_dialogs.h"
 #include "sales/till_entry_steps.h"
@@ -603,11 +604,7 @@ void TForm12::FormCreate() {
         const QSignalBlocker block(mc1);
         mc1->setDate(os::clock().today());
     }
-    try {
-        listeAc(sales::saleHeadersOfDay(mc1->date(), true, listeKullanicisi()));
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { listeAc(sales::saleHeadersOfDay(mc1->date(), true, listeKullanicisi())); });
     yetkileriUygula();
     pareKendeHesabiniBul();
 }
@@ -667,15 +664,13 @@ void TForm12::pareKendeHesabiniBul() {
     Edit1->clear();
     Edit2->clear();
     Edit7->clear();
-    try {
+    ui::runStep([&] {
         if (const auto acc = sales::retailAccount(*dm1->ib1, *dm1->ibt1)) {
             Edit1->setText(acc->cid);
             Edit2->setText(acc->name);
             Edit7->setText(acc->discount);
         }
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
 }
 
 void TForm12::showEvent(QShowEvent* event) {
@@ -709,12 +704,10 @@ void TForm12::FormClose() {
     // The toolbar comes back with the till's closing unless another screen
     // that hid it is still open (the till itself is the one registered).
     if (Form3 && Form3->toolbarHiddenBy() <= 1 && !fgor && !Kasa_Kapali) Form3->setToolbarVisible(true);
-    try {
+    ui::runStep([&] {
         dm1->log_yaz(kullanici(), QStringLiteral("EKRAN ÇIKIŞ"), QStringLiteral("PAREKENDE SATIŞ"), QString(),
                      QString(), QStringLiteral("KUL"));
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
     if (Form12 == this) Form12 = nullptr;
 }
 
@@ -771,7 +764,7 @@ void TForm12::yeniSatis() {
     // Only an emptied open sale of the retail account is taken over; an
     // emptied wholesale document of the same user stays what it is.
     const QString retail = Edit1->text().trimmed().isEmpty() ? QStringLiteral("1") : Edit1->text().trimmed();
-    try {
+    const bool ran = ui::runStep([&] {
         ++m_quiet;
         auto done = qScopeGuard([this] { --m_quiet; });
         ib1->cancel();
@@ -806,10 +799,8 @@ void TForm12::yeniSatis() {
                 ib1->fieldByName("SATFATNOGUN").setAsInteger(gun);
             });
         }
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return;
-    }
+    });
+    if (!ran) return;
     satirlariYukle();
     barkodKutusunaOdaklan();
 }
@@ -840,39 +831,25 @@ void TForm12::listeBugun() {
 }
 
 void TForm12::listeBekleyen() {
-    try {
-        listeAc(sales::saleHeadersOfDay(mc1->date(), true, listeKullanicisi()));
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { listeAc(sales::saleHeadersOfDay(mc1->date(), true, listeKullanicisi())); });
 }
 
 void TForm12::listeTarih(const QDate& date) {
-    try {
-        listeAc(sales::saleHeadersOfDay(date, false, listeKullanicisi()));
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { listeAc(sales::saleHeadersOfDay(date, false, listeKullanicisi())); });
 }
 
 void TForm12::listeSatisNo(const QString& number) {
-    try {
-        listeAc(sales::saleHeadersNumbered(number, listeKullanicisi()));
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { listeAc(sales::saleHeadersNumbered(number, listeKullanicisi())); });
     if (satisAlaniAcik()) barkodKutusunaOdaklan();
     Edit6->clear();
 }
 
 void TForm12::satisYukle(qint64 satId) {
-    try {
+    ui::runStep([&] {
         ib1->cancel();
         ib1->close();
         basliklariAc(sales::saleHeader(satId));
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
 }
 
 void TForm12::baglantiYenilendi() {
@@ -917,7 +894,7 @@ void TForm12::satirlariYukle() {
         ib2->close();
         return;
     }
-    try {
+    const bool ran = ui::runStep([&] {
         {
             // Closing and opening again: the sale area keeps its state until
             // the lines are there (ib2AfterOpen decides it).
@@ -926,10 +903,8 @@ void TForm12::satirlariYukle() {
         }
         Panel7->setEnabled(true);
         sales::openSelection(*ib2, sales::saleLines(ib1->fieldByName("SATID").asLargeInt()));
-    } catch (const ib::Error& e) {
-        ib2->close();
-        ui::showDbError(e);
-    }
+    });
+    if (!ran) ib2->close();
 }
 
 void TForm12::ib2AfterOpen() {
@@ -944,18 +919,16 @@ void TForm12::ib2AfterOpen() {
     }
 }
 
-// An open sale is worked on at one till only (sale_completion.h).
+// An open sale is worked on at one till only (sale_hold.h).
 bool TForm12::satisTutulabilir() {
-    try {
-        // Taken once when the sale became this till's; a reload asks no more.
-        if (ib1->active() && !ib1->isEmpty() &&
-            sales::holdsSale(ib1->database(), ib1->fieldByName("SATID").asLargeInt()))
-            return true;
-        return sales::takeSale(*ib1);
-    } catch (const ib::Error& e) {
-        ui::showDbErrorIn(kBaslik, e);
-        return false;
-    }
+    return ui::runStepValue([&] {
+               // Taken once when the sale became this till's; a reload asks no more.
+               if (ib1->active() && !ib1->isEmpty() &&
+                   sales::holdsSale(ib1->database(), ib1->fieldByName("SATID").asLargeInt()))
+                   return true;
+               return sales::takeSale(*ib1);
+           })
+        .value_or(false);
 }
 
 QString TForm12::satak() const {
@@ -966,11 +939,9 @@ QString TForm12::satak() const {
 bool TForm12::satisAlaniAcik() const { return Panel7->isEnabled(); }
 
 void TForm12::kaydet() {
-    try {
+    ui::runStep([&] {
         if (ib1->active() && ib1->state() != ib::DataSetState::Browse) ib1->post();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
     const QString ak = satak();
     if (ak == QLatin1String("A") && ib2->active()) Panel7->setEnabled(true);
     if (ak == QLatin1String("K")) Panel7->setEnabled(false); // a header closed by hand takes no more lines
@@ -1006,7 +977,7 @@ void TForm12::barkodEkle(const QString& code) {
         Edit3->clear();
         return;
     }
-    try {
+    const bool ran = ui::runStep([&] {
         barkodAra(c);
         const int hits = ib4->recordCount();
         if (hits == 1) {
@@ -1018,10 +989,8 @@ void TForm12::barkodEkle(const QString& code) {
         } else {
             tanimsizUrunEkle(c);
         }
-    } catch (const ib::Error& e) {
-        ib2->cancel();
-        ui::showDbError(e);
-    }
+    });
+    if (!ran) ib2->cancel();
     ib4->close();
     barkodKutusunaOdaklan();
 }
@@ -1058,17 +1027,8 @@ void TForm12::tanimsizUrunEkle(const QString& code) {
                                  os::clock().today());
 }
 
-sales::LineRates TForm12::kurlar() const {
-    sales::LineRates rates;
-    if (!Form3) return rates;
-    // The main window's rates as numbers (0 until loaded), never its labels' text.
-    if (Form3->dollarRate > 0) rates.dollar = Form3->dollarRate;
-    if (Form3->euroRate > 0) rates.euro = Form3->euroRate;
-    return rates;
-}
-
 std::optional<double> TForm12::liraFiyati(const QString& paraBirimi, double fiyat) {
-    const std::optional<double> lira = sales::liraPrice(paraBirimi, fiyat, kurlar());
+    const std::optional<double> lira = sales::liraPrice(paraBirimi, fiyat, sales::mainFormRates());
     // Selling at the foreign number as if it were lira would undercharge:
     // the line is not added, and the message says so.
     if (!lira)
@@ -1091,7 +1051,7 @@ void TForm12::adAra(const QString& text) {
     if (text.size() < 4 || !satisAlaniAcik() || !ib2->active()) return;
     const QString t = text.trimmed();
     if (t.isEmpty()) return;
-    try {
+    const bool ran = ui::runStep([&] {
         // The finder's list (priced products, dearest first) is read once:
         // one product is sold at once, several go to the finder as they are.
         sales::openSelection(*ib4, sales::productsByNameWords(t));
@@ -1105,10 +1065,8 @@ void TForm12::adAra(const QString& text) {
             urunBulAd(t);
             barkodKutusunaOdaklan();
         }
-    } catch (const ib::Error& e) {
-        ib2->cancel();
-        ui::showDbError(e);
-    }
+    });
+    if (!ran) ib2->cancel();
     ib4->close();
 }
 
@@ -1151,7 +1109,7 @@ void TForm12::adetF7() {
         return;
     }
     if (adet > 10000) adet = 1; // a barcode scanned into the prompt
-    try {
+    const bool ran = ui::runStep([&] {
         if (ib2->state() != ib::DataSetState::Browse) ib2->post();
         const double eskiAdet = ib2->fieldByName("SFATMIKTAR").asFloat();
         const ib::Field& ana = ib2->fieldByName("SFATANATUTAR");
@@ -1170,10 +1128,8 @@ void TForm12::adetF7() {
             ib2->fieldByName("SFATANATUTAR").setAsFloat(TrFormat::roundHalfAwayFromZero(yeni, 4));
         }
         ib2->post();
-    } catch (const ib::Error& e) {
-        ib2->cancel();
-        ui::showDbError(e);
-    }
+    });
+    if (!ran) ib2->cancel();
     barkodKutusunaOdaklan();
 }
 
@@ -1217,7 +1173,7 @@ void TForm12::ib2AfterPost() {
 }
 
 void TForm12::ib2AfterDelete() {
-    try {
+    ui::runStep([&] {
         satirDegisikligiBitti([this] {
             if (!ib2->isEmpty()) {
                 dip_toplam_hesapla();
@@ -1227,9 +1183,7 @@ void TForm12::ib2AfterDelete() {
                 ib1->post();
             }
         });
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
     if (satisAlaniAcik()) Edit3->setFocus();
 }
 
@@ -1268,29 +1222,26 @@ void TForm12::basligiSifirla() {
 
 void TForm12::satirSil() {
     if (!satisAlaniAcik() || !ib2->active() || ib2->isEmpty()) return;
-    try {
+    const bool ran = ui::runStep([&] {
         if (ib2->state() == ib::DataSetState::Edit) ib2->cancel();
         ib2->deleteRecord();
         if (ib2->isEmpty()) basligiSifirla();
-    } catch (const ib::Error& e) {
-        ib1->cancel();
-        ui::showDbError(e);
-    }
+    });
+    if (!ran) ib1->cancel();
     barkodKutusunaOdaklan();
 }
 
 void TForm12::temizle() {
     if (!satisAlaniAcik() || !ib2->active() || ib2->isEmpty()) return;
     if (!ui::dialogs().question(kBaslik, QStringLiteral("Okutulan Tüm Ürünler Silinsin mi??"))) return;
-    try {
+    const bool ran = ui::runStep([&] {
         ib2->cancel();
         ib2->first();
-        while (!ib2->isEmpty()) ib2->deleteRecord();
+        while (!ib2->isEmpty())
+            ib2->deleteRecord();
         basligiSifirla();
-    } catch (const ib::Error& e) {
-        ib1->cancel();
-        ui::showDbError(e);
-    }
+    });
+    if (!ran) ib1->cancel();
     barkodKutusunaOdaklan();
 }
 

@@ -177,7 +177,6 @@ public:
     // The unit price of a product in lira: the sale price times the rate for
     // "DOLAR" / "EURO". nullopt (after the warning) while that rate is not loaded.
     std::optional<double> liraFiyati(const QString& paraBirimi, double fiyat);
-    sales::LineRates kurlar() const; // the main window's exchange rates
     void adetF7();
     void satirSil();
     void temizle();

@@ -44,6 +44,14 @@ sales::TillSettings sales::mainFormSettings() {
     return s;
 }
 
+kv::Rates sales::mainFormRates() {
+    kv::Rates r;
+    if (!Form3) return r;
+    r.dollar = Form3->dollarRate;
+    r.euro = Form3->euroRate;
+    return r;
+}
+
 sales::TillBinding sales::tillBinding(TForm12* till) {
     // The callbacks run between a step's events: they do nothing once the till is gone.
     const QPointer<TForm12> t(till);

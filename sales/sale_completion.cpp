@@ -1,8 +1,10 @@
 #include "sales/sale_completion.h"
 
 #include "common/db_error.h"
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/ib/statements.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
@@ -24,16 +26,6 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Kavrun");
-
-double num(const ib::Query& q, const char* field) {
-    const ib::Field* f = const_cast<ib::Query&>(q).findField(QLatin1String(field));
-    return f ? f->asFloat() : 0.0;
-}
-
-QString text(const ib::Query& q, const char* field) {
-    const ib::Field* f = const_cast<ib::Query&>(q).findField(QLatin1String(field));
-    return f ? f->asString() : QString();
-}
 
 void setAmount(ib::Query& q, const char* field, double v) {
     q.fieldByName(QLatin1String(field)).setAsFloat(till::currencyRound(v));
@@ -117,7 +109,7 @@ void SaleCompletion::focusBarcode() {
 
 void SaleCompletion::showCustomerDisplay() {
     if (m_link.customerDisplay)
-        m_link.customerDisplay(num(*m_link.header, "SATVERILEN"), num(*m_link.header, "SATPARAUSTU"));
+        m_link.customerDisplay(ib::number(*m_link.header, "SATVERILEN"), ib::number(*m_link.header, "SATPARAUSTU"));
 }
 
 // Every key: the line dataset to its last line, the focus to the barcode box;
@@ -125,20 +117,18 @@ void SaleCompletion::showCustomerDisplay() {
 bool SaleCompletion::prepareKey() {
     ib::Query& lines = *m_link.lines;
     ib::Query& header = *m_link.header;
-    try {
+    const bool ran = ui::runStep([&] {
         if (editing(lines)) lines.post(); // a quantity typed into the grid counts
         if (editing(header)) header.post();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    });
+    if (!ran) return false;
     if (!lines.active() || lines.isEmpty()) {
         focusBarcode();
         return false;
     }
     lines.last();
     focusBarcode();
-    return header.active() && !header.isEmpty() && text(header, "SATAK") != QLatin1String("K");
+    return header.active() && !header.isEmpty() && ib::text(header, "SATAK") != QLatin1String("K");
 }
 
 double SaleCompletion::subtotal() {
@@ -150,26 +140,22 @@ double SaleCompletion::amountDue() {
     ib::Query& h = *m_link.header;
     if (!h.active() || h.isEmpty()) return 0;
     double s = 0;
-    try {
-        s = subtotal();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return num(h, "SATGENELTOP");
-    }
+    const bool ran = ui::runStep([&] { s = subtotal(); });
+    if (!ran) return ib::number(h, "SATGENELTOP");
     // The discount is taken to the kuruş, as the receipt carries it.
-    const double discount = sales::headerDiscount(s, num(h, "SATEKISKYUZDE"));
-    return till::currencyRound(s + num(h, "SATKDVTOP") + num(h, "SATOTVTOP") - discount);
+    const double discount = sales::headerDiscount(s, ib::number(h, "SATEKISKYUZDE"));
+    return till::currencyRound(s + ib::number(h, "SATKDVTOP") + ib::number(h, "SATOTVTOP") - discount);
 }
 
 // A cash or split sale: without a change entered the customer gave exactly
 // the amount due; with one, the change is what he gave less the amount due.
 void SaleCompletion::settleReceived(ib::Query& h, double due) {
-    const double change = num(h, "SATPARAUSTU");
+    const double change = ib::number(h, "SATPARAUSTU");
     if (std::fabs(change) < 0.00005) {
         setAmount(h, "SATVERILEN", due);
         setAmount(h, "SATPARAUSTU", 0);
     } else {
-        setAmount(h, "SATPARAUSTU", num(h, "SATVERILEN") - due);
+        setAmount(h, "SATPARAUSTU", ib::number(h, "SATVERILEN") - due);
     }
 }
 
@@ -217,13 +203,7 @@ SaleCompletion::Result SaleCompletion::kartFisli() {
 
 bool SaleCompletion::editHeader(const std::function<void(ib::Query&)>& set) {
     ib::Query& h = *m_link.header;
-    try {
-        ib::writeRecord(h, ib::RecordWrite::Edit, set);
-        return true;
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    return ui::runStep([&] { ib::writeRecord(h, ib::RecordWrite::Edit, set); });
 }
 
 bool SaleCompletion::paraUstu() {
@@ -300,7 +280,7 @@ SaleCompletion::Result SaleCompletion::bol() {
         settleReceived(q, due);
     });
     if (!stored) return Result::DbError;
-    if (std::fabs(num(h, "SATTAHKART")) >= 0.00005) return complete();
+    if (std::fabs(ib::number(h, "SATTAHKART")) >= 0.00005) return complete();
     return cashKey(false); // nothing on the card: a cash sale
 }
 
@@ -347,12 +327,12 @@ void SaleCompletion::storeTotals(double s, const QDate& today) {
     ib::Query& h = *m_link.header;
     h.edit();
     try {
-        const double discount = sales::headerDiscount(s, num(h, "SATEKISKYUZDE"));
+        const double discount = sales::headerDiscount(s, ib::number(h, "SATEKISKYUZDE"));
         setAmount(h, "SATTOPLAM", s);
         setAmount(h, "SATEKISKONTO", discount);
         setAmount(h, "SATISKTOPLAM", discount);
         setAmount(h, "SATARATOPLAM", s - discount);
-        setAmount(h, "SATGENELTOP", s + num(h, "SATKDVTOP") + num(h, "SATOTVTOP") - discount);
+        setAmount(h, "SATGENELTOP", s + ib::number(h, "SATKDVTOP") + ib::number(h, "SATOTVTOP") - discount);
         // SATTAHNAKIT and SATTAHKART were taken against this discounted amount
         // by the key (amountDue), so they are not reduced here.
         h.fieldByName(QStringLiteral("SATTARIHI")).setAsDate(today);
@@ -389,17 +369,17 @@ TInposGMPReceipt SaleCompletion::buildReceipt() {
     ib::Query& h = *m_link.header;
     ib::Query& lines = *m_link.lines;
     TInposGMPReceipt r;
-    const QString tipi = text(h, "SATTIPI");
+    const QString tipi = ib::text(h, "SATTIPI");
     const bool invoice = tipi == QLatin1String("FATURA");
     r.SaleType = invoice ? TInposSaleType::SaleWithInvoiceType : TInposSaleType::SaleWithReceiptType;
     if (tipi == QLatin1String("POS")) {
         r.Cash = 0;
-        r.Credit = num(h, "SATGENELTOP");
+        r.Credit = ib::number(h, "SATGENELTOP");
     } else if (tipi == QLatin1String("KARMA") || invoice) {
-        r.Cash = num(h, "SATTAHNAKIT");
-        r.Credit = num(h, "SATTAHKART");
+        r.Cash = ib::number(h, "SATTAHNAKIT");
+        r.Credit = ib::number(h, "SATTAHKART");
     } else {
-        r.Cash = num(h, "SATGENELTOP");
+        r.Cash = ib::number(h, "SATGENELTOP");
         r.Credit = 0;
     }
     r.Credit2 = 0;
@@ -413,7 +393,7 @@ TInposGMPReceipt SaleCompletion::buildReceipt() {
     }
 
     // Each line at its own price; the whole-sale discount as the lines' discount amounts.
-    r.Lines = sales::receiptLines(lines, num(h, "SATEKISKYUZDE"));
+    r.Lines = sales::receiptLines(lines, ib::number(h, "SATEKISKYUZDE"));
     return r;
 }
 
@@ -485,7 +465,7 @@ void SaleCompletion::deleteMark(qint64 satId) {
 void SaleCompletion::syncFiscalData(qint64 satId) {
     ib::Query& h = *m_link.header;
     const std::optional<QVariantMap> stored = sales::completion::storedFiscalData(*h.database(), *h.transaction(), satId);
-    if (!stored || text(h, "SATFISNO") == stored->value(QStringLiteral("SATFISNO")).toString()) return;
+    if (!stored || ib::text(h, "SATFISNO") == stored->value(QStringLiteral("SATFISNO")).toString()) return;
     h.edit();
     for (const QString& c : sales::completion::fiscalColumns()) h.fieldByName(c).setValue(stored->value(c));
     h.post();
@@ -622,14 +602,14 @@ QString refusalText(QString reason) {
 // moment the device may print, the database knows.
 bool SaleCompletion::writeMark(qint64 id, const TInposGMPReceipt& receipt, const TInposSentReceipt& sent) {
     ib::Query& h = *m_link.header;
-    try {
+    const bool ran = ui::runStep([&] {
         // An invoice's data go with it: its end needs them again when the
         // device booked its payments but the end was not answered.
         const bool invoice = receipt.SaleType == TInposSaleType::SaleWithInvoiceType;
         const InvoiceFields f = invoice ? invoiceFields() : InvoiceFields{};
         sales::completion::MarkRow mark;
         mark.device = device()->SerialNo();
-        mark.type = text(h, "SATTIPI");
+        mark.type = ib::text(h, "SATTIPI");
         mark.total = qint64(sent.Total);
         mark.cash = qint64(sent.Cash);
         mark.card = qint64(sent.Credit);
@@ -639,10 +619,8 @@ bool SaleCompletion::writeMark(qint64 id, const TInposGMPReceipt& receipt, const
         mark.invoiceNo = f.seri_no;
         sales::completion::insertMark(*h.database(), *h.transaction(), id, mark, os::clock().now(), invoice);
         commitOn(h);
-    } catch (const ib::Error& e) {
-        ui::showDbErrorIn(kTitle, e);
-        return false;
-    }
+    });
+    if (!ran) return false;
     step("isaret");
     return true;
 }
@@ -678,7 +656,7 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
     letEventsRun();
     const TInposGMPReceipt receipt = buildReceipt();
     // Lines, payment parts and the booked total agree to the kuruş, or nothing reaches the device.
-    if (const QString why = sales::receiptMismatch(receipt, num(h, "SATGENELTOP")); !why.isEmpty()) {
+    if (const QString why = sales::receiptMismatch(receipt, ib::number(h, "SATGENELTOP")); !why.isEmpty()) {
         ui::dialogs().error(kTitle, why);
         return Result::Refused;
     }
@@ -697,11 +675,9 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
         ui::dialogs().error(kTitle, unsettledText(*device()));
         return Result::DeviceFailed;
     }
-    try {
+    ui::runStep([&] {
         deleteMark(id); // the device says: not booked
-    } catch (const ib::Error& e) {
-        ui::showDbErrorIn(kTitle, e);
-    }
+    });
     ui::dialogs().error(kTitle, refusalText(device()->LastError()));
     return Result::DeviceFailed;
 }
@@ -709,7 +685,7 @@ SaleCompletion::Result SaleCompletion::registerOnDevice() {
 void SaleCompletion::closeBookAndName() {
     ib::Query& h = *m_link.header;
     const qint64 id = h.fieldByName(QStringLiteral("SATID")).asLargeInt();
-    const QString fatno = text(h, "SATFATNO");
+    const QString fatno = ib::text(h, "SATFATNO");
     const QString name = QStringLiteral("PAREKENDE ") + TrFormat::time(os::clock().now().time());
     // One statement: closed, stock booked and named, or nothing of it.
     sales::completion::closeBookAndName(*h.database(), *h.transaction(), id, fatno, name);
@@ -736,7 +712,7 @@ void SaleCompletion::closeBookAndName() {
 SaleCompletion::Result SaleCompletion::complete(bool resolved) {
     ib::Query& h = *m_link.header;
     ib::Query& lines = *m_link.lines;
-    if (text(h, "SATAK") == QLatin1String("K")) return Result::Refused;
+    if (ib::text(h, "SATAK") == QLatin1String("K")) return Result::Refused;
     // Events run between the steps: the sale area takes no input meanwhile
     // (no line removed between the receipt and the stock), and is given back
     // when the sale stays open.
@@ -777,7 +753,7 @@ SaleCompletion::Result SaleCompletion::complete(bool resolved) {
         const qint64 stid = h.fieldByName(QStringLiteral("SATID")).asLargeInt();
         sales::completion::deleteAccountRows(db, tr, stid);
         letEventsRun();
-        if (text(h, "SATFIRMAADI").left(12) == QStringLiteral("SATIŞ İADESİ")) {
+        if (ib::text(h, "SATFIRMAADI").left(12) == QStringLiteral("SATIŞ İADESİ")) {
             ui::dialogs().information(kTitle, QStringLiteral("İADE işlemi, SATIŞ olarak değiştirilemez.."));
             return Result::Refused;
         }
@@ -808,18 +784,12 @@ SaleCompletion::Result SaleCompletion::complete(bool resolved) {
 
 SaleCompletion::Result SaleCompletion::finishClose() {
     ib::Query& h = *m_link.header;
-    try {
-        closeBookAndName();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return Result::DbError;
-    }
-    try {
+    const bool ran = ui::runStep([&] { closeBookAndName(); });
+    if (!ran) return Result::DbError;
+    ui::runStep([&] {
         sales::iadeDusTamamla(*h.database(), *h.transaction(),
                               h.fieldByName(QStringLiteral("SATID")).asLargeInt()); // the offset return is used
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
     letEventsRun();
 
     const bool slipAsked =
@@ -837,12 +807,10 @@ bool SaleCompletion::settleLeftSales() {
     if (!deviceActive() || !m_link.loadSale) return false;
     ib::Query& h = *m_link.header;
     QList<qint64> ids;
-    try {
+    const bool ran = ui::runStep([&] {
         ids = sales::completion::markedOpenSales(*h.database(), *h.transaction(), device()->SerialNo());
-    } catch (const ib::Error& e) {
-        ui::showDbErrorIn(kTitle, e);
-        return false;
-    }
+    });
+    if (!ran) return false;
     bool any = false;
     for (qint64 id : ids) {
         Guard g(m_busy);

@@ -2,30 +2,11 @@
 
 #include "common/db_error.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/table.h"
 #include "platform/ib/statements.h"
 #include "sales/sale_completion_queries.h"
 
 namespace sales {
-
-namespace {
-
-// Makes q write whole rows of table through its key.
-void bindWholeRows(ib::Query& q, const QString& table, const QStringList& cols, const QString& key,
-                   const QString& generator, const QStringList& returning = {}) {
-    QStringList marks, sets;
-    for (const QString& c : cols) {
-        marks << QLatin1Char(':') + c;
-        if (c != key) sets << c + QStringLiteral(" = :") + c;
-    }
-    QString insert = QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(", "), marks.join(", "));
-    if (!returning.isEmpty()) insert += QStringLiteral(" returning ") + returning.join(", ");
-    q.setInsertSQL(insert);
-    q.setModifySQL(QStringLiteral("update %1 set %2 where %3 = :OLD_%3").arg(table, sets.join(", "), key));
-    q.setDeleteSQL(QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(table, key));
-    q.setGeneratorField(key, generator);
-}
-
-} // namespace
 
 QString containingPattern(const QString& text) {
     return ib::containingPattern(text);
@@ -268,14 +249,16 @@ const QStringList& saleLineColumns() {
 }
 
 void bindSaleHeader(ib::Query& q) {
-    bindWholeRows(q, QStringLiteral("SBASLIK"), saleHeaderColumns(), QStringLiteral("SATID"),
-                  QStringLiteral("GEN_SBASLIK_ID"));
+    static const ib::Table header{QStringLiteral("SBASLIK"), QStringLiteral("SATID"),
+                                  QStringLiteral("GEN_SBASLIK_ID"), saleHeaderColumns(), {}};
+    ib::bindTable(q, header);
 }
 
 void bindSaleLines(ib::Query& q, bool readBack) {
+    static const ib::Table lines{QStringLiteral("SFATDETAY"), QStringLiteral("SFATID"),
+                                 QStringLiteral("GEN_SFATDETAY_ID"), saleLineColumns(), {}};
     static const QStringList stored = saleLineColumns() + QStringList{"SFATISK", "SFATSAAT"};
-    bindWholeRows(q, QStringLiteral("SFATDETAY"), saleLineColumns(), QStringLiteral("SFATID"),
-                  QStringLiteral("GEN_SFATDETAY_ID"), readBack ? stored : QStringList());
+    ib::bindTable(q, lines, {readBack ? stored : QStringList(), {}});
 }
 
 } // namespace sales

@@ -1,8 +1,10 @@
 #include "sales/slips.h"
 
 #include "common/db_error.h"
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
@@ -17,18 +19,8 @@ namespace {
 
 const QString kTitle = QStringLiteral("Kavrun");
 
-QString str(ib::Query& q, const char* field) {
-    const ib::Field* f = q.findField(QLatin1String(field));
-    return f ? f->asString() : QString();
-}
-
-double amount(ib::Query& q, const char* field) {
-    const ib::Field* f = q.findField(QLatin1String(field));
-    return f ? f->asFloat() : 0.0;
-}
-
 QString money(ib::Query& q, const char* field) {
-    return TrFormat::currency(amount(q, field));
+    return TrFormat::currency(ib::number(q, field));
 }
 
 // Text put into a memo as it is: a "[" of a name or a typed note would
@@ -47,12 +39,9 @@ report::Report* prepareSlip(ib::Query& lines, const sales::TillSettings& setting
         return nullptr;
     }
     if (!dm1 || !slip) return nullptr;
-    try {
-        dm1->openReceipt(lines.fieldByName(QStringLiteral("SFATBASID")).asLargeInt());
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return nullptr;
-    }
+    const bool ran =
+        ui::runStep([&] { dm1->openReceipt(lines.fieldByName(QStringLiteral("SFATBASID")).asLargeInt()); });
+    if (!ran) return nullptr;
     if (dm1->QGlobal->isEmpty()) return nullptr;
     dm1->QGlobal->first();
     // Back to the design as built or loaded, so what is put in front of a
@@ -64,7 +53,7 @@ report::Report* prepareSlip(ib::Query& lines, const sales::TillSettings& setting
     }
     const QString user = settings.user;
     // The job names the sale in the printer's queue.
-    slip->setDocumentTitle(QStringLiteral("%1 %2").arg(jobName, str(*dm1->QGlobal, "SATFATNO")));
+    slip->setDocumentTitle(QStringLiteral("%1 %2").arg(jobName, ib::text(*dm1->QGlobal, "SATFATNO")));
     slip->setMemoText(QStringLiteral("memo2"), literal(settings.slipTitle));
     if (slip->hasObject(QStringLiteral("memo5")))
         slip->setMemoText(QStringLiteral("memo5"),
@@ -83,10 +72,10 @@ void backToBarcode(QWidget* saleArea, QLineEdit* barcodeBox, bool empty) {
 
 QString paymentLine(ib::Query& r) {
     QString line;
-    if (amount(r, "SATPARAUSTU") > 0)
+    if (ib::number(r, "SATPARAUSTU") > 0)
         line += QStringLiteral("Verilen: ") + money(r, "SATVERILEN") + QStringLiteral("  Para Üstü: ") +
                 money(r, "SATPARAUSTU");
-    const QString tipi = str(r, "SATTIPI");
+    const QString tipi = ib::text(r, "SATTIPI");
     if (tipi == QLatin1String("KARMA"))
         line += QStringLiteral("NAKİT: ") + money(r, "SATTAHNAKIT") + QStringLiteral("  KART: ") +
                 money(r, "SATTAHKART");
@@ -94,7 +83,7 @@ QString paymentLine(ib::Query& r) {
         line += QStringLiteral("NAKİT: ") + money(r, "SATTAHNAKIT");
     else if (tipi == QLatin1String("POS"))
         line += QStringLiteral("  KART: ") + money(r, "SATTAHKART");
-    const QString note = str(r, "SATALAN1");
+    const QString note = ib::text(r, "SATALAN1");
     if (!note.isEmpty()) line += note;
     return line;
 }
@@ -105,7 +94,7 @@ bool printInfoSlip(ib::Query& lines, const sales::TillSettings& settings, QWidge
                     QStringLiteral("Bilgi Fişi"));
     if (!slip) return false;
     slip->setMemoText(QStringLiteral("memo7"), literal(paymentLine(*dm1->QGlobal)));
-    const QString fatno = str(*dm1->QGlobal, "SATFATNO");
+    const QString fatno = ib::text(*dm1->QGlobal, "SATFATNO");
     if (!printed::print(*slip, settings.receiptPrinter, 1,
                         {settings.user, QStringLiteral("SATIŞ YAZDIR"),
                          fatno + QStringLiteral(" NOLU SATIŞ YAZDIRILDI"), fatno, QString(),

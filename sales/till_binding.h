@@ -6,6 +6,8 @@
 // with its own stand-ins.
 #pragma once
 
+#include "common/session.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -71,6 +73,9 @@ struct TillBinding {
 // The main form's configuration as it stands (the logged-in user, the slip
 // settings): what the till hands its steps.
 TillSettings mainFormSettings();
+// The main form's exchange rates as numbers (0 until loaded), never its
+// labels' text: what a sale line's foreign price is converted with.
+kv::Rates mainFormRates();
 
 // The binding of the retail till's own datasets, state and steps.
 TillBinding tillBinding(TForm12* till);

@@ -2,6 +2,7 @@
 // is put on the open sale, with its discount.
 #include "backoffice/customer_picker.h"
 #include "common/db_error.h"
+#include "common/step_runner.h"
 #include "platform/ib/ib.h"
 #include "sales/retail_till.h"
 
@@ -14,11 +15,7 @@ TForm10* TForm12::firmaSec() {
         if (!till) return;
         // The sale's total follows the customer's discount at once.
         if (backoffice::writeTillChoice(*till->ib1, account)) {
-            try {
-                till->dip_toplam_hesapla();
-            } catch (const ib::Error& e) {
-                ui::showDbError(e);
-            }
+            ui::runStep([&] { till->dip_toplam_hesapla(); });
         }
         till->satirlariYukle();
         till->setEnabled(true);

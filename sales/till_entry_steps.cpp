@@ -48,16 +48,11 @@ ProductForLine productOf(ib::Query& q) {
     return p;
 }
 
-std::optional<double> liraPrice(const QString& currency, double price, const LineRates& rates) {
+std::optional<double> liraPrice(const QString& currency, double price, const kv::Rates& rates) {
     const QString c = currency.trimmed();
-    std::optional<double> rate;
-    if (c == QLatin1String("DOLAR"))
-        rate = rates.dollar;
-    else if (c == QLatin1String("EURO"))
-        rate = rates.euro;
-    else
-        return price;
-    if (!rate || *rate <= 0) return std::nullopt;
+    if (c != QLatin1String("DOLAR") && c != QLatin1String("EURO")) return price; // a lira price as it is
+    const std::optional<double> rate = rates.of(c);
+    if (!rate) return std::nullopt;
     // A lira price has whole kuruş, as the receipt and the booking take it.
     return TrFormat::roundHalfAwayFromZero(price * *rate, 2);
 }

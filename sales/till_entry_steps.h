@@ -11,6 +11,8 @@
 //   addUnknownProductLine(...)         the line of a product made for an unknown barcode
 #pragma once
 
+#include "common/session.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -41,15 +43,10 @@ struct ProductForLine {
 };
 ProductForLine productOf(ib::Query& product);
 
-// The exchange rates the main window has loaded (nullopt or 0: not loaded).
-struct LineRates {
-    std::optional<double> dollar;
-    std::optional<double> euro;
-};
 // The product's sale price in lira, with whole kuruş; nullopt when it is in
 // a currency whose rate is not loaded (selling the foreign number as lira
 // would undercharge).
-std::optional<double> liraPrice(const QString& currency, double price, const LineRates& rates);
+std::optional<double> liraPrice(const QString& currency, double price, const kv::Rates& rates);
 
 // The product as a line of the sale satId at `price`: with merge, one more
 // of it on its line when the sale has it already, else a new last line of

@@ -5,15 +5,18 @@
 #include "backoffice/product_card.h"
 #include "backoffice/product_queries.h"
 #include "common/db_error.h"
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/dataset_model.h"
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "sales/movements.h"
 #include "sales/product_finder.h"
+#include "sales/till_binding.h"
 #include "shell/barcode_queries.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
@@ -49,20 +52,9 @@ namespace {
 const QString kTitle = QStringLiteral("Kavrun");
 
 // A step given up after its own message; the action's rows are rolled back.
-struct Abandoned {};
 
 bool editing(const ib::Query& q) {
     return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
-}
-
-QString str(ib::Query& q, const char* field) {
-    const ib::Field* f = q.findField(QLatin1String(field));
-    return f ? f->asString() : QString();
-}
-
-double num(ib::Query& q, const char* field) {
-    const ib::Field* f = q.findField(QLatin1String(field));
-    return f ? f->asFloat() : 0.0;
 }
 
 QString user() { return Form3 ? Form3->KULLANICI : QString(); }
@@ -70,20 +62,13 @@ QString user() { return Form3 ? Form3->KULLANICI : QString(); }
 // The action's steps under a savepoint, one commit; false (error shown)
 // when a step failed, nothing of it kept.
 bool inAction(const std::function<void()>& steps) {
-    try {
-        P::inOneCommit(*dm1->ib1, *dm1->ibt1, steps);
-        return true;
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    } catch (const Abandoned&) {
-    }
-    return false;
+    return ui::runStep([&] { P::inOneCommit(*dm1->ib1, *dm1->ibt1, steps); });
 }
 
 void setLineFigures(ib::Query& q) {
     const W::LineFigures f =
-        W::lineFigures(num(q, "SFATTUTAR"), num(q, "SFATMIKTAR"), num(q, "SFATIST1"), num(q, "SFATISK2"),
-                       num(q, "SFATISK3"), num(q, "SFATKDV"), num(q, "SFATOTV"));
+        W::lineFigures(ib::number(q, "SFATTUTAR"), ib::number(q, "SFATMIKTAR"), ib::number(q, "SFATIST1"), ib::number(q, "SFATISK2"),
+                       ib::number(q, "SFATISK3"), ib::number(q, "SFATKDV"), ib::number(q, "SFATOTV"));
     q.fieldByName(QStringLiteral("SFATARATOPLAM")).setAsFloat(f.net);
     q.fieldByName(QStringLiteral("SFATISKTOPLAM")).setAsFloat(f.discount);
     q.fieldByName(QStringLiteral("SFATKDVTOPLAM")).setAsFloat(f.vat);
@@ -143,14 +128,12 @@ TForm13::TForm13(QWidget* parent) : QWidget(parent) {
     });
 
     // First creation: the drop-downs, today in both pickers.
-    try {
+    ui::runStep([&] {
         ComboBox1->addItem(QStringLiteral("Kul.Adı"));
         ComboBox1->addItems(W::cashierNames(*dm1->ib1, *dm1->ibt1));
         ComboBox2->addItem(QStringLiteral("FİRMA SEÇİNİZ"));
         ComboBox2->addItems(W::customerNames(*dm1->ib1, *dm1->ibt1));
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
     Memo2->hide();
     applyEditingState();
     qApp->installEventFilter(this);
@@ -623,15 +606,13 @@ void TForm13::addLog(const QString& step) {
 }
 
 void TForm13::loadLines() {
-    try {
+    ui::runStep([&] {
         const qint64 id = currentSale();
         ib2->close();
         if (!ib1->active()) return;
         sales::openSelection(*ib2, W::saleLines(id));
         Label16->setText(QString::number(ib2->recordCount()));
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
 }
 
 // ------------------------------------------------------------------- lists
@@ -651,7 +632,7 @@ W::ListRequest TForm13::request(W::ListKind kind, const QString& text) const {
 void TForm13::listele(W::ListKind kind, const QString& text) {
     const W::ListRequest r = request(kind, text);
     m_lastRequest = r;
-    try {
+    const bool ran = ui::runStep([&] {
         const double total = W::listTotal(*dm1->ib1, *dm1->ibt1, r);
         Label19->setText(QStringLiteral("Toplam Kasa: ") +
                          TrFormat::floatToStr(TrFormat::roundHalfAwayFromZero(total, 2)));
@@ -662,14 +643,12 @@ void TForm13::listele(W::ListKind kind, const QString& text) {
         }
         sales::openSelection(*ib1, W::saleList(r));
         if (kind == W::ListKind::Today && ib1->isEmpty()) ib1->close();
-    } catch (const ib::Error& e) {
-        m_listing = false;
-        ui::showDbError(e);
-    }
+    });
+    if (!ran) m_listing = false;
 }
 
 void TForm13::reshowSale(qint64 satid) {
-    try {
+    const bool ran = ui::runStep([&] {
         m_listing = true;
         if (ib1->active()) ib1->refresh();
         m_listing = false;
@@ -687,10 +666,8 @@ void TForm13::reshowSale(qint64 satid) {
         const W::ListRequest keep = m_lastRequest;
         listele(W::ListKind::Key, QString::number(satid));
         m_lastRequest = keep;
-    } catch (const ib::Error& e) {
-        m_listing = false;
-        ui::showDbError(e);
-    }
+    });
+    if (!ran) m_listing = false;
 }
 
 void TForm13::openSale(qint64 satid) {
@@ -726,12 +703,10 @@ void TForm13::afterListClose() {
 
 void TForm13::afterSaleMove() {
     loadLines();
-    try {
-        const qint64 cid = str(*ib1, "SATFIRMAID").toLongLong();
+    ui::runStep([&] {
+        const qint64 cid = ib::text(*ib1, "SATFIRMAID").toLongLong();
         Edit5->setText(cid > 0 ? W::customerNote(*dm1->ib1, *dm1->ibt1, cid) : QString());
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
     applyEditingState();
 }
 
@@ -774,10 +749,10 @@ void TForm13::refreshHeaderTotal() {
 bool TForm13::addProductLine(ib::Query& product) {
     if (!saleOpen() || !linesLoaded()) return false;
     const qint64 uid = product.fieldByName(QStringLiteral("UID")).asLargeInt();
-    const QString barcode = str(product, "UBARKOD");
-    const QString name = str(product, "UAD");
+    const QString barcode = ib::text(product, "UBARKOD");
+    const QString name = ib::text(product, "UAD");
     const bool ok = inAction([&] {
-        if (!::addSaleLine(product, *ib1, *ib2, false)) throw Abandoned{};
+        if (!::addSaleLine(product, *ib1, *ib2, sales::mainFormRates(), false)) ui::abandonStep();
         refreshHeaderTotal();
     });
     if (!ok) {
@@ -793,36 +768,34 @@ bool TForm13::addProductLine(ib::Query& product) {
 
 bool TForm13::lineEntry(const QString& text, bool byName) {
     if (!saleListed() || !linesLoaded()) return false;
-    try {
-        if (!ib2->isEmpty()) ib2->last();
-        // A barcode: the exact code first, by index; only a code no product
-        // has exactly is looked for inside the barcodes.
-        if (byName)
-            sales::openSelection(*ib4, W::productsByName(text));
-        else
-            shell::barcodes::findByBarcode(*ib4, text, true);
-        if (ib4->isEmpty()) {
-            ib4->close();
-            ui::dialogs().information(kTitle, byName ? QStringLiteral("Bu İsimde ürün yok..")
-                                                     : QStringLiteral("Bu Barkodda ürün yok.."));
-            return false;
-        }
-        if (ib4->recordCount() == 1) {
-            const bool ok = addProductLine(*ib4);
-            ib4->close();
-            afterLineEntry();
-            return ok;
-        }
-        setEnabled(false);
-        TForm30* finder = TForm30::openFor(QStringLiteral("sat"));
-        // The finder shows the rows read here instead of searching again.
-        finder->showResult(*ib4, finder->Edit1->text());
-        ib4->close();
-        return true;
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    return ui::runStepValue([&]() -> bool {
+               if (!ib2->isEmpty()) ib2->last();
+               // A barcode: the exact code first, by index; only a code no product
+               // has exactly is looked for inside the barcodes.
+               if (byName)
+                   sales::openSelection(*ib4, W::productsByName(text));
+               else
+                   shell::barcodes::findByBarcode(*ib4, text, true);
+               if (ib4->isEmpty()) {
+                   ib4->close();
+                   ui::dialogs().information(kTitle, byName ? QStringLiteral("Bu İsimde ürün yok..")
+                                                            : QStringLiteral("Bu Barkodda ürün yok.."));
+                   return false;
+               }
+               if (ib4->recordCount() == 1) {
+                   const bool ok = addProductLine(*ib4);
+                   ib4->close();
+                   afterLineEntry();
+                   return ok;
+               }
+               setEnabled(false);
+               TForm30* finder = TForm30::openFor(QStringLiteral("sat"));
+               // The finder shows the rows read here instead of searching again.
+               finder->showResult(*ib4, finder->Edit1->text());
+               ib4->close();
+               return true;
+           })
+        .value_or(false);
 }
 
 void TForm13::afterLineEntry() {
@@ -899,12 +872,9 @@ bool TForm13::fiyatGir(const QString& text) {
 bool TForm13::satirHesapla() {
     if (!linesLoaded() || ib2->isEmpty()) return false;
     QString akpas;
-    try {
-        akpas = W::productStockState(*dm1->ib1, *dm1->ibt1, str(*ib2, "SFATUID"));
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    const bool ran =
+        ui::runStep([&] { akpas = W::productStockState(*dm1->ib1, *dm1->ibt1, ib::text(*ib2, "SFATUID")); });
+    if (!ran) return false;
     return postLine([&](ib::Query& q) {
         if (!akpas.isEmpty()) q.fieldByName(QStringLiteral("SFATAK")).setAsString(akpas);
     });
@@ -938,7 +908,7 @@ bool TForm13::sonSatiriSil() {
 bool TForm13::Kaydet() {
     if (!ib1->active()) return false;
     if (editing(*ib1)) {
-        const QString fatno = str(*ib1, "SATFATNO");
+        const QString fatno = ib::text(*ib1, "SATFATNO");
         const bool ok = inAction([&] {
             ib::writeRecord(*ib1, ib::RecordWrite::Current);
             P::auditRow(*dm1->ib1, *dm1->ibt1, user(), QStringLiteral("KAYDETME"),
@@ -953,22 +923,18 @@ bool TForm13::Kaydet() {
 // ----------------------------------------------------------- lines' extras
 
 void TForm13::showStock(qint64 uid) {
-    try {
-        Label26->setText(TrFormat::floatToStr(W::stockOf(*ibStock, uid)));
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { Label26->setText(TrFormat::floatToStr(W::stockOf(*ibStock, uid))); });
 }
 
 void TForm13::satirStok() {
     if (!linesLoaded() || ib2->isEmpty()) return;
-    showStock(str(*ib2, "SFATUID").toLongLong());
+    showStock(ib::text(*ib2, "SFATUID").toLongLong());
 }
 
 void TForm13::urunHareketleri() {
     if (!saleListed() || !linesLoaded() || ib2->isEmpty()) return;
-    TForm36::openFor(str(*ib1, "SATFIRMAID").toLongLong(), str(*ib1, "SATFIRMAADI"),
-                     str(*ib2, "SFATUID").toLongLong(), str(*ib2, "SFATURUNAD"));
+    TForm36::openFor(ib::text(*ib1, "SATFIRMAID").toLongLong(), ib::text(*ib1, "SATFIRMAADI"),
+                     ib::text(*ib2, "SFATUID").toLongLong(), ib::text(*ib2, "SFATURUNAD"));
 }
 
 void TForm13::rafBarkod() {
@@ -991,15 +957,13 @@ void TForm13::rafBarkod() {
 
 QString TForm13::kar() {
     if (!saleListed() || !linesLoaded() || ib2->isEmpty()) return QString();
-    try {
-        const double cost = W::saleCost(*dm1->ib1, *dm1->ibt1, currentSale());
-        const QString text = W::profitText(cost, num(*ib1, "SATGENELTOP"));
-        ui::dialogs().information(kTitle, text);
-        return text;
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return QString();
-    }
+    return ui::runStepValue([&] {
+               const double cost = W::saleCost(*dm1->ib1, *dm1->ibt1, currentSale());
+               const QString text = W::profitText(cost, ib::number(*ib1, "SATGENELTOP"));
+               ui::dialogs().information(kTitle, text);
+               return text;
+           })
+        .value_or(QString());
 }
 
 bool TForm13::fiyatDegis() {

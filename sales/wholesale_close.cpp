@@ -5,8 +5,10 @@
 #include "backoffice/product_queries.h"
 #include "common/db_error.h"
 #include "common/prompts.h"
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/os/seams.h"
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
@@ -32,16 +34,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("Kavrun");
 const QString kRefused = QStringLiteral("Fatura Yok yada Fatura kapatılmış..İşlem İptal Edildi..");
-
-QString str(ib::Query& q, const char* field) {
-    const ib::Field* f = q.findField(QLatin1String(field));
-    return f ? f->asString() : QString();
-}
-
-double num(ib::Query& q, const char* field) {
-    const ib::Field* f = q.findField(QLatin1String(field));
-    return f ? f->asFloat() : 0.0;
-}
 
 QString user() { return Form3 ? Form3->KULLANICI : QString(); }
 
@@ -95,19 +87,19 @@ bool TForm13::closeOne(bool bulk) {
 
     W::CloseInput in;
     in.satid = currentSale();
-    in.fatno = str(*ib1, "SATFATNO");
+    in.fatno = ib::text(*ib1, "SATFATNO");
     in.bulk = bulk;
     in.timeText = TrFormat::time(os::clock().now().time());
     QStringList steps;
     bool ok = false;
-    try {
+    const bool ran = ui::runStep([&] {
         P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
             // What the user left in the edits belongs to the sale.
             if (editing(*ib2)) ib::writeRecord(*ib2, ib::RecordWrite::Current);
             if (editing(*ib1)) ib::writeRecord(*ib1, ib::RecordWrite::Current);
-            in.customerName = str(*ib1, "SATFIRMAADI");
-            in.customerId = str(*ib1, "SATFIRMAID");
-            in.saleType = str(*ib1, "SATTIPI");
+            in.customerName = ib::text(*ib1, "SATFIRMAADI");
+            in.customerId = ib::text(*ib1, "SATFIRMAID");
+            in.saleType = ib::text(*ib1, "SATTIPI");
             in.saleDate = ib1->fieldByName(QStringLiteral("SATTARIHI")).asDate();
             in.dueDate = ib1->fieldByName(QStringLiteral("SATVADETARIHI")).asDate();
             in.extraDiscount = ib1->fieldByName(QStringLiteral("SATEKISKYUZDE")).asInteger();
@@ -115,10 +107,8 @@ bool TForm13::closeOne(bool bulk) {
             audit(QStringLiteral("SATIŞ KAPAT"), in.fatno + QStringLiteral(" NOLU SATIŞ KAPATILDI -TOPTAN"), in.fatno);
         });
         ok = true;
-    } catch (const ib::Error& e) {
-        addLog(QStringLiteral(" - Satış kapatılamadı, hiçbir değişiklik yazılmadı."));
-        ui::showDbError(e);
-    }
+    });
+    if (!ran) addLog(QStringLiteral(" - Satış kapatılamadı, hiçbir değişiklik yazılmadı."));
     if (bulk) acik_kapat = 0;
     // The list shows what is stored now.
     reshowSale(in.satid);
@@ -157,25 +147,23 @@ void TForm13::acikKapat() {
     for (int row = 0; row < count; ++row)
         if (ib1->rowValue(row, ak).toString() == QLatin1String("A") && std::trunc(ib1->rowValue(row, total).toDouble()) > 0)
             open << std::pair{row + 1, ib1->rowValue(row, key).toLongLong()};
-    QString fatno = ib1->isEmpty() ? QString() : str(*ib1, "SATFATNO");
+    QString fatno = ib1->isEmpty() ? QString() : ib::text(*ib1, "SATFATNO");
     for (const auto& [number, satid] : open) {
         reshowSale(satid);
         if (currentSale() != satid) continue;
         Label5->setText(QString::number(number) + QLatin1Char('/') + QString::number(count));
         acik_kapat = 1;
         closeOne(true);
-        fatno = str(*ib1, "SATFATNO");
+        fatno = ib::text(*ib1, "SATFATNO");
     }
     // Back to the list the user had.
     if (!open.isEmpty()) listele(list.kind, list.text);
-    try {
+    ui::runStep([&] {
         P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
             W::fillRetailPaymentParts(*dm1->ib1, *dm1->ibt1);
             audit(QStringLiteral("SATIŞ KAPAT"), QStringLiteral("AÇIK SATIŞLAR KAPATILDI -TOPTAN"), fatno);
         });
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
     acik_kapat = 0;
     m_closing = false;
 }
@@ -196,47 +184,43 @@ bool TForm13::faturaIptal() {
         return false;
     }
     const qint64 id = currentSale();
-    const QString fatno = str(*ib1, "SATFATNO");
+    const QString fatno = ib::text(*ib1, "SATFATNO");
     ib4->close();
     ib2->close();
     if (editing(*ib1)) ib1->cancel();
-    try {
+    const bool ran = ui::runStep([&] {
         P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
             W::cancelSale(*dm1->ib1, *dm1->ibt1, id);
             audit(QStringLiteral("SATIŞ İPTAL"), fatno + QStringLiteral(" NOLU SATIŞ İPTAL EDİLDİ"), fatno);
         });
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    });
+    if (!ran) {
         loadLines();
         return false;
     }
     // The list without the cancelled sale.
-    try {
+    ui::runStep([&] {
         ib1->close();
         ib1->open();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
     return true;
 }
 
 bool TForm13::satisiAc() {
-    if (!ib1->active() || !linesLoaded() || ib1->isEmpty() || str(*ib1, "SATAK") != QLatin1String("K")) {
+    if (!ib1->active() || !linesLoaded() || ib1->isEmpty() || ib::text(*ib1, "SATAK") != QLatin1String("K")) {
         ui::dialogs().information(kTitle, QStringLiteral("Ekranda Açılmaya uygun Satış-Fatura kaydı yok.."));
         return false;
     }
     const qint64 id = currentSale();
-    const QString fatno = str(*ib1, "SATFATNO");
-    try {
+    const QString fatno = ib::text(*ib1, "SATFATNO");
+    const bool ran = ui::runStep([&] {
         P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
             audit(QStringLiteral("DEĞİŞTİRME"), fatno + QStringLiteral(" NOLU SATIŞ DÜZENLENME İÇİN AÇILDI"), fatno);
             W::reopenSale(*dm1->ib1, *dm1->ibt1, id);
             audit(QStringLiteral("KAYDETME"), fatno + QStringLiteral(" NOLU SATIŞ KAYDEDİLDİ"), fatno);
         });
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    });
+    if (!ran) return false;
     reshowSale(id);
     applyEditingState();
     return true;
@@ -251,15 +235,13 @@ bool TForm13::faturaYazdir() {
     }
     report::Report* invoice = dm1->frxReport1;
     double balance = 0;
-    try {
+    const bool read = ui::runStep([&] {
         dm1->openReceipt(currentSale());
-        if (dm1->QGlobal->isEmpty()) return false;
+        if (dm1->QGlobal->isEmpty()) ui::abandonStep();
         dm1->QGlobal->first();
-        balance = W::balanceOf(*dm1->ib1, *dm1->ibt1, str(*ib1, "SATFIRMAID").toLongLong());
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+        balance = W::balanceOf(*dm1->ib1, *dm1->ibt1, ib::text(*ib1, "SATFIRMAID").toLongLong());
+    });
+    if (!read) return false;
     // The shop's own design when there is one, the built-in one otherwise.
     invoice->resetDesign();
     if (!invoice->loadFromFileIfExists(QDir::current().filePath(QStringLiteral("report/fatura.fr3")))) {
@@ -273,7 +255,7 @@ bool TForm13::faturaYazdir() {
             return false;
         }
     }
-    const QString fatno = str(*ib1, "SATFATNO");
+    const QString fatno = ib::text(*ib1, "SATFATNO");
     invoice->setDocumentTitle(QStringLiteral("Fatura ") + fatno);
     invoice->setMemoText(QStringLiteral("memo8"),
                          QStringLiteral("--") + TrFormat::floatToStr(TrFormat::roundHalfAwayFromZero(balance, 2)) +
@@ -295,20 +277,18 @@ bool TForm13::fisYazdir() {
         return false;
     }
     report::Report* slip = dm1->frxReport2;
-    try {
+    const bool read = ui::runStep([&] {
         dm1->openReceipt(currentSale());
-        if (dm1->QGlobal->isEmpty()) return false;
+        if (dm1->QGlobal->isEmpty()) ui::abandonStep();
         dm1->QGlobal->first();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    });
+    if (!read) return false;
     slip->resetDesign();
     if (!slip->loadFromFileIfExists(QDir::current().filePath(QStringLiteral("report/fis.fr3")))) {
         ui::dialogs().error(kTitle, slip->errorText());
         return false;
     }
-    const QString fatno = str(*ib1, "SATFATNO");
+    const QString fatno = ib::text(*ib1, "SATFATNO");
     slip->setDocumentTitle(QStringLiteral("Bilgi Fişi ") + fatno);
     slip->setMemoText(QStringLiteral("memo2"), literal(Form3 ? Form3->FIS_BASLIGI : QString()));
     if (slip->hasObject(QStringLiteral("memo5")))
@@ -316,9 +296,9 @@ bool TForm13::fisYazdir() {
                           literal(user()) + QStringLiteral(" : ") + slip->memoText(QStringLiteral("memo5")));
     ib::Query& r = *dm1->QGlobal;
     slip->setMemoText(QStringLiteral("memo7"),
-                      num(r, "SATTOPLAM") == num(r, "SATGENELTOP")
+                      ib::number(r, "SATTOPLAM") == ib::number(r, "SATGENELTOP")
                           ? QStringLiteral("..TEŞEKKÜRLER YİNE BEKLERİZ..")
-                          : QStringLiteral("İndirim Toplamı: ") + TrFormat::currency(num(r, "SATISKTOPLAM")));
+                          : QStringLiteral("İndirim Toplamı: ") + TrFormat::currency(ib::number(r, "SATISKTOPLAM")));
     return printed::print(*slip, Form3 ? Form3->POS_YAZICI : QString(), 1,
                           {user(), QStringLiteral("SATIŞ YAZDIR"),
                            fatno + QStringLiteral(" NOLU SATIŞ FİŞİ YAZDIRILDI -TOPTAN"), fatno, QString(),

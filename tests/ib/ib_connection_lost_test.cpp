@@ -47,10 +47,8 @@ TEST(ConnectionLost, TheStatusVectorTellsALostConnectionFromOtherErrors) {
 class ServerGone : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!PrivateServer::installed()) GTEST_SKIP() << "no Firebird server installed";
-        server = std::make_unique<PrivateServer>(PrivateServer::freePort(), TestDb::password());
-        ASSERT_TRUE(server->listening()) << "the private server did not start";
-        db.useServerPort(server->port());
+        servePrivately(db, server);
+        if (IsSkipped() || HasFatalFailure()) return;
         db.connect(ib1, ibt1);
         ibt1.setAutoStopAction(ib::Transaction::EndAction::CommitRetaining);
         ib1.executeImmediate("create table T (A integer)");

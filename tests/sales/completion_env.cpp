@@ -226,7 +226,7 @@ void CompletionEnv::addLine(qint64 uid, int qty) {
     till->ib4->setSQL("select * from URUNLER where UID = :UID");
     till->ib4->paramByName("UID").setAsInteger(uid);
     till->ib4->open();
-    ASSERT_TRUE(addSaleLine(*till->ib4, *till->ib1, *till->ib2, false));
+    ASSERT_TRUE(addSaleLine(*till->ib4, *till->ib1, *till->ib2, sales::mainFormRates(), false));
     if (qty != 1) {
         ib::Query& l = *till->ib2;
         l.edit();

@@ -6,11 +6,9 @@
 // no card is charged twice, the sale is closed exactly when a receipt is
 // booked, and a sale still open is finished by further presses without a
 // second receipt.
-#include "tests/sales/completion_env.h"
+#include "tests/sales/completion_faults.h"
 
 #include "fiscal/inpos_records.h"
-#include "sales/sale_completion.h"
-#include "sales/till_dialogs.h"
 
 #include <QJsonObject>
 
@@ -34,17 +32,6 @@ Step split(double cash) {
     };
 }
 
-Step invoice(double cash) {
-    return [cash](QDialog& d) {
-        auto* f = qobject_cast<TForm27*>(&d);
-        if (!f) return int(QDialog::Rejected);
-        f->Edit1->setText("12345678901");
-        f->NumberBox1->setValue(cash);
-        f->Button2->click();
-        return d.result();
-    };
-}
-
 struct Kind {
     const char* name;
     Key key;
@@ -56,8 +43,8 @@ const Kind kKinds[] = {
     {"cash", &SaleCompletion::nakit, nullptr, 0},
     {"card", &SaleCompletion::kart, nullptr, 5000},
     {"split", &SaleCompletion::bol, [] { return split(20); }, 3000},
-    {"invoice_card", &SaleCompletion::fatura, [] { return invoice(0); }, 5000},
-    {"invoice_cash", &SaleCompletion::fatura, [] { return invoice(50); }, 0},
+    {"invoice_card", &SaleCompletion::fatura, [] { return invoiceDialog(0); }, 5000},
+    {"invoice_cash", &SaleCompletion::fatura, [] { return invoiceDialog(50); }, 0},
 };
 
 struct Fault {
@@ -74,34 +61,8 @@ const Fault kFaults[] = {
     {"linkdown", [](SimLib& s, const char* fn, uint32_t k) { s.linkDownAt(fn, k, 3000, true); }},
 };
 
-struct Call {
-    std::string fn;
-    uint32_t k;
-};
-
-class FaultTable : public ::testing::TestWithParam<std::tuple<Kind, Fault>> {
+class FaultTable : public CompletionFaults<std::tuple<Kind, Fault>> {
 protected:
-    CompletionEnv env;
-    std::unique_ptr<SaleCompletion> comp;
-    qint64 uidA = 0, uidB = 0;
-
-    void SetUp() override {
-        uidA = env.addProduct({{"UBARKOD", "8690000000011"}, {"UAD", "ÇAY"}, {"USONSATFIY", 30}});
-        uidB = env.addProduct({{"UBARKOD", "8690000000028"}, {"UAD", "ŞEKER"}, {"USONSATFIY", 20}});
-        env.newSale();
-    }
-
-    // A fresh device and a new sale of 50,00 on it.
-    qint64 freshSale() {
-        env.sim.reset();
-        env.connectDevice();
-        env.till->yeniSatis();
-        env.addLine(uidA);
-        env.addLine(uidB);
-        comp = std::make_unique<SaleCompletion>(env.till->link());
-        return env.till->saleId();
-    }
-
     Result press(const Kind& kind) {
         env.dropModals();
         if (kind.dialog) env.onNextModal(kind.dialog());
@@ -130,16 +91,11 @@ TEST_P(FaultTable, EveryCallFaultedAndRetriedGivesAtMostOneReceipt) {
     const qint64 clean = freshSale();
     ASSERT_EQ(press(kind), Result::Completed) << env.dialogs.texts().join(" | ").toStdString();
     ASSERT_EQ(env.header("SATAK", clean).toString(), "K");
-    std::vector<Call> calls;
-    std::map<std::string, uint32_t> seen;
-    for (const auto& v : env.sim.journal()) {
-        const std::string fn = v.toObject()["fn"].toString().toStdString();
-        calls.push_back({fn, ++seen[fn]});
-    }
+    const std::vector<FaultCall> calls = callsOf(env.sim.journal());
     ASSERT_GE(calls.size(), 8u);
 
     int cases = 0, bookedAfterRetry = 0, closedAfterRetry = 0, stuck = 0;
-    for (const Call& call : calls) {
+    for (const FaultCall& call : calls) {
         {
             SCOPED_TRACE(std::string(kind.name) + " " + fault.name + " " + call.fn + " #" +
                          std::to_string(call.k));

@@ -11,11 +11,9 @@
 //  - no second card charge,
 //  - no sale closed without the device's ended invoice of its number,
 // and in the end the sale is closed once with exactly one invoice.
-#include "tests/sales/completion_env.h"
+#include "tests/sales/completion_faults.h"
 
 #include "fiscal/inpos_records.h"
-#include "sales/sale_completion.h"
-#include "sales/till_dialogs.h"
 
 #include <QJsonObject>
 
@@ -58,45 +56,9 @@ const Fault kFaults[] = {
 
 enum class Back { Retry, Restart };
 
-struct Call {
-    std::string fn;
-    uint32_t k;
-};
-
-class InvoiceFaults : public ::testing::TestWithParam<std::tuple<Kind, Fault>> {
+class InvoiceFaults : public CompletionFaults<std::tuple<Kind, Fault>> {
 protected:
-    CompletionEnv env;
-    std::unique_ptr<SaleCompletion> comp;
-    qint64 uidA = 0, uidB = 0;
     int doubleCharges = 0, voidedPaid = 0, closedWithoutInvoice = 0;
-
-    void SetUp() override {
-        uidA = env.addProduct({{"UBARKOD", "8690000000011"}, {"UAD", "ÇAY"}, {"USONSATFIY", 30}});
-        uidB = env.addProduct({{"UBARKOD", "8690000000028"}, {"UAD", "ŞEKER"}, {"USONSATFIY", 20}});
-        env.newSale();
-    }
-
-    // A fresh device and a new sale of 50,00 on it.
-    qint64 freshSale() {
-        env.sim.reset();
-        env.connectDevice();
-        env.till->yeniSatis();
-        env.addLine(uidA);
-        env.addLine(uidB);
-        comp = std::make_unique<SaleCompletion>(env.till->link());
-        return env.till->saleId();
-    }
-
-    static std::function<int(QDialog&)> invoiceDialog(double cash) {
-        return [cash](QDialog& d) {
-            auto* f = qobject_cast<TForm27*>(&d);
-            if (!f) return int(QDialog::Rejected);
-            f->Edit1->setText("12345678901");
-            f->NumberBox1->setValue(cash);
-            f->Button2->click();
-            return d.result();
-        };
-    }
 
     Result press(const Kind& kind) {
         env.dropModals();
@@ -175,20 +137,13 @@ TEST_P(InvoiceFaults, APaidInvoiceIsEndedOnceAndNeverVoided) {
     const qint64 clean = freshSale();
     ASSERT_EQ(press(kind), Result::Completed) << env.dialogs.texts().join(" | ").toStdString();
     ASSERT_EQ(env.header("SATAK", clean).toString(), "K");
-    std::vector<Call> calls;
-    std::map<std::string, uint32_t> seen;
-    bool paying = fault.fromStart;
-    for (const auto& v : env.sim.journal()) {
-        const std::string fn = v.toObject()["fn"].toString().toStdString();
-        const uint32_t k = ++seen[fn];
-        if (fn == "inposext_add_payment") paying = true;
-        if (paying) calls.push_back({fn, k});
-    }
+    const std::vector<FaultCall> calls =
+        callsOf(env.sim.journal(), fault.fromStart ? nullptr : "inposext_add_payment");
     ASSERT_GE(calls.size(), 4u);
 
     int rows = 0, firstCompleted = 0, settledLater = 0, waitingForPaper = 0;
     for (const Back back : {Back::Retry, Back::Restart}) {
-        for (const Call& call : calls) {
+        for (const FaultCall& call : calls) {
             const std::string row = std::string(back == Back::Retry ? "retry " : "restart ") + call.fn + " #" +
                                     std::to_string(call.k);
             SCOPED_TRACE(row);

@@ -138,18 +138,20 @@ TEST(SaleHold, TheLatestEmptyOpenSaleTheTillCanTakeIsReused) {
         {"the latest of the day's (another account's included)", "ADMIN", "", 46},
         {"of that account only", "ADMIN", "1", 42},
         {"another user's own", "AYŞE", "", 44},
-        {"nobody's", "MEHMET", "", 0},
+        {"nobody's", "ALİ", "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(sales::takeReusableSale(a, shop.a.tr.get(), c.user, kDay, c.firma), c.expected);
-        if (c.expected) EXPECT_TRUE(sales::holdsSale(a, c.expected));
+        if (c.expected) {
+            EXPECT_TRUE(sales::holdsSale(a, c.expected));
+        }
     }
 
     // Till a holds 44 now; b, taking ADMIN's account-1 sale, gets 42, and
     // then a falls back to 41 because b holds 42.
     ASSERT_EQ(sales::takeReusableSale(b, shop.b.tr.get(), "ADMIN", kDay, "1"), 42);
     EXPECT_EQ(sales::takeReusableSale(a, shop.a.tr.get(), "ADMIN", kDay, "1"), 41);
-    EXPECT_EQ(sales::takeReusableSale(a, shop.a.tr.get(), "AYŞE", kDay, "1"), 0);
+    EXPECT_EQ(sales::takeReusableSale(a, shop.a.tr.get(), "AYŞE", kDay, "7"), 0);
     EXPECT_TRUE(sales::holdsSale(a, 41)) << "a search that found nothing keeps the earlier hold";
 }

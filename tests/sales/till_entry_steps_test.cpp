@@ -46,13 +46,13 @@ sales::ProductForLine product(const QString& uid, const QString& name) {
 } // namespace
 
 TEST(TillEntrySteps, LiraPriceOfEachCurrency) {
-    const sales::LineRates loaded{38.5, 41.25};
-    const sales::LineRates none{};
-    const sales::LineRates zero{0.0, 0.0};
+    const kv::Rates loaded{38.5, 41.25};
+    const kv::Rates none{};
+    const kv::Rates zero{0.0, 0.0};
     struct Case {
         const char* currency;
         double price;
-        sales::LineRates rates;
+        kv::Rates rates;
         std::optional<double> lira;
     };
     const std::vector<Case> cases = {

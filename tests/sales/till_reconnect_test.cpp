@@ -28,11 +28,9 @@ constexpr const char* kSugar = "8690000000028";
 class TillReconnect : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!PrivateServer::installed()) GTEST_SKIP() << "no Firebird server installed";
-        server = std::make_unique<PrivateServer>(PrivateServer::freePort(), TestDb::password());
-        ASSERT_TRUE(server->listening()) << "the private server did not start";
         TestDb db = TestDb::fresh(TestDb::Embedded);
-        db.useServerPort(server->port());
+        servePrivately(db, server);
+        if (IsSkipped() || HasFatalFailure()) return;
         env = std::make_unique<TillEnv>(std::move(db), QStringLiteral("ADMIN"));
         env->addProduct({{"UBARKOD", kTea}, {"UAD", "ÇAY"}, {"USONSATFIY", 40}});
         env->addProduct({{"UBARKOD", kSugar}, {"UAD", "ŞEKER"}, {"USONSATFIY", 25}});
