@@ -6,26 +6,21 @@
 namespace reports::sales {
 
 QString productSalesSql() {
-    // The period's lines grouped first; each product sold in the period then
-    // gets its last supplier and its stock once, in a set of its own joined
-    // to the groups by hash (the join keys are kept off the indexes: a join
-    // by index would run the product set again for every group). Lines
-    // without a product have neither and come in a part of their own.
+    // The period's lines grouped in one pass (the lines without a product in
+    // groups of their own); each group then gets its product's last supplier
+    // by key and its stock from STOKTOPLAM, the ledger's sums kept by STOK's
+    // trigger: one or a few narrow rows per product instead of every ledger
+    // row. The stock is null when the product has no ledger row with a
+    // quantity, as the ledger's own sum is; lines without a product have
+    // neither figure.
     return QStringLiteral(
-        "select G.SFATURUNBARKOD, G.SFATURUNAD, G.SFATUGR1, G.SFATUGR2, G.MIKTAR, G.TOPLAM, P.FIRMA, P.KALAN "
+        "select G.SFATURUNBARKOD, G.SFATURUNAD, G.SFATUGR1, G.SFATUGR2, G.MIKTAR, G.TOPLAM, "
+        "(select UFIRMA from URUNLER where UID = G.SFATUID) as FIRMA, "
+        "(select iif(sum(STTSAYI) > 0, sum(STTADET), null) from STOKTOPLAM where STTUID = G.SFATUID) as KALAN "
         "from (select SFATUID, SFATURUNBARKOD, SFATURUNAD, SFATUGR1, SFATUGR2, "
         "sum(case when SFATTUTAR < 0 then SFATMIKTAR * -1 else SFATMIKTAR end) as MIKTAR, "
         "round(sum(SFATTOPLAM), 2) as TOPLAM from SFATDETAY where SFATTAR between :tar1 and :tar2 "
-        "group by SFATUID, SFATURUNBARKOD, SFATURUNAD, SFATUGR1, SFATUGR2) G "
-        "join (select M.SFATUID as UID, (select UFIRMA from URUNLER where UID = M.SFATUID) as FIRMA, "
-        "(select sum(STADET) from STOK where STUID = M.SFATUID) as KALAN "
-        "from (select distinct SFATUID from SFATDETAY where SFATTAR between :tar1 and :tar2) M) P "
-        "on P.UID || '' = G.SFATUID || '' "
-        "union all select SFATURUNBARKOD, SFATURUNAD, SFATUGR1, SFATUGR2, "
-        "sum(case when SFATTUTAR < 0 then SFATMIKTAR * -1 else SFATMIKTAR end), round(sum(SFATTOPLAM), 2), "
-        "cast(null as varchar(30)), cast(null as bigint) from SFATDETAY "
-        "where SFATTAR between :tar1 and :tar2 and SFATUID is null "
-        "group by SFATURUNBARKOD, SFATURUNAD, SFATUGR1, SFATUGR2 order by 5 desc");
+        "group by SFATUID, SFATURUNBARKOD, SFATURUNAD, SFATUGR1, SFATUGR2) G order by 5 desc");
 }
 
 QString discountLinesSql(bool withTill) {

@@ -103,6 +103,8 @@ const QMap<QString, QString>& expectedTables() {
         // The day's sale numbers the tills have given (SATFATNOGUN), one each.
         {"SATGUNNO", "TARIH date, GUNNO integer, SATID bigint"},
         {"ANABARKOD", "UID bigint, BARKOD varchar(20)"},
+        // Each product's stock kept beside the ledger, per connection and folded.
+        {"STOKTOPLAM", "STTID bigint, STTUID varchar(10), STTBAG bigint, STTADET bigint, STTSAYI bigint"},
         {"BRKD", "BRKDID integer, BRKDNO integer"},
         {"RAFBARKODU",
          "RFBRKID integer, RFURID varchar(10), RFBRKDNO varchar(20), RFBRKDURAD varchar(100), RFSATFIY double, "
@@ -205,7 +207,7 @@ TEST_F(SchemaTest, RowsInsertedWithoutKeyGetTheirTableGenerator) {
         {"BRKD", "BRKDID"},         {"RAFBARKODU", "RFBRKID"},   {"STSYMTBL", "STKSYMID"},
         {"STKOKUNAN", "STKOKID"},   {"STKSONUC", "STKSNCID"},    {"GIDER", "GID"},
         {"KASIYER", "KID"},         {"SATIS_SILINEN", "SSID"},   {"URUNLISTESI", "ULID"},
-        {"STOKDRM", "STDRID"},
+        {"STOKDRM", "STDRID"},       {"STOKTOPLAM", "STTID"},
     };
     // The receipt-under-way mark, the till holding a sale and the branch
     // transfer mark are keyed by the sale (SATID); the schema version by its
@@ -245,6 +247,8 @@ TEST_F(SchemaTest, EveryProcedureExistsWithItsParameters) {
         {"SATIS_BIRAK", ""},
         {"URUNBARKOD_YAZ", "P_UID P_KODLAR"},
         {"INDEKS_ISTATISTIK", ""},
+        {"STOKTOPLAM_EKLE", "UID ADET SAYI"},
+        {"STOKTOPLAM_TOPLA", "BAG"},
     };
     for (auto it = procs.begin(); it != procs.end(); ++it) {
         ASSERT_EQ(count("select count(*) from rdb$procedures where rdb$procedure_name = :p", {{"p", it.key()}}), 1)

@@ -88,6 +88,8 @@ TEST(UpgradeDb, AShopMadeBeforeSchemaVersionsReachesTheNewestVersion) {
         db.exec(
             "update URUNLER set OBRK2 = '1111111111116' || ascii_char(13) || ascii_char(10) || '22222222' "
             "where UID = 1");
+        // A product whose ledger rows have no quantity: its stock is empty, not 0.
+        db.exec("update STOK set STADET = null where STUID = '2'");
     }
 
     const ToolRun up = tool(QStringLiteral("upgradedb"), {path});
@@ -142,6 +144,17 @@ TEST(UpgradeDb, AShopMadeBeforeSchemaVersionsReachesTheNewestVersion) {
                   .toInt(),
               0);
 
+    // Each product's stock, kept beside the ledger, filled from it: folded
+    // rows only, the ledger's sums, empty where the ledger has no quantity.
+    EXPECT_GT(db.scalar("select count(*) from STOKTOPLAM").toInt(), 2);
+    EXPECT_EQ(db.scalar("select count(*) from STOKTOPLAM where STTBAG <> 0").toInt(), 0);
+    EXPECT_EQ(db.scalar("select count(*) from (select STUID as U from STOK where STUID is not null group by STUID) K "
+                        "where (select sum(STADET) from STOK where STUID = K.U) is distinct from "
+                        "(select iif(sum(STTSAYI) > 0, sum(STTADET), null) from STOKTOPLAM where STTUID = K.U)")
+                  .toInt(),
+              0);
+    EXPECT_EQ(db.scalar("select count(*) from STOKTOPLAM where STTUID = '2' and STTSAYI = 0").toInt(), 1);
+
     // Statistics recomputed: the sale header's customer index (one value on
     // nearly every sale) no longer counts as the most selective.
     EXPECT_GT(db.scalar(firmIndexStatistics).toDouble(), 0.0);
@@ -160,6 +173,7 @@ TEST(UpgradeDb, ACurrentDatabaseIsLeftAsItIs) {
             s << r[0].toString() + ' ' + r[1].toString() + ' ' + r[2].toString();
         s << db.scalar("select count(*) from URUNBARKOD").toString();
         s << db.scalar("select count(*) from ANABARKOD").toString();
+        s << db.scalar("select list(STTUID || '=' || STTADET || '/' || STTSAYI) from STOKTOPLAM").toString();
         s << db.scalar("select count(*) from rdb$indices").toString();
         s << db.scalar("select list(rdb$statistics) from rdb$indices").toString();
         return s;

@@ -1,0 +1,165 @@
+/* Schema version 6: STOKTOPLAM, each product's stock (the sum of its ledger
+   rows' STADET) kept beside the ledger by STOK's trigger, so that a report
+   reads one or two narrow rows per product instead of every ledger row.
+
+   Rows are kept per product and connection (STTBAG = CURRENT_CONNECTION):
+   two tills selling one product each change a row of their own and never
+   wait for or conflict with each other. STTBAG = 0 holds the folded rows:
+   when a connection ends, its rows (and those of connections that ended
+   without their trigger, a till that died) are added into them. The stock of
+   a product is the sum over its rows: STTADET the sum of STADET, STTSAYI the
+   number of ledger rows with a quantity (none: the sum is null, as over the
+   ledger itself).
+
+   Safe to run again after a half-finished run (see 002): objects are made
+   only when missing, procedures and triggers are CREATE OR ALTER, the table
+   is filled again from scratch and the version row comes last, in the same
+   transaction as the fill. */
+
+SET TERM ^ ;
+
+EXECUTE BLOCK AS
+  DECLARE VARIABLE missing INTEGER;
+BEGIN
+  SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'STOKTOPLAM' INTO :missing;
+  IF (missing = 0) THEN
+    EXECUTE STATEMENT
+      'CREATE TABLE STOKTOPLAM (
+         STTID    BIGINT NOT NULL,
+         STTUID   VARCHAR(10),
+         STTBAG   BIGINT DEFAULT 0 NOT NULL,
+         STTADET  BIGINT DEFAULT 0 NOT NULL,
+         STTSAYI  BIGINT DEFAULT 0 NOT NULL,
+         CONSTRAINT PK_STOKTOPLAM PRIMARY KEY (STTID))';
+  SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'GEN_STOKTOPLAM_ID' INTO :missing;
+  IF (missing = 0) THEN
+    EXECUTE STATEMENT 'CREATE SEQUENCE GEN_STOKTOPLAM_ID';
+END^
+
+SET TERM ; ^
+COMMIT;
+
+SET TERM ^ ;
+
+EXECUTE BLOCK AS
+  DECLARE VARIABLE missing INTEGER;
+BEGIN
+  SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_STOKTOPLAM_UID' INTO :missing;
+  IF (missing = 0) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IX_STOKTOPLAM_UID ON STOKTOPLAM (STTUID)';
+  SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_STOKTOPLAM_BAG_UID' INTO :missing;
+  IF (missing = 0) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IX_STOKTOPLAM_BAG_UID ON STOKTOPLAM (STTBAG, STTUID)';
+END^
+
+SET TERM ; ^
+COMMIT;
+
+SET TERM ^ ;
+
+CREATE OR ALTER TRIGGER STOKTOPLAM_KEY FOR STOKTOPLAM ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+  IF (NEW.STTID IS NULL) THEN NEW.STTID = GEN_ID(GEN_STOKTOPLAM_ID, 1);
+END^
+
+/* Adds a change of one product's ledger to this connection's row. When that
+   row is held by another transaction (of this connection, or a fold under
+   way), the change goes into a new row: the sum stays right either way and
+   the writer never waits or fails. */
+CREATE OR ALTER PROCEDURE STOKTOPLAM_EKLE (UID VARCHAR(10), ADET BIGINT, SAYI BIGINT)
+AS
+BEGIN
+  BEGIN
+    UPDATE STOKTOPLAM SET STTADET = STTADET + :ADET, STTSAYI = STTSAYI + :SAYI
+     WHERE STTBAG = CURRENT_CONNECTION AND STTUID = :UID
+      ROWS 1;
+    IF (ROW_COUNT = 0) THEN
+      INSERT INTO STOKTOPLAM (STTID, STTUID, STTBAG, STTADET, STTSAYI)
+        VALUES (GEN_ID(GEN_STOKTOPLAM_ID, 1), :UID, CURRENT_CONNECTION, :ADET, :SAYI);
+    WHEN ANY DO
+      INSERT INTO STOKTOPLAM (STTID, STTUID, STTBAG, STTADET, STTSAYI)
+        VALUES (GEN_ID(GEN_STOKTOPLAM_ID, 1), :UID, CURRENT_CONNECTION, :ADET, :SAYI);
+  END
+END^
+
+/* Folds the rows of one connection into the products' folded rows. A product
+   whose folded row another fold holds keeps its rows for a later fold. */
+CREATE OR ALTER PROCEDURE STOKTOPLAM_TOPLA (BAG BIGINT)
+AS
+  DECLARE VARIABLE u VARCHAR(10);
+  DECLARE VARIABLE a BIGINT;
+  DECLARE VARIABLE s BIGINT;
+BEGIN
+  IF (BAG = 0) THEN EXIT;
+  FOR SELECT STTUID, SUM(STTADET), SUM(STTSAYI) FROM STOKTOPLAM WHERE STTBAG = :BAG
+       GROUP BY STTUID INTO :u, :a, :s DO
+  BEGIN
+    UPDATE STOKTOPLAM SET STTADET = STTADET + :a, STTSAYI = STTSAYI + :s
+     WHERE STTBAG = 0 AND STTUID = :u
+      ROWS 1;
+    IF (ROW_COUNT = 0) THEN
+      INSERT INTO STOKTOPLAM (STTID, STTUID, STTBAG, STTADET, STTSAYI)
+        VALUES (GEN_ID(GEN_STOKTOPLAM_ID, 1), :u, 0, :a, :s);
+    DELETE FROM STOKTOPLAM WHERE STTBAG = :BAG AND STTUID = :u;
+    WHEN ANY DO
+    BEGIN
+    END
+  END
+END^
+
+/* Every change of the ledger, as one change of a product's stock. */
+CREATE OR ALTER TRIGGER STOK_TOPLAM FOR STOK ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
+BEGIN
+  IF (UPDATING) THEN
+  BEGIN
+    IF (NEW.STUID IS NOT DISTINCT FROM OLD.STUID AND NEW.STADET IS NOT DISTINCT FROM OLD.STADET) THEN EXIT;
+    IF (NEW.STUID = OLD.STUID) THEN
+    BEGIN
+      EXECUTE PROCEDURE STOKTOPLAM_EKLE(NEW.STUID, COALESCE(NEW.STADET, 0) - COALESCE(OLD.STADET, 0),
+                                        IIF(NEW.STADET IS NULL, 0, 1) - IIF(OLD.STADET IS NULL, 0, 1));
+      EXIT;
+    END
+  END
+  IF (NOT INSERTING AND OLD.STUID IS NOT NULL AND OLD.STADET IS NOT NULL) THEN
+    EXECUTE PROCEDURE STOKTOPLAM_EKLE(OLD.STUID, -OLD.STADET, -1);
+  IF (NOT DELETING AND NEW.STUID IS NOT NULL AND NEW.STADET IS NOT NULL) THEN
+    EXECUTE PROCEDURE STOKTOPLAM_EKLE(NEW.STUID, NEW.STADET, 1);
+END^
+
+/* A connection that changed the ledger folds its rows as it ends, and the
+   rows of connections that are gone without doing so. Nothing here may keep
+   a connection from ending. */
+CREATE OR ALTER TRIGGER STOKTOPLAM_BITIR ACTIVE ON DISCONNECT POSITION 10 AS
+  DECLARE VARIABLE b BIGINT;
+BEGIN
+  IF (EXISTS (SELECT 1 FROM STOKTOPLAM WHERE STTBAG = CURRENT_CONNECTION)) THEN
+  BEGIN
+    EXECUTE PROCEDURE STOKTOPLAM_TOPLA(CURRENT_CONNECTION);
+    FOR SELECT DISTINCT STTBAG FROM STOKTOPLAM WHERE STTBAG > 0 AND STTBAG <> CURRENT_CONNECTION INTO :b DO
+      IF (NOT EXISTS (SELECT 1 FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :b)) THEN
+        EXECUTE PROCEDURE STOKTOPLAM_TOPLA(:b);
+  END
+  WHEN ANY DO
+  BEGIN
+  END
+END^
+
+SET TERM ; ^
+COMMIT;
+
+GRANT ALL ON STOKTOPLAM TO ROLE KAVRUN_ROLE;
+GRANT EXECUTE ON PROCEDURE STOKTOPLAM_EKLE TO ROLE KAVRUN_ROLE;
+GRANT EXECUTE ON PROCEDURE STOKTOPLAM_TOPLA TO ROLE KAVRUN_ROLE;
+GRANT USAGE ON SEQUENCE GEN_STOKTOPLAM_ID TO ROLE KAVRUN_ROLE;
+COMMIT;
+
+/* Every product's stock as the ledger has it now, folded, and the version,
+   in one transaction. */
+DELETE FROM STOKTOPLAM;
+INSERT INTO STOKTOPLAM (STTID, STTUID, STTBAG, STTADET, STTSAYI)
+  SELECT GEN_ID(GEN_STOKTOPLAM_ID, 1), K, 0, A, N
+    FROM (SELECT STUID AS K, SUM(COALESCE(STADET, 0)) AS A, COUNT(STADET) AS N
+            FROM STOK WHERE STUID IS NOT NULL GROUP BY STUID);
+UPDATE OR INSERT INTO SEMA_SURUM (SURUM, UYGULANDI, BETIK)
+  VALUES (6, CURRENT_TIMESTAMP, '006_stock_totals.sql') MATCHING (SURUM);
+COMMIT;
