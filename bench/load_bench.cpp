@@ -14,6 +14,7 @@
 #include "reports/stock_status.h"
 #include "sales/retail_till.h"
 #include "shell/mainform.h"
+#include "platform/ib/ib_watch.h"
 #include "tests/fixtures/test_seams.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <mutex>
 
 namespace bench {
 
@@ -60,6 +63,66 @@ QDate lastMonthStart() {
     return QDate(t.year(), t.month(), 1);
 }
 
+double processCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// With KAVRUN_BENCH_LOAD_TRACE=MS, a completion that takes MS or more is
+// written to stderr with the process's own CPU time over it and the longest
+// waits between what it sent: the time from a statement (or a commit) being
+// sent to the next one is that statement's server time plus the program's
+// work before the next.
+class CompletionTrace : public ib::Watcher {
+public:
+    explicit CompletionTrace(double threshold) : m_threshold(threshold) {}
+    void executed(ib::Database*, const void*, const QString& sql, const std::vector<QVariant>&) override {
+        note(sql.simplified().left(70));
+    }
+    void fetched(ib::Database*, const void*, const QVariantList&) override {}
+    void ended(ib::Database*, ib::Transaction::EndAction how) override {
+        note(how == ib::Transaction::EndAction::Rollback ? QStringLiteral("<rollback>") : QStringLiteral("<commit>"));
+    }
+    void start() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.clear();
+        m_clock.start();
+        m_cpu = processCpuMs();
+    }
+    void finish(int till, int sale) {
+        const double wall = double(m_clock.nsecsElapsed()) / 1e6;
+        const double cpu = processCpuMs() - m_cpu;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (wall < m_threshold) return;
+        m_events.push_back({m_clock.nsecsElapsed(), QStringLiteral("<end>")});
+        struct Gap {
+            double ms;
+            QString after;
+        };
+        std::vector<Gap> gaps;
+        for (size_t i = 0; i + 1 < m_events.size(); ++i)
+            gaps.push_back({double(m_events[i + 1].first - m_events[i].first) / 1e6, m_events[i].second});
+        std::sort(gaps.begin(), gaps.end(), [](const Gap& a, const Gap& b) { return a.ms > b.ms; });
+        std::fprintf(stderr, "load-trace till=%d sale=%d wall_ms=%.1f cpu_ms=%.1f sent=%d first_ms=%.1f\n", till,
+                     sale, wall, cpu, int(m_events.size()) - 1,
+                     m_events.empty() ? 0.0 : double(m_events.front().first) / 1e6);
+        for (size_t i = 0; i < qMin<size_t>(4, gaps.size()); ++i)
+            std::fprintf(stderr, "load-trace   %.1f ms after %s\n", gaps[i].ms, qPrintable(gaps[i].after));
+    }
+
+private:
+    void note(const QString& what) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back({m_clock.nsecsElapsed(), what});
+    }
+    double m_threshold;
+    std::mutex m_mutex;
+    QElapsedTimer m_clock;
+    double m_cpu = 0;
+    std::vector<std::pair<qint64, QString>> m_events;
+};
+
 } // namespace
 
 int loadTillChild() {
@@ -78,6 +141,11 @@ int loadTillChild() {
     std::fflush(stdout);
     waitFor(qEnvironmentVariable("KAVRUN_BENCH_GO"));
 
+    std::unique_ptr<CompletionTrace> trace;
+    if (qEnvironmentVariableIntValue("KAVRUN_BENCH_LOAD_TRACE") > 0) {
+        trace = std::make_unique<CompletionTrace>(qEnvironmentVariableIntValue("KAVRUN_BENCH_LOAD_TRACE"));
+        ib::setWatcher(trace.get());
+    }
     std::vector<double> scans, completions;
     int next = offset, failed = 0;
     for (int sale = 0; sale < loadSales(); ++sale) {
@@ -92,11 +160,14 @@ int loadTillChild() {
         }
         const qint64 id = till->ib1->fieldByName(QStringLiteral("SATID")).asLargeInt();
         QElapsedTimer t;
+        if (trace) trace->start();
         t.start();
         till->nakitOde();
         completions.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (trace) trace->finish(qEnvironmentVariableIntValue("KAVRUN_BENCH_TILL") + 1, sale);
         if (till->ib1->fieldByName(QStringLiteral("SATID")).asLargeInt() == id) ++failed;
     }
+    ib::setWatcher(nullptr);
     shop.env().closeTill();
     std::printf("till scans=%d scan_p50=%.3f scan_p99=%.3f completions=%d completion_p50=%.3f "
                 "completion_p99=%.3f failed=%d\n",
