@@ -18,8 +18,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QStyleOptionButton>
-#include <QStylePainter>
+#include <QPainter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -31,17 +30,48 @@ namespace sales {
 
 namespace {
 
-const QString kButtonStyle = QStringLiteral(
-    "QPushButton { background: #f3eefa; color: #2b1650; border: 1px solid #8a6fb8; padding: 2px; }"
-    "QPushButton:hover { background: #e2d6f3; }"
-    "QPushButton:pressed { background: #5b3a91; color: white; }"
-    "QPushButton:disabled { background: #ececec; color: #9a9a9a; }");
+// The buttons' colours: dark text on light lilac with a lilac border,
+// lighter under the mouse, white on dark purple while pressed (and, for the
+// page buttons, for the page in front), grey when disabled. The buttons paint
+// them themselves: a style sheet on each of the panel's 280 buttons put them
+// under Qt's style-sheet style, whose first use in a process cost more than
+// the rest of the till's first opening.
+const QColor kText(0x2b, 0x16, 0x50);
+const QColor kFace(0xf3, 0xee, 0xfa);
+const QColor kHover(0xe2, 0xd6, 0xf3);
+const QColor kDown(0x5b, 0x3a, 0x91);
+const QColor kBorder(0x8a, 0x6f, 0xb8);
+const QColor kDisabledFace(0xec, 0xec, 0xec);
+const QColor kDisabledText(0x9a, 0x9a, 0x9a);
 
-// The page buttons: dark text on light lilac, white on the dark purple of the page in front.
-const QString kPageStyle = QStringLiteral(
-    "QPushButton { background: #e2d6f3; color: #2b1650; border: 1px solid #8a6fb8; padding: 4px 8px; }"
-    "QPushButton:checked { background: #5b3a91; color: white; }"
-    "QPushButton:pressed { background: #5b3a91; color: white; }");
+// The face and a one-pixel border over the whole button.
+void paintBevel(QWidget* w, const QColor& face) {
+    QPainter p(w);
+    p.fillRect(w->rect(), face);
+    p.setPen(kBorder);
+    p.drawRect(w->rect().adjusted(0, 0, -1, -1));
+}
+
+// A page button: its title centred, 8 pixels of room beside it and 4 above
+// and below inside the border.
+class PageButton : public QPushButton {
+public:
+    explicit PageButton(const QString& text) : QPushButton(text) {}
+    QSize sizeHint() const override {
+        const QSize t = fontMetrics().size(Qt::TextShowMnemonic, text());
+        return {t.width() + 2 * (8 + 1), t.height() + 2 * (4 + 1)};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const bool front = isChecked() || isDown();
+        paintBevel(this, front ? kDown : kHover);
+        QPainter p(this);
+        p.setPen(front ? QColor(Qt::white) : kText);
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    }
+};
 
 // The page selector: one button per page, in as many rows as the panel's
 // width needs, so that every page can be reached by mouse and by touch
@@ -118,10 +148,14 @@ private:
 class WrapButton : public QPushButton {
 public:
     explicit WrapButton(QWidget* parent) : QPushButton(parent) {
+        setAttribute(Qt::WA_Hover);
         label_ = new QLabel(this);
         label_->setWordWrap(true);
         label_->setAlignment(Qt::AlignCenter);
         label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        colourText();
+        connect(this, &QPushButton::pressed, this, [this] { colourText(); });
+        connect(this, &QPushButton::released, this, [this] { colourText(); });
     }
     void setCaption(const QString& text) {
         setText(text);
@@ -135,11 +169,11 @@ public:
 protected:
     // The bevel without the text: the label draws the caption wrapped.
     void paintEvent(QPaintEvent*) override {
-        QStylePainter p(this);
-        QStyleOptionButton opt;
-        initStyleOption(&opt);
-        opt.text.clear();
-        p.drawControl(QStyle::CE_PushButton, opt);
+        paintBevel(this, !isEnabled() ? kDisabledFace : isDown() ? kDown : underMouse() ? kHover : kFace);
+    }
+    void changeEvent(QEvent* e) override {
+        QPushButton::changeEvent(e);
+        if (e->type() == QEvent::EnabledChange) colourText();
     }
     void resizeEvent(QResizeEvent* e) override {
         QPushButton::resizeEvent(e);
@@ -147,6 +181,11 @@ protected:
     }
 
 private:
+    void colourText() {
+        QPalette pal = label_->palette();
+        pal.setColor(QPalette::WindowText, !isEnabled() ? kDisabledText : isDown() ? QColor(Qt::white) : kText);
+        label_->setPalette(pal);
+    }
     QLabel* label_;
 };
 
@@ -187,19 +226,17 @@ void QuickButtons::build() {
         page->setObjectName(QStringLiteral("TabSheet%1").arg(p));
         PageControl1->addTab(page, QStringLiteral("Sayfa%1").arg(p));
         m_pages << page;
-        auto* pb = new QPushButton(QStringLiteral("Sayfa%1").arg(p));
+        auto* pb = new PageButton(QStringLiteral("Sayfa%1").arg(p));
         pb->setObjectName(QStringLiteral("Sayfa%1Dugmesi").arg(p));
         pb->setCheckable(true);
         pb->setChecked(p == 1);
         pb->setFocusPolicy(Qt::NoFocus);
-        pb->setStyleSheet(kPageStyle);
         group->addButton(pb, p - 1);
         bar->addPage(pb);
         m_pageButtons << pb;
         for (int j = 1; j <= ButtonsPerPage; ++j) {
             auto* b = new WrapButton(page);
             b->setObjectName(QStringLiteral("b%1%2").arg(p).arg(j, 2, 10, QLatin1Char('0')));
-            b->setStyleSheet(kButtonStyle);
             b->setFocusPolicy(Qt::NoFocus);
             connect(b, &QPushButton::clicked, this, [this, b]() { press(b); });
             m_buttons << b;
