@@ -8,9 +8,11 @@
 #include "sales/branch_transfer_queries.h"
 #include "sales/wholesale.h"
 #include "shell/datamodule.h"
+#include "shell/mainform.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -404,6 +406,24 @@ TEST(BranchTransfer, AForeignPriceIsMadeLiraAtTheRateOrKeptWhenItIsNotLoaded) {
         EXPECT_NEAR(coffee[0][1].toDouble(), c.expected, 1e-9);
         EXPECT_EQ(b.env.dialogs.texts().filter(QString(c.currency) + " Kuru Yüklenemedi").size(), c.told ? 1 : 0);
     }
+}
+
+// The wholesale close hands the transfer the main window's rates as numbers:
+// a label showing something else does not change the price sent.
+TEST(BranchTransfer, TheCloseSendsAtTheMainWindowsRateNumber) {
+    TransferBench b;
+    const auto online = TForm3::internetAvailable;
+    const auto restore = qScopeGuard([&] { TForm3::internetAvailable = online; });
+    TForm3::internetAvailable = [] { return false; }; // the rates button loads nothing new
+    Form3->setExchangeRates(34.5, 37.25);
+    Form3->Label8->setText(QStringLiteral("0"));
+    b.sell();
+    b.env.db.exec("update URUNLER set UPARTINO = 'DOLAR', USONSATFIY = 2 where UBARKOD = :B", {{"B", kCoffee}});
+    b.answers("E", "H", "H");
+    ASSERT_TRUE(b.f->satisKapat());
+    EXPECT_NEAR(b.branch.scalar("select USONSATFIY from URUNLER where UBARKOD = :B", {{"B", kCoffee}}).toDouble(),
+                2 * 34.5, 1e-9);
+    EXPECT_EQ(b.env.dialogs.texts().filter("Kuru Yüklenemedi").size(), 0);
 }
 
 // The product of a line, on either database: the main barcode or one whole
