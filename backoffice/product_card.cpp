@@ -23,6 +23,7 @@
 #include "shell/mainform.h"
 #include "shell/screens.h"
 
+#include <QFontMetrics>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -362,6 +363,12 @@ void TForm8::buildDetailPanel(QWidget* host) {
     place(QStringLiteral("Top.Satılan:"), Label16);
     for (data::DBComboBox* c : {DBComboBox7, DBComboBox2, DBComboBox3, DBComboBox4})
         c->setCharCase(data::DBEdit::CharCase::Upper);
+    // A supplier's name shows whole: the field's 30 characters as names run
+    // (24 capitals of the Turkish alphabet's average width and 6 spaces),
+    // with the box's arrow and frame.
+    const QFontMetrics fm = DBComboBox7->fontMetrics();
+    const int alphabet = fm.horizontalAdvance(QStringLiteral("ABCÇDEFGĞHIİJKLMNOÖPRSŞTUÜVYZ"));
+    DBComboBox7->setMinimumWidth(alphabet * 24 / 29 + 6 * fm.horizontalAdvance(QLatin1Char(' ')) + 31);
 
     auto* extra = new QVBoxLayout;
     row->addLayout(extra, 1);
@@ -423,10 +430,10 @@ void TForm8::buildDetailPanel(QWidget* host) {
     DBGrid2->setDataSet(ib2);
     DBGrid2->setReadOnly(true);
     DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid2->setColumns({data::Column::of("UTARIH", "Değ.Tar.", 80, "dd.mm.yyyy"),
-                         data::Column::of("UFATID", "Fatura", 70), data::Column::of("UFIRMA", "Firma", 130),
-                         data::Column::of("USATFIY", "Satış", 70, "#,##0.00"),
-                         data::Column::of("UALFIY", "Alış", 70, "#,##0.00")});
+    DBGrid2->setColumns({data::Column::of("UTARIH", "Değ.Tar.", 75, "dd.mm.yyyy"),
+                         data::Column::of("UFATID", "Fatura", 60), data::Column::of("UFIRMA", "Firma", 120),
+                         data::Column::of("USATFIY", "Satış", 65, "#,##0.00"),
+                         data::Column::of("UALFIY", "Alış", 65, "#,##0.00")});
     DBGrid2->setRowStyler([](const data::DataGrid&, int r) -> std::optional<data::DataGrid::RowStyle> {
         data::DataGrid::RowStyle s;
         s.background = (r + 1) % 2 == 1 ? QColor(192, 192, 192) : moneyGreen();

@@ -1,4 +1,5 @@
 #include "platform/data/data_grid.h"
+#include "platform/data/column_room.h"
 #include "platform/data/grid_groups.h"
 #include "platform/data/value_kinds.h"
 
@@ -120,6 +121,12 @@ private:
 QString excelNumberFormat(const QString& displayFormat) {
     static const QRegularExpression plain(QStringLiteral("^[#0.,]+(;[-#0.,]+){0,2}$"));
     return plain.match(displayFormat).hasMatch() ? displayFormat : QString();
+}
+
+ColumnRoom* roomOf(const DataGrid* grid) {
+    for (QObject* o : grid->children())
+        if (auto* room = dynamic_cast<ColumnRoom*>(o)) return room;
+    return nullptr;
 }
 
 } // namespace
@@ -254,6 +261,22 @@ DataGrid::DataGrid(QWidget* parent)
     });
     connect(horizontalHeader(), &QHeaderView::sectionResized, footer_, qOverload<>(&QWidget::update));
     connect(horizontalHeader(), &QHeaderView::sectionMoved, footer_, qOverload<>(&QWidget::update));
+    // Cut values take the room the columns leave (platform/data/column_room.h).
+    auto* room = new ColumnRoom(this);
+    constexpr int measured = ColumnRoom::kRowsMeasured;
+    for (QAbstractItemModel* shown : {static_cast<QAbstractItemModel*>(proxy_), static_cast<QAbstractItemModel*>(groups_)}) {
+        connect(shown, &QAbstractItemModel::modelReset, room, &ColumnRoom::valuesChanged);
+        connect(shown, &QAbstractItemModel::layoutChanged, room, &ColumnRoom::valuesChanged);
+        connect(shown, &QAbstractItemModel::rowsInserted, room, [room](const QModelIndex&, int first) {
+            if (first < measured) room->valuesChanged();
+        });
+        connect(shown, &QAbstractItemModel::rowsRemoved, room, [room](const QModelIndex&, int first) {
+            if (first < measured) room->valuesChanged();
+        });
+        connect(shown, &QAbstractItemModel::dataChanged, room, [room](const QModelIndex& topLeft) {
+            if (topLeft.row() < measured) room->valuesChanged();
+        });
+    }
     connect(proxy_, &QAbstractItemModel::rowsInserted, this, [this] { recomputeFooter(); });
     connect(proxy_, &QAbstractItemModel::rowsRemoved, this, [this] { recomputeFooter(); });
     connect(proxy_, &QAbstractItemModel::modelReset, this, [this] {
@@ -333,6 +356,7 @@ void DataGrid::applyColumnLayout() {
         setColumnHidden(c, !col.visible);
         if (col.width > 0) setColumnWidth(c, col.width);
     }
+    if (ColumnRoom* room = roomOf(this)) room->valuesChanged();
     footer_->update();
 }
 
@@ -476,6 +500,7 @@ void DataGrid::setEmptyText(const QString& text) {
 
 void DataGrid::setReadOnly(bool on) {
     readOnly_ = on;
+    if (ColumnRoom* room = roomOf(this)) room->schedule();
     setEditTriggers(on ? QAbstractItemView::NoEditTriggers
                        : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);

@@ -80,7 +80,8 @@ QList<WindowCase> everyWindow(std::function<void()> reportGate) {
              if (!q.isEmpty()) Form15->ib1->locate("CID", {q.field(0).asLargeInt()});
              Form15->hesapSec();
              return Form15;
-         }},
+         },
+         true},
         {"Cari Kart: Genel Durum",
          [] {
              Form3->openEntry("CariKart1");
@@ -162,7 +163,8 @@ QList<WindowCase> everyWindow(std::function<void()> reportGate) {
              Form13->mc2->setDate(QDate::currentDate());
              Form13->rbTumu->click();
              return Form13;
-         }},
+         },
+         true},
         {"İskonto Raporu",
          [=] {
              reportGate(); Form3->openEntry("IskontoRaporu1");
@@ -187,13 +189,21 @@ QList<WindowCase> everyWindow(std::function<void()> reportGate) {
              reportGate(); Form3->openEntry("StokRaporu1");
              return Form14;
          }},
+        {"Stok Raporu after Stok Say",
+         [=] {
+             reportGate(); Form3->openEntry("StokRaporu1");
+             Form14->Button3->click();
+             return Form14;
+         },
+         true},
         {"Stok Giriş Raporu",
          [=] {
              reportGate(); Form3->openEntry("StokGirisRaporu1");
              Form47->mc1->setDate(longAgo);
              Form47->hazirla();
              return Form47;
-         }},
+         },
+         true},
         {"POS Detay Raporu",
          [=] {
              reportGate(); Form3->openEntry("POSDetayRaporu1");
@@ -220,7 +230,8 @@ QList<WindowCase> everyWindow(std::function<void()> reportGate) {
              Form5->mc1->setDate(longAgo);
              Form5->hazirla();
              return Form5;
-         }},
+         },
+         true},
         {"Kâr Grafiği",
          [=] {
              reportGate(); Form3->openEntry("KarRaporu1");
@@ -233,7 +244,8 @@ QList<WindowCase> everyWindow(std::function<void()> reportGate) {
              Form33->mc1->setDate(longAgo);
              Form33->prepare();
              return Form33;
-         }},
+         },
+         true},
         {"Kasiyer Raporu (Kasa Sağlama)",
          [=] {
              reportGate(); Form3->openEntry("KasiyerRaporu1");

@@ -14,6 +14,9 @@ class QWidget;
 struct WindowCase {
     const char* name;
     std::function<QWidget*()> open;
+    // The window's list has rows on the demo shop (a report listed over the
+    // shop's history): a window test that measures its values measures some.
+    bool listed = false;
 };
 
 // reportGate runs before each entry that asks the report password.

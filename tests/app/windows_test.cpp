@@ -43,6 +43,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
+#include <QFontMetrics>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -155,9 +157,15 @@ void expectGridsWhole(QWidget* screen, const QWidget* root) {
         EXPECT_LE(g->horizontalHeader()->length(), g->viewport()->width())
             << describe(g, root) << " shows " << g->viewport()->width() << " of " << g->horizontalHeader()->length()
             << " pixels of columns";
-        // Each value of the rows on screen fits its column.
-        const int margin = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
-        const int rows = std::min(g->model()->rowCount(), 30);
+        // Each value of the rows, as the user scrolls through them, fits its
+        // column: the delegate draws it inside the cell less its text
+        // margins, and the cell is the column less the grid line.
+        const int margin = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1) +
+                           (g->showGrid() ? 1 : 0);
+        QFont boldFont = g->font();
+        boldFont.setBold(true);
+        const QFontMetrics bold(boldFont);
+        const int rows = std::min(g->model()->rowCount(), 1000);
         for (int c = 0; c < g->model()->columnCount(); ++c) {
             if (g->isColumnHidden(c)) continue;
             const QString title = g->model()->headerData(c, Qt::Horizontal).toString();
@@ -167,7 +175,8 @@ void expectGridsWhole(QWidget* screen, const QWidget* root) {
                 << describe(g, root) << " column \"" << title.toStdString() << "\" is titled by its field's name";
             for (int r = 0; r < rows; ++r) {
                 const QString text = g->model()->index(r, c).data().toString();
-                const int need = g->fontMetrics().horizontalAdvance(text) + margin;
+                const QFontMetrics fm = g->rowStyle(r, false).bold ? bold : g->fontMetrics();
+                const int need = fm.horizontalAdvance(text) + margin;
                 if (need > g->columnWidth(c)) {
                     ADD_FAILURE() << describe(g, root) << " column \"" << title.toStdString() << "\" ("
                                   << g->columnWidth(c) << " pixels) cuts \"" << text.toStdString() << "\"";
@@ -182,6 +191,15 @@ void expectGridsWhole(QWidget* screen, const QWidget* root) {
         EXPECT_GE(largest->viewport()->height(), 10 * rowHeight)
             << describe(largest, root) << " shows " << largest->viewport()->height() / rowHeight << " rows";
     }
+}
+
+// The grid the window is for.
+data::DataGrid* mainGridOf(QWidget* screen) {
+    data::DataGrid* largest = nullptr;
+    for (data::DataGrid* g : screen->findChildren<data::DataGrid*>())
+        if (g->isVisible() && (!largest || g->width() * g->height() > largest->width() * largest->height()))
+            largest = g;
+    return largest;
 }
 
 void expectReadable(QWidget* screen) {
@@ -223,6 +241,14 @@ struct Windows : ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(1366, 768));
         loadDemoShop(env.db);
+        // The demo's rows are dated from the server's day: the reports over
+        // the shop's history end on that day.
+        env.clock.set(QDateTime(env.db.scalar("select current_date from rdb$database").toDate(), QTime(18, 0)));
+        // A supplier's name as long as the field holds, on the products of
+        // the demo's main supplier (bought, sold and counted).
+        env.db.exec("update CARI set CFIRMAADI = 'KARADENİZ GIDA SANAYİ TİC.LTD.' where CID = 18");
+        env.db.exec("update URUNLER set UFIRMA = 'KARADENİZ GIDA SANAYİ TİC.LTD.' "
+                    "where UFIRMA = 'ANADOLU GIDA DAĞITIM'");
         ASSERT_TRUE(env.startAs());
         app::registerScreens();
         Form3->resize(1366, 768);
@@ -243,6 +269,11 @@ TEST_F(Windows, EveryWindowOpensReadableAt1366x768) {
         QWidget* screen = c.open();
         ASSERT_NE(screen, nullptr);
         QCoreApplication::processEvents();
+        if (c.listed) {
+            data::DataGrid* grid = mainGridOf(screen);
+            ASSERT_NE(grid, nullptr);
+            EXPECT_GT(grid->model()->rowCount(), 0) << "the list is empty: nothing of it is measured";
+        }
         expectReadable(screen);
         if (!subWindowOf(screen)) screen->window()->close();
         Form3->mdiArea()->closeAllSubWindows();

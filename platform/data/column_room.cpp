@@ -1,0 +1,111 @@
+#include "platform/data/column_room.h"
+#include "platform/data/data_grid.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace data {
+
+ColumnRoom::ColumnRoom(DataGrid* grid) : QObject(grid), grid_(grid) { grid->viewport()->installEventFilter(this); }
+
+void ColumnRoom::valuesChanged() {
+    measured_ = false;
+    schedule();
+}
+
+void ColumnRoom::schedule() {
+    if (pending_) return;
+    pending_ = true;
+    QMetaObject::invokeMethod(this, [this] { apply(); }, Qt::QueuedConnection);
+}
+
+bool ColumnRoom::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_->viewport() && event->type() == QEvent::Resize) schedule();
+    return false;
+}
+
+void ColumnRoom::measure() {
+    QAbstractItemModel* m = grid_->model();
+    const int cols = m ? m->columnCount() : 0;
+    need_.fill(0, cols);
+    measured_ = true;
+    if (!m) return;
+    // The delegate draws a value inside the cell less its text margins; the
+    // cell is the column less the grid line.
+    const int margin = 2 * (grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid_) + 1) +
+                       (grid_->showGrid() ? 1 : 0);
+    const QFontMetrics plain = grid_->fontMetrics();
+    QFont boldFont = grid_->font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
+    const int rows = std::min(m->rowCount(), kRowsMeasured);
+    for (int r = 0; r < rows; ++r) {
+        const QFontMetrics& fm = grid_->rowStyle(r, false).bold ? bold : plain;
+        for (int c = 0; c < cols; ++c) {
+            if (grid_->isColumnHidden(c) || grid_->columnSpan(r, c) > 1) continue;
+            const QString text = m->index(r, c).data().toString();
+            if (text.isEmpty()) continue;
+            need_[c] = std::max(need_[c], fm.horizontalAdvance(text) + margin);
+        }
+    }
+}
+
+void ColumnRoom::apply() {
+    pending_ = false;
+    DataSetModel* model = grid_->dataSetModel();
+    if (!model) return;
+    if (!measured_) measure();
+    QHeaderView* header = grid_->horizontalHeader();
+    const int cols = std::min<int>({int(need_.size()), int(model->columns().size()), header->count()});
+    // Every column at its set width first; columns of no set width, or sized
+    // by the header itself, keep theirs.
+    QList<int> widths(cols, 0);
+    QList<int> floor(cols, 0);
+    QList<bool> moves(cols, false);
+    int used = 0;
+    for (int c = 0; c < cols; ++c) {
+        if (grid_->isColumnHidden(c)) continue;
+        const int set = model->column(c).width;
+        moves[c] = set > 0 && header->sectionResizeMode(c) == QHeaderView::Interactive;
+        widths[c] = moves[c] ? set : grid_->columnWidth(c);
+        floor[c] = std::max(need_[c], header->sectionSizeHint(c));
+        used += widths[c];
+    }
+    for (int c = cols; c < header->count(); ++c)
+        if (!grid_->isColumnHidden(c)) used += grid_->columnWidth(c);
+    int free = grid_->viewport()->width() - used;
+    int missing = 0;
+    bool anyValue = false;
+    for (int c = 0; c < cols; ++c) {
+        anyValue = anyValue || need_[c] > 0;
+        if (moves[c] && need_[c] > widths[c]) missing += need_[c] - widths[c];
+    }
+    // Not room enough beside the columns for the cut values, or columns past
+    // the viewport: a list that is only read, once it has values, narrows the
+    // columns wider than their values and caption need (from the right) and
+    // gives what it gains to the cut ones.
+    int deficit = missing - free;
+    if (deficit > 0 && anyValue && grid_->isReadOnly()) {
+        for (int c = cols - 1; c >= 0 && deficit > 0; --c) {
+            if (!moves[c] || widths[c] <= floor[c]) continue;
+            const int take = std::min(widths[c] - floor[c], deficit);
+            widths[c] -= take;
+            free += take;
+            deficit -= take;
+        }
+    }
+    for (int c = 0; c < cols && free > 0; ++c) {
+        if (!moves[c] || need_[c] <= widths[c]) continue;
+        const int more = std::min(need_[c] - widths[c], free);
+        widths[c] += more;
+        free -= more;
+    }
+    for (int c = 0; c < cols; ++c)
+        if (moves[c] && grid_->columnWidth(c) != widths[c]) grid_->setColumnWidth(c, widths[c]);
+}
+
+} // namespace data
