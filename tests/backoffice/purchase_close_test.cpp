@@ -10,9 +10,13 @@
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 #include "tests/backoffice/purchase_env.h"
+#include "tests/fixtures/keyed_dialogs.h"
 #include "tests/fixtures/window_input.h"
 
 #include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWindow>
 
 #include <QApplication>
 #include <QGroupBox>
@@ -189,6 +193,38 @@ TEST(PurchaseClose, TheKeysWorkOnAfterAClose) {
     keyThroughWindow(f, Qt::Key_F6);
     EXPECT_EQ(env.dialogs.lastText(), "Kapalı Fatura değiştirilemez..");
     keyThroughWindow(f, Qt::Key_F4);
+    EXPECT_EQ(state(), "A");
+    EXPECT_TRUE(f->GroupBox4->isEnabled());
+}
+
+// The same, with the program's real dialogs answered by keys on their own
+// window: "Evet" to the close question, Enter on the refusal of F6. After
+// each, the next key reaches the screen without a click.
+TEST(PurchaseClose, TheKeysWorkOnAfterTheRealQuestionsAreAnsweredByKeys) {
+    Bench env;
+    const qint64 alid = env.invoice("VADELİ");
+    TForm9* f = env.screen();
+    auto state = [&] {
+        return env.db.scalar("select ALFATAK from ALFATBASLIK where ALID = :ID", {{"ID", alid}}).toString();
+    };
+    ASSERT_TRUE(focusThroughWindow(f->Edit2));
+    KeyedDialogs keys;
+    QWindow* win = f->window()->windowHandle();
+    QTest::keyClick(win, Qt::Key_F10);
+    ASSERT_EQ(state(), "K");
+    ASSERT_EQ(keys.asked.size(), 1);
+    EXPECT_TRUE(keys.asked.last().startsWith(QStringLiteral("Fatura Kapanacak...")));
+    EXPECT_FALSE(f->GroupBox4->isEnabled());
+    const std::string afterClose = keyboardOn(f);
+    EXPECT_FALSE(afterClose.empty());
+    EXPECT_TRUE(f->findChild<QWidget*>(QString::fromStdString(afterClose))) << afterClose;
+
+    QTest::keyClick(win, Qt::Key_F6);
+    ASSERT_EQ(keys.asked.size(), 2);
+    EXPECT_EQ(keys.asked.last(), QStringLiteral("Kapalı Fatura değiştirilemez.."));
+    const std::string afterRefusal = keyboardOn(f);
+    EXPECT_TRUE(f->findChild<QWidget*>(QString::fromStdString(afterRefusal))) << afterRefusal;
+    QTest::keyClick(win, Qt::Key_F4);
     EXPECT_EQ(state(), "A");
     EXPECT_TRUE(f->GroupBox4->isEnabled());
 }

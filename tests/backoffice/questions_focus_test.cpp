@@ -1,11 +1,15 @@
-// After each question of the stock count the keyboard is where the next key
+// After each question of the back office the keyboard is where the next key
 // goes: the questions are the program's real dialogs, answered by keys sent
-// to the dialog's window as a user presses them, so the window's activation
-// and its focus come back the way they do on a shop PC.
+// to the dialog's window as a user presses them (tests/fixtures/keyed_dialogs.h),
+// so the window's activation and its focus come back the way they do on a
+// shop PC.
+#include "backoffice/product_card.h"
 #include "backoffice/stock_count.h"
 #include "platform/data/data_grid.h"
+#include "platform/data/db_edits.h"
 #include "platform/ui/qt_dialogs.h"
 #include "tests/backoffice/product_env.h"
+#include "tests/fixtures/keyed_dialogs.h"
 #include "tests/fixtures/window_input.h"
 
 #include <gtest/gtest.h>
@@ -17,112 +21,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
-
-// The real dialogs, each answered by keys as soon as it is on the screen:
-// questions "Evet" or "Hayır", input boxes a typed text, messages Enter.
-class KeyedDialogs : public ui::Dialogs {
-public:
-    KeyedDialogs() : previous_(ui::installDialogs(this)) {}
-    ~KeyedDialogs() override { ui::installDialogs(previous_); }
-    KeyedDialogs(const KeyedDialogs&) = delete;
-    KeyedDialogs& operator=(const KeyedDialogs&) = delete;
-
-    QStringList asked;
-    bool yes = true;
-    QString typed;
-
-    void information(const QString& t, const QString& x) override {
-        answerWith({});
-        ui::QtDialogs::instance().information(t, x);
-        asked << x;
-    }
-    void warning(const QString& t, const QString& x) override {
-        answerWith({});
-        ui::QtDialogs::instance().warning(t, x);
-        asked << x;
-    }
-    void error(const QString& t, const QString& x) override {
-        answerWith({});
-        ui::QtDialogs::instance().error(t, x);
-        asked << x;
-    }
-    bool question(const QString& t, const QString& x) override {
-        asked << x;
-        answerWith(yes ? QStringLiteral("Evet") : QStringLiteral("Hayır"));
-        return ui::QtDialogs::instance().question(t, x);
-    }
-    int questionYesNoCancel(const QString& t, const QString& x) override {
-        asked << x;
-        answerWith(yes ? QStringLiteral("Evet") : QStringLiteral("Hayır"));
-        return ui::QtDialogs::instance().questionYesNoCancel(t, x);
-    }
-    std::optional<QString> input(const QString& t, const QString& p, const QString& v) override {
-        asked << p;
-        typeAndEnter();
-        return ui::QtDialogs::instance().input(t, p, v);
-    }
-    std::optional<QString> password(const QString& t, const QString& p, const QString& v) override {
-        asked << p;
-        typeAndEnter();
-        return ui::QtDialogs::instance().password(t, p, v);
-    }
-    std::optional<QDate> date(const QString&, const QString&, const QDate& v) override { return v; }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
-    void balloon(const QString&, const QString& x) override { asked << x; }
-
-private:
-    // Waits for the modal dialog, then runs `keys` on it.
-    static void whenShown(std::function<void(QDialog*)> keys) {
-        QTimer::singleShot(0, [keys] {
-            QDialog* dlg = nullptr;
-            for (int i = 0; i < 200 && !dlg; ++i) {
-                dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                if (!dlg || QApplication::activeWindow() != dlg) {
-                    dlg = nullptr;
-                    QTest::qWait(5);
-                }
-            }
-            if (!dlg) {
-                ADD_FAILURE() << "no dialog came up";
-                if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget())) w->reject();
-                return;
-            }
-            keys(dlg);
-        });
-    }
-    // The button of that caption takes the focus by Tab and is pressed by
-    // Space; an empty caption presses Enter on the default button.
-    static void answerWith(const QString& caption) {
-        whenShown([caption](QDialog* dlg) {
-            QWindow* win = dlg->windowHandle();
-            if (caption.isEmpty()) {
-                QTest::keyClick(win, Qt::Key_Return);
-                return;
-            }
-            for (int i = 0; i < 4; ++i) {
-                auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget());
-                if (b && b->text() == caption) break;
-                QTest::keyClick(win, Qt::Key_Tab);
-            }
-            QTest::keyClick(win, Qt::Key_Space);
-        });
-    }
-    void typeAndEnter() {
-        const QString text = typed;
-        whenShown([text](QDialog* dlg) {
-            QWindow* win = dlg->windowHandle();
-            QTest::keyClick(win, Qt::Key_A, Qt::ControlModifier);
-            for (QChar c : text)
-                QTest::keyClick(win, c.toLatin1());
-            QTest::keyClick(win, Qt::Key_Return);
-        });
-    }
-
-    ui::Dialogs* previous_;
-};
 
 struct CountEnv : ProductEnv {
     CountEnv() {
@@ -131,31 +32,6 @@ struct CountEnv : ProductEnv {
     }
     qint64 tea = 0;
 };
-
-// Where the keyboard is once the dialog has gone and the window manager has
-// given the screen's window back its activation (the offscreen platform
-// leaves no window active; the window itself gives the focus to its control):
-// on an enabled, visible control of the screen.
-std::string keyboardOn(QWidget* screen) {
-    QWidget* top = screen->window();
-    for (int round = 0; round < 100 && QApplication::activeWindow() != top; ++round) {
-        if (!QApplication::activeModalWidget()) top->activateWindow();
-        QTest::qWait(5);
-    }
-    QWidget* f = QApplication::focusWidget();
-    if (QWidget* active = QApplication::activeWindow(); active != screen->window())
-        return "another window is active: " +
-               (active ? QString::fromLatin1(active->metaObject()->className()) + " " + active->objectName()
-                       : QStringLiteral("none"))
-                   .toStdString();
-    if (!f) return "no control has the focus";
-    if (!screen->isAncestorOf(f)) return "the focus is outside the screen";
-    if (!f->isEnabled() || !f->isVisible()) return "the focus is on a disabled or hidden control";
-    return f->objectName().toStdString();
-}
-
-// Clicks a button as the mouse does: it takes the focus, then the click.
-void press(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
 } // namespace
 
@@ -215,4 +91,45 @@ TEST(QuestionsFocus, TheStockCountKeepsTheKeyboardAfterEveryQuestion) {
     EXPECT_EQ(env.db.scalar("select sum(STADET) from STOK where STUID = :U", {{"U", QString::number(env.tea)}})
                   .toInt(),
               5);
+}
+
+// The product card's one keyboard loop: F2 starts a product, its name is
+// typed, Enter ends it. Enter on an empty name asks "Ürün İsmi Boş
+// Geçilemez..": "Hayır" keeps the keyboard in the name, "Evet" deletes the
+// new product and the keyboard goes on where F2 starts the next one, without
+// a click.
+TEST(QuestionsFocus, TheProductCardsEmptyNameQuestionKeepsTheKeyboardLoop) {
+    ProductEnv env;
+    env.addProduct({{"UBARKOD", "8690000000011"}, {"UAD", "ÇAY"}});
+    TForm8* card = env.openCard();
+    ASSERT_TRUE(focusThroughWindow(card->DBGrid1));
+    KeyedDialogs keys;
+    QWindow* win = card->window()->windowHandle();
+    const int products = env.db.scalar("select count(*) from URUNLER").toInt();
+
+    env.barcodeAnswers << "0";
+    QTest::keyClick(win, Qt::Key_F2);
+    ASSERT_EQ(env.db.scalar("select count(*) from URUNLER").toInt(), products + 1);
+    ASSERT_EQ(keyboardOn(card), "DBEdit3");
+
+    // "Hayır": the name is still to be typed, and the keys reach it.
+    keys.yes = false;
+    QTest::keyClick(win, Qt::Key_Return);
+    ASSERT_EQ(keys.asked.size(), 1);
+    EXPECT_TRUE(keys.asked.last().startsWith(QStringLiteral("Ürün İsmi Boş Geçilemez..")));
+    EXPECT_EQ(keyboardOn(card), "DBEdit3");
+    QTest::keyClick(win, 'S');
+    EXPECT_EQ(card->DBEdit3->text(), QStringLiteral("S"));
+    QTest::keyClick(win, Qt::Key_Backspace);
+
+    // "Evet": the new product goes; F2 starts the next one at once.
+    keys.yes = true;
+    QTest::keyClick(win, Qt::Key_Return);
+    ASSERT_EQ(keys.asked.size(), 2);
+    EXPECT_EQ(env.db.scalar("select count(*) from URUNLER").toInt(), products);
+    EXPECT_EQ(keyboardOn(card), "Edit1");
+    const int asked = env.barcodeQuestions;
+    env.barcodeAnswers << "";
+    QTest::keyClick(win, Qt::Key_F2);
+    EXPECT_EQ(env.barcodeQuestions, asked + 1);
 }

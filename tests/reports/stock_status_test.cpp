@@ -23,7 +23,9 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -114,6 +116,69 @@ TEST(StockStatus, TheRebuildLeavesTheScreenInFront) {
     EXPECT_EQ(QApplication::activeWindow(), f->window());
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_TRUE(f->isAncestorOf(QApplication::focusWidget()));
+}
+
+// Stands in for a window manager, which this platform has not: a progress
+// list that opens is activated, and when it closes the window that lay
+// beneath it (the till) is, before the program goes on.
+class WindowManager : public QObject {
+public:
+    explicit WindowManager(QWidget* beneath) : beneath_(beneath) { qApp->installEventFilter(this); }
+    ~WindowManager() override { qApp->removeEventFilter(this); }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    int progressShown = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* w = qobject_cast<TWaitForm*>(o);
+        if (!w || !w->isWindow()) return false;
+        if (e->type() == QEvent::Show) {
+            ++progressShown;
+            w->activateWindow();
+            QCoreApplication::processEvents();
+        } else if (e->type() == QEvent::Hide) {
+            beneath_->activateWindow();
+            QCoreApplication::processEvents();
+        }
+        return false;
+    }
+
+private:
+    QWidget* beneath_;
+};
+
+// "Stok Say" pressed by its key on the focused button, with the till open
+// beneath: when the progress list closes the stock status comes to the
+// front again, not the till, and the next key reaches it: Space again counts
+// the stock anew, a product bought since included.
+TEST(StockStatus, StokSayByKeysKeepsTheScreenInFrontAndTheKeysOnIt) {
+    StatusEnv env;
+    QWidget other;
+    other.setObjectName("Form12");
+    other.setWindowTitle("Perakende Satış");
+    auto* box = new QLineEdit(&other);
+    box->setObjectName("Edit3");
+    other.show();
+    ASSERT_TRUE(focusThroughWindow(box));
+    TForm14* f = env.open(Form14);
+    ASSERT_TRUE(focusThroughWindow(f->Button3));
+    WindowManager wm(&other);
+    QWindow* win = f->window()->windowHandle();
+    QTest::keyClick(win, Qt::Key_Space);
+    ASSERT_EQ(f->stdr->recordCount(), 3);
+    ASSERT_EQ(wm.progressShown, 1);
+    QTest::qWait(20);
+    EXPECT_EQ(QApplication::activeWindow(), f->window())
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+    EXPECT_EQ(QApplication::focusWidget(), f->Button3);
+
+    const qint64 sugar = env.addProduct({{"UBARKOD", "8690000000028"}, {"UAD", "ŞEKER"}, {"USONALFIYAT", 20},
+                                         {"USONSATFIY", 25}});
+    env.move(sugar, "a", 4);
+    QTest::keyClick(win, Qt::Key_Space);
+    EXPECT_EQ(f->stdr->recordCount(), 4);
+    EXPECT_EQ(QApplication::activeWindow(), f->window());
 }
 
 // A rebuild that takes seconds: the progress list stays on the screen with
