@@ -7,6 +7,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 
 namespace data {
 
@@ -35,22 +36,30 @@ void ColumnRoom::measure() {
     measured_ = true;
     if (!m) return;
     // The delegate draws a value inside the cell less its text margins; the
-    // cell is the column less the grid line.
+    // cell is the column less the grid line. Text is laid out in fractions
+    // of a pixel: a value a fraction wider than its room is broken at a
+    // space and elided there.
     const int margin = 2 * (grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid_) + 1) +
                        (grid_->showGrid() ? 1 : 0);
-    const QFontMetrics plain = grid_->fontMetrics();
+    const QFontMetricsF plain(grid_->font());
     QFont boldFont = grid_->font();
     boldFont.setBold(true);
-    const QFontMetrics bold(boldFont);
+    const QFontMetricsF bold(boldFont);
     const int rows = std::min(m->rowCount(), kRowsMeasured);
     for (int r = 0; r < rows; ++r) {
-        const QFontMetrics& fm = grid_->rowStyle(r, false).bold ? bold : plain;
+        const QFontMetricsF& fm = grid_->rowStyle(r, false).bold ? bold : plain;
         for (int c = 0; c < cols; ++c) {
             if (grid_->isColumnHidden(c) || grid_->columnSpan(r, c) > 1) continue;
             const QString text = m->index(r, c).data().toString();
             if (text.isEmpty()) continue;
-            need_[c] = std::max(need_[c], fm.horizontalAdvance(text) + margin);
+            need_[c] = std::max(need_[c], int(std::ceil(fm.horizontalAdvance(text))) + margin);
         }
+    }
+    // The footer's sums and texts, drawn 3 pixels in from each side.
+    for (int c = 0; c < cols; ++c) {
+        const QString text = grid_->footerText(c);
+        if (text.isEmpty() || grid_->isColumnHidden(c)) continue;
+        need_[c] = std::max(need_[c], int(std::ceil(plain.horizontalAdvance(text))) + 6);
     }
 }
 

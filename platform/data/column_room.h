@@ -10,8 +10,9 @@
 // sized for its columns keeps every column in view.
 //
 // Only columns of a set width in the interactive resize mode move; the
-// others keep theirs. The first kRowsMeasured rows of the shown order are
-// measured, once per change of the rows (after the events in hand).
+// others keep theirs. The first kRowsMeasured rows of the shown order and
+// the footer are measured, once per change of the rows or the footer (after
+// the events in hand).
 #pragma once
 
 #include <QList>

@@ -277,6 +277,7 @@ DataGrid::DataGrid(QWidget* parent)
             if (topLeft.row() < measured) room->valuesChanged();
         });
     }
+    connect(this, &DataGrid::footerChanged, room, &ColumnRoom::valuesChanged);
     connect(proxy_, &QAbstractItemModel::rowsInserted, this, [this] { recomputeFooter(); });
     connect(proxy_, &QAbstractItemModel::rowsRemoved, this, [this] { recomputeFooter(); });
     connect(proxy_, &QAbstractItemModel::modelReset, this, [this] {

@@ -1,10 +1,13 @@
 // windows_screenshot DEMO.fdb OUTDIR: opens every window of the back office
 // and the reports on a copy of the demo shop (tools/createdb --demo), one
 // after another as a user opens them, in the maximised main window, and
-// saves a picture of the whole screen per window (OUTDIR/NN-name.png). Run
+// saves a picture of the whole screen per window (OUTDIR/NN-name.png); a
+// window whose list runs past its screen is pictured once more after
+// Ctrl+End in the list (OUTDIR/NN-name-end.png), and its last row printed. Run
 // it under a window manager on a 1366 x 768 screen. For looking at the
 // windows, not a test: it may change the database it is given.
 #include "app/screens.h"
+#include "platform/data/data_grid.h"
 #include "platform/ui/dialogs.h"
 #include "shell/mainform.h"
 #include "tests/app/every_window.h"
@@ -15,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 #include <cstdio>
@@ -39,6 +43,15 @@ public:
     QString saveFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
     void balloon(const QString&, const QString& text) override { std::printf("balloon: %s\n", qPrintable(text)); }
 };
+
+// The list the window is for: its largest grid on the screen.
+data::DataGrid* mainGridOf(QWidget* screen) {
+    data::DataGrid* largest = nullptr;
+    for (data::DataGrid* g : screen->findChildren<data::DataGrid*>())
+        if (g->isVisible() && (!largest || g->width() * g->height() > largest->width() * largest->height()))
+            largest = g;
+    return largest;
+}
 
 QString fileName(int n, const char* name) {
     QString s = QString::fromUtf8(name).toLower();
@@ -78,6 +91,19 @@ int main(int argc, char** argv) {
         const QString file = QDir(out).filePath(fileName(n, c.name));
         const bool ok = QGuiApplication::primaryScreen()->grabWindow(0).save(file);
         std::printf("%s %s\n", ok ? "saved" : "failed", qPrintable(file));
+        if (data::DataGrid* grid = mainGridOf(screen); grid && grid->verticalScrollBar()->maximum() > 0) {
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+            QTest::qWait(400);
+            const QString end = QDir(out).filePath(fileName(n, c.name).replace(QStringLiteral(".png"), QStringLiteral("-end.png")));
+            const int last = grid->currentIndex().row();
+            QStringList values;
+            for (int col = 0; col < grid->model()->columnCount(); ++col)
+                if (!grid->isColumnHidden(col)) values << grid->model()->index(last, col).data().toString();
+            const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(end);
+            std::printf("%s %s, row %d of %d: %s\n", saved ? "saved" : "failed", qPrintable(end), last + 1,
+                        grid->model()->rowCount(), qPrintable(values.join(QStringLiteral(" | "))));
+        }
         if (screen->isWindow()) screen->close();
         main->mdiArea()->closeAllSubWindows();
         QTest::qWait(150);

@@ -44,7 +44,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -58,6 +58,7 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -159,12 +160,15 @@ void expectGridsWhole(QWidget* screen, const QWidget* root) {
             << " pixels of columns";
         // Each value of the rows, as the user scrolls through them, fits its
         // column: the delegate draws it inside the cell less its text
-        // margins, and the cell is the column less the grid line.
+        // margins, and the cell is the column less the grid line; the text
+        // is laid out in fractions of a pixel (a fraction too wide breaks it
+        // at a space, and the rest is elided).
         const int margin = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1) +
                            (g->showGrid() ? 1 : 0);
         QFont boldFont = g->font();
         boldFont.setBold(true);
-        const QFontMetrics bold(boldFont);
+        const QFontMetricsF bold(boldFont);
+        const QFontMetricsF plain(g->font());
         const int rows = std::min(g->model()->rowCount(), 1000);
         for (int c = 0; c < g->model()->columnCount(); ++c) {
             if (g->isColumnHidden(c)) continue;
@@ -173,10 +177,16 @@ void expectGridsWhole(QWidget* screen, const QWidget* root) {
             const QString field = g->fieldOfColumn(c);
             EXPECT_FALSE(!field.isEmpty() && title == field)
                 << describe(g, root) << " column \"" << title.toStdString() << "\" is titled by its field's name";
+            // The footer's sum, drawn 3 pixels in from each side.
+            if (const QString sum = g->footerText(c); !sum.isEmpty()) {
+                EXPECT_LE(int(std::ceil(plain.horizontalAdvance(sum))) + 6, g->columnWidth(c))
+                    << describe(g, root) << " footer of \"" << title.toStdString() << "\" ("
+                    << g->columnWidth(c) << " pixels) cuts \"" << sum.toStdString() << "\"";
+            }
             for (int r = 0; r < rows; ++r) {
                 const QString text = g->model()->index(r, c).data().toString();
-                const QFontMetrics fm = g->rowStyle(r, false).bold ? bold : g->fontMetrics();
-                const int need = fm.horizontalAdvance(text) + margin;
+                const QFontMetricsF& fm = g->rowStyle(r, false).bold ? bold : plain;
+                const int need = int(std::ceil(fm.horizontalAdvance(text))) + margin;
                 if (need > g->columnWidth(c)) {
                     ADD_FAILURE() << describe(g, root) << " column \"" << title.toStdString() << "\" ("
                                   << g->columnWidth(c) << " pixels) cuts \"" << text.toStdString() << "\"";
