@@ -3,12 +3,13 @@
 #include "backoffice/account_queries.h"
 #include "backoffice/account_steps.h"
 #include "backoffice/customers.h"
-#include "common/db_error.h"
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "common/upper_tr.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
@@ -53,11 +54,6 @@ bool editing(const ib::Query& q) {
     return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
 }
 
-QString text(const ib::Query& q, const char* field) {
-    const ib::Field* f = const_cast<ib::Query&>(q).findField(QLatin1String(field));
-    return f ? f->asString() : QString();
-}
-
 } // namespace
 
 TForm15::TForm15(QWidget* parent) : QWidget(parent) {
@@ -80,7 +76,7 @@ TForm15::TForm15(QWidget* parent) : QWidget(parent) {
     // A movement posted here always belongs to the chosen account.
     ib2->BeforePost = [this](ib::Query& q) {
         q.fieldByName(QStringLiteral("CHMFID")).setValue(currentAccount());
-        q.fieldByName(QStringLiteral("CKMFAD")).setValue(text(*ib1, "CFIRMAADI"));
+        q.fieldByName(QStringLiteral("CKMFAD")).setValue(ib::text(*ib1, "CFIRMAADI"));
         // A row added by the Enter chain is a manual one, deletable like a payment.
         if (q.state() == ib::DataSetState::Insert && q.fieldByName(QStringLiteral("CKAK")).isNull())
             q.fieldByName(QStringLiteral("CKAK")).setAsString(QStringLiteral("a"));
@@ -317,19 +313,11 @@ qint64 TForm15::currentAccount() const {
 }
 
 void TForm15::tumKayitlar() {
-    try {
-        acc::openCardAccounts(*ib1);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { acc::openCardAccounts(*ib1); });
 }
 
 void TForm15::ara(const QString& typed) {
-    try {
-        acc::searchCardAccounts(*ib1, UpperCaseTr(typed));
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { acc::searchCardAccounts(*ib1, UpperCaseTr(typed)); });
 }
 
 void TForm15::listMovements(bool fullOrder) {
@@ -347,22 +335,18 @@ void TForm15::hesapSec() {
     if (currentAccount() == 0) return;
     resetTotals();
     DBGrid2->setEnabled(true);
-    try {
+    ui::runStep([&] {
         listMovements(true);
         toplamlariHesapla();
         yuruyenBakiye();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
 }
 
 void TForm15::hesapGezildi() {
-    try {
+    ui::runStep([&] {
         listMovements(false);
         if (ib2->active()) toplamlariHesapla();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
 }
 
 void TForm15::closeMovements() {
@@ -450,28 +434,26 @@ bool TForm15::recordPayment(bool made) {
     }
     acc::Payment p;
     p.cid = currentAccount();
-    p.accountName = text(*ib1, "CFIRMAADI");
+    p.accountName = ib::text(*ib1, "CFIRMAADI");
     p.date = date;
     p.amount = *amount;
     p.side = made ? acc::PaymentSide::Made : acc::PaymentSide::Received;
     p.kind = cb2->currentText();
     p.detail = edt3->text();
-    try {
-        const qint64 ckid = acc::recordPayment(*dm1->ib1, *dm1->ibt1, p);
-        // The new row joins the movements at the end, as appended.
-        if (ib2->active()) {
-            ib2->close();
-            ib2->open();
-            ib2->locate(QStringLiteral("CKID"), {ckid});
-        } else {
-            DBGrid2->setEnabled(true);
-            listMovements(true);
-        }
-        toplamlariHesapla();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    if (!ui::runStep([&] {
+            const qint64 ckid = acc::recordPayment(*dm1->ib1, *dm1->ibt1, p);
+            // The new row joins the movements at the end, as appended.
+            if (ib2->active()) {
+                ib2->close();
+                ib2->open();
+                ib2->locate(QStringLiteral("CKID"), {ckid});
+            } else {
+                DBGrid2->setEnabled(true);
+                listMovements(true);
+            }
+            toplamlariHesapla();
+        }))
         return false;
-    }
     clearPaymentBoxes();
     return true;
 }
@@ -488,7 +470,7 @@ void TForm15::clearPaymentBoxes() {
 bool TForm15::sil() {
     if (!ib2->active() || ib2->isEmpty()) return false;
     if (editing(*ib2)) ib2->cancel();
-    if (text(*ib2, "CKAK") != QLatin1String("a")) {
+    if (ib::text(*ib2, "CKAK") != QLatin1String("a")) {
         ui::dialogs().warning(kTitle,
                               QStringLiteral("Silmeye Çalıştığınız Bilgi Alış yada Satış İşlemi\r Fatura "
                                              "İptalinden Yapabilirsiniz!!"));
@@ -497,14 +479,12 @@ bool TForm15::sil() {
     if (!ui::dialogs().question(
             kTitle, QStringLiteral("Fatura ve Stok bilgisinin İptal Etmek İstediğinizden eminmisiniz?")))
         return false;
-    try {
-        ib2->deleteRecord();
-        dm1->commit();
-        toplamlariHesapla();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    if (!ui::runStep([&] {
+            ib2->deleteRecord();
+            dm1->commit();
+            toplamlariHesapla();
+        }))
         return false;
-    }
     return true;
 }
 
@@ -514,7 +494,7 @@ bool TForm15::manualRowChosen() {
         return false;
     }
     if (editing(*ib2)) ib2->cancel();
-    if (ib2->fieldByName(QStringLiteral("CKID")).isNull() || !text(*ib2, "CKASFID").isEmpty()) {
+    if (ib2->fieldByName(QStringLiteral("CKID")).isNull() || !ib::text(*ib2, "CKASFID").isEmpty()) {
         ui::dialogs().warning(kTitle, kFromInvoice);
         return false;
     }
@@ -536,14 +516,12 @@ bool TForm15::tarihDegistir() {
     const std::optional<QDate> date =
         ui::dialogs().date(QStringLiteral("Tarih Değiştir"), QStringLiteral("Tarih Giriniz:"), start);
     if (!date || !date->isValid()) return false;
-    try {
-        acc::correctMovementDate(*dm1->ib1, *dm1->ibt1, ckid, *date);
-        relistAfterCorrection();
-        ib2->locate(QStringLiteral("CKID"), {ckid});
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    if (!ui::runStep([&] {
+            acc::correctMovementDate(*dm1->ib1, *dm1->ibt1, ckid, *date);
+            relistAfterCorrection();
+            ib2->locate(QStringLiteral("CKID"), {ckid});
+        }))
         return false;
-    }
     return true;
 }
 
@@ -566,14 +544,12 @@ bool TForm15::tutarDegistir() {
         DBGrid2->setFocus();
         return false;
     }
-    try {
-        acc::correctMovementAmount(*dm1->ib1, *dm1->ibt1, ckid, *amount);
-        relistAfterCorrection();
-        ib2->locate(QStringLiteral("CKID"), {ckid});
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    if (!ui::runStep([&] {
+            acc::correctMovementAmount(*dm1->ib1, *dm1->ibt1, ckid, *amount);
+            relistAfterCorrection();
+            ib2->locate(QStringLiteral("CKID"), {ckid});
+        }))
         return false;
-    }
     return true;
 }
 
@@ -582,20 +558,15 @@ bool TForm15::tutarDegistir() {
 void TForm15::sonHucredeEnter() {
     if (!ib2->active()) return;
     if (!ui::dialogs().question(kTitle, QStringLiteral("Yeni Satıra Geçilsinmi?"))) return;
-    try {
-        ib2->append();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return;
-    }
+    if (!ui::runStep([&] { ib2->append(); })) return;
     DBGrid2->focusColumn(0);
 }
 
 void TForm15::kaynakBelgeyiAc() {
     if (!ib2->active() || ib2->isEmpty()) return;
-    const QString key = text(*ib2, "CKASFID");
+    const QString key = ib::text(*ib2, "CKASFID");
     if (key.isEmpty()) return;
-    const QString kind = text(*ib2, "CKTIP");
+    const QString kind = ib::text(*ib2, "CKTIP");
     if (kind == QStringLiteral("Satış") && openSale)
         openSale(key);
     else if (kind == QStringLiteral("Alış") && openPurchase)

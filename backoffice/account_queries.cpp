@@ -2,6 +2,7 @@
 
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/table.h"
 
 #include <QStringList>
 
@@ -44,15 +45,17 @@ void openOn(ib::Query& q, const QString& sql, const std::function<void(ib::Query
 // ---------------------------------------------------------------- accounts
 
 void makeAccountDataSet(ib::Query& q) {
-    // Every column of CARI but the key, in table order: the update writes them all.
-    static const QStringList cols = {
-        "CTIP", "CFIRMAADI", "CTCKIMLIKNO", "CADI",   "CSOYADI",     "CADRES",   "CILCE",
-        "CIL",  "CTEL",      "CCEP",        "CFAX",   "CVERGIDAIRE", "CVERGINO", "CYETKILI",
-        "CNOT", "CGRUP1",    "CGRUP2",      "CGRUP3", "CRISKLIMIT",  "CISKONTO", "CEPOSTA"};
-    QStringList sets;
-    for (const QString& c : cols)
-        sets << c + " = :" + c;
-    q.setModifySQL("update CARI set " + sets.join(", ") + " where CID = :OLD_CID");
+    // Every column of CARI but the key, in table order: the update writes them
+    // all. A new account is written by addAccount, never by the list.
+    static const ib::Table accounts{
+        QStringLiteral("CARI"),
+        QStringLiteral("CID"),
+        QString(),
+        {"CTIP", "CFIRMAADI", "CTCKIMLIKNO", "CADI",   "CSOYADI",     "CADRES",   "CILCE",
+         "CIL",  "CTEL",      "CCEP",        "CFAX",   "CVERGIDAIRE", "CVERGINO", "CYETKILI",
+         "CNOT", "CGRUP1",    "CGRUP2",      "CGRUP3", "CRISKLIMIT",  "CISKONTO", "CEPOSTA"},
+        {}};
+    q.setModifySQL(accounts.updateSql());
 }
 
 void openCustomerList(ib::Query& q) {
@@ -179,16 +182,13 @@ void searchCardAccounts(ib::Query& q, const QString& text) {
 // ---------------------------------------------------------------- movements
 
 void openMovements(ib::Query& q, qint64 cid, MovementOrder order) {
-    q.setModifySQL(QStringLiteral(
-        "update CARIKART set CHMFID = :CHMFID, CKMFAD = :CKMFAD, CKTARIH = :CKTARIH, CKTUTAR = :CKTUTAR, "
-        "CKODTIP = :CKODTIP, CKTIP = :CKTIP, CKTIPDETAY = :CKTIPDETAY, CKAK = :CKAK, CKASFID = :CKASFID, "
-        "CKBAKIYE = :CKBAKIYE where CKID = :OLD_CKID"));
-    q.setInsertSQL(QStringLiteral(
-        "insert into CARIKART (CKID, CHMFID, CKMFAD, CKTARIH, CKTUTAR, CKODTIP, CKTIP, CKTIPDETAY, CKAK, "
-        "CKASFID, CKBAKIYE) values (:CKID, :CHMFID, :CKMFAD, :CKTARIH, :CKTUTAR, :CKODTIP, :CKTIP, "
-        ":CKTIPDETAY, :CKAK, :CKASFID, :CKBAKIYE)"));
-    q.setDeleteSQL(QStringLiteral("delete from CARIKART where CKID = :OLD_CKID"));
-    q.setGeneratorField(QStringLiteral("CKID"), QStringLiteral("GEN_CARIKART_ID"));
+    static const ib::Table movements{QStringLiteral("CARIKART"),
+                                     QStringLiteral("CKID"),
+                                     QStringLiteral("GEN_CARIKART_ID"),
+                                     {"CHMFID", "CKMFAD", "CKTARIH", "CKTUTAR", "CKODTIP", "CKTIP",
+                                      "CKTIPDETAY", "CKAK", "CKASFID", "CKBAKIYE"},
+                                     {}};
+    ib::bindTable(q, movements);
     const QString sql =
         order == MovementOrder::DateAccountKey
             ? QStringLiteral("select * from carikart where chmfid=:aranan order by cktarih ,chmfid,ckid")

@@ -3,7 +3,7 @@
 #include "backoffice/account_card.h"
 #include "backoffice/account_queries.h"
 #include "backoffice/workbook_view.h"
-#include "common/db_error.h"
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
@@ -118,12 +118,7 @@ void TForm15::genelDurumuGoster() {
     const acc::OverviewKind kind = kindIndex == 1   ? acc::OverviewKind::Customers
                                    : kindIndex == 2 ? acc::OverviewKind::Suppliers
                                                     : acc::OverviewKind::All;
-    try {
-        acc::openOverview(*ib3, kind, CheckBox1->isChecked());
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return;
-    }
+    if (!ui::runStep([&] { acc::openOverview(*ib3, kind, CheckBox1->isChecked()); })) return;
     // The grid is bound to the list only now.
     DBGrid3->setDataSet(ib3);
     data::Column total = data::Column::of("TOPLAM2", "Toplam Tutar", 120, "#,##0.00");
@@ -206,13 +201,11 @@ void TForm15::raporHazirla() {
     const acc::ReportSide side = sideIndex == 1   ? acc::ReportSide::Alacak
                                  : sideIndex == 2 ? acc::ReportSide::Verecek
                                                   : acc::ReportSide::All;
-    try {
+    ui::runStep([&] {
         acc::openPaymentReport(*ib4, DatePicker1->date(), DatePicker2->date(), side);
         Label26->setText(TrFormat::currency(
             acc::paymentReportTotal(*dm1->ib1, *dm1->ibt1, DatePicker1->date(), DatePicker2->date(), side)));
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
 }
 
 // ---------------------------------------------------------------- Excel

@@ -1,6 +1,6 @@
 #include "backoffice/account_steps.h"
 
-#include "common/db_error.h"
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
 
@@ -15,21 +15,10 @@ qint64 addAccount(ib::Database& db, ib::Transaction& tr, const QString& name) {
 void renameAccount(ib::Database& db, ib::Transaction& tr, const std::function<void()>& postAccount,
                    qint64 cid, const QString& newName, const QString& oldName,
                    const std::function<void(const QString&)>& progress) {
-    ib::exec(db, tr, QStringLiteral("savepoint KV_HESAP_ADI"));
-    try {
+    ib::inAction(db, tr, [&] {
         if (postAccount) postAccount();
         copyAccountName(db, tr, cid, newName, oldName, progress);
-        ib::exec(db, tr, QStringLiteral("release savepoint KV_HESAP_ADI"));
-    } catch (const ib::Error&) {
-        try {
-            ib::exec(db, tr, QStringLiteral("rollback to savepoint KV_HESAP_ADI"));
-        } catch (const ib::Error& undo) {
-            // The connection itself failed: the first error tells why.
-            ui::logDbError(undo);
-        }
-        throw;
-    }
-    tr.commitRetaining();
+    });
 }
 
 qint64 recordPayment(ib::Database& db, ib::Transaction& tr, const Payment& p) {

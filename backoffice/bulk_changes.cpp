@@ -10,6 +10,7 @@
 #include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
@@ -270,7 +271,7 @@ bool TForm17::eventFilter(QObject* watched, QEvent* event) {
 // ------------------------------------------------------------ lists
 
 void TForm17::fillSuppliers() {
-    try {
+    ui::runStep([&] {
         const QStringList names = bulk::accountNames(*dm1->ib1, *ibtRead);
         for (QComboBox* box : {ComboBox3, ComboBox6}) {
             const QString kept = box->isEditable() ? box->currentText() : QString();
@@ -279,22 +280,18 @@ void TForm17::fillSuppliers() {
             box->setCurrentIndex(-1);
             if (box->isEditable()) box->setEditText(kept);
         }
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
 }
 
 void TForm17::fillGroupNames(QComboBox* names, const QString& level) {
-    try {
+    ui::runStep([&] {
         const QString kept = names->isEditable() ? names->currentText() : QString();
         names->clear();
         if (level.isEmpty()) return;
         names->addItems(P::groupNames(*dm1->ib1, *ibtRead, level));
         names->setCurrentIndex(-1);
         if (names->isEditable()) names->setEditText(kept);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
 }
 
 void TForm17::levelChanged() {
@@ -320,24 +317,17 @@ bool TForm17::runQuery() {
     const QString text = Edit5->text().trimmed();
     // The text of the current list runs again with its own values.
     if (text == m_current.sql.trimmed() && !text.isEmpty()) return openList(m_current);
-    try {
-        const QString refusal = bulk::refusalOfProductQuery(*dm1->ib1, *ibtRead, text);
-        if (!refusal.isEmpty()) {
-            ui::dialogs().warning(ui::appTitle(), refusal);
-            return false;
-        }
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    QString refusal;
+    if (!ui::runStep([&] { refusal = bulk::refusalOfProductQuery(*dm1->ib1, *ibtRead, text); })) return false;
+    if (!refusal.isEmpty()) {
+        ui::dialogs().warning(ui::appTitle(), refusal);
         return false;
     }
     return openList({text, {}});
 }
 
 bool TForm17::openList(const backoffice::Selection& s) {
-    try {
-        bulk::openList(*ib1, s);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    if (!ui::runStep([&] { bulk::openList(*ib1, s); })) {
         // The list as it was: the last good selection again.
         if (!(s == m_current) && !m_current.sql.isEmpty()) {
             try {
@@ -379,18 +369,16 @@ bool TForm17::confirmChange() {
 bool TForm17::applyToList(const QString& title, const Change& change, bool keepRow) {
     const QList<bulk::ListedProduct> listed = bulk::listedProducts(*ib1);
     const int row = ib1->recNo();
-    try {
-        backoffice::ProgressList progress(this, title);
-        P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
-            change(listed, [&progress](int done, int total) {
-                progress.show(QStringLiteral("Güncellenen ürün: %1 / %2").arg(done).arg(total),
-                              done == total);
+    if (!ui::runStep([&] {
+            backoffice::ProgressList progress(this, title);
+            ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
+                change(listed, [&progress](int done, int total) {
+                    progress.show(QStringLiteral("Güncellenen ürün: %1 / %2").arg(done).arg(total),
+                                  done == total);
+                });
             });
-        });
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+        }))
         return false;
-    }
     if (openList(m_current) && keepRow && row > 0 && row <= ib1->recordCount()) ib1->setRecNo(row);
     return true;
 }

@@ -1,11 +1,12 @@
 #include "backoffice/customer_picker.h"
 
 #include "backoffice/account_queries.h"
-#include "common/db_error.h"
 #include "backoffice/child_window.h"
 #include "backoffice/customers.h"
+#include "common/step_runner.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
 
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 TForm10* Form10 = nullptr;
@@ -42,10 +44,6 @@ bool editing(const ib::Query& q) {
     return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
 }
 
-void set(ib::Query& q, const char* field, const QVariant& v) {
-    q.fieldByName(QLatin1String(field)).setValue(v);
-}
-
 // The account columns of a header.
 struct AccountColumns {
     const char* id;
@@ -62,32 +60,27 @@ qint64 keyOf(ib::Query& q, const char* keyField, const char* generator) {
     return key.asLargeInt();
 }
 
-bool failed(ib::Query& header, const ib::Error& e) {
-    if (editing(header)) header.cancel();
-    ui::showDbError(e);
-    return false;
-}
-
 // The chosen account into a header, posted and committed: into a new one
 // that newHeader opens and inserts, or (without it) into the current one.
 bool writeAccountChoice(ib::Query& header, const AccountColumns& columns, const PickedAccount& account,
                         const std::function<void(ib::Query&)>& newHeader) {
-    try {
-        if (newHeader) {
+    if (!newHeader && (!header.active() || header.isEmpty())) return false;
+    return ui::runStep([&] {
+        // A failed write leaves no half-chosen header behind, before the message.
+        auto cancel = qScopeGuard([&] {
+            if (editing(header)) header.cancel();
+        });
+        if (newHeader)
             newHeader(header);
-        } else {
-            if (!header.active() || header.isEmpty()) return false;
-            if (!editing(header)) header.edit();
-        }
-        set(header, columns.id, QString::number(account.cid));
-        set(header, columns.name, account.name);
-        set(header, columns.discount, account.discount);
+        else if (!editing(header))
+            header.edit();
+        ib::set(header, columns.id, QString::number(account.cid));
+        ib::set(header, columns.name, account.name);
+        ib::set(header, columns.discount, account.discount);
         header.post();
         dm1->commit();
-        return true;
-    } catch (const ib::Error& e) {
-        return failed(header, e);
-    }
+        cancel.dismiss();
+    });
 }
 
 } // namespace
@@ -102,12 +95,12 @@ bool writePurchaseChoice(ib::Query& header, bool yeni, const PickedAccount& acco
         accounts::openPurchaseHeadersOn(h, today);
         h.insert();
         const qint64 alid = keyOf(h, "ALID", "GEN_ALFATBASLIK_ID");
-        set(h, "ALFATNO", QString::number(alid));
-        set(h, "ALFATTARIHI", today);
-        set(h, "ALFATVADETARIHI", today);
-        set(h, "ALFSTOKTARIHI", today);
-        set(h, "ALFATAK", QStringLiteral("A"));
-        set(h, "ALFATTIPI", QStringLiteral("PEŞİN"));
+        ib::set(h, "ALFATNO", QString::number(alid));
+        ib::set(h, "ALFATTARIHI", today);
+        ib::set(h, "ALFATVADETARIHI", today);
+        ib::set(h, "ALFSTOKTARIHI", today);
+        ib::set(h, "ALFATAK", QStringLiteral("A"));
+        ib::set(h, "ALFATTIPI", QStringLiteral("PEŞİN"));
     });
 }
 
@@ -122,12 +115,12 @@ bool writeWholesaleChoice(ib::Query& header, bool yeni, const PickedAccount& acc
         accounts::openNoWholesaleHeader(h, today, user, admin);
         h.append();
         const qint64 satid = keyOf(h, "SATID", "GEN_SBASLIK_ID");
-        set(h, "SATFATNO", QString::number(satid));
-        set(h, "SATTIPI", QStringLiteral("VADELİ"));
-        set(h, "SATTARIHI", today);
-        set(h, "SATVADETARIHI", today);
-        set(h, "SATAK", QStringLiteral("A"));
-        set(h, "SATKUL", user);
+        ib::set(h, "SATFATNO", QString::number(satid));
+        ib::set(h, "SATTIPI", QStringLiteral("VADELİ"));
+        ib::set(h, "SATTARIHI", today);
+        ib::set(h, "SATVADETARIHI", today);
+        ib::set(h, "SATAK", QStringLiteral("A"));
+        ib::set(h, "SATKUL", user);
     });
 }
 
@@ -230,11 +223,7 @@ void TForm10::openList() {
 }
 
 void TForm10::search(const QString& text) {
-    try {
-        backoffice::accounts::openPickerList(*ib1, text);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { backoffice::accounts::openPickerList(*ib1, text); });
 }
 
 PickedAccount TForm10::current() const {

@@ -3,7 +3,7 @@
 #include "backoffice/account_queries.h"
 #include "backoffice/account_steps.h"
 #include "backoffice/child_window.h"
-#include "common/db_error.h"
+#include "common/step_runner.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 TForm7* Form7 = nullptr;
@@ -256,21 +257,12 @@ void TForm7::showEvent(QShowEvent* event) {
 }
 
 void TForm7::openList() {
-    try {
-        backoffice::accounts::openCustomerList(*ib1);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { backoffice::accounts::openCustomerList(*ib1); });
     setNameEditable(false);
 }
 
 void TForm7::ara(CustomerColumn column, const QString& text) {
-    try {
-        backoffice::accounts::openCustomersContaining(*ib1, column, text);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return;
-    }
+    if (!ui::runStep([&] { backoffice::accounts::openCustomersContaining(*ib1, column, text); })) return;
     setNameEditable(false);
     if (ib1->isEmpty()) ui::dialogs().information(kTitle, kNoMatch);
 }
@@ -283,19 +275,18 @@ void TForm7::ekle() {
 }
 
 void TForm7::ekleAd(const QString& name) {
-    try {
-        if (editing()) ib1->cancel();
-        // A similar name shows the accounts that have it and adds nothing.
-        backoffice::accounts::openSimilarNames(*ib1, name);
-        if (!ib1->isEmpty()) return;
-        const qint64 cid = backoffice::accounts::addAccount(*dm1->ib1, *dm1->ibt1, name);
-        backoffice::accounts::openSimilarNames(*ib1, name);
-        if (!ib1->locate(QStringLiteral("CID"), {cid})) ib1->last();
-        ib1->edit();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return;
-    }
+    const bool added = ui::runStepValue([&] {
+                           if (editing()) ib1->cancel();
+                           // A similar name shows the accounts that have it and adds nothing.
+                           backoffice::accounts::openSimilarNames(*ib1, name);
+                           if (!ib1->isEmpty()) return false;
+                           const qint64 cid = backoffice::accounts::addAccount(*dm1->ib1, *dm1->ibt1, name);
+                           backoffice::accounts::openSimilarNames(*ib1, name);
+                           if (!ib1->locate(QStringLiteral("CID"), {cid})) ib1->last();
+                           ib1->edit();
+                           return true;
+                       }).value_or(false);
+    if (!added) return;
     setNameEditable(true);
     nameEdit->setFocus();
     clearRenameMark();
@@ -314,31 +305,32 @@ void TForm7::degistir() {
 void TForm7::kaydet() {
     const bool rename = addegisimi && m_renameCid != 0 && ib1->active() && !ib1->isEmpty() &&
                         ib1->fieldByName(QStringLiteral("CID")).asLargeInt() == m_renameCid;
-    try {
-        if (rename) {
-            const ib::Field& name = ib1->fieldByName(QStringLiteral("CFIRMAADI"));
-            // The old name as stored, whatever the box showed when it got the focus.
-            const QString oldName = editing() ? name.oldValue().toString() : eskiad;
-            const QString newName = name.asString();
-            m_inRename = true;
-            backoffice::accounts::renameAccount(
-                *dm1->ib1, *dm1->ibt1,
-                [this] {
-                    if (editing()) {
-                        ib1->post();
-                        Label22->setText(QStringLiteral("Data yazıldı"));
-                    }
-                },
-                m_renameCid, newName, oldName, [this](const QString& text) { Label22->setText(text); });
-            m_inRename = false;
-            ui::dialogs().information(kTitle, QStringLiteral("Firma Adı Tüm DB lerde Güncellendi"));
-        } else if (ib1->active() && editing()) {
-            ib1->post();
-            Label22->setText(QStringLiteral("Data yazıldı"));
-        }
-    } catch (const ib::Error& e) {
-        m_inRename = false;
-        ui::showDbError(e);
+    if (!ui::runStep([&] {
+            if (rename) {
+                const ib::Field& name = ib1->fieldByName(QStringLiteral("CFIRMAADI"));
+                // The old name as stored, whatever the box showed when it got the focus.
+                const QString oldName = editing() ? name.oldValue().toString() : eskiad;
+                const QString newName = name.asString();
+                m_inRename = true;
+                auto renameOver =
+                    qScopeGuard([this] { m_inRename = false; }); // a failure too, before its message
+                backoffice::accounts::renameAccount(
+                    *dm1->ib1, *dm1->ibt1,
+                    [this] {
+                        if (editing()) {
+                            ib1->post();
+                            Label22->setText(QStringLiteral("Data yazıldı"));
+                        }
+                    },
+                    m_renameCid, newName, oldName, [this](const QString& text) { Label22->setText(text); });
+                m_inRename = false;
+                renameOver.dismiss();
+                ui::dialogs().information(kTitle, QStringLiteral("Firma Adı Tüm DB lerde Güncellendi"));
+            } else if (ib1->active() && editing()) {
+                ib1->post();
+                Label22->setText(QStringLiteral("Data yazıldı"));
+            }
+        })) {
         // What the list shows may be ahead of the database now.
         if (editing()) ib1->cancel();
         openList();

@@ -2,6 +2,7 @@
 
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/table.h"
 
 #include <cmath>
 
@@ -15,13 +16,12 @@ const QString kOrder = QStringLiteral(" order by GTAR, GACIKLAMA");
 } // namespace
 
 void prepareList(ib::Query& q) {
-    q.setInsertSQL(QStringLiteral("insert into GIDER (GID, GTAR, GACIKLAMA, GCIKKASA, GDURUM, GTUTAR) "
-                                  "values (:GID, :GTAR, :GACIKLAMA, :GCIKKASA, :GDURUM, :GTUTAR)"));
-    q.setModifySQL(QStringLiteral("update GIDER set GTAR = :GTAR, GACIKLAMA = :GACIKLAMA, "
-                                  "GCIKKASA = :GCIKKASA, GDURUM = :GDURUM, GTUTAR = :GTUTAR "
-                                  "where GID = :OLD_GID"));
-    q.setDeleteSQL(QStringLiteral("delete from GIDER where GID = :OLD_GID"));
-    q.setGeneratorField(QStringLiteral("GID"), QStringLiteral("GEN_GIDER_ID"));
+    static const ib::Table expenses{QStringLiteral("GIDER"),
+                                    QStringLiteral("GID"),
+                                    QStringLiteral("GEN_GIDER_ID"),
+                                    {"GTAR", "GACIKLAMA", "GCIKKASA", "GDURUM", "GTUTAR"},
+                                    {}};
+    ib::bindTable(q, expenses);
 }
 
 void openByDates(ib::Query& q, const QDate& from, const QDate& to) {

@@ -2,7 +2,7 @@
 
 #include "backoffice/expense_queries.h"
 #include "backoffice/workbook_view.h"
-#include "common/db_error.h"
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
@@ -174,57 +174,43 @@ void TForm20::showTotal() {
 }
 
 void TForm20::listDates() {
-    try {
-        backoffice::expenses::openByDates(*ibg, mc1->date(), mc2->date());
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { backoffice::expenses::openByDates(*ibg, mc1->date(), mc2->date()); });
 }
 
 void TForm20::search(const QString& text) {
-    try {
-        backoffice::expenses::openContaining(*ibg, text);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { backoffice::expenses::openContaining(*ibg, text); });
 }
 
 void TForm20::Ekle() {
-    try {
+    ui::runStep([&] {
         if (!ibg->active()) listDates();
         if (editing(*ibg)) return;
         ibg->append();
         ibg->fieldByName(QStringLiteral("GTAR")).setAsDate(os::clock().today());
         kindEdit->setFocus();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
 }
 
 void TForm20::Degistir() {
     if (!ibg->active() || ibg->isEmpty() || editing(*ibg)) return;
-    try {
+    ui::runStep([&] {
         ibg->edit();
         kindEdit->setFocus();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
 }
 
 bool TForm20::Kaydet() {
     if (!ibg->active()) return false;
-    try {
-        if (!editing(*ibg)) {
-            if (ibg->isEmpty()) return false;
-            ibg->edit();
-        }
-        ib::writeRecord(*ibg, ib::RecordWrite::Current);
-        dm1->commit();
-        return true;
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    return ui::runStepValue([&] {
+               if (!editing(*ibg)) {
+                   if (ibg->isEmpty()) return false;
+                   ibg->edit();
+               }
+               ib::writeRecord(*ibg, ib::RecordWrite::Current);
+               dm1->commit();
+               return true;
+           })
+        .value_or(false);
 }
 
 void TForm20::Iptal() {
@@ -235,15 +221,11 @@ bool TForm20::Sil() {
     if (!ibg->active() || ibg->isEmpty()) return false;
     if (!ui::dialogs().question(ui::appTitle(), QStringLiteral("Ödeme Silmek İstediğinizden Eminmisiniz?")))
         return false;
-    try {
+    return ui::runStep([&] {
         if (editing(*ibg)) ibg->cancel();
         ibg->deleteRecord();
         dm1->commit();
-        return true;
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    });
 }
 
 QString TForm20::excelAt() {

@@ -2,7 +2,7 @@
 
 #include "backoffice/product_queries.h"
 
-#include "common/db_error.h"
+#include "common/step_runner.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
@@ -103,44 +103,34 @@ void TForm6::showEvent(QShowEvent* event) {
 }
 
 void TForm6::openList() {
-    try {
+    ui::runStep([&] {
         ib1->close();
         ib1->open();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
 }
 
 void TForm6::Ekle() {
-    try {
+    ui::runStep([&] {
         if (!ib1->active()) ib1->open();
         ib1->append();
         DBComboBox1->setFocus();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
 }
 
 void TForm6::Degistir() {
     if (!ib1->active() || ib1->isEmpty()) return;
-    try {
+    ui::runStep([&] {
         if (!editing(*ib1)) ib1->edit();
         DBEdit1->setFocus();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
 }
 
 bool TForm6::Kaydet() {
     if (!ib1->active() || !editing(*ib1)) return false;
-    try {
+    return ui::runStep([&] {
         ib::writeRecord(*ib1, ib::RecordWrite::Current);
         dm1->commit();
-        return true;
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    });
 }
 
 bool TForm6::Sil() {
@@ -154,16 +144,12 @@ bool TForm6::Sil() {
         ui::dialogs().information(ui::appTitle(), kCancelled);
         return false;
     }
-    try {
+    return ui::runStep([&] {
         ib1->deleteRecord();
         // Committed at once, like every other change of the screen, so the
         // other PCs see it and nothing waits for somebody else's commit.
         dm1->commit();
-        return true;
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    });
 }
 
 namespace backoffice {

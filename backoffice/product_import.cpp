@@ -7,6 +7,8 @@
 #include "common/step_runner.h"
 #include "common/trformat.h"
 #include "common/upper_tr.h"
+#include "platform/ib/action.h"
+#include "platform/ib/rows.h"
 #include "platform/ib/statements.h"
 #include "platform/os/seams.h"
 #include "platform/sheet/sheet_reader.h"
@@ -145,10 +147,7 @@ void createProduct(ib::Query& q, const ImportRow& row, const QString& user) {
 
 void updateProduct(ib::Query& q, qint64 uid, const ImportRow& row, const DuplicateUpdate& update,
                    const QString& user) {
-    const Selection one = P::byId(uid);
-    q.setSQL(one.sql);
-    ib::bindAll(q, one.params);
-    q.open();
+    ib::open(q, P::byId(uid));
     ib::writeRecord(q, ib::RecordWrite::Edit, [&](ib::Query& r) {
         ib::Field& extra = r.fieldByName(QStringLiteral("OBRK2"));
         // A code already among the extra barcodes (an import run again) is not added twice.
@@ -272,7 +271,7 @@ RowOutcome importRow(const ImportRow& row, const DuplicateUpdate& update, const 
     if (owners.size() == 1 && !update.on) return RowOutcome::Found;
     ib::Query q(dm1->ib1, dm1->ibt1);
     P::makeProductDataSet(q);
-    P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
+    ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
         if (owners.isEmpty())
             createProduct(q, row, user);
         else

@@ -8,6 +8,7 @@
 #include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/data/db_edits.h"
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
@@ -181,7 +182,7 @@ void TForm8::Ekle() {
             const qint64 counter = P::nextBarcodeCounter(*dm1->ib1, *dm1->ibt1);
             dm1->ibt1->commitRetaining();
             if (!openList(P::forNewSystemBarcode(counter), false)) return;
-            P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
+            ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
                 ib1->append();
                 ib1->fieldByName("UBARKOD").setAsString(QString::number(counter));
                 applyNewProductDefaults(true);
@@ -196,7 +197,7 @@ void TForm8::Ekle() {
         } else {
             if (!openList(P::owningBarcode(code), false)) return;
             if (ib1->isEmpty()) {
-                P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
+                ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
                     ib1->append();
                     ib1->fieldByName("UBARKOD").setAsString(code);
                     applyNewProductDefaults(false);
@@ -244,7 +245,7 @@ void TForm8::newSystemBarcode() {
     ui::runStep([&] {
         const qint64 counter = P::nextBarcodeCounter(*dm1->ib1, *dm1->ibt1);
         dm1->ibt1->commitRetaining();
-        P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
+        ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
             ib1->edit();
             ib1->fieldByName("UBARKOD").setAsString(QString::number(counter));
             postProduct();
@@ -268,7 +269,7 @@ void TForm8::barcodeExit() {
     DBEdit2->setReadOnly(true);
     if (!unlocked || !ib1->active() || ib1->state() != ib::DataSetState::Edit) return;
     ui::runStep([&] {
-        P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
+        ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
             postProduct();
             stokOnar();
         });
@@ -308,7 +309,7 @@ void TForm8::mergeOrAddExtra(const QString& code) {
         const QString barcode = ib1->fieldByName("UBARKOD").asString();
         const QString name = ib1->fieldByName("UAD").asString();
         if (owners.isEmpty()) {
-            P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
+            ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
                 ib1->edit();
                 ib1->fieldByName("OBRK2").setAsString(
                     P::withExtraBarcode(ib1->fieldByName("OBRK2").asString(), code));
@@ -331,7 +332,7 @@ void TForm8::mergeOrAddExtra(const QString& code) {
         }
         // One action: the references move, the other product goes, its
         // barcodes become lines of this one's extra barcodes.
-        P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
+        ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
             P::mergeInto(*dm1->ib1, *dm1->ibt1, other.uid, uid, barcode, name);
             P::auditRow(*dm1->ib1, *dm1->ibt1, user(), QStringLiteral("SİLME"),
                         barcode + QStringLiteral(" : ÜRÜN BİRLEŞTİRME İÇİN SİLİNDİ"), QString::number(uid),

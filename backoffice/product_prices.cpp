@@ -7,6 +7,7 @@
 #include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/data/db_edits.h"
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
@@ -67,7 +68,7 @@ void TForm8::storePriceChange(bool salePrice) {
     const double buy = ib1->fieldByName("USONALFIYAT").asFloat();
     const double sale = ib1->fieldByName("USONSATFIY").asFloat();
     const bool changed = salePrice ? sale != m_saleBefore : (buy != m_buyBefore && sale != 0);
-    P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
+    ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
         postProduct();
         if (!changed) return;
         const QString who =
@@ -156,7 +157,7 @@ void TForm8::initialStockEnter() {
     }
     if (listHasProducts() && qty != 0) {
         const bool stored = ui::runStep([&] {
-            P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
+            ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
                 postProduct();
                 const qint64 uid = currentUid();
                 const bool first = P::initialStockRows(*dm1->ib1, *dm1->ibt1, uid) == 0;
@@ -197,7 +198,7 @@ void TForm8::nameExit() {
             return;
         }
         if (!before.isEmpty() && now != before) {
-            P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
+            ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
                 postProduct();
                 stokOnar();
                 P::auditRow(*dm1->ib1, *dm1->ibt1, user(), QStringLiteral("DEĞİŞTİRME"),
@@ -223,7 +224,7 @@ void TForm8::nameExit() {
             return;
         }
         const QString barcode = ib1->fieldByName("UBARKOD").asString();
-        P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
+        ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
             P::auditRow(*dm1->ib1, *dm1->ibt1, user(), QStringLiteral("SİLME"),
                         barcode + QStringLiteral(" : ÜRÜN SİLİNDİ"), QString::number(uid), barcode,
                         QStringLiteral("ÜRÜNLER"));

@@ -5,12 +5,10 @@
 #include "common/turkish_order.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
+#include "platform/ib/table.h"
 #include "shell/barcode_queries.h"
 
-#include <QPointer>
 #include <QRegularExpression>
-
-#include <memory>
 
 namespace backoffice::products {
 
@@ -50,29 +48,6 @@ QStringList column(ib::Database& db, ib::Transaction& tr, const QString& sql, co
 
 QString idText(qint64 uid) {
     return QString::number(uid);
-}
-
-int actionDepth = 0;
-
-// An action's savepoint and its release run around every action: prepared
-// once for the connection and transaction they last ran in.
-struct ActionMarks {
-    QPointer<ib::Database> db;
-    QPointer<ib::Transaction> tr;
-    std::unique_ptr<ib::Statement> mark, release;
-};
-
-ActionMarks& actionMarks(ib::Database& db, ib::Transaction& tr) {
-    static ActionMarks m;
-    if (m.db != &db || m.tr != &tr || !m.mark) {
-        m.db = &db;
-        m.tr = &tr;
-        m.mark = std::make_unique<ib::Statement>(&db, &tr);
-        m.mark->setSQL(QStringLiteral("SAVEPOINT KV_ACTION"));
-        m.release = std::make_unique<ib::Statement>(&db, &tr);
-        m.release->setSQL(QStringLiteral("RELEASE SAVEPOINT KV_ACTION"));
-    }
-    return m;
 }
 
 } // namespace
@@ -303,38 +278,6 @@ QString withExtraBarcode(const QString& extraBarcodes, const QString& code) {
 
 // ------------------------------------------------------------ changes
 
-void inOneCommit(ib::Database& db, ib::Transaction& tr, const std::function<void()>& steps) {
-    if (actionDepth > 0) {
-        steps();
-        return;
-    }
-    ActionMarks& marks = actionMarks(db, tr);
-    marks.mark->execQuery();
-    ++actionDepth;
-    try {
-        steps();
-    } catch (...) {
-        --actionDepth;
-        try {
-            ib::exec(db, tr, "ROLLBACK TO SAVEPOINT KV_ACTION");
-            ib::exec(db, tr, "RELEASE SAVEPOINT KV_ACTION");
-        } catch (...) {
-        }
-        throw;
-    }
-    --actionDepth;
-    marks.release->execQuery();
-    tr.commitRetaining();
-}
-
-bool insideOneCommit() {
-    return actionDepth > 0;
-}
-
-void commitUnlessInAction(ib::Transaction& tr) {
-    if (!insideOneCommit()) tr.commitRetaining();
-}
-
 void auditRow(ib::Database& db, ib::Transaction& tr, const QString& user, const QString& action,
               const QString& detail, const QString& uid, const QString& barcode, const QString& table) {
     auto text = [](const QString& s) { return s.isNull() ? QString("") : s; };
@@ -425,28 +368,23 @@ void deleteProduct(ib::Database& db, ib::Transaction& tr, qint64 uid) {
 // ------------------------------------------------------------ datasets
 
 void makeProductDataSet(ib::Query& q) {
-    const QStringList& cols = productColumns();
-    QStringList marks, sets;
-    for (const QString& c : cols) {
-        marks << ':' + c;
-        sets << c + " = :" + c;
-    }
-    q.setInsertSQL("insert into URUNLER (" + cols.join(", ") + ") values (" + marks.join(", ") + ")");
-    q.setModifySQL("update URUNLER set " + sets.join(", ") + " where UID = :OLD_UID");
-    q.setDeleteSQL("delete from URUNLER where UID = :OLD_UID");
+    static const ib::Table products{QStringLiteral("URUNLER"),
+                                    QStringLiteral("UID"),
+                                    QStringLiteral("GEN_URUNLER_ID"),
+                                    productColumns(),
+                                    {}};
     // The database keeps the price-change date; the row shows what it wrote.
-    q.setRefreshSQL("select USFIYDEGTAR from URUNLER where UID = :UID");
-    q.setGeneratorField("UID", "GEN_URUNLER_ID");
+    ib::bindTable(q, products, {{}, {"USFIYDEGTAR"}});
 }
 
 void makeGroupDataSet(ib::Query& q) {
+    static const ib::Table groups{QStringLiteral("URUNGRUP"),
+                                  QStringLiteral("UGID"),
+                                  QStringLiteral("GEN_URUNGRUP_ID"),
+                                  {"UGRUPNO", "UGRUPADI", "UGRUPKDV"},
+                                  {}};
     q.setSQL(QStringLiteral("select * from URUNGRUP order by ugrupno, ugrupadi "));
-    q.setInsertSQL(QStringLiteral("insert into URUNGRUP (UGID, UGRUPNO, UGRUPADI, UGRUPKDV) "
-                                  "values (:UGID, :UGRUPNO, :UGRUPADI, :UGRUPKDV)"));
-    q.setModifySQL(QStringLiteral("update URUNGRUP set UGRUPNO = :UGRUPNO, UGRUPADI = :UGRUPADI, "
-                                  "UGRUPKDV = :UGRUPKDV where UGID = :OLD_UGID"));
-    q.setDeleteSQL(QStringLiteral("delete from URUNGRUP where UGID = :OLD_UGID"));
-    q.setGeneratorField(QStringLiteral("UGID"), QStringLiteral("GEN_URUNGRUP_ID"));
+    ib::bindTable(q, groups);
 }
 
 void openSampleProducts(ib::Query& q, int count) {
@@ -468,12 +406,12 @@ int countRowsOf(ib::Database& db, ib::Transaction& tr, ib::Query& list) {
 
 void makePriceHistoryDataSet(ib::Query& q) {
     q.setSQL("select * from UFIYDEG where UID = :UID order by UTARIH desc, UFID desc");
-    q.setInsertSQL("insert into UFIYDEG (UFID, UID, UFIRMA, UALFIY, USATFIY, UTARIH, UFATID) "
-                   "values (:UFID, :UID, :UFIRMA, :UALFIY, :USATFIY, :UTARIH, :UFATID)");
-    q.setModifySQL("update UFIYDEG set UID = :UID, UFIRMA = :UFIRMA, UALFIY = :UALFIY, USATFIY = :USATFIY, "
-                   "UTARIH = :UTARIH, UFATID = :UFATID where UFID = :OLD_UFID");
-    q.setDeleteSQL("delete from UFIYDEG where UFID = :OLD_UFID");
-    q.setGeneratorField("UFID", "GEN_UFIYDEG_ID");
+    static const ib::Table priceHistory{QStringLiteral("UFIYDEG"),
+                                        QStringLiteral("UFID"),
+                                        QStringLiteral("GEN_UFIYDEG_ID"),
+                                        {"UID", "UFIRMA", "UALFIY", "USATFIY", "UTARIH", "UFATID"},
+                                        {}};
+    ib::bindTable(q, priceHistory);
 }
 
 void openPriceHistory(ib::Query& q, qint64 uid) {

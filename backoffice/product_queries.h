@@ -4,10 +4,14 @@
 // hands back the text and parameters of a selection that a list opens.
 // Typed values reach SQL only as parameters.
 //
-// Changes that belong to one business action run inside inOneCommit(): all
-// of them become durable together with one commit-retaining, or none of them
-// does (a savepoint on the shared transaction undoes a failed action).
+// Changes that belong to one business action run inside ib::inAction
+// (platform/ib/action.h): all of them become durable together with one
+// commit-retaining, or none of them does (a savepoint on the shared
+// transaction undoes a failed action).
 #pragma once
+
+#include "platform/ib/action.h"
+#include "platform/ib/selection.h"
 
 #include <QDate>
 #include <QList>
@@ -30,11 +34,7 @@ namespace backoffice {
 
 // A selection over URUNLER with every column: the text a list opens and its
 // parameters.
-struct Selection {
-    QString sql;
-    QVariantMap params;
-    bool operator==(const Selection& o) const { return sql == o.sql && params == o.params; }
-};
+using Selection = ib::Selection;
 
 namespace products {
 
@@ -110,15 +110,11 @@ QString withoutEmptyLines(const QString& extraBarcodes);
 
 // ------------------------------------------------------------ changes
 
-// One business action: `steps` run under a savepoint of tr; on success the
-// savepoint is released and tr commit-retained once, on any exception the
-// changes of the steps are undone and the exception passes on. Nested calls
-// join the outer action.
-void inOneCommit(ib::Database& db, ib::Transaction& tr, const std::function<void()>& steps);
-// True while an action of inOneCommit runs (posts then leave the commit to it).
-bool insideOneCommit();
-// Commit-retaining, unless an action of inOneCommit is running.
-void commitUnlessInAction(ib::Transaction& tr);
+// One business action is ib::inAction (platform/ib/action.h). The old name,
+// for the screens that still call it by it.
+inline void inOneCommit(ib::Database& db, ib::Transaction& tr, const std::function<void()>& steps) {
+    ib::inAction(db, tr, steps);
+}
 
 // One audit row through ISLEM_LOG_SP, without a commit of its own.
 void auditRow(ib::Database& db, ib::Transaction& tr, const QString& user, const QString& action,

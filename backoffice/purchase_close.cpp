@@ -1,6 +1,7 @@
 #include "backoffice/purchase_close.h"
 
 #include "backoffice/product_queries.h"
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 
 namespace backoffice::purchases {
@@ -9,10 +10,6 @@ namespace {
 
 void say(const CloseProgress& p, const QString& text) {
     if (p.status) p.status(text);
-}
-
-void inOneCommit(ib::Database& db, ib::Transaction& tr, const std::function<void()>& steps) {
-    products::inOneCommit(db, tr, steps);
 }
 
 } // namespace
@@ -28,12 +25,12 @@ QString closeRefusal(const InvoiceHeader& header, const QList<InvoiceLine>& line
 
 void storeTotals(ib::Database& db, ib::Transaction& tr, qint64 alid, const HeaderTotals& totals,
                  const QString& user) {
-    inOneCommit(db, tr, [&] { writeHeaderTotals(db, tr, alid, totals, user); });
+    ib::inAction(db, tr, [&] { writeHeaderTotals(db, tr, alid, totals, user); });
 }
 
 void closeInvoice(ib::Database& db, ib::Transaction& tr, qint64 alid, const HeaderTotals& totals,
                   const QString& user, const CloseProgress& progress) {
-    inOneCommit(db, tr, [&] {
+    ib::inAction(db, tr, [&] {
         writeHeaderTotals(db, tr, alid, totals, user);
         setInvoiceState(db, tr, alid, QStringLiteral("K"), user);
         // The account rows are replaced below by key and kind; the database's
@@ -61,7 +58,7 @@ void closeInvoice(ib::Database& db, ib::Transaction& tr, qint64 alid, const Head
 }
 
 void cancelInvoice(ib::Database& db, ib::Transaction& tr, qint64 alid) {
-    inOneCommit(db, tr, [&] {
+    ib::inAction(db, tr, [&] {
         deleteStockRows(db, tr, alid);
         deleteLines(db, tr, alid);
         deleteAccountRows(db, tr, alid);

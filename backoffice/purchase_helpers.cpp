@@ -11,7 +11,9 @@
 #include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/sheet/xls_writer.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/focus_return.h"
@@ -24,10 +26,6 @@ namespace {
 
 QString user() {
     return Form3 ? Form3->KULLANICI : QString();
-}
-
-void set(ib::Query& q, const char* field, const QVariant& v) {
-    q.fieldByName(QLatin1String(field)).setValue(v);
 }
 
 } // namespace
@@ -67,13 +65,13 @@ bool TForm9::faturaKapat() {
     // The totals shown while the question waits; stored by the answer's action.
     ui::runStep([&] {
         ib1->edit();
-        set(*ib1, "ALFATTOPLAM", totals.subtotal);
-        set(*ib1, "ALFATEKISKONTO", totals.extraDiscount);
-        set(*ib1, "ALFATISKTOPLAM", totals.discount);
-        set(*ib1, "ALFATARATOPLAM", totals.intermediate);
-        set(*ib1, "ALFATKDVTOP", totals.vat);
-        set(*ib1, "ALFATOTVTOP", totals.otv);
-        set(*ib1, "ALFATGENELTOP", totals.grandTotal);
+        ib::set(*ib1, "ALFATTOPLAM", totals.subtotal);
+        ib::set(*ib1, "ALFATEKISKONTO", totals.extraDiscount);
+        ib::set(*ib1, "ALFATISKTOPLAM", totals.discount);
+        ib::set(*ib1, "ALFATARATOPLAM", totals.intermediate);
+        ib::set(*ib1, "ALFATKDVTOP", totals.vat);
+        ib::set(*ib1, "ALFATOTVTOP", totals.otv);
+        ib::set(*ib1, "ALFATGENELTOP", totals.grandTotal);
     });
     status(QStringLiteral("Toplam Hazırlandı"));
     const bool close = ui::dialogs().question(
@@ -106,7 +104,7 @@ bool TForm9::faturaAc() {
         const bool done = ui::runStep([&] {
             try {
                 ib1->edit();
-                set(*ib1, "ALFATAK", QStringLiteral("A"));
+                ib::set(*ib1, "ALFATAK", QStringLiteral("A"));
                 ib1->post();
             } catch (...) {
                 if (editing(*ib1)) ib1->cancel();
@@ -181,9 +179,8 @@ bool TForm9::rafHavEkle() {
         return false;
     }
     const bool done = ui::runStep([&] {
-        backoffice::products::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
-            backoffice::purchases::replaceShelfPoolRows(*dm1->ib1, *dm1->ibt1, alid);
-        });
+        ib::inAction(*dm1->ib1, *dm1->ibt1,
+                     [&] { backoffice::purchases::replaceShelfPoolRows(*dm1->ib1, *dm1->ibt1, alid); });
     });
     if (done && openShelfPool) openShelfPool(QString::fromUtf8(backoffice::purchases::kShelfPoolSource));
     return done;

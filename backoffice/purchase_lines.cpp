@@ -6,12 +6,13 @@
 #include "backoffice/product_queries.h"
 #include "backoffice/purchase_queries.h"
 #include "backoffice/purchases.h"
-#include "common/db_error.h"
 #include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/ib/statements.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 
 namespace {
 
@@ -28,29 +30,11 @@ bool isEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-QString str(ib::Query& q, const char* field) {
-    const ib::Field* f = q.findField(QLatin1String(field));
-    return f ? f->asString() : QString();
-}
-
-QVariant val(ib::Query& q, const char* field) {
-    const ib::Field* f = q.findField(QLatin1String(field));
-    return f ? f->value() : QVariant();
-}
-
-void set(ib::Query& q, const char* field, const QVariant& v) {
-    q.fieldByName(QLatin1String(field)).setValue(v);
-}
-
 // A price typed into the buy or sale box: 2 decimals, 0 .. 999999.
 std::optional<double> typedPrice(const QString& text) {
     const auto v = TrFormat::tryParseNumber(text);
     if (!v || *v < 0 || *v > 999999) return std::nullopt;
     return TrFormat::roundHalfAwayFromZero(*v, 2);
-}
-
-void inOneCommit(const std::function<void()>& steps) {
-    backoffice::products::inOneCommit(*dm1->ib1, *dm1->ibt1, steps);
 }
 
 } // namespace
@@ -132,17 +116,17 @@ void TForm9::barcodeEnter() {
     ui::runStep([&] {
         card->ib1->append();
         ib::Query& p = *card->ib1;
-        set(p, "UBARKOD", code);
-        set(p, "UKDVDAHILMI", QStringLiteral("E"));
-        set(p, "UKDVMATRAH", 0);
-        set(p, "UBIRIM", QStringLiteral("ADET"));
-        set(p, "UOTV", 0);
-        set(p, "UAKPAS", QStringLiteral("P"));
-        set(p, "UKARMARJI", 0);
-        set(p, "USONALFIYAT", 0);
-        set(p, "USONSATFIY", 0);
-        set(p, "UDEPOALTSINIR", 2);
-        set(p, "UDEPOUSTSINIR", 50);
+        ib::set(p, "UBARKOD", code);
+        ib::set(p, "UKDVDAHILMI", QStringLiteral("E"));
+        ib::set(p, "UKDVMATRAH", 0);
+        ib::set(p, "UBIRIM", QStringLiteral("ADET"));
+        ib::set(p, "UOTV", 0);
+        ib::set(p, "UAKPAS", QStringLiteral("P"));
+        ib::set(p, "UKARMARJI", 0);
+        ib::set(p, "USONALFIYAT", 0);
+        ib::set(p, "USONSATFIY", 0);
+        ib::set(p, "UDEPOALTSINIR", 2);
+        ib::set(p, "UDEPOUSTSINIR", 50);
         card->postProduct();
     });
     card->DBEdit3->setFocus();
@@ -158,7 +142,7 @@ void TForm9::nameEnter() {
 
 bool TForm9::addProductLine(ib::Query& product, bool askDuplicate) {
     if (!product.active() || product.isEmpty() || !ib2->active() || currentAlid() == 0) return false;
-    const QString barcode = str(product, "UBARKOD");
+    const QString barcode = ib::text(product, "UBARKOD");
     if (askDuplicate) {
         const int col = ib2->fieldByName(QStringLiteral("ALFURUNBARKOD")).index();
         for (int row = 0; row < ib2->recordCount(); ++row) {
@@ -171,32 +155,36 @@ bool TForm9::addProductLine(ib::Query& product, bool askDuplicate) {
         }
     }
     const double buy = product.fieldByName(QStringLiteral("USONALFIYAT")).asFloat();
-    try {
-        if (!ib2->isEmpty()) ib2->last();
-        ib2->append();
-        set(*ib2, "ALFURUNAD", str(product, "UAD"));
-        set(*ib2, "ALFATUID", QString::number(product.fieldByName(QStringLiteral("UID")).asLargeInt()));
-        set(*ib2, "ALFBIRIM", str(product, "UBIRIM"));
-        set(*ib2, "ALFURUNKOD", str(product, "UKOD"));
-        set(*ib2, "ALFURUNBARKOD", barcode);
-        set(*ib2, "ALFMIKTAR", 1);
-        set(*ib2, "ALFATAK", str(product, "UAKPAS"));
-        set(*ib2, "ALFKDV", val(product, "UKDVMATRAH").toInt());
-        set(*ib2, "ALFOTV", val(product, "UOTV").toInt());
-        set(*ib2, "ALFTUTAR", TrFormat::roundHalfEven(buy, 4));
-        set(*ib2, "ALFIST1", 0);
-        set(*ib2, "ALFISK2", 0);
-        set(*ib2, "ALFISK3", 0);
-        // Computed at once: a line closed before its quantity is confirmed
-        // carries its amounts all the same.
-        backoffice::purchases::applyLineFigures(*ib2);
-        set(*ib2, "ALFMALIYET", TrFormat::roundHalfEven(buy, 4));
-        if (!postLine()) return false;
-    } catch (const ib::Error& e) {
-        if (editing(*ib2)) ib2->cancel();
-        ui::showDbError(e);
-        return false;
-    }
+    const bool posted = ui::runStepValue([&] {
+                            // A line that failed goes before the message.
+                            auto cancel = qScopeGuard([this] {
+                                if (editing(*ib2)) ib2->cancel();
+                            });
+                            if (!ib2->isEmpty()) ib2->last();
+                            ib2->append();
+                            ib::set(*ib2, "ALFURUNAD", ib::text(product, "UAD"));
+                            ib::set(*ib2, "ALFATUID",
+                                    QString::number(product.fieldByName(QStringLiteral("UID")).asLargeInt()));
+                            ib::set(*ib2, "ALFBIRIM", ib::text(product, "UBIRIM"));
+                            ib::set(*ib2, "ALFURUNKOD", ib::text(product, "UKOD"));
+                            ib::set(*ib2, "ALFURUNBARKOD", barcode);
+                            ib::set(*ib2, "ALFMIKTAR", 1);
+                            ib::set(*ib2, "ALFATAK", ib::text(product, "UAKPAS"));
+                            ib::set(*ib2, "ALFKDV", ib::value(product, "UKDVMATRAH").toInt());
+                            ib::set(*ib2, "ALFOTV", ib::value(product, "UOTV").toInt());
+                            ib::set(*ib2, "ALFTUTAR", TrFormat::roundHalfEven(buy, 4));
+                            ib::set(*ib2, "ALFIST1", 0);
+                            ib::set(*ib2, "ALFISK2", 0);
+                            ib::set(*ib2, "ALFISK3", 0);
+                            // Computed at once: a line closed before its quantity is confirmed
+                            // carries its amounts all the same.
+                            backoffice::purchases::applyLineFigures(*ib2);
+                            ib::set(*ib2, "ALFMALIYET", TrFormat::roundHalfEven(buy, 4));
+                            const bool done = postLine();
+                            cancel.dismiss();
+                            return done;
+                        }).value_or(false);
+    if (!posted) return false;
     edit6->setText(TrFormat::floatToStr(buy));
     edit7->setText(TrFormat::floatToStr(product.fieldByName(QStringLiteral("USONSATFIY")).asFloat()));
     return true;
@@ -228,9 +216,9 @@ void TForm9::quantityEnter() {
         const bool done = ui::runStep([&] {
             try {
                 ib2->edit();
-                set(*ib2, "ALFMIKTAR", quantity);
+                ib::set(*ib2, "ALFMIKTAR", quantity);
                 backoffice::purchases::applyLineFigures(*ib2);
-                set(*ib2, "ALFMALIYET", ib2->fieldByName(QStringLiteral("ALFTUTAR")).asFloat());
+                ib::set(*ib2, "ALFMALIYET", ib2->fieldByName(QStringLiteral("ALFTUTAR")).asFloat());
                 postLine();
             } catch (...) {
                 if (editing(*ib2)) ib2->cancel();
@@ -253,14 +241,14 @@ void TForm9::buyPriceEnter() {
         }
         const bool done = ui::runStep([&] {
             try {
-                inOneCommit([&] {
+                ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
                     ib2->edit();
-                    set(*ib2, "ALFTUTAR", TrFormat::roundHalfEven(*price, 4));
+                    ib::set(*ib2, "ALFTUTAR", TrFormat::roundHalfEven(*price, 4));
                     backoffice::purchases::applyLineFigures(*ib2);
-                    set(*ib2, "ALFMALIYET", *price);
+                    ib::set(*ib2, "ALFMALIYET", *price);
                     postLine();
-                    backoffice::purchases::setProductBuyPrice(*dm1->ib1, *dm1->ibt1,
-                                                              str(*ib2, "ALFATUID").toLongLong(), *price);
+                    backoffice::purchases::setProductBuyPrice(
+                        *dm1->ib1, *dm1->ibt1, ib::text(*ib2, "ALFATUID").toLongLong(), *price);
                 });
             } catch (...) {
                 if (editing(*ib2)) ib2->cancel();
@@ -286,9 +274,9 @@ void TForm9::salePriceEnter() {
             return;
         }
         const bool done = ui::runStep([&] {
-            inOneCommit([&] {
+            ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
                 backoffice::purchases::setProductSalePrice(*dm1->ib1, *dm1->ibt1,
-                                                           str(*ib2, "ALFATUID").toLongLong(), *price);
+                                                           ib::text(*ib2, "ALFATUID").toLongLong(), *price);
             });
         });
         if (done) {
@@ -308,11 +296,12 @@ void TForm9::gridColumnLeft(const QString& field) {
         const qint64 alfid = ib2->fieldByName(QStringLiteral("ALFID")).asLargeInt();
         ui::runStep([&] {
             try {
-                inOneCommit([&] {
-                    set(*ib2, "ALFMALIYET",
+                ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
+                    ib::set(
+                        *ib2, "ALFMALIYET",
                         TrFormat::roundHalfEven(ib2->fieldByName(QStringLiteral("ALFTUTAR")).asFloat(), 4));
                     for (const char* f : {"ALFIST1", "ALFISK2", "ALFISK3"})
-                        if (ib2->fieldByName(QLatin1String(f)).isNull()) set(*ib2, f, 0);
+                        if (ib2->fieldByName(QLatin1String(f)).isNull()) ib::set(*ib2, f, 0);
                     postLine();
                     backoffice::purchases::recomputeLines(*dm1->ib1, *dm1->ibt1, alid);
                     backoffice::purchases::recomputeTotals(*dm1->ib1, *dm1->ibt1, alid);
@@ -322,7 +311,8 @@ void TForm9::gridColumnLeft(const QString& field) {
                     const int quantity = ib2->fieldByName(QStringLiteral("ALFMIKTAR")).asInteger();
                     const double rest = ib2->fieldByName(QStringLiteral("ALFATARATOPLAM")).asFloat();
                     ib2->edit();
-                    set(*ib2, "ALFMALIYET", TrFormat::roundHalfEven(quantity == 0 ? rest : rest / quantity, 4));
+                    ib::set(*ib2, "ALFMALIYET",
+                            TrFormat::roundHalfEven(quantity == 0 ? rest : rest / quantity, 4));
                     postLine();
                 });
             } catch (...) {
@@ -347,13 +337,13 @@ void TForm9::lineClicked() {
     if (!ib2->active() || ib2->isEmpty()) return;
     ui::runStep([&] {
         edit7->setText(TrFormat::floatToStr(backoffice::purchases::productSalePrice(
-            *dm1->ib1, *dm1->ibt1, str(*ib2, "ALFATUID").toLongLong())));
+            *dm1->ib1, *dm1->ibt1, ib::text(*ib2, "ALFATUID").toLongLong())));
     });
 }
 
 void TForm9::lineDoubleClicked() {
     if (!ib2->active() || ib2->isEmpty()) return;
-    const qint64 uid = str(*ib2, "ALFATUID").toLongLong();
+    const qint64 uid = ib::text(*ib2, "ALFATUID").toLongLong();
     if (uid == 0) return;
     if (TForm8* card = TForm8::openOn(backoffice::products::byId(uid))) {
         QWidget* frame = card;

@@ -3,6 +3,7 @@
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
+#include "platform/ib/table.h"
 #include "shell/barcode_queries.h"
 #include "shell/datamodule.h"
 
@@ -32,17 +33,7 @@ const QStringList& lineColumns() {
 // Insert, modify and delete statements of a table written whole by its key.
 void makeEditable(ib::Query& q, const QString& table, const QString& key, const QStringList& columns,
                   const QString& generator) {
-    QStringList sets, marks;
-    for (const QString& c : columns) {
-        sets << c + QStringLiteral(" = :") + c;
-        marks << QLatin1Char(':') + c;
-    }
-    q.setInsertSQL(QStringLiteral("insert into %1 (%2, %3) values (:%2, %4)")
-                       .arg(table, key, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-    q.setModifySQL(QStringLiteral("update %1 set %2 where %3 = :OLD_%3")
-                       .arg(table, sets.join(QStringLiteral(", ")), key));
-    q.setDeleteSQL(QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(table, key));
-    q.setGeneratorField(key, generator);
+    ib::bindTable(q, ib::Table{table, key, generator, columns, {}});
 }
 
 void openOn(ib::Query& q, const QString& sql, const QVariantMap& params) {

@@ -3,6 +3,7 @@
 #include "common/upper_tr.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
+#include "platform/ib/table.h"
 
 namespace backoffice::quick {
 
@@ -93,9 +94,11 @@ void alignWithProducts(ib::Database& db, ib::Transaction& tr) {
 }
 
 void prepareList(ib::Query& q) {
-    q.setModifySQL(QStringLiteral("update HIZLI set HGRAD = :HGRAD, HUBUTONNO = :HUBUTONNO, HUAD = :HUAD "
-                                  "where HIZLIID = :OLD_HIZLIID"));
-    q.setDeleteSQL(QStringLiteral("delete from HIZLI where HIZLIID = :OLD_HIZLIID"));
+    // A button is placed by placeProduct; the list moves, renames and removes it.
+    static const ib::Table buttons{
+        QStringLiteral("HIZLI"), QStringLiteral("HIZLIID"), QString(), {"HGRAD", "HUBUTONNO", "HUAD"}, {}};
+    q.setModifySQL(buttons.updateSql());
+    q.setDeleteSQL(buttons.deleteSql());
 }
 
 void openAll(ib::Query& q) {

@@ -3,8 +3,8 @@
 #include "backoffice/child_window.h"
 #include "backoffice/quick_button_queries.h"
 #include "backoffice/quick_button_steps.h"
-#include "common/db_error.h"
 #include "common/kvayarlar.h"
+#include "common/step_runner.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
@@ -195,7 +195,7 @@ void TForm35::Bul() {
     }
     Label4->clear();
     Label5->setText(QStringLiteral("0"));
-    try {
+    ui::runStep([&] {
         const auto match = backoffice::quick::findByMainBarcode(*dm1->ib1, *dm1->ibt1, code);
         if (match.count == 0) {
             Label4->setText(QStringLiteral("Ürün Bulunamadı"));
@@ -206,9 +206,7 @@ void TForm35::Bul() {
         } else {
             Label4->setText(QStringLiteral("Birden Fazla Ürün"));
         }
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
 }
 
 bool TForm35::Ekle() {
@@ -217,7 +215,7 @@ bool TForm35::Ekle() {
     const QString button = ComboBox2->currentText();
     const qint64 uid = Label5->text().toLongLong();
     if (ib1->active() && page && !button.isEmpty() && uid != 0) {
-        try {
+        ui::runStep([&] {
             if (backoffice::quick::slotTaken(*dm1->ib1, *dm1->ibt1, page->text(), button)) {
                 ui::dialogs().information(ui::appTitle(),
                                           QStringLiteral("Belirtilen Grup Adında Belirtilen Butona Tanımlama var") +
@@ -232,9 +230,7 @@ bool TForm35::Ekle() {
                                  QStringLiteral(" Buton:") + button,
                              QString::number(uid), placed->barcode, QStringLiteral("HIZLI"));
             }
-        } catch (const ib::Error& e) {
-            ui::showDbError(e);
-        }
+        });
     }
     tumListe();
     ComboBox2->setFocus();
@@ -246,19 +242,11 @@ void TForm35::Ara() {
     const SearchBy by = RadioButton2->isChecked()   ? SearchBy::Barcode
                         : RadioButton3->isChecked() ? SearchBy::Name
                                                     : SearchBy::Page;
-    try {
-        backoffice::quick::openContaining(*ib1, by, Edit2->text());
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { backoffice::quick::openContaining(*ib1, by, Edit2->text()); });
 }
 
 void TForm35::tumListe() {
-    try {
-        backoffice::quick::openAll(*ib1);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { backoffice::quick::openAll(*ib1); });
 }
 
 bool TForm35::seciliSil() {
@@ -266,27 +254,19 @@ bool TForm35::seciliSil() {
     if (!ui::dialogs().question(ui::appTitle(),
                                 QStringLiteral("Seçilen Kaydı SİLMEK istediğinizden Emin misiniz?")))
         return false;
-    try {
+    return ui::runStep([&] {
         if (editing(*ib1)) ib1->cancel();
         ib1->deleteRecord();
         dm1->commit();
-        return true;
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    });
 }
 
 bool TForm35::Kaydet() {
     if (!ib1->active() || !editing(*ib1)) return false;
-    try {
+    return ui::runStep([&] {
         ib::writeRecord(*ib1, ib::RecordWrite::Current);
         dm1->commit();
-        return true;
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    });
 }
 
 namespace backoffice {

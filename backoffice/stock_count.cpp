@@ -2,8 +2,10 @@
 
 #include "backoffice/child_window.h"
 #include "common/db_error.h"
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
@@ -68,7 +70,7 @@ TForm18::TForm18(QWidget* parent) : QWidget(parent) {
         if (q.fieldByName(QStringLiteral("STKSYMID")).isNull())
             q.fieldByName(QStringLiteral("STKSYMID")).setAsInteger(currentStocktake());
     };
-    ib3->AfterPost = [](ib::Query&) { P::commitUnlessInAction(*dm1->ibt1); };
+    ib3->AfterPost = [](ib::Query&) { ib::commitUnlessInAction(*dm1->ibt1); };
     ib4->AfterOpen = [this](ib::Query&) { showTotals(); };
 
     // ---- stocktakes
@@ -225,12 +227,10 @@ void TForm18::showEvent(QShowEvent* event) {
 void TForm18::closeEvent(QCloseEvent* event) {
     if (!m_closing) {
         m_closing = true;
-        try {
+        ui::runStep([&] {
             if (ib3->state() == ib::DataSetState::Edit) ib::writeRecord(*ib3, ib::RecordWrite::Current);
             dm1->commit();
-        } catch (const ib::Error& e) {
-            ui::showDbError(e);
-        }
+        });
         ib4->close();
         ib3->close();
         ib1->close();
@@ -266,12 +266,10 @@ bool TForm18::currentFinished() const {
 }
 
 void TForm18::showStocktakes(qint64 goTo) {
-    try {
+    ui::runStep([&] {
         S::openStocktakes(*ib1);
         if (goTo) ib1->locate(QStringLiteral("STKSYMID"), {goTo});
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
 }
 
 void TForm18::stocktakeChanged() {
@@ -280,7 +278,7 @@ void TForm18::stocktakeChanged() {
     const bool open = id && !currentFinished();
     gb3->setEnabled(open);
     gb4->setEnabled(open);
-    try {
+    ui::runStep([&] {
         if (!id) {
             ib3->close();
             ib4->close();
@@ -290,9 +288,7 @@ void TForm18::stocktakeChanged() {
         S::openScans(*ib3, id);
         ib3->last();
         S::openResults(*ib4, id);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
 }
 
 bool TForm18::yeniSayim() {
@@ -301,16 +297,12 @@ bool TForm18::yeniSayim() {
         ui::dialogs().input(QStringLiteral("Yeni Stok Sayım Ekranı Açılacaktır."), QStringLiteral("Eminmisiniz(E/H)"),
                             QStringLiteral("H"));
     if (!answer || *answer != QLatin1String("E")) return false;
-    try {
+    return ui::runStep([&] {
         const qint64 id = S::newStocktake(*dm1->ib1, *dm1->ibt1, user(), os::clock().today());
         dm1->commit();
         showStocktakes(id);
         Edit1->setFocus();
-        return true;
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    });
 }
 
 // A finished stocktake stays as it was: the areas are disabled and every
@@ -319,12 +311,8 @@ bool TForm18::refuseFinished() {
     const qint64 id = currentStocktake();
     if (!id) return true;
     bool finished = currentFinished();
-    try {
-        finished = finished || S::stocktakeFinished(*dm1->ib1, *dm1->ibt1, id);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    if (!ui::runStep([&] { finished = finished || S::stocktakeFinished(*dm1->ib1, *dm1->ibt1, id); }))
         return true;
-    }
     if (!finished) return false;
     gb3->setEnabled(false);
     gb4->setEnabled(false);
@@ -333,59 +321,52 @@ bool TForm18::refuseFinished() {
 }
 
 bool TForm18::runUnit(const std::function<void()>& steps) {
-    try {
+    return ui::runStep([&] {
         if (ib3->state() != ib::DataSetState::Browse && ib3->active())
             ib::writeRecord(*ib3, ib::RecordWrite::Current);
-        P::inOneCommit(*dm1->ib1, *dm1->ibt1, steps);
-        return true;
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+        ib::inAction(*dm1->ib1, *dm1->ibt1, steps);
+    });
 }
 
 // ------------------------------------------------------------ scans
 
 TForm18::ScanResult TForm18::scan(const QString& text) {
     if (text.isEmpty() || refuseFinished()) return ScanResult::Refused;
-    try {
-        if (ib3->active()) ib3->last();
-        bool exactly = false;
-        const QList<S::ScanProduct> found = S::productsForScan(*dm1->ib1, *dm1->ibt1, text, &exactly);
-        Label9->setText(QString::number(found.size()));
-        if (found.isEmpty()) {
-            ui::dialogs().information(ui::appTitle(), text + QStringLiteral(": Bu Barkodda ürün yok.."));
-            return ScanResult::NotFound;
-        }
-        if (found.size() > 1) {
-            Edit1->clear();
-            if (openFinder) {
-                setEnabled(false);
-                openFinder(*this, S::scanChoices(text, exactly));
-            }
-            return ScanResult::Choosing;
-        }
-        if (!addScan(found.first())) return ScanResult::Refused;
-        return ScanResult::Added;
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return ScanResult::Refused;
-    }
+    return ui::runStepValue([&] {
+               if (ib3->active()) ib3->last();
+               bool exactly = false;
+               const QList<S::ScanProduct> found = S::productsForScan(*dm1->ib1, *dm1->ibt1, text, &exactly);
+               Label9->setText(QString::number(found.size()));
+               if (found.isEmpty()) {
+                   ui::dialogs().information(ui::appTitle(),
+                                             text + QStringLiteral(": Bu Barkodda ürün yok.."));
+                   return ScanResult::NotFound;
+               }
+               if (found.size() > 1) {
+                   Edit1->clear();
+                   if (openFinder) {
+                       setEnabled(false);
+                       openFinder(*this, S::scanChoices(text, exactly));
+                   }
+                   return ScanResult::Choosing;
+               }
+               if (!addScan(found.first())) return ScanResult::Refused;
+               return ScanResult::Added;
+           })
+        .value_or(ScanResult::Refused);
 }
 
 bool TForm18::addScan(const S::ScanProduct& product) {
     if (!ib3->active() || refuseFinished()) return false;
-    try {
-        ib::writeRecord(*ib3, ib::RecordWrite::Append, [&](ib::Query& q) {
-            q.fieldByName(QStringLiteral("STKSYMID")).setAsInteger(currentStocktake());
-            q.fieldByName(QStringLiteral("STKBARKOD")).setAsString(product.barcode);
-            q.fieldByName(QStringLiteral("STKUID")).setAsString(QString::number(product.uid));
-            q.fieldByName(QStringLiteral("STKOKUYAN")).setAsString(user());
-        });
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    if (!ui::runStep([&] {
+            ib::writeRecord(*ib3, ib::RecordWrite::Append, [&](ib::Query& q) {
+                q.fieldByName(QStringLiteral("STKSYMID")).setAsInteger(currentStocktake());
+                q.fieldByName(QStringLiteral("STKBARKOD")).setAsString(product.barcode);
+                q.fieldByName(QStringLiteral("STKUID")).setAsString(QString::number(product.uid));
+                q.fieldByName(QStringLiteral("STKOKUYAN")).setAsString(user());
+            });
+        }))
         return false;
-    }
     Edit1->clear();
     Edit2->setFocus();
     return true;
@@ -400,13 +381,12 @@ bool TForm18::setQuantity(const QString& text) {
         return false;
     }
     if (refuseFinished()) return false;
-    try {
-        ib::writeRecord(*ib3, ib::RecordWrite::Edit,
-                        [&](ib::Query& q) { q.fieldByName(QStringLiteral("STKMIKTAR")).setAsInteger(qty); });
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    if (!ui::runStep([&] {
+            ib::writeRecord(*ib3, ib::RecordWrite::Edit, [&](ib::Query& q) {
+                q.fieldByName(QStringLiteral("STKMIKTAR")).setAsInteger(qty);
+            });
+        }))
         return false;
-    }
     Edit2->clear();
     Edit1->setFocus();
     return true;
@@ -417,15 +397,11 @@ bool TForm18::deleteScan() {
     if (!ui::dialogs().question(ui::appTitle(),
                                 QStringLiteral("Seçilmiş olan Stok bilgisinin Silmek İstediğinizden eminmisiniz?")))
         return false;
-    try {
+    return ui::runStep([&] {
         if (ib3->state() != ib::DataSetState::Browse) ib3->cancel();
         ib3->deleteRecord();
         dm1->commit();
-        return true;
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    });
 }
 
 void TForm18::showScanPosition() {
@@ -443,11 +419,7 @@ bool TForm18::Hesapla() {
     const qint64 id = currentStocktake();
     if (!id || refuseFinished()) return false;
     if (!runUnit([&] { S::computeLedgerStock(*dm1->ib1, *dm1->ibt1, id); })) return false;
-    try {
-        S::openScans(*ib3, id);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { S::openScans(*ib3, id); });
     return true;
 }
 
@@ -457,11 +429,7 @@ bool TForm18::sayimSonucu() {
     ui::dialogs().information(ui::appTitle(), QStringLiteral("Dikkat..!!\n\rDaha önceki bu sayımın sonuçları silinecek "
                                                              "ve\n\rYENİ SONUÇ ÇIKACARILACAKTIR!!!.."));
     if (!runUnit([&] { S::computeResults(*dm1->ib1, *dm1->ibt1, id); })) return false;
-    try {
-        S::openResults(*ib4, id);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { S::openResults(*ib4, id); });
     return true;
 }
 

@@ -4,8 +4,10 @@
 #include "backoffice/product_card.h"
 #include "backoffice/stock_queries.h"
 #include "common/db_error.h"
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -202,15 +205,14 @@ TForm32* TForm32::openForProduct(qint64 uid) {
 // ------------------------------------------------------------ lists
 
 bool TForm32::openList(const backoffice::Selection& s, bool becomesBase, const QString& orderBy) {
-    try {
-        if (ibs->state() == ib::DataSetState::Edit) ib::writeRecord(*ibs, ib::RecordWrite::Current);
-        S::openLedger(*ibs, s, orderBy);
-        if (ibs->isEmpty()) ibs->close(); // an empty list is closed again
-    } catch (const ib::Error& e) {
-        ibs->close();
-        ui::showDbError(e);
+    if (!ui::runStep([&] {
+            auto closeList = qScopeGuard([this] { ibs->close(); }); // a list that failed, before the message
+            if (ibs->state() == ib::DataSetState::Edit) ib::writeRecord(*ibs, ib::RecordWrite::Current);
+            S::openLedger(*ibs, s, orderBy);
+            if (ibs->isEmpty()) ibs->close(); // an empty list is closed again
+            closeList.dismiss();
+        }))
         return false;
-    }
     m_shown = s;
     m_shownOrder = orderBy;
     if (becomesBase) m_base = s;
@@ -282,18 +284,16 @@ void TForm32::afterPost() {
                     ibs->fieldByName(QStringLiteral("STUID")).asString(),
                     ibs->fieldByName(QStringLiteral("STBARKOD")).asString(), QStringLiteral("STOK"));
     }
-    P::commitUnlessInAction(*dm1->ibt1);
+    ib::commitUnlessInAction(*dm1->ibt1);
 }
 
 bool TForm32::Kaydet() {
     bool ok = true;
     if (ibs->active() && ibs->state() == ib::DataSetState::Edit) {
-        try {
-            P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] { ib::writeRecord(*ibs, ib::RecordWrite::Current); });
-        } catch (const ib::Error& e) {
-            ui::showDbError(e);
+        if (!ui::runStep([&] {
+                ib::inAction(*dm1->ib1, *dm1->ibt1, [&] { ib::writeRecord(*ibs, ib::RecordWrite::Current); });
+            }))
             ok = false;
-        }
     }
     if (ok) close();
     return ok;
@@ -305,22 +305,18 @@ bool TForm32::Sil() {
                                 QStringLiteral("İlk Stok Silme Onayı?\nİlk Stok Datasını Silmek İstediğinizden "
                                                "Eminmisiniz...?")))
         return false;
-    try {
+    return ui::runStep([&] {
         if (ibs->state() == ib::DataSetState::Edit) ibs->cancel();
         // The row's own values, read before it goes.
         const QString barcode = ibs->fieldByName(QStringLiteral("STBARKOD")).asString();
         const QString uid = ibs->fieldByName(QStringLiteral("STUID")).asString();
         const QString quantity = ibs->fieldByName(QStringLiteral("STADET")).asString();
-        P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
+        ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
             ibs->deleteRecord();
             P::auditRow(*dm1->ib1, *dm1->ibt1, user(), QStringLiteral("STOK SİLME"),
                         QStringLiteral("STOK SİLİNDİ ADET: ") + quantity, uid, barcode, QStringLiteral("STOK"));
         });
-        return true;
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    });
 }
 
 // ------------------------------------------------------------ closing

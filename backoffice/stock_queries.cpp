@@ -2,7 +2,9 @@
 
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/ib/statements.h"
+#include "platform/ib/table.h"
 #include "shell/barcode_queries.h"
 
 #include <cmath>
@@ -12,10 +14,7 @@ namespace backoffice::stock {
 namespace {
 
 void openSelection(ib::Query& q, const Selection& s, const QString& orderBy) {
-    q.close();
-    q.setSQL(orderBy.isEmpty() ? s.sql : s.sql + QStringLiteral(" order by ") + orderBy);
-    ib::bindAll(q, s.params);
-    q.open();
+    ib::open(q, orderBy.isEmpty() ? s.sql : s.sql + QStringLiteral(" order by ") + orderBy, s.params);
 }
 
 const QString kLedger = QStringLiteral(
@@ -41,10 +40,15 @@ const QStringList& statusColumns() {
 // ------------------------------------------------------------ the ledger
 
 void makeLedgerDataSet(ib::Query& q) {
-    q.setModifySQL(QStringLiteral(
-        "update STOK set STASFNO = :STASFNO, STASID = :STASID, STUID = :STUID, STUAD = :STUAD, "
-        "STBARKOD = :STBARKOD, STISTARIH = :STISTARIH, STTIP = :STTIP, STADET = :STADET where STID = :OLD_STID"));
-    q.setDeleteSQL(QStringLiteral("delete from STOK where STID = :OLD_STID"));
+    // The ledger's rows are made by the documents, never in this list.
+    static const ib::Table ledger{
+        QStringLiteral("STOK"),
+        QStringLiteral("STID"),
+        QString(),
+        {"STASFNO", "STASID", "STUID", "STUAD", "STBARKOD", "STISTARIH", "STTIP", "STADET"},
+        {}};
+    q.setModifySQL(ledger.updateSql());
+    q.setDeleteSQL(ledger.deleteSql());
 }
 
 Selection ledgerByName(const QString& text, bool initialOnly) {
@@ -109,13 +113,15 @@ void openStocktakes(ib::Query& q) {
 }
 
 void makeScanDataSet(ib::Query& q) {
-    q.setInsertSQL(QStringLiteral(
-        "insert into STKOKUNAN (STKOKID, STKSYMID, STKBARKOD, STKMIKTAR, STKOKUYAN, STKUID, STKDRM, STKFARK) "
-        "values (:STKOKID, :STKSYMID, :STKBARKOD, :STKMIKTAR, :STKOKUYAN, :STKUID, :STKDRM, :STKFARK)"));
-    q.setModifySQL(QStringLiteral("update STKOKUNAN set STKSYMID = :STKSYMID, STKMIKTAR = :STKMIKTAR "
-                                  "where STKOKID = :OLD_STKOKID"));
-    q.setDeleteSQL(QStringLiteral("delete from STKOKUNAN where STKOKID = :OLD_STKOKID"));
-    q.setGeneratorField(QStringLiteral("STKOKID"), QStringLiteral("GEN_STKOKUNAN_ID"));
+    // A scan's barcode, reader and product stay as first written; a
+    // correction changes its count (and the stocktake it belongs to).
+    static const ib::Table scans{
+        QStringLiteral("STKOKUNAN"),
+        QStringLiteral("STKOKID"),
+        QStringLiteral("GEN_STKOKUNAN_ID"),
+        {"STKSYMID", "STKBARKOD", "STKMIKTAR", "STKOKUYAN", "STKUID", "STKDRM", "STKFARK"},
+        {"STKSYMID", "STKMIKTAR"}};
+    ib::bindTable(q, scans);
 }
 
 void openScans(ib::Query& q, qint64 stocktake) {

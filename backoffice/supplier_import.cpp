@@ -2,7 +2,7 @@
 
 #include "backoffice/child_window.h"
 #include "backoffice/purchase_queries.h"
-#include "common/db_error.h"
+#include "common/step_runner.h"
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/sheet/sheet_reader.h"
@@ -211,7 +211,7 @@ bool TForm39::loadWorkbook(const QString& path) {
 }
 
 void TForm39::urunEslestir() {
-    try {
+    ui::runStep([&] {
         for (int r = 1; r < sg1->rowCount(); ++r) {
             const QString code = cell(r, 1);
             if (code.isEmpty()) continue;
@@ -228,17 +228,11 @@ void TForm39::urunEslestir() {
                 setText(sg1, r, kFoundColumn, QStringLiteral("X"));
             }
         }
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
 }
 
 void TForm39::dbAc() {
-    try {
-        backoffice::purchases::openSupplierSheet(*ibExcel);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { backoffice::purchases::openSupplierSheet(*ibExcel); });
 }
 
 void TForm39::seciliSil() {

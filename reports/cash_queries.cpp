@@ -2,6 +2,7 @@
 
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/table.h"
 
 #include <QStringList>
 
@@ -189,17 +190,12 @@ QString reconciliationMonthSql() {
 
 void makeReconciliationDataSet(ib::Query& q, const QStringList& amountColumns) {
     q.setSQL(reconciliationMonthSql());
-    QStringList sets, marks;
-    for (const QString& c : QStringList{"TARIH", "KASA_ADI"} + amountColumns) {
-        sets << c + " = :" + c;
-        marks << ":" + c;
-    }
-    q.setInsertSQL("insert into KASIYER (KID, TARIH, KASA_ADI, " + amountColumns.join(", ") +
-                   ") values (:KID, " + marks.join(", ") + ")");
-    q.setModifySQL("update KASIYER set " + sets.join(", ") + " where KID = :OLD_KID");
-    q.setDeleteSQL(QStringLiteral("delete from KASIYER where KID = :OLD_KID"));
-    q.setRefreshSQL(QStringLiteral("select * from KASIYER where KID = :KID"));
-    q.setGeneratorField(QStringLiteral("KID"), QStringLiteral("GEN_KASIYER_ID"));
+    const ib::Table days{QStringLiteral("KASIYER"),
+                         QStringLiteral("KID"),
+                         QStringLiteral("GEN_KASIYER_ID"),
+                         QStringList{"TARIH", "KASA_ADI"} + amountColumns,
+                         {}};
+    ib::bindTable(q, days, {{}, {"*"}});
 }
 
 QString userListSql() {

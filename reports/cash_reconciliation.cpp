@@ -1,4 +1,5 @@
 #include "reports/cash_reconciliation.h"
+#include "common/step_runner.h"
 
 #include "reports/cash_queries.h"
 
@@ -213,34 +214,26 @@ bool TForm45::openMonth(const QDate& first) {
 }
 
 bool TForm45::postAndCommit() {
-    try {
+    return ui::runStep([&] {
         if (ib1->state() == ib::DataSetState::Edit || ib1->state() == ib::DataSetState::Insert) ib1->post();
         dm1->commit();
-        return true;
-    } catch (const ib::Error& e) {
-        reports::showDbError(e);
-        return false;
-    }
+    });
 }
 
 void TForm45::ekle() {
     if (!ib1->active()) return;
-    try {
+    ui::runStep([&] {
         ib1->append();
         ib1->fieldByName("TARIH").setAsDate(os::clock().today());
-    } catch (const ib::Error& e) {
-        reports::showDbError(e);
-    }
+    });
     cxGrid1DBTableView1->setFocus();
 }
 
 void TForm45::degistir() {
     if (!ib1->active() || ib1->isEmpty()) return;
-    try {
+    ui::runStep([&] {
         if (ib1->state() == ib::DataSetState::Browse) ib1->edit();
-    } catch (const ib::Error& e) {
-        reports::showDbError(e);
-    }
+    });
 }
 
 bool TForm45::kaydet() {
@@ -254,7 +247,7 @@ bool TForm45::kaydet() {
 
 void TForm45::sil() {
     if (!ib1->active() || ib1->isEmpty()) return;
-    try {
+    ui::runStep([&] {
         if (ib1->state() == ib::DataSetState::Insert) {
             ib1->cancel();
             return;
@@ -262,9 +255,7 @@ void TForm45::sil() {
         if (ib1->state() == ib::DataSetState::Edit) ib1->cancel();
         ib1->deleteRecord();
         dm1->commit();
-    } catch (const ib::Error& e) {
-        reports::showDbError(e);
-    }
+    });
 }
 
 void TForm45::iptal() {
@@ -284,16 +275,14 @@ bool TForm45::recomputeCurrentRow() {
     r.anapara = amount(*ib1, "ANAPARA");
     r.pctoplam = amount(*ib1, "PCTOPLAM");
     r = reports::reconcile(r);
-    try {
-        ib1->edit();
-        ib1->fieldByName("POSTOPLAM").setAsFloat(r.postoplam);
-        ib1->fieldByName("KASATOPLAM").setAsFloat(r.kasatoplam);
-        ib1->fieldByName("SONUC").setAsFloat(r.sonuc);
-        ib1->fieldByName("EKSIK").setAsFloat(r.eksik);
-        ib1->fieldByName("FAZLA").setAsFloat(r.fazla);
-    } catch (const ib::Error& e) {
-        reports::showDbError(e);
+    if (!ui::runStep([&] {
+            ib1->edit();
+            ib1->fieldByName("POSTOPLAM").setAsFloat(r.postoplam);
+            ib1->fieldByName("KASATOPLAM").setAsFloat(r.kasatoplam);
+            ib1->fieldByName("SONUC").setAsFloat(r.sonuc);
+            ib1->fieldByName("EKSIK").setAsFloat(r.eksik);
+            ib1->fieldByName("FAZLA").setAsFloat(r.fazla);
+        }))
         return false;
-    }
     return postAndCommit();
 }

@@ -1,4 +1,5 @@
 #include "reports/cash_report.h"
+#include "common/step_runner.h"
 
 #include "common/kvayarlar.h"
 #include "common/trformat.h"
@@ -225,12 +226,10 @@ bool TForm19::runReport(const reports::cash::Period& period) {
     if (!openQuery(*ib1)) return false;
     totals_ = reports::cash::cashTotals(*ib1);
     showFigures();
-    try {
+    ui::runStep([&] {
         Label22->setText(
             TrFormat::currency(reports::cash::collections(*dm1->ib1, *dm1->ibt1, period.from, period.to)));
-    } catch (const ib::Error& e) {
-        reports::showDbError(e);
-    }
+    });
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "reports/discount_report.h"
+#include "common/step_runner.h"
 
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
@@ -60,11 +61,7 @@ TForm29::TForm29(QWidget* parent)
         cxComboBox1->addItem(user);
         cxComboBox1->setEnabled(false);
     } else {
-        try {
-            cxComboBox1->addItems(reports::sales::userNames(*dm1->ib1, *dm1->ibt1));
-        } catch (const ib::Error& e) {
-            reports::showDbError(e);
-        }
+        ui::runStep([&] { cxComboBox1->addItems(reports::sales::userNames(*dm1->ib1, *dm1->ibt1)); });
         cxComboBox1->setCurrentIndex(cxComboBox1->count() > 0 ? 0 : -1);
     }
 

@@ -1,4 +1,5 @@
 #include "reports/product_report.h"
+#include "common/step_runner.h"
 
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
@@ -105,27 +106,27 @@ bool TForm42::report() {
         ui::dialogs().information(kTitle, QStringLiteral("Barkod 6 karakterden kısa olamaz."));
         return false;
     }
-    try {
-        const std::optional<qint64> uid = reports::sales::productByBarcode(*dm1->ib1, *dm1->ibt1, code);
-        if (!uid) {
-            ui::dialogs().information(kTitle, QStringLiteral("Ürün Bulunamadı."));
-            return false;
-        }
-        ib1->close();
-        ib1->setSQL(reports::sales::productLinesSql());
-        ib1->paramByName(QStringLiteral("UID")).setAsString(QString::number(*uid));
-        ib1->paramByName(QStringLiteral("tar1")).setAsDate(DateTimePicker1->date());
-        ib1->paramByName(QStringLiteral("tar2")).setAsDate(DateTimePicker2->date());
-        if (!openQuery(*ib1)) return false;
-        const reports::sales::ProductFigures f = reports::sales::productFigures(
-            *dm1->ib1, *dm1->ibt1, *uid, DateTimePicker1->date(), DateTimePicker2->date());
-        Label4->setText(numberText(f.listed));
-        Label5->setText(numberText(f.stock));
-        Label6->setText(numberText(f.sold));
-    } catch (const ib::Error& e) {
-        reports::showDbError(e);
-        return false;
-    }
+    const bool shown = ui::runStepValue([&] {
+                           const std::optional<qint64> uid =
+                               reports::sales::productByBarcode(*dm1->ib1, *dm1->ibt1, code);
+                           if (!uid) {
+                               ui::dialogs().information(kTitle, QStringLiteral("Ürün Bulunamadı."));
+                               return false;
+                           }
+                           ib1->close();
+                           ib1->setSQL(reports::sales::productLinesSql());
+                           ib1->paramByName(QStringLiteral("UID")).setAsString(QString::number(*uid));
+                           ib1->paramByName(QStringLiteral("tar1")).setAsDate(DateTimePicker1->date());
+                           ib1->paramByName(QStringLiteral("tar2")).setAsDate(DateTimePicker2->date());
+                           if (!openQuery(*ib1)) return false;
+                           const reports::sales::ProductFigures f = reports::sales::productFigures(
+                               *dm1->ib1, *dm1->ibt1, *uid, DateTimePicker1->date(), DateTimePicker2->date());
+                           Label4->setText(numberText(f.listed));
+                           Label5->setText(numberText(f.stock));
+                           Label6->setText(numberText(f.sold));
+                           return true;
+                       }).value_or(false);
+    if (!shown) return false;
     Edit1->setFocus();
     return true;
 }

@@ -1,4 +1,5 @@
 #include "reports/product_sales_report.h"
+#include "common/step_runner.h"
 
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
@@ -74,9 +75,5 @@ bool TForm33::exportList() {
 void TForm33::closeEvent(QCloseEvent* event) {
     ReportFrame::closeEvent(event);
     if (!event->isAccepted()) return;
-    try {
-        dm1->commit();
-    } catch (const ib::Error& e) {
-        reports::showDbError(e);
-    }
+    ui::runStep([&] { dm1->commit(); });
 }

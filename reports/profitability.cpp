@@ -1,4 +1,5 @@
 #include "reports/profitability.h"
+#include "common/step_runner.h"
 
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
@@ -91,11 +92,7 @@ TForm5::TForm5(QWidget* parent) : ReportFrame(QStringLiteral("Form5"), QStringLi
     copyBarcodeOnDoubleClick(cxGrid1, QStringLiteral("SFATURUNBARKOD"));
     connect(cxGrid1, &data::DataGrid::footerChanged, this, [this]() { footerChanged(); });
 
-    try {
-        ComboBox1->addItems(reports::profit::groupNames(*dm1->ib1, *dm1->ibt1));
-    } catch (const ib::Error& e) {
-        reports::showDbError(e);
-    }
+    ui::runStep([&] { ComboBox1->addItems(reports::profit::groupNames(*dm1->ib1, *dm1->ibt1)); });
 
     connect(Button1, &QPushButton::clicked, this, [this]() { hazirla(); });
     connect(Button2, &QPushButton::clicked, this, [this]() { excele(); });

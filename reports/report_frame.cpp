@@ -1,14 +1,14 @@
 #include "reports/report_frame.h"
 
-#include "common/db_error.h"
+#include "common/step_runner.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/select_runner.h"
 #include "platform/os/seams.h"
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/written_file.h"
 #include "platform/ui/focus_return.h"
+#include "platform/ui/written_file.h"
 #include "shell/datamodule.h"
 #include "shell/waitform/waitform.h"
 
@@ -19,10 +19,11 @@
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QMenu>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -43,10 +44,6 @@ PreviewRunner& previewRunner() {
     return runner;
 }
 } // namespace
-
-void showDbError(const ib::Error& error) {
-    ui::showDbError(error);
-}
 
 PreviewRunner setPreviewRunner(PreviewRunner runner) {
     PreviewRunner old = previewRunner();
@@ -155,15 +152,12 @@ data::DataGrid* ReportFrame::newGrid(const QString& name, ib::Query* q, const QL
 }
 
 bool ReportFrame::openQuery(ib::Query& q) {
-    try {
+    return ui::runStep([&] {
+        auto closeList = qScopeGuard([&] { q.close(); }); // a list that failed, before the message
         q.close();
         q.open();
-        return true;
-    } catch (const ib::Error& e) {
-        q.close();
-        showDbError(e);
-        return false;
-    }
+        closeList.dismiss();
+    });
 }
 
 bool ReportFrame::exportWithDialog(const data::DataGrid& grid, const QString& suggestedName) {

@@ -7,7 +7,7 @@
 //   newGrid("cxGrid1", q, cols) read-only, striped; a header click sorts and
 //                              focuses the first row
 //   openQuery(q)               close, open; a database error goes through
-//                              showDbError and leaves the list empty
+//                              the step runner and leaves the list empty
 //   exportWithDialog(grid)     asks for a file name, writes Excel 97-2003
 //   exportToFile(grid, name)   writes <current dir>/name and has the shell open it
 //   copyBarcodeOnDoubleClick   a double click copies the row's barcode
@@ -32,9 +32,8 @@ class QLabel;
 class QVBoxLayout;
 
 namespace ib {
-class Error;
 class Query;
-} // namespace ib
+}
 namespace data {
 class DataGrid;
 }
@@ -43,10 +42,6 @@ class Report;
 }
 
 namespace reports {
-
-// The report screens' database errors: the program's one error path
-// (ui::showDbError, common/db_error.h).
-void showDbError(const ib::Error& error);
 
 // Runs work on a worker thread while `screen` stays painted but disabled;
 // after kProgressDelayMs the progress list shows `what`. Returns when work

@@ -3,8 +3,9 @@
 #include "backoffice/product_card.h"
 #include "backoffice/product_queries.h"
 #include "common/capitals.h"
-#include "common/db_error.h"
+#include "common/step_runner.h"
 #include "platform/data/data_grid.h"
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,13 +46,7 @@ void info(const QString& text) {
 
 // One change and its commit; a database error is shown and nothing stays.
 bool committed(const std::function<void()>& steps) {
-    try {
-        backoffice::products::inOneCommit(*dm1->ib1, *dm1->ibt1, steps);
-        return true;
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    return ui::runStep([&] { ib::inAction(*dm1->ib1, *dm1->ibt1, steps); });
 }
 
 } // namespace
@@ -184,14 +180,11 @@ bool TForm24::eventFilter(QObject* watched, QEvent* event) {
 // ------------------------------------------------------------ the list
 
 bool TForm24::sonListe() {
-    try {
+    return ui::runStep([&] {
+        auto closeList = qScopeGuard([this] { ib1->close(); }); // a list that failed, before the message
         Q::openList(*ib1);
-        return true;
-    } catch (const ib::Error& e) {
-        ib1->close();
-        ui::showDbError(e);
-        return false;
-    }
+        closeList.dismiss();
+    });
 }
 
 qint64 TForm24::currentEntry() const {
@@ -224,12 +217,8 @@ TForm24::AddResult TForm24::addByBarcode(const QString& text) {
         return AddResult::Refused;
     }
     QList<qint64> found;
-    try {
-        found = Q::productsByBarcode(*dm1->ib1, *dm1->ibt1, code);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    if (!ui::runStep([&] { found = Q::productsByBarcode(*dm1->ib1, *dm1->ibt1, code); }))
         return AddResult::Refused;
-    }
     if (found.size() != 1) {
         info(found.isEmpty() ? QStringLiteral("Ürün Bulunamadı..")
                              : QStringLiteral("Birden Fazla Ürün Bulundu. Barkod eklenemez."));
@@ -239,12 +228,7 @@ TForm24::AddResult TForm24::addByBarcode(const QString& text) {
     urid = found.first();
     AddResult result = AddResult::Added;
     bool listed = false;
-    try {
-        listed = Q::isListed(*dm1->ib1, *dm1->ibt1, urid);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return AddResult::Refused;
-    }
+    if (!ui::runStep([&] { listed = Q::isListed(*dm1->ib1, *dm1->ibt1, urid); })) return AddResult::Refused;
     if (listed) {
         info(QStringLiteral("Bu Ürün listede mevcut."));
         result = AddResult::Refused;
@@ -261,12 +245,8 @@ TForm24::AddResult TForm24::addByName(const QString& text) {
     const QString name = text.trimmed();
     Edit3->setText(name);
     QList<qint64> found;
-    try {
-        found = Q::productsByName(*dm1->ib1, *dm1->ibt1, name);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    if (!ui::runStep([&] { found = Q::productsByName(*dm1->ib1, *dm1->ibt1, name); }))
         return AddResult::Refused;
-    }
     if (found.isEmpty()) {
         info(QStringLiteral("Ürün Bulunamadı"));
         return AddResult::Refused;

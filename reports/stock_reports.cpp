@@ -1,4 +1,5 @@
 #include "reports/stock_reports.h"
+#include "common/step_runner.h"
 
 #include "reports/stock_report_queries.h"
 
@@ -73,11 +74,10 @@ bool TForm46::tabloBosalt() {
     const QString typed = PasswordPrompt(QStringLiteral("Silme Onayı"), QStringLiteral("Şifre Giriniz(E/H)"),
                                          QStringLiteral("şifre"));
     if (!Form3 || typed != QString::number(Form3->ozelsifre)) return false;
-    try {
-        ib1->close();
-        reports::stock::clearRemovedLines(*dm1->ib1, *dm1->ibt1);
-    } catch (const ib::Error& e) {
-        reports::showDbError(e);
+    if (!ui::runStep([&] {
+            ib1->close();
+            reports::stock::clearRemovedLines(*dm1->ib1, *dm1->ibt1);
+        })) {
         listele();
         return false;
     }

@@ -3,10 +3,12 @@
 #include "backoffice/product_card.h"
 #include "backoffice/stock_count.h"
 #include "backoffice/stock_ledger.h"
-#include "common/db_error.h"
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/ib/statements.h"
 #include "platform/os/seams.h"
 #include "platform/report/builtin.h"
@@ -31,6 +33,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -237,11 +240,7 @@ TForm14::TForm14(QWidget* parent) : ReportFrame(QStringLiteral("Form14"), QStrin
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     me4->setText(TrFormat::date(os::clock().today()));
     ComboBox2->addItem(QString());
-    try {
-        ComboBox2->addItems(S::statusGroups(*dm1->ib1, *dm1->ibt1));
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { ComboBox2->addItems(S::statusGroups(*dm1->ib1, *dm1->ibt1)); });
     refillSuppliers();
     showCount();
     resize(std::min(1300, cxGrid1->widthForAllColumns() + 24), 640);
@@ -269,12 +268,10 @@ void TForm14::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    try {
+    ui::runStep([&] {
         dm1->log_yaz(user(), QStringLiteral("EKRAN ÇIKIŞ"), QStringLiteral("STOK RAPORU"), QString(), QString(),
                      QStringLiteral("KUL"));
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
     if (m_openedCard && ownCard()) ownCard()->close();
     if (Form32) Form32->close();
     if (Form18) Form18->close();
@@ -295,24 +292,23 @@ bool TForm14::eventFilter(QObject* watched, QEvent* event) {
 
 bool TForm14::openList(const S::StatusFilter& filter, bool values) {
     const backoffice::Selection list = S::statusList(filter, m_order);
-    try {
-        stdr->close();
-        stdr->setSQL(list.sql);
-        ib::bindAll(*stdr, list.params);
-        stdr->open();
-        // The first screenful is painted before the figures over the whole
-        // list are read (the count, the footer and the values read every row).
-        if (cxGrid1->isVisible()) cxGrid1->repaint();
-        const S::StatusListFigures figures = S::statusListFigures(*dm1->ib1, *dm1->ibt1, list);
-        m_rows = figures.rows;
-        cxGrid1->setFooterText(9, TrFormat::display(QStringLiteral("#,###.00"), figures.cost));
-        cxGrid1->setFooterText(10, TrFormat::display(QStringLiteral("#,###.00"), figures.sale));
-    } catch (const ib::Error& e) {
-        stdr->close();
-        showCount();
-        ui::showDbError(e);
+    if (!ui::runStep([&] {
+            // A list that failed is closed and counted before the message.
+            auto closeList = qScopeGuard([this] {
+                stdr->close();
+                showCount();
+            });
+            ib::open(*stdr, list);
+            // The first screenful is painted before the figures over the whole
+            // list are read (the count, the footer and the values read every row).
+            if (cxGrid1->isVisible()) cxGrid1->repaint();
+            const S::StatusListFigures figures = S::statusListFigures(*dm1->ib1, *dm1->ibt1, list);
+            m_rows = figures.rows;
+            cxGrid1->setFooterText(9, TrFormat::display(QStringLiteral("#,###.00"), figures.cost));
+            cxGrid1->setFooterText(10, TrFormat::display(QStringLiteral("#,###.00"), figures.sale));
+            closeList.dismiss();
+        }))
         return false;
-    }
     m_filter = filter;
     m_list = list;
     showCount();
@@ -334,16 +330,14 @@ void TForm14::zeroValues() {
 }
 
 void TForm14::showValues() {
-    try {
+    ui::runStep([&] {
         const S::StatusValues v = S::statusValues(*dm1->ib1, *dm1->ibt1);
         Label9->setText(money(v.sale));
         Label8->setText(money(v.cost));
         Label3->setText(money(v.entries));
         Label4->setText(money(v.exits));
         Label19->setText(S::marginText(v.cost, v.sale));
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
 }
 
 bool TForm14::stokSay() {
@@ -360,23 +354,24 @@ bool TForm14::stokSay() {
     Label19->setText(QStringLiteral("0"));
     Label14->setText(QStringLiteral("0"));
     addProgress(QStringLiteral("Stok Hazırlanıyor Lütfen Bekleyin.."));
-    bool ok = true;
-    try {
-        stdr->close();
-        // The rebuild runs in the database, off the window's thread; one unit.
-        reports::runLongSelect(this, QString(), [] {
-            P::inOneCommit(*dm1->ib1, *dm1->ibt1, [] { S::rebuildStatus(*dm1->ib1, *dm1->ibt1); });
-        });
-    } catch (const ib::Error& e) {
-        ok = false;
-        if (WaitForm) WaitForm->close();
-        QApplication::restoreOverrideCursor();
-        ui::showDbError(e);
+    if (!ui::runStep([&] {
+            // On a failure the progress list and the wait cursor go before the message.
+            auto stopWaiting = qScopeGuard([] {
+                if (WaitForm) WaitForm->close();
+                QApplication::restoreOverrideCursor();
+            });
+            stdr->close();
+            // The rebuild runs in the database, off the window's thread; one unit.
+            reports::runLongSelect(this, QString(), [] {
+                ib::inAction(*dm1->ib1, *dm1->ibt1, [] { S::rebuildStatus(*dm1->ib1, *dm1->ibt1); });
+            });
+            stopWaiting.dismiss();
+        })) {
         setEnabled(true);
         return false;
     }
     addProgress(QStringLiteral("AlışFirma Bilgileri Düzenleniyor.. Lütfen Bekleyin.."));
-    ok = reopen();
+    const bool ok = reopen();
     addProgress(QStringLiteral("Toplam Alış/SAtış Bilgileri Düzenlenecek.. Lütfen Bekleyin.."));
     showValues();
     addProgress(QStringLiteral("Stok Hazır."));
@@ -392,12 +387,9 @@ bool TForm14::sonListe() {
 }
 
 bool TForm14::addDates() {
-    try {
-        P::inOneCommit(*dm1->ib1, *dm1->ibt1, [] { S::addStatusDates(*dm1->ib1, *dm1->ibt1); });
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    if (!ui::runStep(
+            [&] { ib::inAction(*dm1->ib1, *dm1->ibt1, [] { S::addStatusDates(*dm1->ib1, *dm1->ibt1); }); }))
         return false;
-    }
     return reopen();
 }
 
@@ -454,11 +446,7 @@ void TForm14::resort(const QString& column) {
 void TForm14::refillSuppliers() {
     const QString typed = ComboBox1->currentText();
     ComboBox1->clear();
-    try {
-        ComboBox1->addItems(S::statusSuppliers(*dm1->ib1, *dm1->ibt1));
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { ComboBox1->addItems(S::statusSuppliers(*dm1->ib1, *dm1->ibt1)); });
     ComboBox1->setCurrentText(typed);
 }
 
@@ -484,13 +472,11 @@ bool TForm14::deleteProduct(int row) {
     if (!confirmDelete(QStringLiteral("Ürünü Stok bilgileriyle birlikte silinsin mi?"))) return false;
     const QString uid = cxGrid1->value(row, QStringLiteral("STDRUID")).toString();
     const qint64 key = cxGrid1->value(row, QStringLiteral("STDRID")).toLongLong();
-    try {
-        P::inOneCommit(*dm1->ib1, *dm1->ibt1,
-                       [&] { S::deleteProductWithStock(*dm1->ib1, *dm1->ibt1, uid, key); });
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    if (!ui::runStep([&] {
+            ib::inAction(*dm1->ib1, *dm1->ibt1,
+                         [&] { S::deleteProductWithStock(*dm1->ib1, *dm1->ibt1, uid, key); });
+        }))
         return false;
-    }
     reopen();
     showValues();
     return true;
@@ -500,12 +486,10 @@ bool TForm14::deleteStock(int row) {
     if (!stdr->active() || row < 0) return false;
     if (!confirmDelete(QStringLiteral("Ürünün Stok bilgisini SİLMEK istediğinzden Emin misiniz?"))) return false;
     const QString uid = cxGrid1->value(row, QStringLiteral("STDRUID")).toString();
-    try {
-        P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] { S::deleteStockOf(*dm1->ib1, *dm1->ibt1, uid); });
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    if (!ui::runStep([&] {
+            ib::inAction(*dm1->ib1, *dm1->ibt1, [&] { S::deleteStockOf(*dm1->ib1, *dm1->ibt1, uid); });
+        }))
         return false;
-    }
     // The status row keeps its old figures until the next rebuild.
     showValues();
     showCount();
@@ -522,12 +506,10 @@ QString TForm14::exportExcel() {
     if (path.isEmpty()) return QString();
     QString file = path;
     if (!file.contains(QLatin1Char('.'))) file += QStringLiteral(".xls");
-    try {
-        stdr->fetchAll(); // every row, not only those shown so far
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    if (!ui::runStep([&] {
+            stdr->fetchAll(); // every row, not only those shown so far
+        }))
         return QString();
-    }
     QString error;
     if (!cxGrid1->exportXls(file, &error)) {
         ui::dialogs().error(ui::appTitle(), error);
@@ -538,12 +520,7 @@ QString TForm14::exportExcel() {
 
 bool TForm14::printLabels() {
     if (!stdr->active() || stdr->isEmpty()) return false;
-    try {
-        stdr->fetchAll();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    if (!ui::runStep([&] { stdr->fetchAll(); })) return false;
     report::Report labels = report::builtinStockLabels();
     labels.setDataSource(report::kReceiptSource, std::make_shared<report::IbQueryDataSource>(*stdr));
     const QString printer = Form3 ? Form3->RAPOR_YAZICI : QString();
@@ -571,14 +548,12 @@ bool TForm14::stokOnar() {
         return false;
     cxGrid1->setEnabled(false);
     bool ok = true;
-    try {
-        reports::runLongSelect(this, QString(), [] {
-            P::inOneCommit(*dm1->ib1, *dm1->ibt1, [] { S::repairStock(*dm1->ib1, *dm1->ibt1); });
-        });
-    } catch (const ib::Error& e) {
+    if (!ui::runStep([&] {
+            reports::runLongSelect(this, QString(), [] {
+                ib::inAction(*dm1->ib1, *dm1->ibt1, [] { S::repairStock(*dm1->ib1, *dm1->ibt1); });
+            });
+        }))
         ok = false;
-        ui::showDbError(e);
-    }
     cxGrid1->setEnabled(true);
     if (ok) ui::dialogs().information(ui::appTitle(), QStringLiteral("İşlem Tamamlanmıştır.."));
     return ok;

@@ -1,7 +1,7 @@
 #include "shell/audit_log_form.h"
 
-#include "common/db_error.h"
 #include "common/prompts.h"
+#include "common/step_runner.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
@@ -62,24 +62,18 @@ TIslemLog::~TIslemLog() {
 }
 
 void TIslemLog::openList() {
-    try {
-        shell::openAuditLog(*ib1);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { shell::openAuditLog(*ib1); });
 }
 
 bool TIslemLog::clearLog() {
     const QString typed = PasswordPrompt(QStringLiteral("Yetkili Giriş Ekranı"), QStringLiteral("Şifre Giriniz(E/H)"),
                                          QStringLiteral("şifre"));
     if (!Form3 || typed != QString::number(Form3->raporsifre)) return false;
-    try {
-        // Left to the next commit-retaining, as the system has it.
-        shell::clearAuditLog(*dm1->ib1, *dm1->ibt1);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    if (!ui::runStep([&] {
+            // Left to the next commit-retaining, as the system has it.
+            shell::clearAuditLog(*dm1->ib1, *dm1->ibt1);
+        }))
         return false;
-    }
     openList();
     return true;
 }

@@ -1,10 +1,11 @@
 #include "shell/backup_form.h"
 
-#include "platform/os/lazy_library.h"
 #include "common/db_error.h"
 #include "common/inifile.h"
+#include "common/step_runner.h"
 #include "common/tasks.h"
 #include "platform/ib/ib.h"
+#include "platform/os/lazy_library.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "shell/backup_steps.h"
@@ -398,11 +399,7 @@ bool TForm41::YedekAl() {
         // The connection was closed for the repair runs and the backup; the
         // other screens need it back.
         if (!dm1->ib1->connected()) {
-            try {
-                dm1->ib1->open();
-            } catch (const ib::Error& e) {
-                ui::showDbError(e);
-            }
+            ui::runStep([&] { dm1->ib1->open(); });
         }
         setEnabled(true);
         EskiYedekler();
@@ -418,13 +415,11 @@ bool TForm41::YedekAl() {
 
     // The stock work table is rebuilt whether or not the backup follows.
     timedLine(QStringLiteral(" - Templer Boşaltılıyor."));
-    try {
-        if (!dm1->ib1->connected()) dm1->ib1->open();
-        backup::emptyStockWorkTable(*dm1->ib1, *dm1->ibt1);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    if (!ui::runStep([&] {
+            if (!dm1->ib1->connected()) dm1->ib1->open();
+            backup::emptyStockWorkTable(*dm1->ib1, *dm1->ibt1);
+        }))
         return false;
-    }
     if (!ui::dialogs().question(ui::appTitle(),
                                 QStringLiteral("Database YEDEK Alınacak..?\n\rBütün Kullanıcıların Sistemden "
                                                "Çıktığından Emin Olun.."))) {
@@ -448,15 +443,14 @@ bool TForm41::YedekAl() {
     for (const char* option : {"-validate", "-kill", "-sweep"}) runGfix(QString::fromLatin1(option), connection);
 
     line(QStringLiteral("Local Yedekleme Başlıyor."));
-    try {
-        const QString password = Form3 ? Form3->DB_SIFRE : dm1->ib1->param(QStringLiteral("password"));
-        QString host = connectionHost(connection);
-        if (host.isEmpty()) host = QStringLiteral("localhost");
-        ib::backupDatabase(host, dbPath, fbk, QStringLiteral("SYSDBA"), password,
-                           [](const QString&) { letEventsRun(); });
-    } catch (const ib::Error& e) {
+    if (!ui::runStep([&] {
+            const QString password = Form3 ? Form3->DB_SIFRE : dm1->ib1->param(QStringLiteral("password"));
+            QString host = connectionHost(connection);
+            if (host.isEmpty()) host = QStringLiteral("localhost");
+            ib::backupDatabase(host, dbPath, fbk, QStringLiteral("SYSDBA"), password,
+                               [](const QString&) { letEventsRun(); });
+        })) {
         timedLine(QStringLiteral(" - Local Yedekleme Başarısız."));
-        ui::showDbError(e);
         return false;
     }
     timedLine(QStringLiteral(" - ") + dbFolder + stamp + QStringLiteral(".fbk Adresine Yedeklendi."));
@@ -544,13 +538,11 @@ void TForm41::IndexBakimi() {
     auto enable = qScopeGuard([this]() { setEnabled(true); });
     dm1->ib1->close();
     dm1->ib3->close();
-    try {
-        dm1->ib1->open();
-        if (!dm1->ibt1->inTransaction()) dm1->ibt1->startTransaction();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    if (!ui::runStep([&] {
+            dm1->ib1->open();
+            if (!dm1->ibt1->inTransaction()) dm1->ibt1->startTransaction();
+        }))
         return;
-    }
     Memo2->clear();
     Memo3->clear();
     if (!isServer()) return;

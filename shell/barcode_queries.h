@@ -13,6 +13,8 @@
 //   if (ib4->isEmpty()) ... none; ib4->recordCount() > 1 ... several
 #pragma once
 
+#include "platform/ib/selection.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -23,10 +25,7 @@ class Query;
 namespace shell {
 
 // A select with its parameters, for a dataset to open.
-struct Selection {
-    QString sql;
-    QVariantMap params;
-};
+using Selection = ib::Selection;
 
 namespace barcodes {
 

@@ -1,8 +1,8 @@
 #include "shell/firm_panel.h"
 
 #include "common/capitals.h"
-#include "common/db_error.h"
 #include "common/prompts.h"
+#include "common/step_runner.h"
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
@@ -122,11 +122,9 @@ TForm28::~TForm28() {
 }
 
 void TForm28::openRow() {
-    try {
+    ui::runStep([&] {
         if (!ib1->active()) ib1->open();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
 }
 
 bool TForm28::editing() const {
@@ -147,14 +145,12 @@ bool TForm28::Duzenle() {
     const QString typed =
         PasswordPrompt(QStringLiteral("Silme Onayı"), QStringLiteral("Şifre Giriniz(E/H)"), QStringLiteral("şifre"));
     if (!Form3 || typed != QString::number(Form3->ozelsifre)) return false;
-    try {
-        openRow();
-        if (!ib1->active() || ib1->isEmpty()) return false;
-        if (!editing()) ib1->edit();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    openRow();
+    if (!ib1->active() || ib1->isEmpty()) return false;
+    if (!ui::runStep([&] {
+            if (!editing()) ib1->edit();
+        }))
         return false;
-    }
     setEditable(true);
     return true;
 }
@@ -167,18 +163,16 @@ bool TForm28::Kaydet() {
             return false;
         }
     }
-    try {
-        ib1->post();
-        if (Form3) {
-            Form3->raporsifre = ib1->fieldByName(QStringLiteral("RAPORSIFRE")).asInteger();
-            Form3->silmesifre = ib1->fieldByName(QStringLiteral("SILSIFRE")).asInteger();
-            Form3->ozelsifre = ib1->fieldByName(QStringLiteral("OZELSIFRE")).asInteger();
-        }
-        setEditable(false);
-        dm1->commit();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    if (!ui::runStep([&] {
+            ib1->post();
+            if (Form3) {
+                Form3->raporsifre = ib1->fieldByName(QStringLiteral("RAPORSIFRE")).asInteger();
+                Form3->silmesifre = ib1->fieldByName(QStringLiteral("SILSIFRE")).asInteger();
+                Form3->ozelsifre = ib1->fieldByName(QStringLiteral("OZELSIFRE")).asInteger();
+            }
+            setEditable(false);
+            dm1->commit();
+        }))
         return false;
-    }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "shell/main_queries.h"
 
 #include "platform/ib/ib.h"
+#include "platform/ib/table.h"
 #include "shell/barcode_queries.h"
 
 namespace shell {
@@ -16,10 +17,10 @@ const QStringList& firmRowColumns() {
 void prepareFirmRow(ib::Query& q) {
     q.close();
     q.setSQL(QStringLiteral("select * from FIRMABILGI"));
-    QStringList sets;
-    for (const QString& c : firmRowColumns())
-        sets << c + " = :" + c;
-    q.setModifySQL("update FIRMABILGI set " + sets.join(", ") + " where FIRMAID = :OLD_FIRMAID");
+    // The one firm row is made with the database; it is only ever changed.
+    static const ib::Table firm{
+        QStringLiteral("FIRMABILGI"), QStringLiteral("FIRMAID"), QString(), firmRowColumns(), {}};
+    q.setModifySQL(firm.updateSql());
 }
 
 void openUserRow(ib::Query& q, const QString& user) {

@@ -1,6 +1,6 @@
 #include "shell/printed.h"
 
-#include "common/db_error.h"
+#include "common/step_runner.h"
 #include "platform/ib/ib.h"
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
@@ -14,11 +14,8 @@ namespace {
 // still counts.
 void record(const AuditRow& row) {
     if (!dm1) return;
-    try {
-        dm1->log_yaz(row.user, row.action, row.detail, row.productNo, row.barcode, row.table);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep(
+        [&] { dm1->log_yaz(row.user, row.action, row.detail, row.productNo, row.barcode, row.table); });
 }
 
 } // namespace

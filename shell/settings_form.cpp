@@ -1,8 +1,8 @@
 #include "shell/settings_form.h"
 
 #include "common/capitals.h"
-#include "common/db_error.h"
 #include "common/kvayarlar.h"
+#include "common/step_runner.h"
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
@@ -294,18 +294,15 @@ bool TForm26::renamePages() {
         ui::dialogs().warning(ui::appTitle(), problem);
         return false;
     }
-    try {
+    const std::optional<QString> taken = ui::runStepValue([&] {
         if (!pageRetitler()) throw ib::Error(QStringLiteral("Hızlı ürün sayfaları taşınamadı."));
-        const QString taken = pageRetitler()(*dm1->ib1, *dm1->ibt1, m_titles.mid(0, PageCount), titles);
-        if (!taken.isEmpty()) {
-            ui::dialogs().warning(
-                ui::appTitle(),
-                QStringLiteral("\"%1\" başlıklı hızlı ürünler zaten var. Başka bir başlık giriniz.")
-                    .arg(taken));
-            return false;
-        }
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+        return pageRetitler()(*dm1->ib1, *dm1->ibt1, m_titles.mid(0, PageCount), titles);
+    });
+    if (!taken) return false;
+    if (!taken->isEmpty()) {
+        ui::dialogs().warning(
+            ui::appTitle(),
+            QStringLiteral("\"%1\" başlıklı hızlı ürünler zaten var. Başka bir başlık giriniz.").arg(*taken));
         return false;
     }
     // The till reads the titles from the file: keep it in step with the rows now.
