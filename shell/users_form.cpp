@@ -1,13 +1,14 @@
 #include "shell/users_form.h"
 
-#include "common/db_error.h"
 #include "common/password_hash.h"
+#include "common/step_runner.h"
 #include "common/upper_tr.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
+#include "shell/user_queries.h"
 #include "shell/user_steps.h"
 
 #include <QEvent>
@@ -26,20 +27,9 @@ namespace {
 
 const QString kAdmin = QStringLiteral("ADMIN");
 
-// Every column of KUL, in table order: the update object writes them all.
-const QStringList& allColumns() {
-    static const QStringList cols = {
-        "KULID",          "KULAD",          "KULSIFRE",          "KULADI",         "KULSOYADI",
-        "KULBIRIM",       "KULEKRAN",       "KULEKRANYETKI",     "CARIEKRAN",      "CARIEKRANYETKI",
-        "URUNEKRAN",      "URUNEKRANYETKI", "STOKEKRAN",         "STOKEKRANYETKI", "SATISEKRAN",
-        "SATISEKRANYETKI", "CEKSENETEKRAN", "CEKSENETEKRANYETKI", "KASAEKRAN",     "KASAEKRANYETKI",
-        "RAPOREKRAN",     "RAPOREKRANYETKI", "PARSATEKRAN",      "PARSATEKRANYETKI"};
-    return cols;
-}
-
 // Every right column of KUL (those without an edit keep what the row holds).
 const QStringList& allRights() {
-    static const QStringList cols = allColumns().mid(6);
+    static const QStringList cols = shell::users::rightColumns();
     return cols;
 }
 
@@ -80,15 +70,7 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent) {
 
     ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
     ib1->setObjectName(QStringLiteral("ib1"));
-    QStringList sets, marks;
-    for (const QString& c : allColumns()) {
-        sets << c + " = :" + c;
-        marks << ":" + c;
-    }
-    ib1->setInsertSQL("insert into KUL (" + allColumns().join(", ") + ") values (" + marks.join(", ") + ")");
-    ib1->setModifySQL("update KUL set " + sets.join(", ") + " where KULID = :OLD_KULID");
-    ib1->setDeleteSQL(QStringLiteral("delete from KUL where KULID = :OLD_KULID"));
-    ib1->setGeneratorField(QStringLiteral("KULID"), QStringLiteral("GEN_KUL_ID"));
+    shell::users::makeUserDataSet(*ib1);
     // A new user starts with every right refused.
     ib1->OnNewRecord = [](ib::Query& q) {
         for (const QString& r : allRights()) q.fieldByName(r).setAsString(QStringLiteral("H"));
@@ -221,11 +203,7 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm4::openList() {
-    try {
-        shell::users::openList(*dm1->ib1, *dm1->ibt1, *ib1);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    ui::runStep([&] { shell::users::openList(*dm1->ib1, *dm1->ibt1, *ib1); });
     DBEdit1->setEnabled(false);
 }
 
@@ -237,12 +215,7 @@ void TForm4::rowChanged() {
 
 void TForm4::Ekle() {
     if (!ib1->active()) return;
-    try {
-        ib1->append();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return;
-    }
+    if (!ui::runStep([&] { ib1->append(); })) return;
     DBEdit2->clear();
     DBEdit1->setEnabled(true);
     DBEdit1->setFocus();
@@ -250,11 +223,9 @@ void TForm4::Ekle() {
 
 void TForm4::Degistir() {
     if (!ib1->active() || ib1->isEmpty()) return;
-    try {
+    ui::runStep([&] {
         if (!editing(ib1)) ib1->edit();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-    }
+    });
 }
 
 // Puts the typed name and password into the row's shape: the name in Turkish
@@ -295,14 +266,13 @@ bool TForm4::Kaydet() {
     // A password typed on a browsed row starts the edit by itself.
     if (!editing(ib1) && !DBEdit2->text().isEmpty() && !ib1->isEmpty()) ib1->edit();
     if (!editing(ib1)) return false;
-    try {
-        if (!prepareRowForPost()) return false;
-        ib1->post();
-        dm1->commit();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    const bool saved = ui::runStepValue([&] {
+                           if (!prepareRowForPost()) return false;
+                           ib1->post();
+                           dm1->commit();
+                           return true;
+                       }).value_or(false);
+    if (!saved) return false;
     DBEdit2->clear();
     DBEdit1->setEnabled(false);
     return true;
@@ -326,14 +296,12 @@ bool TForm4::Sil() {
         ui::dialogs().information(ui::appTitle(), refused);
         return false;
     }
-    try {
-        ib1->cancel(); // a pending edit goes; nothing when browsing
-        ib1->deleteRecord();
-        // Made durable at once, like every other change of this screen.
-        dm1->commit();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    if (!ui::runStep([&] {
+            ib1->cancel(); // a pending edit goes; nothing when browsing
+            ib1->deleteRecord();
+            // Made durable at once, like every other change of this screen.
+            dm1->commit();
+        }))
         return false;
-    }
     return true;
 }
