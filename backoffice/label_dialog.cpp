@@ -3,6 +3,7 @@
 #include "backoffice/labels.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 
 #include <QApplication>
@@ -104,7 +105,8 @@ std::optional<LabelChoice> TForm34::ask(QWidget* owner, const QString& bartipi, 
 void TForm34::fillPrinters() {
     if (ComboBox1->count() > 0) return;
     ComboBox1->addItems(os::printers().names());
-    const int at = ComboBox1->findText(backoffice::labels::printerForTag(bartipi), Qt::MatchExactly);
+    const int at = ComboBox1->findText(backoffice::labels::printerForTag(shell::currentSettings(), bartipi),
+                                       Qt::MatchExactly);
     ComboBox1->setCurrentIndex(at); // -1 (no selection) when that printer is not installed
 }
 

@@ -5,6 +5,7 @@
 #include "backoffice/product_queries.h"
 #include "backoffice/shelf_pool.h"
 #include "common/db_error.h"
+#include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
@@ -13,6 +14,7 @@
 #include "platform/report/ib_datasource.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 #include "shell/printed.h"
 #include "shell/report_design_entries.h"
@@ -79,22 +81,21 @@ int copiesFor(Kind kind, int labels) {
     return labels <= 0 ? 0 : (labels + per - 1) / per;
 }
 
-QString printerForTag(const QString& bartipi) {
-    if (!Form3) return QString();
-    if (bartipi == QLatin1String("5")) return Form3->BESLI;
-    if (bartipi == QLatin1String("3")) return Form3->UCLU;
-    if (bartipi == QLatin1String("r1")) return Form3->RAF1;
-    if (bartipi == QLatin1String("r2")) return Form3->RAF2;
-    if (bartipi == QLatin1String("r3")) return Form3->RAF3;
-    if (bartipi == QLatin1String("r4")) return Form3->RAF4;
+QString printerForTag(const kv::Settings& settings, const QString& bartipi) {
+    if (bartipi == QLatin1String("5")) return settings.BESLI;
+    if (bartipi == QLatin1String("3")) return settings.UCLU;
+    if (bartipi == QLatin1String("r1")) return settings.RAF1;
+    if (bartipi == QLatin1String("r2")) return settings.RAF2;
+    if (bartipi == QLatin1String("r3")) return settings.RAF3;
+    if (bartipi == QLatin1String("r4")) return settings.RAF4;
     return QString();
 }
 
-bool priceTickedAtOpen(Kind kind) {
+bool priceTickedAtOpen(const kv::Settings& settings, Kind kind) {
     switch (kind) {
     case Kind::Five:
     case Kind::Three:
-        return Form3 && Form3->BARKOD_FIYAT == QLatin1String("E");
+        return settings.BARKOD_FIYAT == QLatin1String("E");
     case Kind::Ring:
         return false;
     default:
@@ -102,8 +103,8 @@ bool priceTickedAtOpen(Kind kind) {
     }
 }
 
-bool dateTickedAtOpen(Kind kind) {
-    return info(kind).dateOption && Form3 && Form3->BARKOD_TARIH == QLatin1String("E");
+bool dateTickedAtOpen(const kv::Settings& settings, Kind kind) {
+    return info(kind).dateOption && settings.BARKOD_TARIH == QLatin1String("E");
 }
 
 report::Report builtinDesign(Kind kind) {
@@ -136,17 +137,15 @@ bool loadDesign(report::Report& r, Kind kind) {
     return info(kind).alwaysFromFile ? r.loadFromFileOrEmpty(path) : r.loadFromFileIfExists(path);
 }
 
-Options optionsFromSettings(bool showPrice, bool showDate) {
+Options optionsFromSettings(const kv::Session& session, bool showPrice, bool showDate) {
     Options o;
     o.showPrice = showPrice;
     o.showDate = showDate;
     o.today = os::clock().today();
-    if (Form3) {
-        o.firmName = Form3->BARKOD_FIRMA_ADI;
-        o.instagram = Form3->INSTAGRAM_ADRES;
-        o.dollarRate = rateOf(Form3->dollarRate);
-        o.euroRate = rateOf(Form3->euroRate);
-    }
+    o.firmName = session.settings.BARKOD_FIRMA_ADI;
+    o.instagram = session.settings.INSTAGRAM_ADRES;
+    o.dollarRate = rateOf(session.rates.dollar);
+    o.euroRate = rateOf(session.rates.euro);
     return o;
 }
 
@@ -267,7 +266,8 @@ bool printFromCard(TForm8& card, Kind kind) {
     if (refuseEmpty()) return false;
     card.kopya = 0;
     const std::optional<LabelChoice> choice =
-        TForm34::ask(&card, k.bartipi, priceTickedAtOpen(kind), k.dateOption, dateTickedAtOpen(kind));
+        TForm34::ask(&card, k.bartipi, priceTickedAtOpen(shell::currentSettings(), kind), k.dateOption,
+                     dateTickedAtOpen(shell::currentSettings(), kind));
     if (!choice || choice->kopya == 0) return false;
     card.kopya = choice->kopya;
     card.yazici = choice->yazici;
@@ -281,12 +281,7 @@ bool printFromCard(TForm8& card, Kind kind) {
             return false;
     }
     Product product;
-    try {
-        product = productOf(*card.ib1);
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    if (!ui::runStep([&] { product = productOf(*card.ib1); })) return false;
     const QString problem = barcodeProblem(product.barcode);
     if (!problem.isEmpty()) {
         ui::dialogs().error(ui::appTitle(), QStringLiteral("Etiket yazdırılmadı: ") + problem);
@@ -298,11 +293,12 @@ bool printFromCard(TForm8& card, Kind kind) {
         ui::dialogs().error(ui::appTitle(), r.errorText());
         return false;
     }
-    fill(r, kind, product, optionsFromSettings(choice->fiyatgoster, choice->tarihgoster));
+    const kv::Session session = shell::currentSession();
+    fill(r, kind, product, optionsFromSettings(session, choice->fiyatgoster, choice->tarihgoster));
     r.setDocumentTitle(k.command.section(QLatin1Char(' '), 0, 0) + QStringLiteral(" Etiket ") +
                        product.barcode);
     return printed::print(r, card.yazici, copiesFor(kind, card.kopya),
-                          {Form3 ? Form3->KULLANICI : QString(), QStringLiteral("BARKOD YAZDIRMA"),
+                          {session.user, QStringLiteral("BARKOD YAZDIRMA"),
                            product.barcode + k.auditText + QString::number(card.kopya),
                            QString::number(product.uid), product.barcode, QStringLiteral("ÜRÜNLER")},
                           ui::appTitle());
@@ -328,8 +324,8 @@ QString poolTemplateName(int layout) {
                          : QStringLiteral("rafbrk6");
 }
 
-QString poolPrinter(int layout) {
-    return printerForTag(QStringLiteral("r%1").arg(layout));
+QString poolPrinter(const kv::Settings& settings, int layout) {
+    return printerForTag(settings, QStringLiteral("r%1").arg(layout));
 }
 
 namespace {
@@ -416,7 +412,9 @@ void registerDesigns() {
             {[kind = kind] { return &cardReport(*TForm8::bringToFrontOrCreate(), kind); },
              [kind = kind](report::Report& copy) {
                  const QList<Product> products = previewProducts(1);
-                 if (!products.isEmpty()) fill(copy, kind, products.front(), optionsFromSettings(true, true));
+                 if (!products.isEmpty())
+                     fill(copy, kind, products.front(),
+                          optionsFromSettings(shell::currentSession(), true, true));
              }});
     }
     const std::pair<const char*, int> poolEntries[] = {
@@ -429,12 +427,12 @@ void registerDesigns() {
                  auto rows = std::make_shared<report::MemoryDataSource>(
                      QStringList{"RFBRKID", "RFURID", "RFBRKDNO", "RFBRKDURAD", "RFSATFIY", "KUL", "UMENSEI",
                                  "RFFIYDEGTAR"});
-                 const Options o = optionsFromSettings(true, true);
+                 const kv::Session session = shell::currentSession();
+                 const Options o = optionsFromSettings(session, true, true);
                  int n = 0;
                  for (const Product& p : previewProducts(4))
                      rows->addRow(QVariantList{++n, QString::number(p.uid), p.barcode, p.name, p.price,
-                                               Form3 ? Form3->KULLANICI : QString(), p.origin,
-                                               dateText(p.priceChanged)});
+                                               session.user, p.origin, dateText(p.priceChanged)});
                  if (rows->rowCount() > 0) copy.setDataSource(report::kReceiptSource, rows);
                  copy.setMemoText(QStringLiteral("Memo1"), literal(o.instagram));
              }});

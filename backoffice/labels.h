@@ -19,6 +19,7 @@
 // and the message says why.
 #pragma once
 
+#include "common/session.h"
 #include "platform/report/report.h"
 
 #include <QDate>
@@ -59,11 +60,11 @@ std::optional<Kind> kindForKey(const QString& cardKey);
 // the 5-up and 3-up stickers, n for the others.
 int copiesFor(Kind kind, int labels);
 // The printer setting of a label-type tag ("5" BESLI, "3" UCLU, "r1".."r4"
-// RAF1..RAF4); "" when there is no main window.
-QString printerForTag(const QString& bartipi);
-// The dialog's check boxes at open.
-bool priceTickedAtOpen(Kind kind);
-bool dateTickedAtOpen(Kind kind);
+// RAF1..RAF4); "" for any other tag or an empty setting.
+QString printerForTag(const kv::Settings& settings, const QString& bartipi);
+// The dialog's check boxes at open (BARKOD_FIYAT, BARKOD_TARIH "E").
+bool priceTickedAtOpen(const kv::Settings& settings, Kind kind);
+bool dateTickedAtOpen(const kv::Settings& settings, Kind kind);
 
 // The built-in design of a kind, and its template path under the current
 // directory.
@@ -92,9 +93,9 @@ struct Options {
     // The main window's rates; nullopt while not loaded.
     std::optional<double> dollarRate, euroRate;
 };
-// The options the main window's settings and rates give (price and date
-// ticked as the dialog gives them).
-Options optionsFromSettings(bool showPrice, bool showDate);
+// The options the session's settings and rates give (price and date ticked
+// as the dialog gives them).
+Options optionsFromSettings(const kv::Session& session, bool showPrice, bool showDate);
 // The product at the dataset's current row.
 Product productOf(ib::Query& q);
 
@@ -124,7 +125,7 @@ report::Report& cardReport(TForm8& card, Kind kind);
 // "Raf-2 (10cm)" rafbrk, 3 "Raf-3 (6cm)" rafbrk6), one label per pool row
 report::Report poolDesign(int layout);
 QString poolTemplateName(int layout);
-QString poolPrinter(int layout); // RAF1, RAF2, RAF3
+QString poolPrinter(const kv::Settings& settings, int layout); // RAF1, RAF2, RAF3
 // Template over the built-in design, the pool rows bound (the price of a
 // DOLAR or EURO product in lira: rateOfRow gives the rate by the row's key,
 // rows not in it are in lira), the social-media text, the date objects

@@ -15,6 +15,7 @@
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
 #include "platform/os/seams.h"
@@ -518,7 +519,7 @@ void TForm8::wireDataSets() {
     };
     ib1->BeforeClose = [this](ib::Query&) {
         showFigures("0", "0");
-        P::commitUnlessInAction(*dm1->ibt1);
+        ib::commitUnlessInAction(*dm1->ibt1);
         ib2->close();
     };
     ib1->AfterClose = [this](ib::Query&) {
@@ -548,11 +549,11 @@ void TForm8::wireDataSets() {
     ib1->AfterPost = [this](ib::Query& q) {
         m_group1 = q.fieldByName("UGRUP1").asString();
         m_group2 = q.fieldByName("UGRUP2").asString();
-        P::commitUnlessInAction(*dm1->ibt1);
+        ib::commitUnlessInAction(*dm1->ibt1);
     };
-    ib1->AfterDelete = [](ib::Query&) { P::commitUnlessInAction(*dm1->ibt1); };
-    ib2->AfterPost = [](ib::Query&) { P::commitUnlessInAction(*dm1->ibt1); };
-    ib2->AfterDelete = [](ib::Query&) { P::commitUnlessInAction(*dm1->ibt1); };
+    ib1->AfterDelete = [](ib::Query&) { ib::commitUnlessInAction(*dm1->ibt1); };
+    ib2->AfterPost = [](ib::Query&) { ib::commitUnlessInAction(*dm1->ibt1); };
+    ib2->AfterDelete = [](ib::Query&) { ib::commitUnlessInAction(*dm1->ibt1); };
     connect(ib1, &ib::Query::currentChanged, this, [this] { showPosition(); });
     connect(ib1, &ib::Query::rowChanged, this, [this] {
         if (ib1->active()) Label27->setText(QString::number(ib1->fieldByName("UBARKOD").asString().size()));
@@ -791,7 +792,7 @@ bool TForm8::Sil() {
         }
         if (ib1->state() == ib::DataSetState::Edit) ib1->cancel();
         const QString barcode = ib1->fieldByName("UBARKOD").asString();
-        P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
+        ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
             P::auditRow(*dm1->ib1, *dm1->ibt1, Form3->KULLANICI, QStringLiteral("SİLME"),
                         barcode + QStringLiteral(" : ÜRÜN SİLİNDİ"), QString::number(uid), barcode,
                         QStringLiteral("ÜRÜNLER"));
@@ -861,9 +862,8 @@ void TForm8::closeEvent(QCloseEvent* event) {
         if (Form17) Form17->close();
         if (dm1 && Form3)
             ui::runStep([&] {
-                dm1->log_yaz(Form3->StatusBar1 ? Form3->StatusBar1->panelText(1) : Form3->KULLANICI,
-                             QStringLiteral("EKRAN ÇIKIŞ"), QStringLiteral("ÜRÜNLER"), QString(), QString(),
-                             QStringLiteral("KUL"));
+                dm1->log_yaz(Form3->KULLANICI, QStringLiteral("EKRAN ÇIKIŞ"), QStringLiteral("ÜRÜNLER"),
+                             QString(), QString(), QStringLiteral("KUL"));
             });
         ui::runStep([&] {
             if (ib1->state() != ib::DataSetState::Browse && ib1->active()) ib1->cancel();

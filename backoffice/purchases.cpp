@@ -8,6 +8,7 @@
 #include "common/turkish_order.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
@@ -67,7 +68,7 @@ TForm9::TForm9(QWidget* parent) : QWidget(parent) {
         if (Form3) q.fieldByName(QStringLiteral("ALFATKUL")).setAsString(Form3->KULLANICI.left(5));
     };
     ib1->AfterPost = [this](ib::Query&) {
-        if (!backoffice::products::insideOneCommit()) dm1->commit();
+        if (!ib::inAction(*dm1->ibt1)) dm1->commit();
     };
     ib1->AfterScroll = [this](ib::Query&) { headerChanged(); };
     ib1->AfterClose = [this](ib::Query&) {
@@ -84,7 +85,7 @@ TForm9::TForm9(QWidget* parent) : QWidget(parent) {
     };
     ib2->AfterPost = [this](ib::Query& q) {
         Label21->setText(QString::number(q.recordCount()));
-        if (!backoffice::products::insideOneCommit()) dm1->commit();
+        if (!ib::inAction(*dm1->ibt1)) dm1->commit();
     };
     ib2->AfterOpen = [this](ib::Query& q) { Label21->setText(QString::number(q.recordCount())); };
 
@@ -609,9 +610,8 @@ void TForm9::closeEvent(QCloseEvent* event) {
         m_closing = true;
         if (dm1 && Form3)
             ui::runStep([&] {
-                dm1->log_yaz(Form3->StatusBar1 ? Form3->StatusBar1->panelText(1) : Form3->KULLANICI,
-                             QStringLiteral("EKRAN ÇIKIŞ"), QStringLiteral("ALIŞLAR"), QString(), QString(),
-                             QStringLiteral("KUL"));
+                dm1->log_yaz(Form3->KULLANICI, QStringLiteral("EKRAN ÇIKIŞ"), QStringLiteral("ALIŞLAR"),
+                             QString(), QString(), QStringLiteral("KUL"));
             });
         ui::runStep([&] {
             if (ib2->active() && editing(*ib2)) ib2->cancel();

@@ -5,7 +5,6 @@
 #include "backoffice/product_card.h"
 #include "backoffice/purchases.h"
 #include "backoffice/shelf_pool_queries.h"
-#include "common/db_error.h"
 #include "common/prompts.h"
 #include "common/step_runner.h"
 #include "common/trformat.h"
@@ -15,6 +14,7 @@
 #include "platform/report/ib_datasource.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 
 #include <QApplication>
@@ -375,8 +375,8 @@ bool TForm38::printLabels(int layout) {
         if (foreign.contains(id)) listed.insert(id, foreign.value(id));
     }
     QString missing;
-    const auto rates =
-        backoffice::labels::poolRates(listed, backoffice::labels::optionsFromSettings(true, true), &missing);
+    const auto rates = backoffice::labels::poolRates(
+        listed, backoffice::labels::optionsFromSettings(shell::currentSession(), true, true), &missing);
     if (!rates) {
         ui::dialogs().information(ui::appTitle(), missing + QStringLiteral(" kuru Yüklenemedi.."));
         return false;
@@ -398,7 +398,7 @@ bool TForm38::printLabels(int layout) {
         ui::dialogs().warning(ui::appTitle(),
                               QStringLiteral("Barkodu hatalı ürünlerin etiketleri barkodsuz basılacak:\n") +
                                   r.faultyBarcodes().join(QLatin1Char('\n')));
-    const QString printer = backoffice::labels::poolPrinter(layout);
+    const QString printer = backoffice::labels::poolPrinter(shell::currentSettings(), layout);
     if (!previewRunner(r, this, printer)) {
         if (!r.errorText().isEmpty()) ui::dialogs().error(ui::appTitle(), r.errorText());
         return false;
@@ -468,25 +468,21 @@ bool THavuz_Islemler::raisePrices() {
         ui::dialogs().error(ui::appTitle(), TrFormat::numberError(text));
         return false;
     }
-    try {
-        backoffice::shelfpool::raisePrices(*dm1->ib1, *dm1->ibt1, percent);
-        dm1->commit();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    if (!ui::runStep([&] {
+            backoffice::shelfpool::raisePrices(*dm1->ib1, *dm1->ibt1, percent);
+            dm1->commit();
+        }))
         return false;
-    }
     if (Form38) Form38->reopenList();
     return true;
 }
 
 bool THavuz_Islemler::pushPrices() {
-    try {
-        backoffice::shelfpool::pushPrices(*dm1->ib1, *dm1->ibt1, user(), os::clock().now());
-        dm1->commit();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    if (!ui::runStep([&] {
+            backoffice::shelfpool::pushPrices(*dm1->ib1, *dm1->ibt1, user(), os::clock().now());
+            dm1->commit();
+        }))
         return false;
-    }
     return true;
 }
 
@@ -499,13 +495,12 @@ void registerOpeners() {
 }
 
 bool addFromCard(qint64 uid, const QString& barcode, int kopya) {
-    try {
-        if (!addProduct(*dm1->ib1, *dm1->ibt1, uid, user())) return false;
-        dm1->commit();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    const bool added = ui::runStepValue([&] {
+                           if (!addProduct(*dm1->ib1, *dm1->ibt1, uid, user())) return false;
+                           dm1->commit();
+                           return true;
+                       }).value_or(false);
+    if (!added) return false;
     if (Form3)
         Form3->mesajgoster(QStringLiteral("Kavrun Mesaj Merkezi"),
                            QStringLiteral("Ürün Raf Havuzuna eklelnmiştir."));

@@ -56,6 +56,7 @@ struct Session {
     ib::Database* db = nullptr;    // the shop connection (dm1->ib1)
     ib::Transaction* tr = nullptr; // its one transaction (dm1->ibt1)
     QString user;                  // the logged-in user's name (KULLANICI); empty before the login
+    QString firmName;              // the shop's name (FIRMABILGI.FIRMAADI) as read after the login
     Settings settings;
     Rates rates;
 };

@@ -1,10 +1,10 @@
 #include "shell/login.h"
 
 #include "common/capitals.h"
-#include "common/db_error.h"
 #include "common/kvayarlar.h"
 #include "common/password_hash.h"
 #include "common/remote_support.h"
+#include "common/step_runner.h"
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
@@ -212,56 +212,56 @@ void TForm1::done(int r) {
 bool TForm1::Giris() {
     TForm3& f = *Form3;
     f.waitForAuxiliariesEnded();
-    try {
-        dm1->ib1->close();
-        f.giris = QStringLiteral("H");
-        dm1->ib1->setDatabaseName(f.SUNUCU_IP + ":" + f.DB_ADRES);
-
-        if (!f.CheckServer()) {
-            ui::dialogs().information(ui::appTitle(), "Sunucu erişimi Yok: " + f.SUNUCU_IP);
-            return false;
-        }
-        if (!dm1->TryConnectToDatabase(dm1->ib1, 3)) {
-            reject(); // the start-up then ends the program
-            return false;
-        }
-        // A database of another schema version would fail in the screens:
-        // the program does not go on and says what to run.
-        const QString versionProblem =
-            shell::schemaVersionProblem(shell::schemaVersion(dm1->ib1, dm1->ibt1), dm1->ib1->databaseName());
-        if (!versionProblem.isEmpty()) {
-            ui::dialogs().error(ui::appTitle(), versionProblem);
+    const bool in =
+        ui::runStepValue([&] {
             dm1->ib1->close();
-            reject();
-            return false;
-        }
+            f.giris = QStringLiteral("H");
+            dm1->ib1->setDatabaseName(f.SUNUCU_IP + ":" + f.DB_ADRES);
 
-        const QString name = Edit1->text();
-        const std::optional<QString> stored = shell::storedPassword(*dm1->ib1, *dm1->ibt1, name);
-        if (!stored) {
-            ui::dialogs().information(ui::appTitle(), QStringLiteral("Bu isimle bir Kullanıcı Yok..!"));
-            return false;
-        }
-        if (!verifyPassword(Edit2->text(), *stored)) {
-            Label3->setText(QStringLiteral("Hatalı Şifre.."));
-            Edit2->clear();
-            return false;
-        }
+            if (!f.CheckServer()) {
+                ui::dialogs().information(ui::appTitle(), "Sunucu erişimi Yok: " + f.SUNUCU_IP);
+                return false;
+            }
+            if (!dm1->TryConnectToDatabase(dm1->ib1, 3)) {
+                reject(); // the start-up then ends the program
+                return false;
+            }
+            // A database of another schema version would fail in the screens:
+            // the program does not go on and says what to run.
+            const QString versionProblem = shell::schemaVersionProblem(
+                shell::schemaVersion(dm1->ib1, dm1->ibt1), dm1->ib1->databaseName());
+            if (!versionProblem.isEmpty()) {
+                ui::dialogs().error(ui::appTitle(), versionProblem);
+                dm1->ib1->close();
+                reject();
+                return false;
+            }
 
-        if (name != f.KULLANICI.trimmed() && KvAyarlar::exists())
-            KvAyarlar::write("BAGLANTI", "KULLANICI", name);
-        f.KULLANICI = name;
-        f.StatusBar1->setPanelText(1, name);
-        f.StatusBar1->setPanelText(3, f.SUNUCU_IP + ":" + f.DB_ADRES);
-        f.giris = QStringLiteral("E");
-        f.Timer1->start();
+            const QString name = Edit1->text();
+            const std::optional<QString> stored = shell::storedPassword(*dm1->ib1, *dm1->ibt1, name);
+            if (!stored) {
+                ui::dialogs().information(ui::appTitle(), QStringLiteral("Bu isimle bir Kullanıcı Yok..!"));
+                return false;
+            }
+            if (!verifyPassword(Edit2->text(), *stored)) {
+                Label3->setText(QStringLiteral("Hatalı Şifre.."));
+                Edit2->clear();
+                return false;
+            }
 
-        dm1->log_yaz(f.StatusBar1->panelText(1), QStringLiteral("LOGIN"), QStringLiteral("GİRİŞ YAPILDI"),
-                     QString(), QString(), QStringLiteral("KUL"));
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+            if (name != f.KULLANICI.trimmed() && KvAyarlar::exists())
+                KvAyarlar::write("BAGLANTI", "KULLANICI", name);
+            f.KULLANICI = name;
+            f.StatusBar1->setPanelText(1, name);
+            f.StatusBar1->setPanelText(3, f.SUNUCU_IP + ":" + f.DB_ADRES);
+            f.giris = QStringLiteral("E");
+            f.Timer1->start();
+
+            dm1->log_yaz(name, QStringLiteral("LOGIN"), QStringLiteral("GİRİŞ YAPILDI"), QString(), QString(),
+                         QStringLiteral("KUL"));
+            return true;
+        }).value_or(false);
+    if (!in) return false;
     f.showFrame();
     accept();
     return true;

@@ -2,12 +2,13 @@
 
 #include "common/capitals.h"
 #include "common/db_error.h"
-#include "common/net_api.h"
 #include "common/download.h"
 #include "common/kvayarlar.h"
+#include "common/net_api.h"
 #include "common/netutil.h"
 #include "common/prompts.h"
 #include "common/remote_support.h"
+#include "common/step_runner.h"
 #include "common/tasks.h"
 #include "common/trformat.h"
 #include "common/upper_tr.h"
@@ -19,6 +20,7 @@
 #include "shell/datamodule.h"
 #include "shell/login.h"
 #include "shell/main_queries.h"
+#include "shell/main_session.h"
 #include "shell/main_steps.h"
 #include "shell/netfetch.h"
 #include "shell/single_instance.h"
@@ -519,14 +521,9 @@ bool TForm3::FormCreate() {
     if (!checkSingleInstance()) return false;
     prepareConnection();
     if (!runLogin()) return false;
-    try {
-        afterLogin();
-    } catch (const ib::Error& e) {
-        // Without the shop's row and the user's rights the program can not run.
-        ui::showDbError(e, QStringLiteral("Firma bilgileri okunamadı, Program kapatılacak.\n"));
-        return false;
-    }
-    return true;
+    // Without the shop's row and the user's rights the program can not run.
+    return ui::runStep(QStringLiteral("Firma bilgileri okunamadı, Program kapatılacak.\n"),
+                       [&] { afterLogin(); });
 }
 
 bool TForm3::ensureSettingsFile() {
@@ -637,7 +634,7 @@ void TForm3::afterLogin() {
     writeVersionFile();
     loadFirmInfo();
     openRights();
-    setWindowTitle(StatusBar1->panelText(5));
+    setWindowTitle(shell::firmName());
     startStartThread();
 }
 
@@ -648,6 +645,7 @@ void TForm3::writeVersionFile() {
 
 void TForm3::loadFirmInfo() {
     const shell::FirmInfo firm = shell::loadFirmInfo(*IBQuery1, isServerPc(), VersionNumber);
+    shell::setFirmName(firm.name);
     StatusBar1->setPanelText(5, firm.name);
     StatusBar1->setPanelText(6, "IP:" + LocalIPText());
     raporsifre = firm.raporsifre;
@@ -750,12 +748,7 @@ bool TForm3::rightsGranted(const QStringList& columns) {
 }
 
 bool TForm3::userHasRights(const QStringList& columns) {
-    try {
-        reopenRights();
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    if (!ui::runStep([&] { reopenRights(); })) return false;
     return rightsGranted(columns);
 }
 
@@ -770,33 +763,32 @@ bool TForm3::openEntry(const QString& entry) {
     auto closeRights = qScopeGuard([this, spec]() {
         if (spec->closeRights) ibk->close();
     });
-    try {
-        reopenRights();
-        if (!rightsGranted(spec->rights)) return false;
-        if (spec->guard == shell::EntryGuard::ReportPassword &&
-            PasswordPrompt(QStringLiteral("Yetkili Giriş Ekranı"), QStringLiteral("Şifre Giriniz(E/H)"),
-                           QStringLiteral("şifre")) != QString::number(raporsifre)) {
-            refuse();
-            return false;
-        }
-        if (spec->guard == shell::EntryGuard::AccessCode &&
-            PasswordPrompt(QString::fromUtf8(spec->accessCaption), QStringLiteral("Developer Pass:"), QString()) !=
-                QString::number(ozelsifre))
-            return false;
-        if (auto cmd = shell::providedCommand(entry)) {
-            cmd();
-            return true;
-        }
-        shell::Opener opener = shell::providedOpener(entry);
-        if (!opener) return false;
-        if (spec->hideToolbar) setToolbarVisible(false);
-        Context ctx(this, *spec);
-        opener(ctx);
-        return true;
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
-        return false;
-    }
+    return ui::runStepValue([&] {
+               reopenRights();
+               if (!rightsGranted(spec->rights)) return false;
+               if (spec->guard == shell::EntryGuard::ReportPassword &&
+                   PasswordPrompt(QStringLiteral("Yetkili Giriş Ekranı"),
+                                  QStringLiteral("Şifre Giriniz(E/H)"),
+                                  QStringLiteral("şifre")) != QString::number(raporsifre)) {
+                   refuse();
+                   return false;
+               }
+               if (spec->guard == shell::EntryGuard::AccessCode &&
+                   PasswordPrompt(QString::fromUtf8(spec->accessCaption), QStringLiteral("Developer Pass:"),
+                                  QString()) != QString::number(ozelsifre))
+                   return false;
+               if (auto cmd = shell::providedCommand(entry)) {
+                   cmd();
+                   return true;
+               }
+               shell::Opener opener = shell::providedOpener(entry);
+               if (!opener) return false;
+               if (spec->hideToolbar) setToolbarVisible(false);
+               Context ctx(this, *spec);
+               opener(ctx);
+               return true;
+           })
+        .value_or(false);
 }
 
 bool TForm3::openEntryOf(const QString& key) {
@@ -926,11 +918,7 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(event);
             if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                try {
-                    priceCheck(Edit1->text());
-                } catch (const ib::Error& e) {
-                    ui::showDbError(e);
-                }
+                ui::runStep([&] { priceCheck(Edit1->text()); });
                 return true;
             }
             if (k->key() == Qt::Key_Backspace) break;
@@ -1067,13 +1055,11 @@ void TForm3::SurumKontrol() {
     QFile::remove(updater);
     const bool verified =
         downloadVerified(updateServer() + "/" + QString::number(surum_yili) + "/vemtaupd.exe", updater);
-    try {
-        dm1->log_yaz(KULLANICI, QStringLiteral("EKRAN GİRİŞ"), QStringLiteral("SÜRÜM KONTROL"), QString(),
-                     QString(), QStringLiteral("KUL"));
-    } catch (const ib::Error& e) {
-        ui::showDbError(e);
+    if (!ui::runStep([&] {
+            dm1->log_yaz(KULLANICI, QStringLiteral("EKRAN GİRİŞ"), QStringLiteral("SÜRÜM KONTROL"), QString(),
+                         QString(), QStringLiteral("KUL"));
+        }))
         return;
-    }
     if (verified) os::processes().startDetached(updater, {}, QDir::currentPath(), true);
 }
 

@@ -1,0 +1,25 @@
+// The session value of the running program (kv::Session, common/session.h),
+// filled from what the main window and the data module hold: the shop
+// connection and its transaction, the logged-in user, the configuration
+// fields and the exchange rates. A screen takes one where it calls a step;
+// the step itself never reads the main window.
+//
+//   backoffice::labels::optionsFromSettings(shell::currentSession(), true, true);
+#pragma once
+
+#include "common/session.h"
+
+namespace shell {
+
+// What the main window (Form3) and the data module (dm1) hold now; the parts
+// that are not there (no main window, no data module) stay empty.
+kv::Session currentSession();
+// Only the configuration fields of the main window (empty without one).
+kv::Settings currentSettings();
+
+// The shop's name the main window read from the firm row after the login
+// (shown in its title and status panel 5); tests set it as the login does.
+void setFirmName(const QString& name);
+QString firmName();
+
+} // namespace shell
