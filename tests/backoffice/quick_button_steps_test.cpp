@@ -3,7 +3,7 @@
 #include "backoffice/quick_button_queries.h"
 #include "backoffice/quick_button_steps.h"
 #include "platform/ib/ib.h"
-#include "tests/fixtures/testdb.h"
+#include "tests/fixtures/db_test.h"
 
 #include <gtest/gtest.h>
 
@@ -11,25 +11,22 @@ namespace Q = backoffice::quick;
 
 namespace {
 
-struct Shop {
-    TestDb db = TestDb::fresh();
-    ib::Database ib1;
-    ib::Transaction ibt1;
-    Shop() { db.connect(ib1, ibt1); }
-
-    void addButtons(const QString& page, int count) {
-        for (int i = 1; i <= count; ++i)
-            db.exec("insert into HIZLI (HGRAD, HUAD, HUBUTONNO) values (:P, :A, :N)",
-                    {{"P", page}, {"A", page + " " + QString::number(i)}, {"N", QString::number(i)}});
+class QuickButtonSteps : public DbTest {
+protected:
+    void addButtons(const QString& page, int n) {
+        for (int i = 1; i <= n; ++i)
+            db().exec("insert into HIZLI (HGRAD, HUAD, HUBUTONNO) values (:P, :A, :N)",
+                      {{"P", page}, {"A", page + " " + QString::number(i)}, {"N", QString::number(i)}});
     }
     int on(const QString& page) {
-        return db.scalar("select count(*) from HIZLI where HGRAD = :P", {{"P", page}}).toInt();
+        return count("select count(*) from HIZLI where HGRAD = :P", {{"P", page}});
     }
 };
+using QuickButtonQueries = QuickButtonSteps;
 
 } // namespace
 
-TEST(QuickButtonSteps, RetitlingMovesEachPagesOwnRowsOnly) {
+TEST_F(QuickButtonSteps, RetitlingMovesEachPagesOwnRowsOnly) {
     struct Case {
         const char* name;
         QStringList before, after;
@@ -46,29 +43,29 @@ TEST(QuickButtonSteps, RetitlingMovesEachPagesOwnRowsOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Shop s;
-        s.addButtons("A", 1);
-        s.addButtons("B", 2);
-        s.addButtons("ESKİ", 3);
-        EXPECT_EQ(Q::retitlePages(s.ib1, s.ibt1, c.before, c.after), c.refused);
+        // Each case on the same three pages again.
+        db().exec("delete from HIZLI");
+        addButtons("A", 1);
+        addButtons("B", 2);
+        addButtons("ESKİ", 3);
+        EXPECT_EQ(Q::retitlePages(ib1, ibt1, c.before, c.after), c.refused);
         // Committed (or nothing written): the checking connection sees it.
         for (const auto& [title, rows] : c.expected)
-            EXPECT_EQ(s.on(title), rows) << title.toStdString();
+            EXPECT_EQ(on(title), rows) << title.toStdString();
     }
 }
 
-TEST(QuickButtonQueries, AlignWithProductsCopiesNameAndBarcode) {
-    Shop s;
-    const qint64 uid = s.db.scalar("select gen_id(GEN_URUNLER_ID, 1) from RDB$DATABASE").toLongLong();
-    s.db.exec("insert into URUNLER (UID, UBARKOD, UAD) values (:U, '8690000000011', 'YENİ AD')",
+TEST_F(QuickButtonQueries, AlignWithProductsCopiesNameAndBarcode) {
+    const qint64 uid = db().scalar("select gen_id(GEN_URUNLER_ID, 1) from RDB$DATABASE").toLongLong();
+    db().exec("insert into URUNLER (UID, UBARKOD, UAD) values (:U, '8690000000011', 'YENİ AD')",
               {{"U", uid}});
-    s.db.exec(
+    db().exec(
         "insert into HIZLI (HGRAD, HUAD, HUBARKOD, HUBUTONNO, HURID) values ('A', 'ESKİ AD', '1', '1', :U)",
         {{"U", QString::number(uid)}});
-    Q::alignWithProducts(s.ib1, s.ibt1);
+    Q::alignWithProducts(ib1, ibt1);
     // No commit of its own: the caller's step commits.
-    EXPECT_EQ(s.db.scalar("select HUAD from HIZLI").toString(), "ESKİ AD");
-    s.ibt1.commitRetaining();
-    EXPECT_EQ(s.db.rows("select HUAD, HUBARKOD from HIZLI").value(0),
+    EXPECT_EQ(db().scalar("select HUAD from HIZLI").toString(), "ESKİ AD");
+    ibt1.commitRetaining();
+    EXPECT_EQ(db().rows("select HUAD, HUBARKOD from HIZLI").value(0),
               (QVariantList{"YENİ AD", "8690000000011"}));
 }

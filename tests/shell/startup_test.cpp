@@ -7,6 +7,7 @@
 #include "shell/connection_settings.h"
 #include "shell/datamodule.h"
 #include "shell/login.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 #include "shell/picture/fonts.h"
 #include "shell/picture/login_picture.h"
@@ -106,6 +107,7 @@ TEST(ShellStartup, GoodLoginPreparesTheMainForm) {
     EXPECT_EQ(Form3->StatusBar1->panelText(1), "ADMIN");
     EXPECT_EQ(Form3->StatusBar1->panelText(3), "localhost:" + env.db.path());
     EXPECT_EQ(Form3->StatusBar1->panelText(5), "KAVRUN MAĞAZA");
+    EXPECT_EQ(shell::currentSession().firmName, "KAVRUN MAĞAZA"); // for the steps, not from the panel
     EXPECT_TRUE(Form3->StatusBar1->panelText(6).startsWith("IP:"));
     EXPECT_EQ(Form3->StatusBar1->panelText(7), "202608");
     EXPECT_TRUE(Form3->StatusBar1->panelText(9).startsWith("Son Yedek: "));

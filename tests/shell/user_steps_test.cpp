@@ -1,27 +1,25 @@
 // The users screen's list step on the shop database without the screen.
 #include "platform/ib/ib.h"
 #include "shell/user_steps.h"
-#include "tests/fixtures/testdb.h"
+#include "tests/fixtures/db_test.h"
 
 #include <gtest/gtest.h>
 
-TEST(UserSteps, RowsWithoutAKeyGetOneBeforeTheListOpens) {
-    TestDb db = TestDb::fresh();
-    ib::Database ib1;
-    ib::Transaction ibt1;
-    db.connect(ib1, ibt1);
-    const int before = db.scalar("select count(*) from KUL").toInt();
-    db.exec("insert into KUL (KULID, KULAD) values (null, 'ELLE')");
+using UserSteps = DbTest;
+
+TEST_F(UserSteps, RowsWithoutAKeyGetOneBeforeTheListOpens) {
+    const int before = db().scalar("select count(*) from KUL").toInt();
+    db().exec("insert into KUL (KULID, KULAD) values (null, 'ELLE')");
 
     ib::Query q(&ib1, &ibt1);
     shell::users::openList(ib1, ibt1, q);
     EXPECT_EQ(q.recordCount(), before + 1);
     // Committed by the step: the checking connection sees the key.
-    EXPECT_EQ(db.scalar("select count(*) from KUL where KULID is null").toInt(), 0);
-    EXPECT_GT(db.scalar("select KULID from KUL where KULAD = 'ELLE'").toInt(), 0);
+    EXPECT_EQ(db().scalar("select count(*) from KUL where KULID is null").toInt(), 0);
+    EXPECT_GT(db().scalar("select KULID from KUL where KULAD = 'ELLE'").toInt(), 0);
 
     // With every key there, the list opens without writing anything.
-    const int keyed = db.scalar("select count(*) from KUL").toInt();
+    const int keyed = db().scalar("select count(*) from KUL").toInt();
     shell::users::openList(ib1, ibt1, q);
     EXPECT_EQ(q.recordCount(), keyed);
 }
