@@ -52,7 +52,10 @@ TEST_F(UserQueries, TheRightColumnsAreTheRowsRightsInTableOrder) {
 }
 
 TEST_F(UserQueries, TheKeyRepairLeavesTheCommitToItsCaller) {
-    db().exec("insert into KUL (KULID, KULAD) values (null, 'ELLE')");
+    // A row left without a key (the insert trigger gives one; an older
+    // version's or a hand-made row may lack it).
+    db().exec("insert into KUL (KULAD) values ('ELLE')");
+    db().exec("update KUL set KULID = null where KULAD = 'ELLE'");
     EXPECT_EQ(U::giveMissingKeys(ib1, ibt1), 1);
     EXPECT_EQ(count("select count(*) from KUL where KULID is null"), 1); // not committed
     ibt1.commitRetaining();

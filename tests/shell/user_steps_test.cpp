@@ -9,7 +9,10 @@ using UserSteps = DbTest;
 
 TEST_F(UserSteps, RowsWithoutAKeyGetOneBeforeTheListOpens) {
     const int before = db().scalar("select count(*) from KUL").toInt();
-    db().exec("insert into KUL (KULID, KULAD) values (null, 'ELLE')");
+    // A row without a key: the insert trigger gives one, so it is taken away.
+    db().exec("insert into KUL (KULAD) values ('ELLE')");
+    db().exec("update KUL set KULID = null where KULAD = 'ELLE'");
+    ASSERT_EQ(db().scalar("select count(*) from KUL where KULID is null").toInt(), 1);
 
     ib::Query q(&ib1, &ibt1);
     shell::users::openList(ib1, ibt1, q);
