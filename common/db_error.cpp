@@ -1,5 +1,6 @@
 #include "common/db_error.h"
 
+#include "common/step_runner.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
 #include "shell/log/program_log.h"
@@ -112,6 +113,8 @@ QString dbErrorLogLine(const ib::Error& e) {
                        .arg(e.gdsCode())
                        .arg(e.message().simplified());
     if (!e.sql().isEmpty()) line += QStringLiteral(" | SQL: ") + e.sql().simplified();
+    const QString place = placeText(e.where());
+    if (!place.isEmpty()) line += QStringLiteral(" | Yer: ") + place;
     return line;
 }
 

@@ -81,7 +81,9 @@ void showDbErrorIn(const QString& title, const ib::Error& e, const QString& lead
 // (ending the program, retrying a connection).
 void logDbError(const ib::Error& e);
 
-// The line showDbError writes to the program log.
+// The line showDbError writes to the program log: the codes, the engine's
+// text, the statement and the place in the program it was raised
+// (" | Yer: sales/till_returns.cpp:212").
 QString dbErrorLogLine(const ib::Error& e);
 
 } // namespace ui

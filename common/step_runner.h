@@ -17,6 +17,8 @@
 
 #include <QString>
 
+#include "platform/ib/place.h"
+
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -28,17 +30,9 @@ namespace ui {
 // refusal, a cancelled question): runStep returns false and shows nothing.
 struct StepAbandoned {};
 
-// Where a step was run from: the calling file and line. The compilers'
-// built-ins give the caller's place in a default argument, as
-// std::source_location does; clang 14 (the fuzz build's compiler) has no
-// std::source_location.
-struct Place {
-    const char* file;
-    int line;
-    static constexpr Place here(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-        return Place{file, line};
-    }
-};
+// Where a step was run from: the calling file and line (the same value the
+// database layer gives an error's place).
+using Place = ib::Place;
 [[noreturn]] void abandonStep();
 
 namespace detail {

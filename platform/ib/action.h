@@ -17,6 +17,8 @@
 // commit to it (commitUnlessInAction).
 #pragma once
 
+#include "place.h"
+
 #include <functional>
 
 namespace ib {
@@ -26,14 +28,14 @@ class Transaction;
 
 class Action {
 public:
-    Action(Database& db, Transaction& tr);
+    Action(Database& db, Transaction& tr, Place where = Place::here());
     ~Action(); // without commit(): rolls back to the savepoint (never throws)
     Action(const Action&) = delete;
     Action& operator=(const Action&) = delete;
 
     // Keeps the action's changes: the outermost commits the transaction
     // (retaining), a nested one releases its savepoint for the outer one.
-    void commit();
+    void commit(Place where = Place::here());
     bool nested() const { return depth_ > 1; }
 
 private:
@@ -45,7 +47,8 @@ private:
 
 // Runs steps in an Action and commits it; an exception rolls it back and
 // passes on.
-void inAction(Database& db, Transaction& tr, const std::function<void()>& steps);
+void inAction(Database& db, Transaction& tr, const std::function<void()>& steps,
+              Place where = Place::here());
 
 // An action runs on the transaction now.
 bool inAction(const Transaction& tr);

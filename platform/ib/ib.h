@@ -32,12 +32,18 @@
 #include <QTime>
 #include <QVariant>
 
+#include "place.h"
+
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 namespace ib {
+
+// The layer's entry points take the caller's place (platform/ib/place.h) as
+// a defaulted last argument, so an error the layer raises tells the line of
+// the program that called it.
 
 class Error : public std::runtime_error {
 public:
@@ -50,12 +56,13 @@ public:
     enum class Origin { Engine, Layer, Programming };
 
     // A GDS code makes it the engine's, none the layer's.
-    explicit Error(const QString& message, int sqlCode = 0, int gdsCode = 0);
-    Error(const QString& message, int sqlCode, int gdsCode, Origin origin);
+    explicit Error(const QString& message, int sqlCode = 0, int gdsCode = 0, Place where = Place::here());
+    Error(const QString& message, int sqlCode, int gdsCode, Origin origin, Place where = Place::here());
     // The engine's error with every GDS code of its status vector, in order
     // (the first is gdsCode()).
-    static Error engine(const QString& message, int sqlCode, const QList<int>& codes);
-    static Error programming(const QString& message);
+    static Error engine(const QString& message, int sqlCode, const QList<int>& codes,
+                        Place where = Place::here());
+    static Error programming(const QString& message, Place where = Place::here());
 
     QString message() const { return message_; }
     int sqlCode() const { return sqlCode_; }
@@ -76,6 +83,11 @@ public:
     // failure was not a statement's (connecting, committing, ...).
     QString sql() const { return sql_; }
     void setSql(const QString& sql) { sql_ = sql; }
+    // Where it was raised: for an error of this layer, the line of the
+    // program that called the layer (its innermost call); for one the
+    // program raised itself, that line. For the log, never for the user.
+    const Place& where() const { return where_; }
+    void setWhere(const Place& where) { where_ = where; }
 
 private:
     QString message_;
@@ -84,6 +96,7 @@ private:
     Origin origin_;
     QList<int> gdsCodes_;
     QString sql_;
+    Place where_;
 };
 
 enum class DataType {
@@ -124,7 +137,7 @@ public:
     void setDefaultTransaction(Transaction* t);
     Transaction* defaultTransaction() const;
 
-    void open();  // throws ib::Error
+    void open(Place where = Place::here()); // throws ib::Error
     void close(); // never throws; open datasets are closed first
     bool connected() const;
     // The attachment still answers (a round trip to the server); false when
@@ -134,12 +147,12 @@ public:
     // changes. Then every transaction on the old one is rolled back (nothing unfinished is
     // committed by the change), the old one let go as close() does (the datasets closed) and
     // the new one takes its place (afterConnect).
-    void reconnect();
+    void reconnect(Place where = Place::here());
     void setConnected(bool on) { on ? open() : close(); }
 
     // Executes SQL outside any dataset (DDL, CREATE DATABASE helpers use it).
     // Runs in the default transaction.
-    void executeImmediate(const QString& sql);
+    void executeImmediate(const QString& sql, Place where = Place::here());
 
     // Creates a new database file ("host:path" through a server, a local path
     // with the embedded engine). Throws ib::Error, e.g. when the file exists.
@@ -176,12 +189,12 @@ public:
     void setAutoStopAction(EndAction a);
 
     // A transaction starts by itself when a dataset or statement first needs it.
-    void startTransaction();
+    void startTransaction(Place where = Place::here());
     bool inTransaction() const;
-    void commit();
-    void commitRetaining();
-    void rollback();
-    void rollbackRetaining();
+    void commit(Place where = Place::here());
+    void commitRetaining(Place where = Place::here());
+    void rollback(Place where = Place::here());
+    void rollbackRetaining(Place where = Place::here());
 
     struct Impl;
     Impl* impl() const { return d.get(); }
@@ -237,12 +250,12 @@ public:
     QDateTime asDateTime() const;
 
     // Only while the dataset is in Edit or Insert state.
-    void setValue(const QVariant& v);
-    void setAsString(const QString& s);
-    void setAsFloat(double v);
-    void setAsInteger(qint64 v);
-    void setAsDate(const QDate& v);
-    void setAsDateTime(const QDateTime& v);
+    void setValue(const QVariant& v, Place where = Place::here());
+    void setAsString(const QString& s, Place where = Place::here());
+    void setAsFloat(double v, Place where = Place::here());
+    void setAsInteger(qint64 v, Place where = Place::here());
+    void setAsDate(const QDate& v, Place where = Place::here());
+    void setAsDateTime(const QDateTime& v, Place where = Place::here());
     void clear();
 
     bool readOnly = false;
@@ -292,12 +305,12 @@ public:
     void setSQL(const QString& sql); // closes the dataset, re-parses parameters
     QString sql() const;
 
-    Param& paramByName(const QString& name); // throws when absent
+    Param& paramByName(const QString& name, Place where = Place::here()); // throws when absent
     Param* findParam(const QString& name);
     int paramCount() const;
     Param& param(int i);
 
-    void open();
+    void open(Place where = Place::here());
     // Opens on the rows another open dataset already read (all of them, in
     // its order), with its statement and parameter values, without asking
     // the database again; refresh() and re-opening run that statement.
@@ -311,10 +324,10 @@ public:
     int fetchPacket() const;
     bool allFetched() const;
     // Reads up to `rows` more rows (a packet when 0); returns how many came.
-    int fetchMore(int rows = 0);
-    void fetchAll();
+    int fetchMore(int rows = 0, Place where = Place::here());
+    void fetchAll(Place where = Place::here());
     void setActive(bool on) { on ? open() : close(); }
-    void execSQL(); // a statement without a result set; rowsAffected() tells
+    void execSQL(Place where = Place::here()); // a statement without a result set; rowsAffected() tells
     int rowsAffected() const;
 
     // Cursor
@@ -326,13 +339,14 @@ public:
     bool eof() const;
     bool bof() const;
     int recNo() const; // 1-based; 0 when empty or inactive
-    void setRecNo(int n);
+    void setRecNo(int n, Place where = Place::here());
     int recordCount() const;
     bool isEmpty() const;
-    bool locate(const QString& fieldNames /* "A;B" */, const QVariantList& values, LocateOptions opt = {});
+    bool locate(const QString& fieldNames /* "A;B" */, const QVariantList& values, LocateOptions opt = {},
+                Place where = Place::here());
 
     // Fields of the result set, by name without regard to case.
-    Field& fieldByName(const QString& name); // throws ib::Error when absent
+    Field& fieldByName(const QString& name, Place where = Place::here()); // throws ib::Error when absent
     Field* findField(const QString& name);
     int fieldCount() const;
     Field& field(int i);
@@ -352,16 +366,16 @@ public:
     bool canModify() const;
 
     DataSetState state() const;
-    void insert(); // a new record before the current one
-    void append(); // a new record at the end
-    void edit();
-    void post();
+    void insert(Place where = Place::here()); // a new record before the current one
+    void append(Place where = Place::here()); // a new record at the end
+    void edit(Place where = Place::here());
+    void post(Place where = Place::here());
     void cancel();
-    void deleteRecord();
+    void deleteRecord(Place where = Place::here());
     // Re-runs the select and keeps the cursor on the same key/row; the views
     // hear of the rows that changed (rowRefreshed), or of a reset when the
     // rows, the columns or the cursor's row are others.
-    void refresh();
+    void refresh(Place where = Place::here());
     bool modified() const;
 
     // Values set while held reach the views as one rowChanged when the
@@ -421,7 +435,8 @@ private:
 // Current posts a record already in Edit or Insert (its fields set by
 // data-aware edits) with the same cancel on failure; fill may be empty.
 enum class RecordWrite { Edit, Append, Insert, Current };
-void writeRecord(Query& q, RecordWrite how, const std::function<void(Query&)>& fill = {});
+void writeRecord(Query& q, RecordWrite how, const std::function<void(Query&)>& fill = {},
+                 Place where = Place::here());
 
 // A plain statement: execute procedure with outputs by position, updates,
 // DDL. Runs in its transaction (started when needed).
@@ -433,14 +448,14 @@ public:
     void setTransaction(Transaction* tr);
     void setSQL(const QString& sql);
     QString sql() const;
-    Param& paramByName(const QString& name);
-    void execQuery(); // runs; a select or procedure's first row is fetched
+    Param& paramByName(const QString& name, Place where = Place::here());
+    void execQuery(Place where = Place::here()); // runs; a select or procedure's first row is fetched
     void close();
     bool eof() const;
     void next();
     int fieldCount() const;
     QVariant field(int i) const;
-    QVariant fieldByName(const QString& name) const;
+    QVariant fieldByName(const QString& name, Place where = Place::here()) const;
     int rowsAffected() const;
 
     struct Impl;
@@ -463,7 +478,8 @@ struct StatementDescription {
     StatementKind kind = StatementKind::Other;
     std::vector<ResultColumn> columns;
 };
-StatementDescription describeStatement(Database& db, Transaction& tr, const QString& sql);
+StatementDescription describeStatement(Database& db, Transaction& tr, const QString& sql,
+                                       Place where = Place::here());
 
 // A LIKE pattern (compared with "like ... escape '\'") that finds the text
 // anywhere in a value; the text's own '%', '_' and '\' match themselves.
@@ -482,7 +498,8 @@ QString containingPattern(const QString& text);
 void shutdownClient();
 
 // Next value of a generator (GEN_ID(name, increment)) in the given transaction.
-qint64 genId(Database& db, Transaction& tr, const QString& generator, int increment = 1);
+qint64 genId(Database& db, Transaction& tr, const QString& generator, int increment = 1,
+             Place where = Place::here());
 
 // Services manager. host "" means the local engine (embedded); dbPath is the
 // path as the server sees it. Every line of the tool's verbose output is

@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -13,24 +14,64 @@
 
 namespace ib {
 
-Error::Error(const QString& message, int sqlCode, int gdsCode)
-    : Error(message, sqlCode, gdsCode, gdsCode ? Origin::Engine : Origin::Layer) {}
+Error::Error(const QString& message, int sqlCode, int gdsCode, Place where)
+    : Error(message, sqlCode, gdsCode, gdsCode ? Origin::Engine : Origin::Layer, where) {}
 
-Error::Error(const QString& message, int sqlCode, int gdsCode, Origin origin)
+Error::Error(const QString& message, int sqlCode, int gdsCode, Origin origin, Place where)
     : std::runtime_error(message.toStdString()), message_(message), sqlCode_(sqlCode), gdsCode_(gdsCode),
-      origin_(origin) {
+      origin_(origin), where_(detail::CallPlace::raisedAt(where)) {
     if (gdsCode) gdsCodes_ << gdsCode;
 }
 
-Error Error::engine(const QString& message, int sqlCode, const QList<int>& codes) {
-    Error e(message, sqlCode, codes.value(0), Origin::Engine);
+Error Error::engine(const QString& message, int sqlCode, const QList<int>& codes, Place where) {
+    Error e(message, sqlCode, codes.value(0), Origin::Engine, where);
     e.gdsCodes_ = codes;
     return e;
 }
 
-Error Error::programming(const QString& message) {
-    return Error(message, 0, 0, Origin::Programming);
+Error Error::programming(const QString& message, Place where) {
+    return Error(message, 0, 0, Origin::Programming, where);
 }
+
+// ---- the program's place
+
+namespace detail {
+
+namespace {
+
+// The places of the layer's calls now running on this thread, the innermost
+// last. Only pointers: each lives as the argument of its running call.
+struct Places {
+    static constexpr int kMax = 32;
+    const Place* at[kMax];
+    int depth = 0;
+};
+thread_local Places t_places;
+
+bool insideLayer(const Place& p) {
+    const char* f = p.file;
+    return f && (std::strstr(f, "platform/ib/") || std::strstr(f, "platform\\ib\\"));
+}
+
+} // namespace
+
+CallPlace::CallPlace(const Place& where) {
+    if (t_places.depth < Places::kMax) t_places.at[t_places.depth] = &where;
+    ++t_places.depth;
+}
+
+CallPlace::~CallPlace() {
+    --t_places.depth;
+}
+
+Place CallPlace::raisedAt(const Place& where) {
+    if (!insideLayer(where)) return where;
+    for (int i = std::min(t_places.depth, Places::kMax) - 1; i >= 0; --i)
+        if (!insideLayer(*t_places.at[i])) return *t_places.at[i];
+    return where;
+}
+
+} // namespace detail
 
 bool Error::connectionLost() const {
     for (const int code : gdsCodes_) {
@@ -379,7 +420,8 @@ static isc_db_handle attachNew(Database& db) {
     return h;
 }
 
-void Database::open() {
+void Database::open(Place where) {
+    const detail::CallPlace place(where);
     if (connected()) return;
     d->handle = attachNew(*this);
     emit afterConnect();
@@ -416,7 +458,8 @@ void Database::close() {
     d->handle = 0; // the attachment is gone either way
 }
 
-void Database::executeImmediate(const QString& sql) {
+void Database::executeImmediate(const QString& sql, Place where) {
+    const detail::CallPlace place(where);
     Transaction* tr = defaultTransaction();
     if (!tr) throw Error::programming(QStringLiteral("Transaction not assigned"));
     isc_db_handle* db = detail::dbHandle(this);
@@ -565,7 +608,8 @@ QByteArray buildTpb(const QStringList& params) {
 }
 } // namespace
 
-void Transaction::startTransaction() {
+void Transaction::startTransaction(Place where) {
+    const detail::CallPlace place(where);
     if (d->handle) throw Error::programming(QStringLiteral("Transaction is active"));
     Database* db = d->db.data();
     if (!db) throw Error::programming(QStringLiteral("Database not assigned"));
@@ -628,7 +672,8 @@ void endOnDisconnect(Transaction* t, Database* db) {
     }
 }
 
-void Transaction::commit() {
+void Transaction::commit(Place where) {
+    const detail::CallPlace place(where);
     endTransaction(*d, EndAction::Commit);
 }
 
@@ -639,7 +684,8 @@ bool Database::ping() {
     return !(st[0] == 1 && st[1] != 0);
 }
 
-void Database::reconnect() {
+void Database::reconnect(Place where) {
+    const detail::CallPlace place(where);
     // The new attachment first: while the server is still away nothing
     // changes (the datasets keep what they show).
     const isc_db_handle fresh = attachNew(*this);
@@ -661,13 +707,16 @@ void shutdownClient() {
     if (!detail::g_clientOpened) return;
     detail::fbclient().fb_shutdown(5000, fb_shutrsn_app_stopped);
 }
-void Transaction::commitRetaining() {
+void Transaction::commitRetaining(Place where) {
+    const detail::CallPlace place(where);
     endTransaction(*d, EndAction::CommitRetaining);
 }
-void Transaction::rollback() {
+void Transaction::rollback(Place where) {
+    const detail::CallPlace place(where);
     endTransaction(*d, EndAction::Rollback);
 }
-void Transaction::rollbackRetaining() {
+void Transaction::rollbackRetaining(Place where) {
+    const detail::CallPlace place(where);
     endTransaction(*d, EndAction::RollbackRetaining);
 }
 
@@ -692,17 +741,20 @@ isc_tr_handle* trHandle(Transaction* tr, Database* db) {
 
 } // namespace detail
 
-void bindAll(Query& q, const QVariantMap& params) {
+void bindAll(Query& q, const QVariantMap& params, Place where) {
+    const detail::CallPlace place(where);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q.paramByName(it.key()).setValue(it.value());
 }
 
-void bindAll(Statement& s, const QVariantMap& params) {
+void bindAll(Statement& s, const QVariantMap& params, Place where) {
+    const detail::CallPlace place(where);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         s.paramByName(it.key()).setValue(it.value());
 }
 
-int exec(Database& db, Transaction& tr, const QString& sql, const QVariantMap& params) {
+int exec(Database& db, Transaction& tr, const QString& sql, const QVariantMap& params, Place where) {
+    const detail::CallPlace place(where);
     Query q(&db, &tr);
     q.setSQL(sql);
     bindAll(q, params);
@@ -710,7 +762,8 @@ int exec(Database& db, Transaction& tr, const QString& sql, const QVariantMap& p
     return q.rowsAffected();
 }
 
-QVariant scalar(Database& db, Transaction& tr, const QString& sql, const QVariantMap& params) {
+QVariant scalar(Database& db, Transaction& tr, const QString& sql, const QVariantMap& params, Place where) {
+    const detail::CallPlace place(where);
     Query q(&db, &tr);
     q.setSQL(sql);
     bindAll(q, params);
@@ -718,7 +771,8 @@ QVariant scalar(Database& db, Transaction& tr, const QString& sql, const QVarian
     return q.isEmpty() ? QVariant() : q.field(0).value();
 }
 
-qint64 genId(Database& db, Transaction& tr, const QString& generator, int increment) {
+qint64 genId(Database& db, Transaction& tr, const QString& generator, int increment, Place where) {
+    const detail::CallPlace place(where);
     static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
     QString name = generator.trimmed();
     if (!ident.match(name).hasMatch()) {

@@ -207,6 +207,19 @@ Watcher* watcher();
 // Reads all rows of an executed statement.
 void fetchAll(Stmt& st, std::vector<QVariantList>& rows);
 
+// Marks the program's place for the time of one call of the layer (each
+// entry point makes one from its `where` argument). An error the layer
+// raises meanwhile tells the innermost such place outside the layer.
+class CallPlace {
+public:
+    explicit CallPlace(const Place& where);
+    ~CallPlace();
+    CallPlace(const CallPlace&) = delete;
+    CallPlace& operator=(const CallPlace&) = delete;
+    // The place an error raised at `where` tells.
+    static Place raisedAt(const Place& where);
+};
+
 // A value read as a field reads it (Field::asString, asFloat, ...).
 QString variantText(const QVariant& v);
 double variantFloat(const QVariant& v);

@@ -62,7 +62,8 @@ template <class Each> void eachRow(Query& q, Each&& each) {
 
 } // namespace
 
-QList<Row> rows(Database& db, Transaction& tr, const QString& sql, const QVariantMap& params) {
+QList<Row> rows(Database& db, Transaction& tr, const QString& sql, const QVariantMap& params, Place where) {
+    const detail::CallPlace place(where);
     Query q(&db, &tr);
     q.setSQL(sql);
     bindAll(q, params);
@@ -74,7 +75,9 @@ QList<Row> rows(Database& db, Transaction& tr, const QString& sql, const QVarian
     return out;
 }
 
-std::optional<Row> firstRow(Database& db, Transaction& tr, const QString& sql, const QVariantMap& params) {
+std::optional<Row> firstRow(Database& db, Transaction& tr, const QString& sql, const QVariantMap& params,
+                            Place where) {
+    const detail::CallPlace place(where);
     Query q(&db, &tr);
     q.setSQL(sql);
     bindAll(q, params);
@@ -86,7 +89,8 @@ std::optional<Row> firstRow(Database& db, Transaction& tr, const QString& sql, c
     return out;
 }
 
-void open(Query& q, const QString& sql, const QVariantMap& params) {
+void open(Query& q, const QString& sql, const QVariantMap& params, Place where) {
+    const detail::CallPlace place(where);
     q.close();
     if (q.sql() != sql)
         q.setSQL(sql);
@@ -97,8 +101,8 @@ void open(Query& q, const QString& sql, const QVariantMap& params) {
     q.open();
 }
 
-void open(Query& q, const Selection& selection) {
-    open(q, selection.sql, selection.params);
+void open(Query& q, const Selection& selection, Place where) {
+    open(q, selection.sql, selection.params, where);
 }
 
 namespace {
@@ -132,7 +136,8 @@ QVariant value(const Query& q, const QString& field) {
     return f ? f->value() : QVariant();
 }
 
-void set(Query& q, const QString& field, const QVariant& v) {
+void set(Query& q, const QString& field, const QVariant& v, Place where) {
+    const detail::CallPlace place(where);
     q.fieldByName(field).setValue(v);
 }
 
@@ -180,7 +185,9 @@ void leave(const Transaction* tr) {
 
 } // namespace
 
-Action::Action(Database& db, Transaction& tr) : db_(db), tr_(tr), depth_(depths().value(&tr) + 1) {
+Action::Action(Database& db, Transaction& tr, Place where)
+    : db_(db), tr_(tr), depth_(depths().value(&tr) + 1) {
+    const detail::CallPlace place(where);
     if (depth_ == 1) {
         Marks& m = marksFor(db, tr);
         m.mark->execQuery();
@@ -205,8 +212,9 @@ Action::~Action() {
     }
 }
 
-void Action::commit() {
+void Action::commit(Place where) {
     if (done_) return;
+    const detail::CallPlace place(where);
     if (depth_ == 1) {
         Marks& m = marksFor(db_, tr_);
         m.release->execQuery();
@@ -221,10 +229,10 @@ void Action::commit() {
     }
 }
 
-void inAction(Database& db, Transaction& tr, const std::function<void()>& steps) {
-    Action action(db, tr);
+void inAction(Database& db, Transaction& tr, const std::function<void()>& steps, Place where) {
+    Action action(db, tr, where);
     steps();
-    action.commit();
+    action.commit(where);
 }
 
 bool inAction(const Transaction& tr) {

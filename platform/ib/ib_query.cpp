@@ -595,22 +595,28 @@ QDateTime Field::asDateTime() const {
     return v.toDateTime();
 }
 
-void Field::setValue(const QVariant& v) {
+void Field::setValue(const QVariant& v, Place where) {
+    const detail::CallPlace place(where);
     ds_->d->setFieldValue(*this, v);
 }
-void Field::setAsString(const QString& s) {
+void Field::setAsString(const QString& s, Place where) {
+    const detail::CallPlace place(where);
     ds_->d->setFieldValue(*this, s.isNull() ? QString("") : s);
 }
-void Field::setAsFloat(double v) {
+void Field::setAsFloat(double v, Place where) {
+    const detail::CallPlace place(where);
     ds_->d->setFieldValue(*this, v);
 }
-void Field::setAsInteger(qint64 v) {
+void Field::setAsInteger(qint64 v, Place where) {
+    const detail::CallPlace place(where);
     ds_->d->setFieldValue(*this, qlonglong(v));
 }
-void Field::setAsDate(const QDate& v) {
+void Field::setAsDate(const QDate& v, Place where) {
+    const detail::CallPlace place(where);
     ds_->d->setFieldValue(*this, v);
 }
-void Field::setAsDateTime(const QDateTime& v) {
+void Field::setAsDateTime(const QDateTime& v, Place where) {
+    const detail::CallPlace place(where);
     ds_->d->setFieldValue(*this, v);
 }
 void Field::clear() {
@@ -665,7 +671,8 @@ QString Query::sql() const {
     return d->params.original;
 }
 
-Param& Query::paramByName(const QString& name) {
+Param& Query::paramByName(const QString& name, Place where) {
+    const detail::CallPlace place(where);
     return d->params.byName(name);
 }
 Param* Query::findParam(const QString& name) {
@@ -680,7 +687,8 @@ Param& Query::param(int i) {
     return *d->params.params[size_t(i)];
 }
 
-void Query::open() {
+void Query::open(Place where) {
+    const detail::CallPlace place(where);
     if (active()) return;
     if (BeforeOpen) BeforeOpen(*this);
     std::vector<QVariantList> rows;
@@ -740,15 +748,18 @@ int Query::fetchPacket() const {
 bool Query::allFetched() const {
     return !d->pending;
 }
-int Query::fetchMore(int rows) {
+int Query::fetchMore(int rows, Place where) {
+    const detail::CallPlace place(where);
     if (!active()) return 0;
     return d->fetchRows(rows > 0 ? rows : std::max(d->packet, 1));
 }
-void Query::fetchAll() {
+void Query::fetchAll(Place where) {
+    const detail::CallPlace place(where);
     if (active()) d->fetchRows(0);
 }
 
-void Query::execSQL() {
+void Query::execSQL(Place where) {
+    const detail::CallPlace place(where);
     d->pending = false;
     detail::Stmt& st = d->prepareMain();
     st.execute(d->transaction(), d->params.values());
@@ -844,7 +855,8 @@ int Query::recNo() const {
     return active() && d->cur >= 0 ? d->cur + 1 : 0;
 }
 
-void Query::setRecNo(int n) {
+void Query::setRecNo(int n, Place where) {
+    const detail::CallPlace place(where);
     d->checkActive();
     d->checkBrowseMode();
     d->ensureRows(n);
@@ -866,7 +878,8 @@ bool Query::isEmpty() const {
     return recordCount() == 0;
 }
 
-bool Query::locate(const QString& fieldNames, const QVariantList& values, LocateOptions opt) {
+bool Query::locate(const QString& fieldNames, const QVariantList& values, LocateOptions opt, Place where) {
+    const detail::CallPlace place(where);
     d->checkActive();
     d->checkBrowseMode();
     const QStringList names = fieldNames.split(u';', Qt::SkipEmptyParts);
@@ -911,7 +924,8 @@ bool Query::locate(const QString& fieldNames, const QVariantList& values, Locate
     return false;
 }
 
-Field& Query::fieldByName(const QString& name) {
+Field& Query::fieldByName(const QString& name, Place where) {
+    const detail::CallPlace place(where);
     if (Field* f = d->find(name)) return *f;
     throw Error::programming(QStringLiteral("Field '%1' not found").arg(name));
 }
@@ -1012,14 +1026,17 @@ void Query::Impl::beginInsert(bool atEnd) {
     if (q->AfterScroll) q->AfterScroll(*q);
 }
 
-void Query::insert() {
+void Query::insert(Place where) {
+    const detail::CallPlace place(where);
     d->beginInsert(false);
 }
-void Query::append() {
+void Query::append(Place where) {
+    const detail::CallPlace place(where);
     d->beginInsert(true);
 }
 
-void Query::edit() {
+void Query::edit(Place where) {
+    const detail::CallPlace place(where);
     d->checkActive();
     if (d->editing()) return;
     if (d->rows.empty()) {
@@ -1036,7 +1053,8 @@ void Query::edit() {
     if (AfterEdit) AfterEdit(*this);
 }
 
-void Query::post() {
+void Query::post(Place where) {
+    const detail::CallPlace place(where);
     d->checkActive();
     if (!d->editing()) return;
     if (BeforePost) BeforePost(*this);
@@ -1087,7 +1105,8 @@ void Query::cancel() {
     if (AfterCancel) AfterCancel(*this);
 }
 
-void Query::deleteRecord() {
+void Query::deleteRecord(Place where) {
+    const detail::CallPlace place(where);
     d->checkActive();
     if (d->state == DataSetState::Insert) {
         cancel();
@@ -1120,7 +1139,8 @@ void Query::deleteRecord() {
     if (AfterScroll) AfterScroll(*this);
 }
 
-void Query::refresh() {
+void Query::refresh(Place where) {
+    const detail::CallPlace place(where);
     d->checkActive();
     d->checkBrowseMode();
     const Field* key = d->genField.isEmpty() ? nullptr : d->find(d->genField);
@@ -1192,7 +1212,8 @@ bool Query::controlsDisabled() const {
     return d->disableCount > 0;
 }
 
-void writeRecord(Query& q, RecordWrite how, const std::function<void(Query&)>& fill) {
+void writeRecord(Query& q, RecordWrite how, const std::function<void(Query&)>& fill, Place where) {
+    const detail::CallPlace place(where);
     try {
         switch (how) {
         case RecordWrite::Edit:

@@ -51,11 +51,13 @@ void Statement::setSQL(const QString& sql) {
 QString Statement::sql() const {
     return d->params.original;
 }
-Param& Statement::paramByName(const QString& name) {
+Param& Statement::paramByName(const QString& name, Place where) {
+    const detail::CallPlace place(where);
     return d->params.byName(name);
 }
 
-void Statement::execQuery() {
+void Statement::execQuery(Place where) {
+    const detail::CallPlace place(where);
     close();
     if (!d->db) throw Error::programming(QStringLiteral("Database not assigned"));
     if (d->params.parsedSql.trimmed().isEmpty()) throw Error(QStringLiteral("Çalıştırılacak SQL metni boş."));
@@ -99,7 +101,8 @@ QVariant Statement::field(int i) const {
     return d->rows[size_t(d->cur)][i];
 }
 
-QVariant Statement::fieldByName(const QString& name) const {
+QVariant Statement::fieldByName(const QString& name, Place where) const {
+    const detail::CallPlace place(where);
     for (size_t i = 0; i < d->columns.size(); ++i)
         if (d->columns[i].name.compare(name, Qt::CaseInsensitive) == 0) return field(int(i));
     throw Error::programming(QStringLiteral("Field '%1' not found").arg(name));
@@ -114,7 +117,8 @@ int Statement::rowsAffected() const {
     return d->affected;
 }
 
-StatementDescription describeStatement(Database& db, Transaction& tr, const QString& sql) {
+StatementDescription describeStatement(Database& db, Transaction& tr, const QString& sql, Place where) {
+    const detail::CallPlace place(where);
     detail::ParamSet params;
     params.setSQL(sql);
     if (params.parsedSql.trimmed().isEmpty()) throw Error(QStringLiteral("Çalıştırılacak SQL metni boş."));

@@ -51,17 +51,18 @@ private:
 };
 
 // Every row of a select run in tr, in its order.
-QList<Row> rows(Database& db, Transaction& tr, const QString& sql, const QVariantMap& params = {});
+QList<Row> rows(Database& db, Transaction& tr, const QString& sql, const QVariantMap& params = {},
+                Place where = Place::here());
 // The first row; nullopt when the select finds none.
-std::optional<Row> firstRow(Database& db, Transaction& tr, const QString& sql,
-                            const QVariantMap& params = {});
+std::optional<Row> firstRow(Database& db, Transaction& tr, const QString& sql, const QVariantMap& params = {},
+                            Place where = Place::here());
 // (The first value of the first row is ib::scalar, statements.h.)
 
 // Closes q and opens it on the select with exactly these parameters (any
 // other parameter of the text is NULL). The same text stays prepared, so a
 // list opened again and again is not compiled again.
-void open(Query& q, const QString& sql, const QVariantMap& params = {});
-void open(Query& q, const Selection& selection);
+void open(Query& q, const QString& sql, const QVariantMap& params = {}, Place where = Place::here());
+void open(Query& q, const Selection& selection, Place where = Place::here());
 
 // The current record's field by name: its value, or the empty value when the
 // dataset has no such field ('' / 0 / an invalid QVariant / a null date).
@@ -71,6 +72,6 @@ qint64 integer(const Query& q, const QString& field);
 QDate date(const Query& q, const QString& field);
 QVariant value(const Query& q, const QString& field);
 // Sets the field of the record in Edit or Insert (the field must exist).
-void set(Query& q, const QString& field, const QVariant& v);
+void set(Query& q, const QString& field, const QVariant& v, Place where = Place::here());
 
 } // namespace ib

@@ -15,12 +15,14 @@
 
 namespace ib {
 
-void bindAll(Query& q, const QVariantMap& params);
-void bindAll(Statement& s, const QVariantMap& params);
+void bindAll(Query& q, const QVariantMap& params, Place where = Place::here());
+void bindAll(Statement& s, const QVariantMap& params, Place where = Place::here());
 // Runs a statement without a result set in tr; returns the rows it changed.
-int exec(Database& db, Transaction& tr, const QString& sql, const QVariantMap& params = {});
+int exec(Database& db, Transaction& tr, const QString& sql, const QVariantMap& params = {},
+         Place where = Place::here());
 // The first column of the first row of a select; an invalid QVariant when
 // the select finds no row (as for a NULL value).
-QVariant scalar(Database& db, Transaction& tr, const QString& sql, const QVariantMap& params = {});
+QVariant scalar(Database& db, Transaction& tr, const QString& sql, const QVariantMap& params = {},
+                Place where = Place::here());
 
 } // namespace ib

@@ -139,14 +139,12 @@ TEST(DbError, EachEngineConditionIsToldInTurkishWithTheEnginesTextInTheDetails) 
     ui::showDbError(e);
     EXPECT_EQ(dialogs.lastText(), ui::kDbErrorText);
     EXPECT_EQ(dialogs.log().last().details, e.message());
-    EXPECT_TRUE(
-        programLogText().contains(QStringLiteral("(SQLCODE -902, GDS %1): %2\n")
-                                      .arg(e.gdsCode())
-                                      .arg(e.message().simplified())
-                                      .replace(QStringLiteral("\n"), QStringLiteral("\r\n"))) ||
-        programLogText().contains(
-            QStringLiteral("(SQLCODE -902, GDS %1): %2\n").arg(e.gdsCode()).arg(e.message().simplified())))
-        << programLogText().toStdString();
+    // No "| SQL:" part: the place follows the text at once.
+    const QString logged = programLogText();
+    const QString line = QStringLiteral("(SQLCODE -902, GDS %1): %2 | Yer: common/db_error_test.cpp:")
+                             .arg(e.gdsCode())
+                             .arg(e.message().simplified());
+    EXPECT_TRUE(logged.contains(line)) << logged.toStdString();
 }
 
 // The codes alone, as the engine's first code of the status vector with the

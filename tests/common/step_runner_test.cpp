@@ -1,5 +1,5 @@
 // The step runner: a step that runs through gives its value; one that fails
-// is logged and shown once, in Turkish; one that stopped on
+// is logged with its place and shown once, in Turkish; one that stopped on
 // purpose shows nothing more.
 #include "common/db_error.h"
 #include "common/step_runner.h"
@@ -42,12 +42,14 @@ TEST(StepRunner, AStepThatRunsThroughGivesItsValueAndShowsNothing) {
     EXPECT_TRUE(dialogs.log().isEmpty());
 }
 
-TEST(StepRunner, ADatabaseErrorIsShownOnceInTurkishAndLogged) {
+TEST(StepRunner, ADatabaseErrorIsShownOnceInTurkishAndLoggedWhereTheStatementRan) {
     TempDb t;
     t.exec("create table URUN (UID integer not null primary key, UAD varchar(10))");
     t.exec("insert into URUN values (1, 'ÇAY')");
     ScriptedDialogs dialogs;
+    int line = 0;
     const std::optional<int> v = ui::runStepValue([&] {
+        line = __LINE__ + 1;
         ib::exec(t.db, t.tr, "insert into URUN (UID, UAD) values (1, 'ŞEKER')");
         return 1;
     });
@@ -60,6 +62,7 @@ TEST(StepRunner, ADatabaseErrorIsShownOnceInTurkishAndLogged) {
     EXPECT_FALSE(dialogs.lastText().contains("violation"));
     const QString log = programLogText();
     EXPECT_TRUE(log.contains("SQLCODE -803")) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Yer: ") + here(line))) << log.toStdString();
 
     // With a sentence of the screen's own before the error's.
     dialogs.clearLog();
@@ -68,6 +71,20 @@ TEST(StepRunner, ADatabaseErrorIsShownOnceInTurkishAndLogged) {
     }));
     ASSERT_EQ(dialogs.log().size(), 1);
     EXPECT_TRUE(dialogs.lastText().startsWith("Ürün kaydedilemedi.\n"));
+}
+
+TEST(StepRunner, AnErrorRaisedByTheProgramKeepsItsOwnPlace) {
+    ScriptedDialogs dialogs;
+    int line = 0;
+    const bool ran = ui::runStep([&] {
+        line = __LINE__ + 1;
+        throw ib::Error(QStringLiteral("Ürün bulunamadı."));
+    });
+    EXPECT_FALSE(ran);
+    ASSERT_EQ(dialogs.log().size(), 1);
+    EXPECT_EQ(dialogs.lastText(), "Ürün bulunamadı.");
+    EXPECT_TRUE(programLogText().contains(QStringLiteral("Yer: ") + here(line)))
+        << programLogText().toStdString();
 }
 
 TEST(StepRunner, AnotherExceptionIsLoggedWithTheStepsPlaceAndShownAsNotDone) {

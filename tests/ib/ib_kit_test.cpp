@@ -256,3 +256,70 @@ TEST(IbKit, AnActionOnOneTransactionLeavesAnotherTransactionsCommitsAlone) {
     EXPECT_EQ(t.committedName(2), "BAŞKA");
     a.commit();
 }
+
+namespace {
+
+ib::Error failureOf(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const ib::Error& e) {
+        return e;
+    }
+    ADD_FAILURE() << "the step did not fail";
+    return ib::Error(QString());
+}
+
+bool atLine(const ib::Error& e, int line) {
+    return QString::fromUtf8(e.where().file).endsWith("ib_kit_test.cpp") &&
+           e.where().line == line;
+}
+
+} // namespace
+
+TEST(IbKit, AnErrorOfTheLayerTellsTheLineOfTheProgramThatCalledIt) {
+    Shop t;
+    ib::Query q(&t.db, &t.tr);
+    int line = 0;
+    ib::Error e = failureOf([&] {
+        q.setSQL("select * from YOK");
+        line = __LINE__ + 1;
+        q.open();
+    });
+    EXPECT_TRUE(atLine(e, line)) << e.where().file << ":" << e.where().line;
+
+    q.setSQL("select * from URUN");
+    q.open();
+    e = failureOf([&] {
+        line = __LINE__ + 1;
+        q.fieldByName("YOK");
+    });
+    EXPECT_TRUE(atLine(e, line)) << e.where().file << ":" << e.where().line;
+
+    e = failureOf([&] {
+        line = __LINE__ + 1;
+        ib::rows(t.db, t.tr, "select * from URUN where UID = :U", {{"X", 1}});
+    });
+    EXPECT_TRUE(atLine(e, line)) << e.where().file << ":" << e.where().line;
+
+    // Inside a post, the statement of the program's own handler that failed.
+    ib::Query w(&t.db, &t.tr);
+    w.setSQL("select * from URUN where UID = 1");
+    ib::bindTable(w, Shop::products());
+    w.open();
+    int handlerLine = 0;
+    w.BeforePost = [&](ib::Query&) {
+        handlerLine = __LINE__ + 1;
+        ib::exec(t.db, t.tr, "insert into URUN (UID) values (2)");
+    };
+    w.edit();
+    e = failureOf([&] { w.post(); });
+    EXPECT_TRUE(atLine(e, handlerLine)) << e.where().file << ":" << e.where().line;
+    w.cancel();
+
+    // One the program raises itself keeps its own line.
+    e = failureOf([&] {
+        line = __LINE__ + 1;
+        throw ib::Error(QStringLiteral("Ürün bulunamadı."));
+    });
+    EXPECT_TRUE(atLine(e, line)) << e.where().file << ":" << e.where().line;
+}
