@@ -903,6 +903,15 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
 }
 
 QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    // Ctrl+End goes to the list's last record, not to the last one read so
+    // far: a list read in packets reads the rest first, and the scroll range
+    // is laid out for them before the move scrolls to the last.
+    if (cursorAction == MoveEnd && (modifiers & Qt::ControlModifier) && proxy_->canFetchMore(QModelIndex())) {
+        while (proxy_->canFetchMore(QModelIndex()))
+            proxy_->fetchMore(QModelIndex());
+        executeDelayedItemsLayout();
+        updateGeometries();
+    }
     const QModelIndex next = QTableView::moveCursor(cursorAction, modifiers);
     if (!next.isValid() || !isGroupRow(next.row())) return next;
     // Pass over group rows in the direction of the move; at the end of the
@@ -996,6 +1005,10 @@ void DataGrid::updateGeometries() {
     // and sizes its scroll bars for that viewport; the footer then takes its
     // strip at the bottom, so the scroll bars are sized again for the
     // viewport that is left: the last row scrolls into view above the footer.
+    // The table's own range is the viewport's before the footer is taken
+    // out, a row short: a list scrolled to its end would be pulled back a
+    // row, so its position is given back once the range is right.
+    const int scrolledTo = verticalScrollBar()->value();
     QTableView::updateGeometries();
     const int h = footerHeight();
     QMargins m = viewportMargins();
@@ -1011,6 +1024,8 @@ void DataGrid::updateGeometries() {
             if (viewport()->size() == before) break;
         }
     }
+    if (h > 0 && verticalScrollBar()->value() < scrolledTo)
+        verticalScrollBar()->setValue(std::min(scrolledTo, verticalScrollBar()->maximum()));
     footer_->setVisible(h > 0);
     if (h > 0) {
         const QRect vp = viewport()->geometry();

@@ -32,6 +32,7 @@ struct ScrollCase {
     bool footerAfterRows; // the footer set once the rows are there (a report that runs, then sums)
     bool grouped;
     int windowWidth; // narrow: a horizontal scroll bar below the footer
+    int fetchPacket = 0; // rows read at a time (0: all at once), as the stock status reads its list
 };
 
 class GridScroll : public ::testing::TestWithParam<ScrollCase> {};
@@ -63,6 +64,11 @@ TEST_P(GridScroll, LastRowStaysAboveTheFooter) {
     const ScrollCase c = GetParam();
     LongDb db(c.rows);
     auto q = db.products();
+    if (c.fetchPacket > 0) {
+        q->close();
+        q->setFetchPacket(c.fetchPacket);
+        q->open();
+    }
     QWidget window;
     auto* lay = new QVBoxLayout(&window);
     auto* grid = new DataGrid(&window);
@@ -115,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, GridScroll,
                          ::testing::Values(ScrollCase{"FooterFirst", 281, false, false, 700},
                                            ScrollCase{"FooterAfterRows", 50, true, false, 700},
                                            ScrollCase{"Grouped", 43, false, true, 700},
-                                           ScrollCase{"NarrowWithHorizontalBar", 120, true, false, 300}),
+                                           ScrollCase{"NarrowWithHorizontalBar", 120, true, false, 300},
+                                           ScrollCase{"ReadInPackets", 281, false, false, 700, 100}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
