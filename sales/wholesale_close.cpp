@@ -14,6 +14,7 @@
 #include "platform/ui/dialogs.h"
 #include "sales/branch_transfer.h"
 #include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 #include "shell/printed.h"
 
@@ -322,7 +323,7 @@ void TForm13::transfer() {
     };
     link.dollarRate = [] { return Form3 ? Form3->dollarRate : 0.0; };
     link.euroRate = [] { return Form3 ? Form3->euroRate : 0.0; };
-    const QString shop = Form3 ? Form3->StatusBar1->panelText(5) : QString();
+    const QString shop = shell::firmName();
     sales::BranchTransfer t(*dm1->ib1, *dm1->ibt1, *dm1->ib3, *dm1->ibt3, link);
     const sales::TransferResult result = t.run(id, Edit5->text(), shop, os::clock().today());
     if (result == sales::TransferResult::Sent) reshowSale(id);

@@ -7,6 +7,7 @@
 #include "sales/product_finder.h"
 #include "sales/wholesale.h"
 #include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 
 #include <QCoreApplication>
@@ -44,6 +45,7 @@ WholesaleEnv::WholesaleEnv(const QString& user)
     Form3->POS_YAZICI = QStringLiteral("POS");
     Form3->FIS_BASLIGI = QStringLiteral("KAVRUN MAĞAZA");
     Form3->StatusBar1->setPanelText(5, QStringLiteral("KAVRUN MAĞAZA"));
+    shell::setFirmName(QStringLiteral("KAVRUN MAĞAZA")); // as the login does
     if (user != QLatin1String("ADMIN")) addUser(user);
     loginAs(user);
     TForm13::setPreviewRunner([](report::Report& r, QWidget*, const QString& printer) { return r.printTo(printer); });

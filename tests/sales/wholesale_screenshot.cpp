@@ -13,6 +13,7 @@
 #include "sales/wholesale.h"
 #include "shell/app_setup.h"
 #include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
 
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     main->KULLANICI = "ADMIN";
     main->StatusBar1->setPanelText(1, "ADMIN");
     main->StatusBar1->setPanelText(5, "KAVRUN MAĞAZA");
+    shell::setFirmName("KAVRUN MAĞAZA");
     main->openRights();
     main->RAPOR_YAZICI = "A4";
     main->resize(1366, 768);
