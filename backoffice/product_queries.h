@@ -110,12 +110,6 @@ QString withoutEmptyLines(const QString& extraBarcodes);
 
 // ------------------------------------------------------------ changes
 
-// One business action is ib::inAction (platform/ib/action.h). The old name,
-// for the screens that still call it by it.
-inline void inOneCommit(ib::Database& db, ib::Transaction& tr, const std::function<void()>& steps) {
-    ib::inAction(db, tr, steps);
-}
-
 // One audit row through ISLEM_LOG_SP, without a commit of its own.
 void auditRow(ib::Database& db, ib::Transaction& tr, const QString& user, const QString& action,
               const QString& detail, const QString& uid, const QString& barcode, const QString& table);

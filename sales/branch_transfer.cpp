@@ -5,6 +5,7 @@
 #include "common/db_error.h"
 #include "common/step_runner.h"
 #include "common/trformat.h"
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
 #include "platform/os/seams.h"
@@ -148,7 +149,7 @@ TransferResult BranchTransfer::run(qint64 satid, const QString& note, const QStr
 
     // The mark and the zeroed amounts here, in one commit.
     ui::runStep([&] {
-        backoffice::products::inOneCommit(m_local, m_localTr, [&] {
+        ib::inAction(m_local, m_localTr, [&] {
             wholesale::markTransferred(m_local, m_localTr, satid,
                                        {target, m_alid, os::clock().now()});
             if (answers.zeroPrices) wholesale::zeroSaleAmounts(m_local, m_localTr, satid);

@@ -10,6 +10,7 @@
 #include "platform/data/data_grid.h"
 #include "platform/data/dataset_model.h"
 #include "platform/data/db_edits.h"
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/rows.h"
 #include "platform/os/seams.h"
@@ -62,7 +63,7 @@ QString user() { return Form3 ? Form3->KULLANICI : QString(); }
 // The action's steps under a savepoint, one commit; false (error shown)
 // when a step failed, nothing of it kept.
 bool inAction(const std::function<void()>& steps) {
-    return ui::runStep([&] { P::inOneCommit(*dm1->ib1, *dm1->ibt1, steps); });
+    return ui::runStep([&] { ib::inAction(*dm1->ib1, *dm1->ibt1, steps); });
 }
 
 void setLineFigures(ib::Query& q) {

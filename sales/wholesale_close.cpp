@@ -7,6 +7,7 @@
 #include "common/prompts.h"
 #include "common/step_runner.h"
 #include "common/trformat.h"
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/rows.h"
 #include "platform/os/seams.h"
@@ -94,7 +95,7 @@ bool TForm13::closeOne(bool bulk) {
     QStringList steps;
     bool ok = false;
     const bool ran = ui::runStep([&] {
-        P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
+        ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
             // What the user left in the edits belongs to the sale.
             if (editing(*ib2)) ib::writeRecord(*ib2, ib::RecordWrite::Current);
             if (editing(*ib1)) ib::writeRecord(*ib1, ib::RecordWrite::Current);
@@ -160,7 +161,7 @@ void TForm13::acikKapat() {
     // Back to the list the user had.
     if (!open.isEmpty()) listele(list.kind, list.text);
     ui::runStep([&] {
-        P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
+        ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
             W::fillRetailPaymentParts(*dm1->ib1, *dm1->ibt1);
             audit(QStringLiteral("SATIŞ KAPAT"), QStringLiteral("AÇIK SATIŞLAR KAPATILDI -TOPTAN"), fatno);
         });
@@ -190,7 +191,7 @@ bool TForm13::faturaIptal() {
     ib2->close();
     if (editing(*ib1)) ib1->cancel();
     const bool ran = ui::runStep([&] {
-        P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
+        ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
             W::cancelSale(*dm1->ib1, *dm1->ibt1, id);
             audit(QStringLiteral("SATIŞ İPTAL"), fatno + QStringLiteral(" NOLU SATIŞ İPTAL EDİLDİ"), fatno);
         });
@@ -215,7 +216,7 @@ bool TForm13::satisiAc() {
     const qint64 id = currentSale();
     const QString fatno = ib::text(*ib1, "SATFATNO");
     const bool ran = ui::runStep([&] {
-        P::inOneCommit(*dm1->ib1, *dm1->ibt1, [&] {
+        ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
             audit(QStringLiteral("DEĞİŞTİRME"), fatno + QStringLiteral(" NOLU SATIŞ DÜZENLENME İÇİN AÇILDI"), fatno);
             W::reopenSale(*dm1->ib1, *dm1->ibt1, id);
             audit(QStringLiteral("KAYDETME"), fatno + QStringLiteral(" NOLU SATIŞ KAYDEDİLDİ"), fatno);
