@@ -5,6 +5,7 @@
 #include "common/db_error.h"
 #include "shell/log/program_log.h"
 #include "shell/log/tlog.h"
+#include "tests/fixtures/failure_of.h"
 #include "tests/fixtures/scripted_dialogs.h"
 #include "tests/fixtures/testdb.h"
 
@@ -23,16 +24,6 @@ namespace {
 QString programLogText() {
     QFile f(programLog().GetLogFilenameWithPath());
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-ib::Error failureOf(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const ib::Error& e) {
-        return e;
-    }
-    ADD_FAILURE() << "the step did not fail";
-    return ib::Error(QString());
 }
 
 const QString kDuplicate =

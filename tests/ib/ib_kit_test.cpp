@@ -5,6 +5,7 @@
 #include "platform/ib/rows.h"
 #include "platform/ib/statements.h"
 #include "platform/ib/table.h"
+#include "tests/fixtures/failure_of.h"
 #include "tests/fixtures/testdb.h"
 
 #include <gtest/gtest.h>
@@ -258,16 +259,6 @@ TEST(IbKit, AnActionOnOneTransactionLeavesAnotherTransactionsCommitsAlone) {
 }
 
 namespace {
-
-ib::Error failureOf(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const ib::Error& e) {
-        return e;
-    }
-    ADD_FAILURE() << "the step did not fail";
-    return ib::Error(QString());
-}
 
 bool atLine(const ib::Error& e, int line) {
     return QString::fromUtf8(e.where().file).endsWith("ib_kit_test.cpp") &&
