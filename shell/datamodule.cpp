@@ -4,6 +4,7 @@
 
 #include "common/db_error.h"
 #include "common/netutil.h"
+#include "platform/ib/action.h"
 #include "shell/log/program_log.h"
 #include "shell/log/tlog.h"
 #include "platform/os/seams.h"
@@ -62,10 +63,13 @@ Tdm1::Tdm1(QObject* parent) : QObject(parent) {
     m_retry->setInterval(1000);
     connect(m_retry, &QTimer::timeout, this, [this] { reconnectNow(); });
     ui::setConnectionLostHandler([this] { noteConnectionLost(); });
+    // A business action whose undo failed as well: the program log has it.
+    ib::setUndoFailureHandler([](const ib::Error& e) { ui::logDbError(e); });
 }
 
 Tdm1::~Tdm1() {
     ui::setConnectionLostHandler({});
+    ib::setUndoFailureHandler({});
     if (m_lost) qApp->removeEventFilter(this);
     delete ibs;
     ibs = nullptr;

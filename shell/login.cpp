@@ -10,6 +10,7 @@
 #include "platform/ui/dialogs.h"
 #include "shell/connection_settings.h"
 #include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/main_queries.h"
 #include "shell/mainform.h"
 #include "shell/picture/login_picture.h"
@@ -253,6 +254,7 @@ bool TForm1::Giris() {
                 KvAyarlar::write("BAGLANTI", "KULLANICI", name);
             f.KULLANICI = name;
             f.StatusBar1->setPanelText(1, name);
+            shell::setLoggedInUser(name);
             f.StatusBar1->setPanelText(3, f.SUNUCU_IP + ":" + f.DB_ADRES);
             f.giris = QStringLiteral("E");
             f.Timer1->start();

@@ -10,6 +10,10 @@ QString& firmNameValue() {
     static QString name;
     return name;
 }
+QString& loggedInUserValue() {
+    static QString name;
+    return name;
+}
 } // namespace
 
 void setFirmName(const QString& name) {
@@ -18,6 +22,14 @@ void setFirmName(const QString& name) {
 
 QString firmName() {
     return firmNameValue();
+}
+
+void setLoggedInUser(const QString& name) {
+    loggedInUserValue() = name;
+}
+
+QString loggedInUser() {
+    return loggedInUserValue();
 }
 
 kv::Settings currentSettings() {

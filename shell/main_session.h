@@ -22,4 +22,11 @@ kv::Settings currentSettings();
 void setFirmName(const QString& name);
 QString firmName();
 
+// The user of the last good login, the name status panel 1 shows: whose
+// rights row the main window keeps open and for whom it writes "LOGOUT".
+// The login sets it with the panel (tests as the login does); the settings
+// that name a user (KULLANICI) may change after it, this does not.
+void setLoggedInUser(const QString& name);
+QString loggedInUser();
+
 } // namespace shell

@@ -664,7 +664,7 @@ void TForm3::reopenRights() {
 }
 
 QString TForm3::userName() const {
-    return StatusBar1->panelText(1);
+    return shell::loggedInUser();
 }
 
 bool TForm3::isServerPc() const {

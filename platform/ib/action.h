@@ -24,6 +24,7 @@
 namespace ib {
 
 class Database;
+class Error;
 class Transaction;
 
 class Action {
@@ -49,6 +50,13 @@ private:
 // passes on.
 void inAction(Database& db, Transaction& tr, const std::function<void()>& steps,
               Place where = Place::here());
+
+// Who hears of an undo that failed: an action ended without commit() whose
+// rollback to its savepoint failed too (the connection is gone, mostly). The
+// action's own error goes on to the caller's step; the undo's would be lost,
+// so it goes to the handler (the program log's, which the data module sets),
+// or to Qt's warning output while none is set. The handler must not throw.
+void setUndoFailureHandler(std::function<void(const Error&)> handler);
 
 // An action runs on the transaction now.
 bool inAction(const Transaction& tr);

@@ -5,6 +5,7 @@
 #include "platform/ib/statements.h"
 #include "platform/ib/table.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QPointer>
 
@@ -176,6 +177,21 @@ QString savepointName(int depth) {
     return depth <= 1 ? QStringLiteral("KV_ACTION") : QStringLiteral("KV_ACTION_%1").arg(depth);
 }
 
+std::function<void(const Error&)>& undoFailureHandler() {
+    static std::function<void(const Error&)> h;
+    return h;
+}
+
+void reportUndoFailure(const Error& e) {
+    if (undoFailureHandler()) {
+        undoFailureHandler()(e);
+        return;
+    }
+    qWarning("%s", qUtf8Printable(QStringLiteral("Geri alma yapılamadı: ") + e.message() +
+                                  QStringLiteral(" | Yer: ") + QString::fromUtf8(e.where().file) +
+                                  QLatin1Char(':') + QString::number(e.where().line)));
+}
+
 void leave(const Transaction* tr) {
     auto& d = depths();
     auto it = d.find(tr);
@@ -208,8 +224,15 @@ Action::~Action() {
         const QString name = savepointName(depth_);
         exec(db_, tr_, QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
         exec(db_, tr_, QStringLiteral("RELEASE SAVEPOINT ") + name);
-    } catch (...) {
+    } catch (const Error& e) {
+        reportUndoFailure(e);
+    } catch (const std::exception& e) {
+        reportUndoFailure(Error::programming(QString::fromUtf8(e.what())));
     }
+}
+
+void setUndoFailureHandler(std::function<void(const Error&)> handler) {
+    undoFailureHandler() = std::move(handler);
 }
 
 void Action::commit(Place where) {

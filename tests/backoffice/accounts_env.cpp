@@ -7,6 +7,7 @@
 #include "platform/ib/ib.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
+#include "tests/fixtures/signed_in.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,9 +20,7 @@ AccountsEnv::AccountsEnv()
     dm1 = new Tdm1;
     db.connect(*dm1->ib1, *dm1->ibt1);
     new TForm3;
-    Form3->KULLANICI = QStringLiteral("ADMIN");
-    Form3->StatusBar1->setPanelText(1, QStringLiteral("ADMIN"));
-    Form3->openRights();
+    fixtures::signIn(*Form3, QStringLiteral("ADMIN"));
 }
 
 AccountsEnv::~AccountsEnv() {

@@ -14,6 +14,7 @@
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 #include "shell/waitform/waitform.h"
+#include "tests/fixtures/signed_in.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -70,9 +71,7 @@ int main(int argc, char** argv) {
     dm1->ib1->open();
 
     auto* main = new TForm3;
-    main->KULLANICI = "ADMIN";
-    main->StatusBar1->setPanelText(1, "ADMIN");
-    main->openRights();
+    fixtures::signIn(*main, "ADMIN");
     main->resize(1366, 768);
     main->show();
     const QString prefix = QString::fromLocal8Bit(argv[2]);

@@ -15,6 +15,7 @@
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
+#include "tests/fixtures/signed_in.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -64,8 +65,7 @@ int main(int argc, char** argv) {
     os::installPrinters(&printers);
 
     auto* main = new TForm3;
-    main->KULLANICI = "ADMIN";
-    main->StatusBar1->setPanelText(1, "ADMIN");
+    fixtures::signIn(*main, "ADMIN");
     main->BESLI = "BESLI";
     main->UCLU = "UCLU";
     main->RAF1 = "RAF1";

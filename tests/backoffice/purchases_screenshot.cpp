@@ -14,6 +14,7 @@
 #include "shell/app_setup.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
+#include "tests/fixtures/signed_in.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,9 +66,7 @@ int main(int argc, char** argv) {
     dm1->ib1->open();
 
     auto* main = new TForm3;
-    main->KULLANICI = "ADMIN";
-    main->StatusBar1->setPanelText(1, "ADMIN");
-    main->openRights();
+    fixtures::signIn(*main, "ADMIN");
     main->resize(1366, 768);
     main->show();
     app::registerScreens();

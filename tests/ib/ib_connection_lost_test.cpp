@@ -5,11 +5,14 @@
 #include "tests/fixtures/private_server.h"
 #include "tests/fixtures/testdb.h"
 
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 
 #include <gtest/gtest.h>
 
 #include <ibase.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -134,6 +137,44 @@ TEST_F(ServerGone, ItsErrorsAreALostConnectionAndANewAttachmentKeepsOnlyWhatWasC
 TEST_F(ServerGone, AReconnectNeverCommitsTheUnfinishedTransaction) {
     insert(1);
     ASSERT_NO_THROW(ib1.reconnect());
+    EXPECT_EQ(db.scalar("select count(*) from T").toInt(), 0);
+}
+
+// An action that fails because the server went away cannot undo itself
+// either: its own error goes on to the step, and the failed undo is told to
+// the handler (the program log's in the program), not dropped.
+TEST_F(ServerGone, AnActionsFailedUndoIsToldNotDropped) {
+    QList<ib::Error> told;
+    ib::setUndoFailureHandler([&](const ib::Error& e) { told << e; });
+    try {
+        ib::inAction(ib1, ibt1, [&] {
+            insert(1);
+            server->stop();
+            insert(2);
+        });
+        ADD_FAILURE() << "the action ended without an error";
+    } catch (const ib::Error& e) {
+        EXPECT_TRUE(e.connectionLost()) << e.message().toStdString();
+    }
+    ib::setUndoFailureHandler({});
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().connectionLost()) << told.first().message().toStdString();
+    EXPECT_FALSE(ib::inAction(ibt1));
+
+    // With the server there, an undo that works tells nothing.
+    ASSERT_TRUE(server->start());
+    ASSERT_NO_THROW(ib1.reconnect());
+    told.clear();
+    ib::setUndoFailureHandler([&](const ib::Error& e) { told << e; });
+    EXPECT_THROW(ib::inAction(ib1, ibt1,
+                              [&] {
+                                  insert(3);
+                                  throw std::runtime_error("vazgeçildi");
+                              }),
+                 std::runtime_error);
+    ib::setUndoFailureHandler({});
+    EXPECT_TRUE(told.isEmpty());
+    ibt1.commitRetaining();
     EXPECT_EQ(db.scalar("select count(*) from T").toInt(), 0);
 }
 

@@ -14,6 +14,7 @@
 #include "shell/app_setup.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
+#include "tests/fixtures/signed_in.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -71,9 +72,7 @@ int main(int argc, char** argv) {
     dm1->ib1->open();
 
     mainForm = new TForm3;
-    mainForm->KULLANICI = "ADMIN";
-    mainForm->StatusBar1->setPanelText(1, "ADMIN");
-    mainForm->openRights();
+    fixtures::signIn(*mainForm, "ADMIN");
     mainForm->resize(1366, 768);
     mainForm->show();
     YesDialogs yes;

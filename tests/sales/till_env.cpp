@@ -7,6 +7,7 @@
 #include "sales/till_dialogs.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
+#include "tests/fixtures/signed_in.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -92,9 +93,7 @@ void TillEnv::addUser(const QString& name, const QStringList& deniedRights) {
 
 void TillEnv::loginAs(const QString& name) {
     m_user = name;
-    Form3->KULLANICI = name;
-    Form3->StatusBar1->setPanelText(1, name);
-    Form3->openRights();
+    fixtures::signIn(*Form3, name);
 }
 
 qint64 insertProduct(TestDb& db, const QVariantMap& columns) {

@@ -9,6 +9,7 @@
 #include "shell/datamodule.h"
 #include "shell/main_session.h"
 #include "shell/mainform.h"
+#include "tests/fixtures/signed_in.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,9 +80,7 @@ void WholesaleEnv::addUser(const QString& name) {
 }
 
 void WholesaleEnv::loginAs(const QString& name) {
-    Form3->KULLANICI = name;
-    Form3->StatusBar1->setPanelText(1, name);
-    Form3->openRights();
+    fixtures::signIn(*Form3, name);
 }
 
 qint64 WholesaleEnv::addAccount(const QString& name, int discount, const QString& note) {

@@ -16,6 +16,7 @@
 #include "shell/main_session.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
+#include "tests/fixtures/signed_in.h"
 
 #include <QApplication>
 #include <QDir>
@@ -98,8 +99,7 @@ int main(int argc, char** argv) {
          {{"N", QString::fromLocal8Bit(argv[2])}});
 
     auto* main = new TForm3;
-    main->KULLANICI = "ADMIN";
-    main->StatusBar1->setPanelText(1, "ADMIN");
+    fixtures::signIn(*main, "ADMIN");
     main->StatusBar1->setPanelText(5, "KAVRUN MAĞAZA");
     shell::setFirmName("KAVRUN MAĞAZA");
     main->openRights();

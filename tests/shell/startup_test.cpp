@@ -257,6 +257,14 @@ TEST(ShellStartup, LoginAsAnotherUserIsRememberedInTheSettings) {
     ASSERT_TRUE(Form3->FormCreate());
     EXPECT_EQ(KvAyarlar::read("BAGLANTI", "KULLANICI"), "KASA1");
     EXPECT_EQ(Form3->StatusBar1->panelText(1), "KASA1");
+    // The connection settings may name another user for the next login; the
+    // rights and the logout stay those of the user who logged in.
+    Form3->KULLANICI = "ADMIN";
+    Form3->openRights();
+    EXPECT_EQ(Form3->userName(), "KASA1");
+    EXPECT_EQ(Form3->ibk->fieldByName("KULAD").asString(), "KASA1");
+    Form3->close();
+    EXPECT_EQ(env.db.scalar("select KULLANICI from ISLEM_LOG where ISLEM = 'LOGOUT'").toString(), "KASA1");
 }
 
 TEST(ShellStartup, TypedNameComesOutInCapitals) {
