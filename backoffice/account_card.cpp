@@ -84,7 +84,10 @@ TForm15::TForm15(QWidget* parent) : QWidget(parent) {
     ib2->AfterPost = [this](ib::Query&) {
         if (!m_batch) dm1->commit();
     };
-    ib4->AfterClose = [this](ib::Query&) { Label26->setText(QStringLiteral("0.00")); };
+    ib4->AfterClose = [this](ib::Query&) {
+        m_reportTotal = 0;
+        Label26->setText(QStringLiteral("0.00"));
+    };
 
     auto* v = new QVBoxLayout(this);
     cxPageControl1 = new QTabWidget(this);

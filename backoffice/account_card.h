@@ -161,6 +161,7 @@ private:
     void closeMovements();
 
     bool m_batch = false; // posts of the running balance: one commit at the end
+    double m_reportTotal = 0; // the payment report's total Label26 shows
 };
 
 extern TForm15* Form15;

@@ -203,8 +203,9 @@ void TForm15::raporHazirla() {
                                                   : acc::ReportSide::All;
     ui::runStep([&] {
         acc::openPaymentReport(*ib4, DatePicker1->date(), DatePicker2->date(), side);
-        Label26->setText(TrFormat::currency(
-            acc::paymentReportTotal(*dm1->ib1, *dm1->ibt1, DatePicker1->date(), DatePicker2->date(), side)));
+        m_reportTotal =
+            acc::paymentReportTotal(*dm1->ib1, *dm1->ibt1, DatePicker1->date(), DatePicker2->date(), side);
+        Label26->setText(TrFormat::currency(m_reportTotal));
     });
 }
 
@@ -266,7 +267,7 @@ sheet::XlsWriter TForm15::reportSheet() const {
     const QDateTime now = os::clock().now();
     w.addRow({QStringLiteral("Ödeme Extresi: ") + TrFormat::date(now.date()) + QStringLiteral(" - ") +
                   TrFormat::time(now.time()),
-              QVariant(), QStringLiteral("Toplam: ") + Label26->text()},
+              QVariant(), QStringLiteral("Toplam: ") + TrFormat::currency(m_reportTotal)},
              true);
     w.addRow({QStringLiteral("Tarih"), QStringLiteral("Firma Adı"), QStringLiteral("Tutar"),
               QStringLiteral("Cari Tür"), QStringLiteral("Ödeme Türü"), QStringLiteral("Açıklama")},

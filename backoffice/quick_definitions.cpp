@@ -194,12 +194,14 @@ void TForm35::Bul() {
         return;
     }
     Label4->clear();
+    m_foundUid = 0;
     Label5->setText(QStringLiteral("0"));
     ui::runStep([&] {
         const auto match = backoffice::quick::findByMainBarcode(*dm1->ib1, *dm1->ibt1, code);
         if (match.count == 0) {
             Label4->setText(QStringLiteral("Ürün Bulunamadı"));
         } else if (match.count == 1) {
+            m_foundUid = match.uid;
             Label5->setText(QString::number(match.uid));
             Label4->setText(QStringLiteral("Ürün Bulundu"));
             Button2->setFocus();
@@ -213,7 +215,7 @@ bool TForm35::Ekle() {
     bool added = false;
     const QListWidgetItem* page = ListBox1->currentItem();
     const QString button = ComboBox2->currentText();
-    const qint64 uid = Label5->text().toLongLong();
+    const qint64 uid = m_foundUid;
     if (ib1->active() && page && !button.isEmpty() && uid != 0) {
         ui::runStep([&] {
             if (backoffice::quick::slotTaken(*dm1->ib1, *dm1->ibt1, page->text(), button)) {

@@ -67,6 +67,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    qint64 m_foundUid = 0; // the product Label5 shows (0: none)
 };
 
 extern TForm35* Form35;

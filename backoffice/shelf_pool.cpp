@@ -224,7 +224,7 @@ bool TForm38::eventFilter(QObject* watched, QEvent* event) {
             // Typing starts a new look-up: the last product is no longer shown.
             Label2->clear();
             Label3->clear();
-            m_foundUid = 0;
+            m_found = {};
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -260,7 +260,7 @@ void TForm38::fillUsers() {
 void TForm38::clearFound() {
     for (QLabel* l : {Label2, Label3, Label4, Label5})
         l->clear();
-    m_foundUid = 0;
+    m_found = {};
 }
 
 void TForm38::listUserRows() {
@@ -280,7 +280,7 @@ void TForm38::scan(const QString& text) {
     if (!ui::runStep([&] { found = pool::productsForScan(*dm1->ib1, *dm1->ibt1, code); })) return;
     if (found.size() == 1) {
         const pool::ScannedProduct& p = found.first();
-        m_foundUid = p.uid;
+        m_found = p;
         Label2->setText(QString::number(p.uid));
         Label3->setText(p.name);
         Label4->setText(p.barcode);
@@ -296,9 +296,8 @@ void TForm38::scan(const QString& text) {
 }
 
 void TForm38::plus() {
-    if (m_foundUid == 0 || Label3->text().isEmpty()) return;
-    const pool::ScannedProduct p{m_foundUid, Label3->text(), Label4->text(),
-                                 TrFormat::parseNumber(Label5->text())};
+    if (m_found.uid == 0) return;
+    const pool::ScannedProduct p = m_found;
     bool already = false;
     if (!ui::runStep([&] { already = pool::holdsBarcode(*dm1->ib1, *dm1->ibt1, p.barcode); })) return;
     if (already) {

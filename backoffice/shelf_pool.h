@@ -24,6 +24,7 @@
 //   specialOperations() "Özel İşlemler": the access code, then THavuz_Islemler
 #pragma once
 
+#include "backoffice/shelf_pool_queries.h"
 #include "platform/report/report.h"
 
 #include <QDialog>
@@ -112,7 +113,7 @@ private:
 
     QString m_listKul;
     bool m_listAll = false;
-    qint64 m_foundUid = 0;
+    backoffice::shelfpool::ScannedProduct m_found; // the product shown (uid 0: none)
 };
 
 extern TForm38* Form38;

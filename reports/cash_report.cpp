@@ -253,11 +253,14 @@ bool TForm19::printOnReceiptPrinter() {
         ui::dialogs().error(kTitle, frxReport1->errorText());
         return false;
     }
-    frxReport1->setMemoText(QStringLiteral("Memo3"), QStringLiteral("Nakit: ") + Label5->text());
-    frxReport1->setMemoText(QStringLiteral("Memo4"), QStringLiteral("Pos: ") + Label6->text());
-    frxReport1->setMemoText(QStringLiteral("Memo5"), QStringLiteral("Evrak: ") + Label7->text());
-    frxReport1->setMemoText(QStringLiteral("Memo6"), QStringLiteral("Sat.İade: ") + Label15->text());
-    frxReport1->setMemoText(QStringLiteral("Memo7"), QStringLiteral("Toplam: ") + Label9->text());
+    frxReport1->setMemoText(QStringLiteral("Memo3"), QStringLiteral("Nakit: ") + TrFormat::currency(totals_.cash));
+    frxReport1->setMemoText(QStringLiteral("Memo4"), QStringLiteral("Pos: ") + TrFormat::currency(totals_.card));
+    frxReport1->setMemoText(QStringLiteral("Memo5"),
+                            QStringLiteral("Evrak: ") + TrFormat::currency(totals_.documents));
+    frxReport1->setMemoText(QStringLiteral("Memo6"),
+                            QStringLiteral("Sat.İade: ") + TrFormat::currency(totals_.offsetReturns));
+    frxReport1->setMemoText(QStringLiteral("Memo7"),
+                            QStringLiteral("Toplam: ") + TrFormat::currency(totals_.grandTotal()));
     frxReport1->setMemoText(QStringLiteral("Memo8"), Memo1->toPlainText());
     const QString printer = Form3 ? Form3->POS_YAZICI : QString();
     if (!reports::showPreview(*frxReport1, this, printer)) {

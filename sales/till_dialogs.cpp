@@ -33,8 +33,9 @@ namespace {
 QString amountText(double v) {
     return TrFormat::fixed(v, 2);
 }
-double amountOf(const QLabel* label) {
-    return TrFormat::parseNumber(label->text());
+// An amount as the dialogs show it: to the kuruş, half away from zero.
+double shownAmount(double v) {
+    return TrFormat::roundHalfAwayFromZero(v, 2);
 }
 
 QLabel* heading(const QString& text, QWidget* parent) {
@@ -282,13 +283,19 @@ QGridLayout* CashPadDialog::buildPad(const QString& name, const QString& title, 
 }
 
 void CashPadDialog::setDue(double due) {
-    Label6->setText(amountText(due));
+    m_due = shownAmount(due);
+    Label6->setText(amountText(m_due));
     recalc();
+}
+
+void CashPadDialog::showResult(double v) {
+    m_result = shownAmount(v);
+    Label2->setText(amountText(m_result));
 }
 
 void CashPadDialog::Sil() {
     NumberBox1->setValue(0);
-    Label2->setText(amountText(0));
+    showResult(0);
 }
 
 TForm11::TForm11(QWidget* tillWidget) : CashPadDialog(tillWidget) {
@@ -315,12 +322,12 @@ std::optional<ChangeEntry> TForm11::ask(QWidget* tillWidget, double due) {
 }
 
 void TForm11::recalc() {
-    Label2->setText(amountText(NumberBox1->value() - amountOf(Label6)));
+    showResult(NumberBox1->value() - m_due);
 }
 
 void TForm11::Tamam() {
     if (m_till) m_till->setEnabled(true);
-    m_entry = {NumberBox1->value(), amountOf(Label2)};
+    m_entry = {NumberBox1->value(), m_result};
     accept();
 }
 
@@ -353,15 +360,15 @@ std::optional<PaymentParts> TForm48::ask(QWidget* tillWidget, double due) {
 }
 
 void TForm48::recalc() {
-    Label2->setText(amountText(amountOf(Label6) - NumberBox1->value()));
+    showResult(m_due - NumberBox1->value());
 }
 
 void TForm48::Tamam() {
-    if (amountOf(Label2) < 0) { // more cash than is due
+    if (m_result < 0) { // more cash than is due
         Sil();
         return;
     }
-    m_entry = {NumberBox1->value(), amountOf(Label2)};
+    m_entry = {NumberBox1->value(), m_result};
     accept();
 }
 
@@ -464,11 +471,12 @@ std::optional<InvoiceEntry> TForm27::ask(double dueAmount) {
 }
 
 double TForm27::due() const {
-    return amountOf(Label6);
+    return m_due;
 }
 
 void TForm27::setDue(double dueAmount) {
-    Label6->setText(amountText(dueAmount));
+    m_due = shownAmount(dueAmount);
+    Label6->setText(amountText(m_due));
 }
 
 void TForm27::Tamam() {

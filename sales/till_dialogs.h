@@ -128,7 +128,11 @@ protected:
     class QGridLayout* buildPad(const QString& name, const QString& title, const QString& cashTitle,
                                 const QString& resultTitle, class QVBoxLayout*& layout);
     virtual void recalc() = 0;
+    // Shows what follows from due and cash in Label2 and keeps it.
+    void showResult(double v);
     QPointer<QWidget> m_till;
+    double m_due = 0;    // as Label6 shows it
+    double m_result = 0; // as Label2 shows it
 };
 
 // What the cashier entered in "Para Üstü": the amount received and the change.
@@ -234,6 +238,7 @@ public:
 
 private:
     double due() const;
+    double m_due = 0; // as Label6 shows it
     InvoiceEntry m_entry;
     bool m_syncing = false;
 };
