@@ -30,6 +30,8 @@
 // opens nothing.
 #pragma once
 
+#include "backoffice/account_queries.h"
+
 #include <QDate>
 #include <QString>
 #include <QWidget>
@@ -162,6 +164,7 @@ private:
 
     bool m_batch = false; // posts of the running balance: one commit at the end
     double m_reportTotal = 0; // the payment report's total Label26 shows
+    backoffice::accounts::OverviewTotals m_overview; // what lblGdAlacak, lblGdBorc, lblGdToplam show
 };
 
 extern TForm15* Form15;

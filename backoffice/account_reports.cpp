@@ -129,10 +129,10 @@ void TForm15::genelDurumuGoster() {
     QList<double> rowTotals;
     for (int r = 0; r < ib3->recordCount(); ++r)
         rowTotals << cell(*ib3, r, "TOPLAM2").toDouble();
-    const acc::OverviewTotals t = acc::overviewTotals(rowTotals);
-    lblGdAlacak->setText(TrFormat::currency(t.alacak));
-    lblGdBorc->setText(TrFormat::currency(t.borc));
-    lblGdToplam->setText(TrFormat::currency(t.toplam()));
+    m_overview = acc::overviewTotals(rowTotals);
+    lblGdAlacak->setText(TrFormat::currency(m_overview.alacak));
+    lblGdBorc->setText(TrFormat::currency(m_overview.borc));
+    lblGdToplam->setText(TrFormat::currency(m_overview.toplam()));
 }
 
 // ---------------------------------------------------------------- "Ödeme Raporları"
@@ -225,9 +225,9 @@ sheet::XlsWriter TForm15::movementsSheet() const {
         w.addRow({cell(*ib2, r, "CKTARIH"), cell(*ib2, r, "CKASFID"), cell(*ib2, r, "CKTUTAR"),
                   cell(*ib2, r, "CKODTIP"), cell(*ib2, r, "CKTIP"), cell(*ib2, r, "CKTIPDETAY"),
                   cell(*ib2, r, "CKBAKIYE")});
-    w.addRow({QStringLiteral("Toplam Alınan: ") + lblAlacak->text(), QVariant(),
-              QStringLiteral("Toplam Borç: ") + lblBorc->text(), QVariant(),
-              QStringLiteral("Genel Durum: ") + lblToplam->text()},
+    w.addRow({QStringLiteral("Toplam Alınan: ") + TrFormat::currency(alacakToplam), QVariant(),
+              QStringLiteral("Toplam Borç: ") + TrFormat::currency(borcToplam), QVariant(),
+              QStringLiteral("Genel Durum: ") + TrFormat::currency(alacakToplam - borcToplam)},
              true);
     for (int c = 0; c < 7; ++c)
         w.setColumnWidth(c, c == 0 || c == 5 ? 28 : 14);
@@ -241,7 +241,8 @@ sheet::XlsWriter TForm15::overviewSheet() const {
     const int rows = ib3->recordCount();
     const QStringList captions = {QStringLiteral("Alacak:"), QStringLiteral("Borç:"),
                                   QStringLiteral("Toplam:")};
-    const QStringList totals = {lblGdAlacak->text(), lblGdBorc->text(), lblGdToplam->text()};
+    const QStringList totals = {TrFormat::currency(m_overview.alacak), TrFormat::currency(m_overview.borc),
+                                TrFormat::currency(m_overview.toplam())};
     // Row 1 holds the captions; the totals stand in D1..E3 beside the first rows.
     for (int r = 0; r < qMax(rows + 1, 3); ++r) {
         QVariantList cells;
