@@ -235,13 +235,14 @@ TForm14::TForm14(QWidget* parent) : ReportFrame(QStringLiteral("Form14"), QStrin
     connect(cxGrid1, &data::DataGrid::cellDoubleClicked, this,
             [this](int row, int, const QString&) { openProduct(row); });
     Edit1->installEventFilter(this);
+    ComboBox1->installEventFilter(this);
 
     // ---- creation
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     me4->setText(TrFormat::date(os::clock().today()));
     ComboBox2->addItem(QString());
     ui::runStep([&] { ComboBox2->addItems(S::statusGroups(*dm1->ib1, *dm1->ibt1)); });
-    refillSuppliers();
+    suppliersChanged();
     showCount();
     resize(std::min(1300, cxGrid1->widthForAllColumns() + 24), 640);
 }
@@ -285,6 +286,10 @@ void TForm14::closeEvent(QCloseEvent* event) {
 
 bool TForm14::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Edit1 && event->type() == QEvent::FocusIn) Edit1->clear();
+    // The supplier list is read when the box is first used (a click, the
+    // wheel or the keyboard give it the focus first), not with the window:
+    // it reads every row of the last count.
+    if (watched == ComboBox1 && event->type() == QEvent::FocusIn && m_suppliersStale) refillSuppliers();
     return ReportFrame::eventFilter(watched, event);
 }
 
@@ -375,7 +380,7 @@ bool TForm14::stokSay() {
     addProgress(QStringLiteral("Toplam Alış/SAtış Bilgileri Düzenlenecek.. Lütfen Bekleyin.."));
     showValues();
     addProgress(QStringLiteral("Stok Hazır."));
-    refillSuppliers();
+    suppliersChanged();
     if (WaitForm) WaitForm->close();
     QApplication::restoreOverrideCursor();
     setEnabled(true);
@@ -400,7 +405,7 @@ bool TForm14::filterGroup() {
     f.group = ComboBox2->currentText();
     f.belowMinimum = CheckBox1->isChecked();
     const bool ok = openList(f, true);
-    refillSuppliers();
+    suppliersChanged();
     return ok;
 }
 
@@ -411,7 +416,7 @@ bool TForm14::filterName() {
     f.group = ComboBox2->currentText();
     f.text = Edit1->text();
     const bool ok = openList(f, true);
-    refillSuppliers();
+    suppliersChanged();
     return ok;
 }
 
@@ -446,8 +451,13 @@ void TForm14::resort(const QString& column) {
 void TForm14::refillSuppliers() {
     const QString typed = ComboBox1->currentText();
     ComboBox1->clear();
-    ui::runStep([&] { ComboBox1->addItems(S::statusSuppliers(*dm1->ib1, *dm1->ibt1)); });
+    m_suppliersStale = !ui::runStep([&] { ComboBox1->addItems(S::statusSuppliers(*dm1->ib1, *dm1->ibt1)); });
     ComboBox1->setCurrentText(typed);
+}
+
+void TForm14::suppliersChanged() {
+    m_suppliersStale = true;
+    if (ComboBox1->hasFocus()) refillSuppliers();
 }
 
 // ------------------------------------------------------------ rows

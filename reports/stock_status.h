@@ -23,6 +23,8 @@
 //   openLedger()           "İlk Stok": TForm32
 //   openCount()            hidden "Stok Sayımı": TForm18
 //   stokOnar()             hidden "Stok Onar"
+//   refillSuppliers()      the supplier box from the last count (also when
+//                          the box first gets the focus after a change)
 // Each deletion and the rebuild are one transaction unit with one commit.
 #pragma once
 
@@ -110,6 +112,7 @@ private:
     void zeroValues();
     void showCount();
     bool confirmDelete(const QString& question);
+    void suppliersChanged();
 
     backoffice::stock::StatusFilter m_filter;
     backoffice::Selection m_list;
@@ -117,6 +120,7 @@ private:
     int m_rows = 0;
     bool m_openedCard = false;
     bool m_placed = false;
+    bool m_suppliersStale = true; // the supplier box is filled when first used
 };
 
 extern TForm14* Form14;

@@ -271,6 +271,43 @@ TEST(StockStatus, TheFilters) {
     EXPECT_EQ(names(*f), (QStringList{"TUZ", "SABUN", "ÇAY"}));
 }
 
+QStringList items(const QComboBox& box) {
+    QStringList out;
+    for (int i = 0; i < box.count(); ++i)
+        out << box.itemText(i);
+    out.sort();
+    return out;
+}
+
+// The supplier box lists the suppliers of the last count, read when the box
+// is first used rather than with the window; a new count is read the next
+// time the box gets the focus, and what was typed in it stays.
+TEST(StockStatus, TheSupplierBoxListsTheLastCountWhenUsed) {
+    StatusEnv env;
+    TForm14* f = env.open(Form14);
+    ASSERT_TRUE(f->stokSay());
+    ASSERT_TRUE(focusThroughWindow(f->ComboBox1));
+    EXPECT_EQ(items(*f->ComboBox1), (QStringList{"", "YILDIZ", "ÇAYKUR"}));
+
+    const qint64 sugar = env.addProduct({{"UBARKOD", "8690000000028"}, {"UAD", "ŞEKER"}, {"UFIRMA", "KÖSEM"}});
+    env.move(sugar, "a", 4);
+    ASSERT_TRUE(focusThroughWindow(f->Edit1));
+    ASSERT_TRUE(f->stokSay());
+    ASSERT_TRUE(focusThroughWindow(f->Button1));
+    f->ComboBox1->setCurrentText("KÖS");
+    ASSERT_TRUE(focusThroughWindow(f->ComboBox1));
+    EXPECT_EQ(items(*f->ComboBox1), (QStringList{"", "KÖSEM", "YILDIZ", "ÇAYKUR"}));
+    EXPECT_EQ(f->ComboBox1->currentText(), "KÖS");
+    ASSERT_TRUE(f->filterSupplier());
+    EXPECT_EQ(names(*f), QStringList{"ŞEKER"});
+
+    // A window opened on an earlier count lists it too.
+    f->close();
+    TForm14* again = env.open(Form14);
+    ASSERT_TRUE(focusThroughWindow(again->ComboBox1));
+    EXPECT_EQ(items(*again->ComboBox1), (QStringList{"", "KÖSEM", "YILDIZ", "ÇAYKUR"}));
+}
+
 TEST(StockStatus, BothDeletionsAreCommitted) {
     StatusEnv env;
     TForm14* f = env.open(Form14);
