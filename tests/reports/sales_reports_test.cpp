@@ -338,7 +338,8 @@ QStringList productSalesRows(ib::Database& db, ib::Transaction& tr, const QStrin
 // On a generated shop (a year of sales, the ledger of every movement) with
 // the odd rows a shop gathers: a product sold under a second name, one
 // without ledger rows, one whose ledger quantities are empty, lines of a
-// deleted product and lines without a product. The report gives the rows,
+// deleted product and lines without a product, names of one product that
+// differ in case, Turkish I's or trailing spaces. The report gives the rows,
 // quantities, totals to the kuruş, suppliers and stock figures of the
 // statement it ran before, over a month, the whole year, one day and a
 // period without sales.
@@ -377,6 +378,13 @@ TEST(SalesReports, ProductSalesMatchTheLookUpStatementOnAGeneratedShop) {
     exec(QString("update SFATDETAY set SFATURUNAD = SFATURUNAD || ' YENİ' where SFATID = (select min(SFATID) "
                  "from SFATDETAY where SFATUID = '%1' and SFATTAR between '%2' and '%3')")
              .arg(uids[0], monthStart.toString(Qt::ISODate), monthEnd.toString(Qt::ISODate)));
+    // Names of one product that differ in case, in the Turkish dotted and
+    // dotless I, or only by trailing spaces, each on a line of its own.
+    for (const char* name : {"ELMA", "elma", "Elma", "ELMA ", "ELMA  ", "İNCİR", "INCIR", "ıncır", "incir"})
+        exec(QString("update SFATDETAY set SFATUID = '%1', SFATURUNAD = '%2' where SFATID = (select min(SFATID) "
+                     "from SFATDETAY where SFATUID <> '%1' and SFATTAR between '%3' and '%4')")
+                 .arg(uids[0], QString::fromUtf8(name), monthStart.toString(Qt::ISODate),
+                      monthEnd.toString(Qt::ISODate)));
     exec(QString("delete from STOK where STUID = '%1'").arg(uids[1]));
     exec(QString("update STOK set STADET = null where STUID = '%1'").arg(uids[2]));
     exec(QString("delete from URUNLER where UID = %1").arg(uids[3]));
@@ -404,6 +412,8 @@ TEST(SalesReports, ProductSalesMatchTheLookUpStatementOnAGeneratedShop) {
     // the product without ledger rows nor for the lines without a product.
     const QStringList month = productSalesRows(db, tr, now, monthStart, monthEnd);
     EXPECT_GE(month.filter(" YENİ|").size(), 1);
+    for (const char* name : {"|ELMA|", "|elma|", "|Elma|", "|İNCİR|", "|INCIR|", "|ıncır|", "|incir|"})
+        EXPECT_EQ(month.filter(QString::fromUtf8(name)).size(), 1) << name;
     EXPECT_GE(month.filter(QRegularExpression("\\|<null>$")).size(), 2);
     tr.commit();
     db.close();
