@@ -196,7 +196,8 @@ static const char* const kBestStockStatus =
     ") D order by ID";
 
 // "Stok Say" as the stock status screen runs it, its statements bare, and the
-// best set-based statement on the bare connection (all three rebuild STOKDRM).
+// best set-based statement on the bare connection (all three rebuild STOKDRM;
+// each starts on a table whose deleted rows were cleaned up).
 void BM_StokSay(benchmark::State& state) {
     Shop& shop = Shop::get();
     Form14 = new TForm14;
@@ -215,6 +216,16 @@ void BM_StokSay(benchmark::State& state) {
             st.execQuery();
             shop.bareTr().commitRetaining();
         }));
+        // The rows the statement deleted are cleaned up by the next reader of
+        // the table; read it here, untimed, so that the next "Stok Say" does
+        // not pay for them on top of its own (it reads its list after its
+        // commit, the statements bare read theirs).
+        {
+            ib::Statement st(&shop.bareDb(), &shop.bareTr());
+            st.setSQL(QStringLiteral("select count(*) from STOKDRM"));
+            st.execQuery();
+            shop.bareTr().commitRetaining();
+        }
         pair.next(state);
     }
     delete Form14;
