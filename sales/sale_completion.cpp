@@ -22,6 +22,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -38,6 +39,21 @@ bool editing(const ib::Query& q) {
 void letEventsRun() {
     QCoreApplication::processEvents();
 }
+
+// The header's posts inside a step that commits once: the dataset's own
+// AfterPost (the till commits each post of its header) is held back for
+// them, and the step's commit makes them durable with the rest.
+class PostsLeftToTheStep {
+public:
+    explicit PostsLeftToTheStep(ib::Query& q) : q_(q), afterPost_(std::exchange(q.AfterPost, {})) {}
+    ~PostsLeftToTheStep() { q_.AfterPost = std::move(afterPost_); }
+    PostsLeftToTheStep(const PostsLeftToTheStep&) = delete;
+    PostsLeftToTheStep& operator=(const PostsLeftToTheStep&) = delete;
+
+private:
+    ib::Query& q_;
+    ib::Query::Handler afterPost_;
+};
 
 // A line below 0, read in place (the cursor and the grids stay where they are).
 bool hasNegativeLine(ib::Query& lines) {
@@ -206,6 +222,12 @@ bool SaleCompletion::editHeader(const std::function<void(ib::Query&)>& set) {
     return ui::runStep([&] { ib::writeRecord(h, ib::RecordWrite::Edit, set); });
 }
 
+bool SaleCompletion::storeForTheCompletion(const std::function<void(ib::Query&)>& set) {
+    ib::Query& h = *m_link.header;
+    const PostsLeftToTheStep held(h);
+    return ui::runStep([&] { ib::writeRecord(h, ib::RecordWrite::Edit, set); });
+}
+
 bool SaleCompletion::paraUstu() {
     ib::Query& h = *m_link.header;
     if (!h.active()) return false;
@@ -235,7 +257,7 @@ SaleCompletion::Result SaleCompletion::cashKey(bool withSlip) {
     if (withSlip && m_link.fiskes) *m_link.fiskes = 1;
     if (const std::optional<Result> ended = startKey()) return *ended;
     const double due = amountDue();
-    const bool stored = editHeader([&](ib::Query& q) {
+    const bool stored = storeForTheCompletion([&](ib::Query& q) {
         q.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("PEŞİN"));
         q.fieldByName(QStringLiteral("SATKUL")).setAsString(userName());
         setAmount(q, "SATTAHNAKIT", due);
@@ -251,7 +273,7 @@ SaleCompletion::Result SaleCompletion::cardKey(bool withSlip) {
     if (withSlip && m_link.fiskes) *m_link.fiskes = 1;
     if (const std::optional<Result> ended = startKey()) return *ended;
     const double due = amountDue();
-    const bool stored = editHeader([&](ib::Query& q) {
+    const bool stored = storeForTheCompletion([&](ib::Query& q) {
         q.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("POS"));
         setAmount(q, "SATVERILEN", due);
         setAmount(q, "SATTAHKART", due);
@@ -272,7 +294,7 @@ SaleCompletion::Result SaleCompletion::bol() {
     const double due = amountDue();
     const std::optional<PaymentParts> parts = TForm48::ask(m_link.owner, due);
     if (!parts) return Result::Refused;
-    const bool stored = editHeader([&](ib::Query& q) {
+    const bool stored = storeForTheCompletion([&](ib::Query& q) {
         setAmount(q, "SATTAHNAKIT", parts->cash);
         setAmount(q, "SATTAHKART", parts->card);
         q.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("KARMA"));
@@ -294,7 +316,7 @@ SaleCompletion::Result SaleCompletion::fatura() {
         return Result::Refused;
     }
     const double due = amountDue();
-    const bool stored = editHeader([&](ib::Query& q) {
+    const bool stored = storeForTheCompletion([&](ib::Query& q) {
         q.fieldByName(QStringLiteral("SATTIPI")).setAsString(QStringLiteral("FATURA"));
         setAmount(q, "SATVERILEN", due);
         setAmount(q, "SATTAHKART", due);
@@ -303,8 +325,12 @@ SaleCompletion::Result SaleCompletion::fatura() {
     });
     if (!stored) return Result::DbError;
     const std::optional<InvoiceEntry> invoice = TForm27::ask(due);
-    if (!invoice) return Result::Refused;
-    if (!editHeader([&](ib::Query& q) {
+    if (!invoice) {
+        // The sale stays open as an invoice sale, as the cashier left it.
+        ui::runStep([&] { m_link.header->transaction()->commitRetaining(); });
+        return Result::Refused;
+    }
+    if (!storeForTheCompletion([&](ib::Query& q) {
             setAmount(q, "SATTAHKART", invoice->parts.card);
             setAmount(q, "SATTAHNAKIT", invoice->parts.cash);
             q.fieldByName(QStringLiteral("SATALAN1")).setAsString(invoice->note());
@@ -323,8 +349,11 @@ SaleCompletion::Result SaleCompletion::satis() {
 
 // ---------------------------------------------------------------- the completion
 
+// Posted, not committed: the next durable step's commit carries the totals
+// (the mark's with the device link, the close's without it).
 void SaleCompletion::storeTotals(double s, const QDate& today) {
     ib::Query& h = *m_link.header;
+    const PostsLeftToTheStep held(h);
     h.edit();
     try {
         const double discount = sales::headerDiscount(s, ib::number(h, "SATEKISKYUZDE"));
@@ -466,6 +495,8 @@ void SaleCompletion::syncFiscalData(qint64 satId) {
     ib::Query& h = *m_link.header;
     const std::optional<QVariantMap> stored = sales::completion::storedFiscalData(*h.database(), *h.transaction(), satId);
     if (!stored || ib::text(h, "SATFISNO") == stored->value(QStringLiteral("SATFISNO")).toString()) return;
+    // The stored values written again: nothing to commit of their own (the close that follows commits).
+    const PostsLeftToTheStep held(h);
     h.edit();
     for (const QString& c : sales::completion::fiscalColumns()) h.fieldByName(c).setValue(stored->value(c));
     h.post();
@@ -476,6 +507,7 @@ void SaleCompletion::syncFiscalData(qint64 satId) {
 bool SaleCompletion::storeBooked(const TInposGMPReceiptData& data) {
     ib::Query& h = *m_link.header;
     try {
+        const PostsLeftToTheStep held(h); // one commit, below
         h.edit();
         storeReceiptData(h, data);
         h.post();
@@ -521,7 +553,10 @@ SaleCompletion::Pending SaleCompletion::resolvePending(Result& stop) {
     Mark mark;
     QString fisNo;
     try {
-        if (!sales::takeSale(h.database(), h.transaction(), id)) {
+        // A sale this connection took and still holds needs no second
+        // SATIS_TUT (each is a commit of its own in the database): no other
+        // till takes a sale over while the holding connection lives.
+        if (!sales::holdsSale(h.database(), id) && !sales::takeSale(h.database(), h.transaction(), id)) {
             ui::dialogs().warning(kTitle, QStringLiteral("Bu satış başka bir kasada açık; bu kasadan "
                                                          "tamamlanamaz.. Yeni - F2 ile yeni satış açın."));
             stop = Result::Held;
@@ -599,7 +634,8 @@ QString refusalText(QString reason) {
 } // namespace
 
 // The durable mark of the receipt about to be sent, committed: from the
-// moment the device may print, the database knows.
+// moment the device may print, the database knows. The same commit makes the
+// key's payment and the totals durable, as the device will get them.
 bool SaleCompletion::writeMark(qint64 id, const TInposGMPReceipt& receipt, const TInposSentReceipt& sent) {
     ib::Query& h = *m_link.header;
     const bool ran = ui::runStep([&] {
@@ -689,23 +725,36 @@ void SaleCompletion::closeBookAndName() {
     const QString name = QStringLiteral("PAREKENDE ") + TrFormat::time(os::clock().now().time());
     // One statement: closed, stock booked and named, or nothing of it.
     sales::completion::closeBookAndName(*h.database(), *h.transaction(), id, fatno, name);
+    // The return offset against the sale, if any, marked as used in the
+    // close's commit. Its failure (its statement undone) does not keep the
+    // sale from closing: it is shown once the close is durable.
+    std::optional<ib::Error> offsetError;
+    try {
+        sales::iadeDusTamamla(*h.database(), *h.transaction(), id);
+    } catch (const ib::Error& e) {
+        offsetError = e;
+    }
+    // The one commit of the close; without the device link it also carries
+    // the key's payment and the totals.
     h.transaction()->commitRetaining();
     step("kapandi");
+    if (offsetError) ui::showDbError(*offsetError);
 
     // The till's row shows what was written. The values are those just
     // committed: writing them again needs no commit of its own (the next
     // change commits it with its own).
-    const ib::Query::Handler afterPost = std::exchange(h.AfterPost, {});
-    try {
-        h.edit();
-        h.fieldByName(QStringLiteral("SATAK")).setAsString(QStringLiteral("K"));
-        h.fieldByName(QStringLiteral("SATFIRMAADI")).setAsString(name);
-        h.post();
-    } catch (const ib::Error& e) {
-        ui::logDbError(e);
-        h.cancel(); // the database holds the closed sale; the next sale reloads the list
+    {
+        const PostsLeftToTheStep held(h);
+        try {
+            h.edit();
+            h.fieldByName(QStringLiteral("SATAK")).setAsString(QStringLiteral("K"));
+            h.fieldByName(QStringLiteral("SATFIRMAADI")).setAsString(name);
+            h.post();
+        } catch (const ib::Error& e) {
+            ui::logDbError(e);
+            h.cancel(); // the database holds the closed sale; the next sale reloads the list
+        }
     }
-    h.AfterPost = afterPost;
     if (m_link.setSaleAreaEnabled) m_link.setSaleAreaEnabled(false);
 }
 
@@ -783,13 +832,8 @@ SaleCompletion::Result SaleCompletion::complete(bool resolved) {
 }
 
 SaleCompletion::Result SaleCompletion::finishClose() {
-    ib::Query& h = *m_link.header;
     const bool ran = ui::runStep([&] { closeBookAndName(); });
     if (!ran) return Result::DbError;
-    ui::runStep([&] {
-        sales::iadeDusTamamla(*h.database(), *h.transaction(),
-                              h.fieldByName(QStringLiteral("SATID")).asLargeInt()); // the offset return is used
-    });
     letEventsRun();
 
     const bool slipAsked =

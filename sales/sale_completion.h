@@ -7,12 +7,15 @@
 //   2  ck_SIL (the document's account rows)
 //   3  refuse a return header
 //   4  satis_satir_hesapla, maliyet_hesapla, ARA_TOPLAM_HESAPLA
-//   5  header totals, dates and the retail account's name
-//   6  with the device link active: the fiscal receipt (PrintReceipt), its
-//      data stored and committed at once
+//   5  header totals, dates and the retail account's name (posted; the
+//      next step's commit carries them with the key's payment)
+//   6  with the device link active: the durable mark committed (with the
+//      totals), the fiscal receipt (PrintReceipt), its data stored and
+//      committed at once
 //   7-9 close the sale, book its stock (ST_EKLE "s") and name it
-//      "PAREKENDE hh:mm": one statement, one commit; then the return offset
-//      against the sale, if any, is marked as used
+//      "PAREKENDE hh:mm": one statement; the return offset against the sale,
+//      if any, marked as used; one commit for both (and, without the device
+//      link, for the totals)
 //   10 the information slip when the settings or the key ask for it
 //   11 the next sale ("Yeni - F2")
 //
@@ -20,8 +23,9 @@
 //  - It never runs twice at once: a payment key pressed while one runs (events
 //    are processed between steps, and the device call takes seconds) is ignored.
 //  - One till per sale: the completion takes the sale (SATIS_TUT, a
-//    conditional update committed on its own) before anything else; a sale
-//    another live till holds is refused with a message (takeSale).
+//    conditional update committed on its own) before anything else, unless
+//    this connection holds it already (holdsSale); a sale another live till
+//    holds is refused with a message (takeSale).
 //  - A durable mark (SFISISARET) is committed before the device is asked to
 //    print: what was sent, and the receipt's number as soon as the device gives
 //    it. The mark goes only when the device's answer is settled: booked (the
@@ -36,7 +40,10 @@
 //    SBASLIK_DONUK): its next key only finishes the close.
 //  - Closing, booking the stock, renaming and clearing the mark run as a
 //    single EXECUTE BLOCK on the shared transaction: either all is written and
-//    committed or none is.
+//    committed or none is. A failed close leaves the sale open; what the key
+//    and the totals posted before it stays for the next commit.
+//  - A completion commits only where durability needs it: the mark, the
+//    receipt's number and the booked data (device link), and the close.
 //  - Payment parts are taken against the amount due after the header discount
 //    (SATEKISKYUZDE), computed before the key stores them (amountDue()); the
 //    totals step does not reduce them again, so a retry after a device failure
@@ -117,7 +124,7 @@ public:
 
     // A completion is running in this program (the program's end waits for it).
     static bool anyRunning();
-    // Tests watch the completion's durable steps: "toplam" (totals stored), "isaret" (mark committed),
+    // Tests watch the completion's steps: "toplam" (totals posted), "isaret" (mark committed),
     // "numara" (receipt number kept), "fis" (fiscal data stored), "kapandi".
     static void setStepObserver(std::function<void(const char*)> observer);
 
@@ -167,13 +174,16 @@ private:
     static void step(const char* name);
     // Received and change of a cash or split sale against the amount due.
     void settleReceived(ib::Query& h, double due);
-    // One edit/post of the sale header; a database error is shown, the edit
-    // abandoned and false returned.
     // The start of every payment key: lines to sell, and what an earlier
     // attempt of the sale left settled (resolvePending). A result when the key
     // ends there (nothing to sell, stopped, the booked sale closed).
     std::optional<Result> startKey();
+    // One edit/post of the sale header (committed by the header's own
+    // AfterPost); a database error is shown, the edit abandoned and false returned.
     bool editHeader(const std::function<void(ib::Query&)>& set);
+    // The same for what a payment key stores before the completion: posted
+    // without a commit of its own (the completion's next commit carries it).
+    bool storeForTheCompletion(const std::function<void(ib::Query&)>& set);
     InvoiceFields invoiceFields() const;
     void setInvoiceFields(const InvoiceFields& f);
 

@@ -449,7 +449,6 @@ void iadeDusTamamla(ib::Database& db, ib::Transaction& tr, qint64 satId) {
     const std::optional<R::Account> acc = R::returnsAccount(db, tr);
     if (!acc) return;
     R::markReturnUsed(db, tr, no, acc->cid, kUsedPrefix + sale->satFatNo);
-    tr.commitRetaining();
 }
 
 void iadeDusBirak(ib::Database& db, ib::Transaction& tr, const QString& satFatNo, const QString& note) {

@@ -7,9 +7,10 @@
 //   iadeYap(link, "PEŞİN")      "İade Nak." / "İade Pos": the sale on screen becomes a return
 //   indirimYap(link)            "İndirim": a percentage off every line
 //   iadeDus(link)               "İade Düş": an earlier return's amount off the sale
-//   iadeDusTamamla(db, tr, satId) the completion calls it when a sale is closed:
-//                               the return offset against it is marked as used
-//                               (already so since the offset; kept for older sales)
+//   iadeDusTamamla(db, tr, satId) the completion calls it when it closes a sale
+//                               (in the close's commit): the return offset
+//                               against it is marked as used (already so since
+//                               the offset; kept for older sales)
 //   negatifSatirYok(lines)      the completion's check for negative lines
 //   satirDegeriDegisti(link, f) a grid edit of "Adet" / "Ad.Fiy."
 //   satirCiftTiklandi(link, f)  naming a product made for an unknown barcode
@@ -69,7 +70,7 @@ void indirimYap(TillBinding& link);
 void iadeDus(TillBinding& link);
 // Marks the return that the closed sale satId was offset against as used
 // ("DÜŞÜLEN FATURA NO : " + the sale's number). Nothing for a sale without an
-// offset note. Commits.
+// offset note. Does not commit: the close of the sale commits it with its own.
 void iadeDusTamamla(ib::Database& db, ib::Transaction& tr, qint64 satId);
 // False (after the message) when a line's total is negative; the sale's note
 // and prices are left as they are.

@@ -94,8 +94,10 @@ TEST(TillReturnsSteps, ACompletedOffsetMarksItsReturnUsed) {
 
     for (const qint64 sale : {703, 704, 705})
         sales::iadeDusTamamla(shop.db, shop.tr, sale);
+    shop.tr.commitRetaining(); // the caller's commit (the close's)
     EXPECT_TRUE(shop.note(701).isNull());
     sales::iadeDusTamamla(shop.db, shop.tr, 702);
+    shop.tr.commitRetaining();
     EXPECT_EQ(shop.note(701).toString(), "DÜŞÜLEN FATURA NO : 702");
 
     // Emptying the sale gives the return back (the caller commits).
