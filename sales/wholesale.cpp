@@ -271,7 +271,8 @@ void TForm13::buildWidgets() {
     DataSource1 = new data::DataSetModel(ib1, this);
     DataSource1->setColumns({Column::of("SATFATNO", QStringLiteral("Fat.No"), 55),
                              Column::of("SATTARIHI", QStringLiteral("Fat.Tar."), 75, QStringLiteral("dd.mm.yyyy")),
-                             Column::of("SATFIRMAADI", QStringLiteral("Müş.Adı"), 140),
+                             // wide enough for a customer's name as long as its field
+                             Column::of("SATFIRMAADI", QStringLiteral("Müş.Adı"), 225),
                              Column::of("SATGENELTOP", QStringLiteral("Fat.Top."), 75, QStringLiteral("#,##0.00")),
                              Column::of("SATAK", QStringLiteral("D"), 22), Column::of("SATKUL", QStringLiteral("Kasa"), 50),
                              Column::of("SATTIPI", QStringLiteral("Sat.Tipi"), 60)});

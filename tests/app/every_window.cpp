@@ -16,6 +16,8 @@
 #include "backoffice/supplier_import.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
+#include "platform/ib/statements.h"
 #include "reports/cash_reconciliation.h"
 #include "reports/cash_report.h"
 #include "reports/discount_report.h"
@@ -51,6 +53,29 @@ qint64 longNamedProduct() {
 }
 
 } // namespace
+
+int giveLongNames() {
+    const QList<std::pair<QString, QString>> names = {
+        {QStringLiteral("ANADOLU GIDA DAĞITIM"), QStringLiteral("KARADENİZ GIDA SANAYİ TİC.LTD.")},
+        {QStringLiteral("KARDEŞLER KAFE"), QStringLiteral("ÖZTÜRK İNŞAAT TAAHHÜT SAN.TİC.")}};
+    // The text columns of the shop's tables wide enough for such a name.
+    const QList<ib::Row> columns = ib::rows(
+        *dm1->ib1, *dm1->ibt1,
+        "select trim(rf.RDB$RELATION_NAME) as T, trim(rf.RDB$FIELD_NAME) as C from RDB$RELATION_FIELDS rf "
+        "join RDB$RELATIONS r on r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
+        "join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+        "where coalesce(r.RDB$SYSTEM_FLAG, 0) = 0 and r.RDB$VIEW_BLR is null and f.RDB$COMPUTED_BLR is null "
+        "and f.RDB$FIELD_TYPE in (14, 37) and f.RDB$CHARACTER_LENGTH >= 30");
+    int renamed = 0;
+    for (const auto& [old, name] : names)
+        for (const ib::Row& c : columns)
+            renamed += ib::exec(*dm1->ib1, *dm1->ibt1,
+                                QStringLiteral("update \"%1\" set \"%2\" = :NAME where \"%2\" = :OLD")
+                                    .arg(c.text("T"), c.text("C")),
+                                {{QStringLiteral("NAME"), name}, {QStringLiteral("OLD"), old}});
+    dm1->commit();
+    return renamed;
+}
 
 QList<WindowCase> everyWindow(std::function<void()> reportGate) {
     const QDate longAgo(2020, 1, 1);
@@ -193,6 +218,14 @@ QList<WindowCase> everyWindow(std::function<void()> reportGate) {
          [=] {
              reportGate(); Form3->openEntry("StokRaporu1");
              Form14->Button3->click();
+             return Form14;
+         },
+         true},
+        {"Stok Raporu after Stok Say and the dates",
+         [=] {
+             reportGate(); Form3->openEntry("StokRaporu1");
+             Form14->Button3->click();
+             Form14->Button2->click();
              return Form14;
          },
          true},

@@ -21,3 +21,11 @@ struct WindowCase {
 
 // reportGate runs before each entry that asks the report password.
 QList<WindowCase> everyWindow(std::function<void()> reportGate);
+
+// The demo's main supplier (bought, sold and counted) and a wholesale
+// customer renamed to names as long as the field holds, in every text column
+// of the shop that keeps a copy of them (the account, the products'
+// supplier, the purchases and sales, the account movements, the price
+// history), on the program's connection, committed: whichever copy a
+// window's column reads, it shows the long name. Returns the values renamed.
+int giveLongNames();

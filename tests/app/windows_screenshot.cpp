@@ -1,5 +1,6 @@
 // windows_screenshot DEMO.fdb OUTDIR: opens every window of the back office
-// and the reports on a copy of the demo shop (tools/createdb --demo), one
+// and the reports on a copy of the demo shop (tools/createdb --demo), with a
+// supplier's and a customer's names as long as their fields hold, one
 // after another as a user opens them, in the maximised main window, and
 // saves a picture of the whole screen per window (OUTDIR/NN-name.png); a
 // window whose list runs past its screen is pictured once more after
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
     // The shop's passwords, as the login reads them (the demo's are 1234).
     main->raporsifre = 1234;
     main->ozelsifre = 1234;
+    // A supplier and a customer with names as long as their fields hold.
+    std::printf("long names: %d values\n", giveLongNames());
     Answers answers;
     ui::installDialogs(&answers);
     app::registerScreens();

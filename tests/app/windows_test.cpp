@@ -254,12 +254,9 @@ struct Windows : ::testing::Test {
         // The demo's rows are dated from the server's day: the reports over
         // the shop's history end on that day.
         env.clock.set(QDateTime(env.db.scalar("select current_date from rdb$database").toDate(), QTime(18, 0)));
-        // A supplier's name as long as the field holds, on the products of
-        // the demo's main supplier (bought, sold and counted).
-        env.db.exec("update CARI set CFIRMAADI = 'KARADENİZ GIDA SANAYİ TİC.LTD.' where CID = 18");
-        env.db.exec("update URUNLER set UFIRMA = 'KARADENİZ GIDA SANAYİ TİC.LTD.' "
-                    "where UFIRMA = 'ANADOLU GIDA DAĞITIM'");
         ASSERT_TRUE(env.startAs());
+        // Names as long as their fields hold, in every copy a column reads.
+        ASSERT_GT(giveLongNames(), 100);
         app::registerScreens();
         Form3->resize(1366, 768);
         QCoreApplication::processEvents();

@@ -56,6 +56,19 @@ struct StatusEnv : ReportEnv {
     qint64 tea = 0, soap = 0, salt = 0;
 };
 
+// A window standing for the till with its barcode box, shown before the
+// stock status opens above it.
+struct TillBeneath {
+    QWidget window;
+    QLineEdit* Edit3 = new QLineEdit(&window);
+    TillBeneath() {
+        window.setObjectName("Form12");
+        window.setWindowTitle("Perakende Satış");
+        Edit3->setObjectName("Edit3");
+        window.show();
+    }
+};
+
 QStringList names(TForm14& f) {
     QStringList out;
     for (int r = 0; r < f.stdr->recordCount(); ++r)
@@ -101,13 +114,8 @@ TEST(StockStatus, RebuildValuesMarginAndColours) {
 // the window that lay beneath (the till, another report).
 TEST(StockStatus, TheRebuildLeavesTheScreenInFront) {
     StatusEnv env;
-    QWidget other;
-    other.setObjectName("Form12");
-    other.setWindowTitle("Perakende Satış");
-    auto* box = new QLineEdit(&other);
-    box->setObjectName("Edit3");
-    other.show();
-    ASSERT_TRUE(focusThroughWindow(box));
+    TillBeneath till;
+    ASSERT_TRUE(focusThroughWindow(till.Edit3));
     TForm14* f = env.open(Form14);
     ASSERT_TRUE(focusThroughWindow(f->cxGrid1));
     f->Button3->click();
@@ -154,16 +162,11 @@ private:
 // the stock anew, a product bought since included.
 TEST(StockStatus, StokSayByKeysKeepsTheScreenInFrontAndTheKeysOnIt) {
     StatusEnv env;
-    QWidget other;
-    other.setObjectName("Form12");
-    other.setWindowTitle("Perakende Satış");
-    auto* box = new QLineEdit(&other);
-    box->setObjectName("Edit3");
-    other.show();
-    ASSERT_TRUE(focusThroughWindow(box));
+    TillBeneath till;
+    ASSERT_TRUE(focusThroughWindow(till.Edit3));
     TForm14* f = env.open(Form14);
     ASSERT_TRUE(focusThroughWindow(f->Button3));
-    WindowManager wm(&other);
+    WindowManager wm(&till.window);
     QWindow* win = f->window()->windowHandle();
     QTest::keyClick(win, Qt::Key_Space);
     ASSERT_EQ(f->stdr->recordCount(), 3);
