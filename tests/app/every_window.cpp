@@ -38,6 +38,7 @@
 
 #include <QDate>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -118,10 +119,13 @@ QList<WindowCase> everyWindow(std::function<void()> reportGate) {
          [longAgo] {
              Form3->openEntry("CariKart1");
              Form15->cxPageControl1->setCurrentIndex(2);
+             // The shop's movements are dated by their due dates, some ahead.
              Form15->DatePicker1->setDate(longAgo);
+             Form15->DatePicker2->setDate(QDate::currentDate().addYears(1));
              Form15->Button11->click();
              return Form15;
-         }},
+         },
+         true},
         {"Hızlı Ürün",
          [] {
              Form3->openEntry("HizliUrun1");
@@ -289,5 +293,21 @@ QList<WindowCase> everyWindow(std::function<void()> reportGate) {
              reportGate(); Form3->openEntry("UrunSatisRaporu1");
              return Form42;
          }},
+        {"Ürün Satış Raporu of a product sold wholesale",
+         [=] {
+             reportGate(); Form3->openEntry("UrunSatisRaporu1");
+             // A product the long-named customer bought, with the retail sales beside.
+             ib::Query q(dm1->ib1, dm1->ibt1);
+             q.setSQL("select first 1 d.SFATURUNBARKOD from SFATDETAY d join SBASLIK b on b.SATID = d.SFATBASID "
+                      "where char_length(b.SATFIRMAADI) = 30 order by d.SFATID");
+             q.open();
+             const QString barcode = q.isEmpty() ? QString() : q.field(0).asString();
+             q.close();
+             Form42->DateTimePicker1->setDate(longAgo);
+             Form42->Edit1->setText(barcode);
+             Form42->report();
+             return Form42;
+         },
+         true},
     };
 }
