@@ -3,6 +3,7 @@
 #include "backoffice/product_card.h"
 #include "backoffice/bulk_changes.h"
 #include "backoffice/product_import.h"
+#include "backoffice/product_steps.h"
 #include "backoffice/quick_definitions.h"
 
 #include "backoffice/labels.h"
@@ -21,6 +22,7 @@
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
 
@@ -626,6 +628,49 @@ qint64 TForm8::currentUid() const {
     return ib1->active() ? ib1->fieldByName("UID").asLargeInt() : 0;
 }
 
+P::Card TForm8::card() {
+    P::Card c;
+    c.current = [this] { return P::productOf(*ib1); };
+    c.post = [this] { postProduct(); };
+    c.store = [this](const P::Columns& columns) {
+        ib1->edit();
+        P::setColumns(*ib1, columns);
+        postProduct();
+    };
+    c.insert = [this](const P::Columns& columns) {
+        ib1->append();
+        P::setColumns(*ib1, columns);
+        postProduct();
+        return currentUid();
+    };
+    c.remove = [this] { ib1->deleteRecord(); };
+    c.dropEdits = [this] {
+        if (ib1->state() == ib::DataSetState::Edit) ib1->cancel();
+    };
+    c.open = [this](const backoffice::Selection& s) -> std::optional<int> {
+        if (!openList(s, false)) return std::nullopt;
+        return ib1->recordCount();
+    };
+    c.deletePassword = [] {
+        return PasswordPrompt(QStringLiteral("Silme Onayı"), QStringLiteral("Şifre Giriniz(E/H)"),
+                              QStringLiteral("şifre"));
+    };
+    c.mergeWith = [](const P::BarcodeOwner& other) {
+        const QString question =
+            QStringLiteral(
+                "Bu barkod da ürün tanımlı..Eski ÜRÜN silinip Bu barkoda stok ile birlikte aktarılsın mı?") +
+            QStringLiteral("\n\r") + QStringLiteral("Ürün Adı: ") + other.name +
+            QStringLiteral("      S.Fiyat: ") + TrFormat::floatToStr(other.salePrice);
+        return ui::dialogs().question(kTitle, question);
+    };
+    c.deleteUnnamed = [] {
+        return ui::dialogs().question(kTitle,
+                                      QStringLiteral("Ürün İsmi Boş Geçilemez.. Kaydı silmek için EVET, "
+                                                     "Ürün İsmi girmek için HAYIR tıklayın"));
+    };
+    return c;
+}
+
 bool TForm8::postProduct() {
     if (!ib1->active()) return false;
     const auto s = ib1->state();
@@ -736,15 +781,10 @@ void TForm8::stockRefresh() {
         m_buyBefore = ib1->fieldByName("USONALFIYAT").asFloat();
         reopenPriceHistory();
         Label27->setText(QString::number(ib1->fieldByName("UBARKOD").asString().size()));
-        const qint64 uid = currentUid();
-        Label16->setText(QString::number(P::unitsSold(*dm1->ib1, *dm1->ibt1, uid)));
-        Label31->setText(QString::number(P::stockOnHand(*dm1->ib1, *dm1->ibt1, uid)));
+        const P::StockFigures figures = P::stockFigures(*dm1->ib1, *dm1->ibt1, currentUid());
+        showFigures(QString::number(figures.onHand), QString::number(figures.unitsSold));
         showPosition();
-        if (!P::hasStockRows(*dm1->ib1, *dm1->ibt1, uid) && ib1->fieldByName("UAKPAS").asString() != "P") {
-            ib1->edit();
-            ib1->fieldByName("UAKPAS").setAsString("P");
-            postProduct();
-        }
+        P::markPassiveWithoutStock(figures, card());
     });
 }
 
@@ -776,35 +816,25 @@ bool TForm8::Kaydet() {
 
 bool TForm8::Sil() {
     if (!ib1->active() || ib1->isEmpty() || kayitsayisi == 0) return false;
-    bool done = false;
-    ui::runStep([&] {
-        if (ib1->state() == ib::DataSetState::Insert) return;
-        const qint64 uid = currentUid();
-        if (P::stockOnHand(*dm1->ib1, *dm1->ibt1, uid) != 0) {
-            ui::dialogs().warning(kTitle, QStringLiteral("Stok Bilgisi Girilmiş bir ürünü SİLEMEZSİNİZ..!"));
-            return;
-        }
-        const QString typed = PasswordPrompt(QStringLiteral("Silme Onayı"),
-                                             QStringLiteral("Şifre Giriniz(E/H)"), QStringLiteral("şifre"));
-        if (!Form3 || typed != QString::number(Form3->silmesifre)) {
-            ui::dialogs().warning(kTitle, QStringLiteral("Silme şifresi Hatalı"));
-            return;
-        }
-        if (ib1->state() == ib::DataSetState::Edit) ib1->cancel();
-        const QString barcode = ib1->fieldByName("UBARKOD").asString();
-        ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
-            P::auditRow(*dm1->ib1, *dm1->ibt1, Form3->KULLANICI, QStringLiteral("SİLME"),
-                        barcode + QStringLiteral(" : ÜRÜN SİLİNDİ"), QString::number(uid), barcode,
-                        QStringLiteral("ÜRÜNLER"));
-            ib1->deleteRecord();
-        });
-        done = true;
-    });
-    if (done && ib1->isEmpty()) {
+    if (ib1->state() == ib::DataSetState::Insert) return false;
+    const std::optional<P::Deletion> outcome =
+        ui::runStepValue([&] { return P::deleteProduct(shell::currentSession(), card()); });
+    if (!outcome) return false;
+    switch (*outcome) {
+    case P::Deletion::HasStock:
+        ui::dialogs().warning(kTitle, QStringLiteral("Stok Bilgisi Girilmiş bir ürünü SİLEMEZSİNİZ..!"));
+        return false;
+    case P::Deletion::WrongPassword:
+        ui::dialogs().warning(kTitle, QStringLiteral("Silme şifresi Hatalı"));
+        return false;
+    case P::Deletion::Deleted:
+        break;
+    }
+    if (ib1->isEmpty()) {
         kayitsayisi = 0;
         Panel3->setEnabled(false);
     }
-    return done;
+    return true;
 }
 
 void TForm8::fdsSil() {
@@ -831,10 +861,7 @@ void TForm8::webSearch() {
 
 void TForm8::fillPickLists() {
     ui::runStep([&] {
-        const QStringList g1 = P::groupNames(*dm1->ib1, *dm1->ibt1, "GRUP1");
-        const QStringList g2 = P::groupNames(*dm1->ib1, *dm1->ibt1, "GRUP2");
-        const QStringList g3 = P::groupNames(*dm1->ib1, *dm1->ibt1, "GRUP3");
-        const QStringList firms = P::supplierNames(*dm1->ib1, *dm1->ibt1);
+        const P::PickLists lists = P::pickLists(*dm1->ib1, *dm1->ibt1);
         auto fill = [](data::DBComboBox* c, const QStringList& items) {
             const QSignalBlocker b(c);
             const QString keep = c->currentText();
@@ -842,10 +869,10 @@ void TForm8::fillPickLists() {
             c->addItems(items);
             c->setCurrentText(keep);
         };
-        fill(DBComboBox2, g1);
-        fill(DBComboBox3, g2);
-        fill(DBComboBox4, g3);
-        fill(DBComboBox7, firms);
+        fill(DBComboBox2, lists.group1);
+        fill(DBComboBox3, lists.group2);
+        fill(DBComboBox4, lists.group3);
+        fill(DBComboBox7, lists.suppliers);
     });
 }
 

@@ -23,13 +23,19 @@
 //
 // Where the steps live:
 //   product_card.cpp    layout, dataset events, searches, price range, re-sort,
-//                       stock refresh, save, delete, price-history delete, web
-//                       search, pick lists, keys and the Enter chain
-//   product_new.cpp     the barcode dialog TForm37, "Ekle (F2)", the defaults of
-//                       a new product, "Denetle", "YB", the barcode unlock, the
-//                       extra barcodes and the merge, the group VAT
-//   product_prices.cpp  buy and sale price exits, the two calculators, initial
-//                       stock, rename and "Stok Onar"
+//                       the stock refresh's figures, save, delete, price-history
+//                       delete, web search, pick lists, keys and the Enter
+//                       chain; card(): the record and questions the steps use
+//   product_new.cpp     the barcode dialog TForm37 and the handlers of "Ekle
+//                       (F2)", "Denetle", "YB", the barcode unlock, the extra
+//                       barcodes and the group VAT
+//   product_prices.cpp  the handlers of the price exits, the two calculators,
+//                       the initial stock, the rename and "Stok Onar"
+//   product_steps.*     what those handlers run: a new product, the barcode
+//                       check and a new system barcode, the extra barcode and
+//                       the merge, a price change, an initial stock, a rename,
+//                       "Stok Onar", a delete, the stock figures, each one
+//                       business action on the session's connection
 //   labels.cpp          the seven label commands (label_dialog.h: their print
 //                       dialog TForm34); shelf_pool.cpp: "Raf Hav. Ekle (F4)"
 //                       and "Raf Havuzu Aç"
@@ -55,6 +61,9 @@ class TForm37;
 
 namespace ib {
 class Query;
+}
+namespace backoffice::products {
+struct Card;
 }
 namespace report {
 class Report;
@@ -227,8 +236,6 @@ public:
     void editExtraBarcodes(); // "Sil" beside the memo
     void extraBarcodesExit(); // leaving the memo
     void group1Changed();     // DBComboBox2 changed
-    // The defaults of a new product on the row being inserted.
-    void applyNewProductDefaults(bool systemBarcode);
 
     // ---- prices, initial stock, rename (product_prices.cpp)
     void salePriceEnter();    // entering DBEdit8
@@ -267,9 +274,9 @@ private:
     void rememberPrices();
     void labelButtonsEnabled();
     bool confirmAccessCode(const QString& caption);
-    void mergeOrAddExtra(const QString& code);
-    void storePriceChange(bool salePrice);
-    QString priceAuditText() const;
+    bool priceLeft(bool salePrice);
+    // The product record and the questions, as the product steps take them.
+    backoffice::products::Card card();
 
     backoffice::Selection m_current;
     QString m_group1, m_group2;

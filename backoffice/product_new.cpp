@@ -4,15 +4,15 @@
 #include "backoffice/product_new.h"
 
 #include "backoffice/product_card.h"
+#include "backoffice/product_steps.h"
 #include "common/prompts.h"
 #include "common/step_runner.h"
-#include "common/trformat.h"
 #include "platform/data/db_edits.h"
-#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 
 #include <QApplication>
@@ -28,10 +28,6 @@ TForm37* Form37 = nullptr;
 namespace {
 const QString kTitle = QStringLiteral("Kavrun");
 namespace P = backoffice::products;
-
-QString user() {
-    return Form3 ? Form3->KULLANICI : QString();
-}
 } // namespace
 
 std::function<QString(TForm8&)> TForm8::askBarcode = [](TForm8& card) { return TForm37::ask(card); };
@@ -148,24 +144,6 @@ bool TForm37::eventFilter(QObject* watched, QEvent* event) {
 
 // ------------------------------------------------------------ "Ekle (F2)"
 
-void TForm8::applyNewProductDefaults(bool systemBarcode) {
-    ib::Query& q = *ib1;
-    q.fieldByName("UKDVDAHILMI").setAsString("E");
-    q.fieldByName("UAKPAS").setAsString("P");
-    q.fieldByName("UBIRIM").setAsString("ADET");
-    q.fieldByName("UPARTINO").setAsString("TL");
-    q.fieldByName("UGRUP1").setAsString(m_group1);
-    q.fieldByName("UGRUP2").setAsString(m_group2);
-    q.fieldByName("UKDVMATRAH").setAsInteger(P::groupVat(*dm1->ib1, *dm1->ibt1, m_group1));
-    q.fieldByName("USONALFIYAT").setAsFloat(0);
-    q.fieldByName("USONSATFIY").setAsFloat(0);
-    q.fieldByName("UOTV").setAsInteger(0);
-    q.fieldByName("UKARMARJI").setAsInteger(0);
-    q.fieldByName("UDEPOALTSINIR").setAsInteger(2);
-    q.fieldByName("UDEPOUSTSINIR").setAsInteger(50);
-    if (systemBarcode) q.fieldByName("USTKGTAR").setAsDate(os::clock().today());
-}
-
 void TForm8::Ekle() {
     Edit4->clear();
     m_saleBefore = 0;
@@ -177,41 +155,14 @@ void TForm8::Ekle() {
     showFigures("0", "0");
     const QString code = brkd;
     ui::runStep([&] {
-        if (code == QLatin1String("0")) {
-            // The counter row is stored at once: a number once issued is never issued again.
-            const qint64 counter = P::nextBarcodeCounter(*dm1->ib1, *dm1->ibt1);
-            dm1->ibt1->commitRetaining();
-            if (!openList(P::forNewSystemBarcode(counter), false)) return;
-            ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
-                ib1->append();
-                ib1->fieldByName("UBARKOD").setAsString(QString::number(counter));
-                applyNewProductDefaults(true);
-                postProduct();
-                P::auditRow(*dm1->ib1, *dm1->ibt1, user(), QStringLiteral("ÜRÜN EKLEME"),
-                            QString::number(counter) + QStringLiteral(" : ÜRÜN EKLENDİ"),
-                            QString::number(currentUid()), QString::number(counter),
-                            QStringLiteral("ÜRÜNLER"));
-                Denetle();
-            });
-            DBEdit3->setFocus();
-        } else {
-            if (!openList(P::owningBarcode(code), false)) return;
-            if (ib1->isEmpty()) {
-                ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
-                    ib1->append();
-                    ib1->fieldByName("UBARKOD").setAsString(code);
-                    applyNewProductDefaults(false);
-                    postProduct();
-                    P::auditRow(*dm1->ib1, *dm1->ibt1, user(), QStringLiteral("ÜRÜN EKLEME"),
-                                code + QStringLiteral(" : ÜRÜN EKLENDİ"), QString::number(currentUid()), code,
-                                QStringLiteral("ÜRÜNLER"));
-                });
-                DBEdit3->setFocus();
-            } else {
-                DBEdit7->setFocus();
-            }
-        }
-        dm1->ibt1->commitRetaining();
+        const P::Entry entry = P::enterProduct(shell::currentSession(), code, m_group1, m_group2,
+                                               os::clock().today(), card(), [this](P::Entry e) {
+                                                   QWidget* next = e == P::Entry::Added
+                                                                       ? static_cast<QWidget*>(DBEdit3)
+                                                                       : DBEdit7;
+                                                   next->setFocus();
+                                               });
+        if (entry == P::Entry::NotListed) return;
         kayitsayisi = ib1->isEmpty() ? 0 : std::max(kayitsayisi, 1);
         Panel3->setEnabled(kayitsayisi != 0);
         showPosition();
@@ -224,11 +175,7 @@ void TForm8::Ekle() {
 
 void TForm8::Denetle() {
     if (!ib1->active() || ib1->isEmpty()) return;
-    const QString barcode = ib1->fieldByName("UBARKOD").asString();
-    if (barcode.size() > 12) return;
-    ib1->edit();
-    ib1->fieldByName("UBARKOD").setAsString(P::completeBarcode(barcode));
-    postProduct();
+    P::checkBarcode(card());
 }
 
 // ------------------------------------------------------------ barcodes of an existing product
@@ -243,14 +190,7 @@ void TForm8::newSystemBarcode() {
     if (!ib1->active() || ib1->isEmpty()) return;
     if (!confirmAccessCode(QStringLiteral("Yeni Barkod Oluştur"))) return;
     ui::runStep([&] {
-        const qint64 counter = P::nextBarcodeCounter(*dm1->ib1, *dm1->ibt1);
-        dm1->ibt1->commitRetaining();
-        ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
-            ib1->edit();
-            ib1->fieldByName("UBARKOD").setAsString(QString::number(counter));
-            postProduct();
-            Denetle();
-        });
+        P::renewBarcode(shell::currentSession(), card());
         DBEdit3->setFocus();
     });
 }
@@ -268,12 +208,7 @@ void TForm8::barcodeExit() {
     m_barcodeUnlocked = false;
     DBEdit2->setReadOnly(true);
     if (!unlocked || !ib1->active() || ib1->state() != ib::DataSetState::Edit) return;
-    ui::runStep([&] {
-        ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
-            postProduct();
-            stokOnar();
-        });
-    });
+    ui::runStep([&] { P::storeBarcodeChange(shell::currentSession(), card()); });
 }
 
 // ------------------------------------------------------------ extra barcodes
@@ -285,70 +220,29 @@ void TForm8::addExtraBarcode() {
         return;
     }
     if (!listHasProducts()) return;
-    mergeOrAddExtra(code);
-    Edit6->clear();
-    Edit6->setFocus();
-}
-
-void TForm8::mergeOrAddExtra(const QString& code) {
     ui::runStep([&] {
-        const qint64 uid = currentUid();
-        if (!openList(P::byId(uid), false) || ib1->isEmpty()) return;
-        const QList<P::BarcodeOwner> owners = P::barcodeOwners(*dm1->ib1, *dm1->ibt1, code);
-        for (const P::BarcodeOwner& o : owners)
-            if (o.uid == uid) {
-                ui::dialogs().information(kTitle, QStringLiteral("Bu barkod bu üründe tanımlı.."));
-                return;
-            }
-        if (owners.size() > 1) {
+        switch (P::addExtraBarcode(shell::currentSession(), code, card())) {
+        case P::ExtraBarcode::OnThisProduct:
+            ui::dialogs().information(kTitle, QStringLiteral("Bu barkod bu üründe tanımlı.."));
+            break;
+        case P::ExtraBarcode::SeveralOwners:
             ui::dialogs().information(
                 kTitle, QStringLiteral(
                             "Bu Barkodda birden fazla ürün bulundu. Lütfen Diğerilerini Manuel siliniz.."));
-            return;
-        }
-        const QString barcode = ib1->fieldByName("UBARKOD").asString();
-        const QString name = ib1->fieldByName("UAD").asString();
-        if (owners.isEmpty()) {
-            ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
-                ib1->edit();
-                ib1->fieldByName("OBRK2").setAsString(
-                    P::withExtraBarcode(ib1->fieldByName("OBRK2").asString(), code));
-                postProduct();
-                P::auditRow(*dm1->ib1, *dm1->ibt1, user(), QStringLiteral("ÜRÜN BİRLEŞTİRME"),
-                            code + QStringLiteral(" :ÜRÜN BİRLEŞTİRİLDİ: ") + barcode, QString::number(uid),
-                            barcode, QStringLiteral("ÜRÜNLER"));
-            });
-            return;
-        }
-        const P::BarcodeOwner& other = owners.first();
-        const QString question =
-            QStringLiteral(
-                "Bu barkod da ürün tanımlı..Eski ÜRÜN silinip Bu barkoda stok ile birlikte aktarılsın mı?") +
-            QStringLiteral("\n\r") + QStringLiteral("Ürün Adı: ") + other.name +
-            QStringLiteral("      S.Fiyat: ") + TrFormat::floatToStr(other.salePrice);
-        if (!ui::dialogs().question(kTitle, question)) {
+            break;
+        case P::ExtraBarcode::Cancelled:
             ui::dialogs().information(kTitle, QStringLiteral("İşlem İptal Edildi"));
-            return;
+            break;
+        case P::ExtraBarcode::Merged:
+            stockRefresh();
+            break;
+        case P::ExtraBarcode::NotListed:
+        case P::ExtraBarcode::Added:
+            break;
         }
-        // One action: the references move, the other product goes, its
-        // barcodes become lines of this one's extra barcodes.
-        ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
-            P::mergeInto(*dm1->ib1, *dm1->ibt1, other.uid, uid, barcode, name);
-            P::auditRow(*dm1->ib1, *dm1->ibt1, user(), QStringLiteral("SİLME"),
-                        barcode + QStringLiteral(" : ÜRÜN BİRLEŞTİRME İÇİN SİLİNDİ"), QString::number(uid),
-                        barcode, QStringLiteral("ÜRÜNLER"));
-            P::auditRow(*dm1->ib1, *dm1->ibt1, user(), QStringLiteral("ÜRÜN BİRLEŞTİRME"),
-                        other.barcode + QStringLiteral(" :ÜRÜN BİRLEŞTİRİLDİ: ") + barcode,
-                        QString::number(uid), barcode, QStringLiteral("ÜRÜNLER"));
-            ib1->edit();
-            ib1->fieldByName("UAKPAS").setAsString("A");
-            QString extra = P::withExtraBarcode(ib1->fieldByName("OBRK2").asString(), other.barcode);
-            extra = P::withoutEmptyLines(extra + QStringLiteral("\r\n") + other.extraBarcodes);
-            ib1->fieldByName("OBRK2").setAsString(extra);
-            postProduct();
-        });
-        stockRefresh();
     });
+    Edit6->clear();
+    Edit6->setFocus();
 }
 
 void TForm8::editExtraBarcodes() {
