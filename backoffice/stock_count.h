@@ -4,7 +4,7 @@
 // "Sayım Sonucu" works out one difference per product valued at the buying
 // and sale prices, and "Stok Eşitle" writes one correcting row per product
 // into the ledger STOK (marked "St.Sy:" and the stocktake's id in STASFNO,
-// the stocktake's id in STASID) and finishes the stocktake.
+// STASID empty) and finishes the stocktake.
 //
 // A finished stocktake ("E") is locked: moving to it disables the scan and
 // result areas, and every step that changes a stocktake refuses it. Each of

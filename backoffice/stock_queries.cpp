@@ -221,9 +221,12 @@ int writeCorrections(ib::Database& db, ib::Transaction& tr, qint64 stocktake, co
     const QString mark = countMark(stocktake);
     ib::exec(db, tr, QStringLiteral("delete from STOK where STASFNO = :M"), {{QStringLiteral("M"), mark}});
     ib::Query q(&db, &tr);
+    // The rows are found again by their mark alone. STASID stays empty: a
+    // stocktake's id there would read as the purchase or sale of that key
+    // (a shortage is an "alış" row), whose cancel deletes by key and kind.
     q.setSQL(QStringLiteral(
         "insert into STOK (STASFNO, STASID, STUID, STUAD, STBARKOD, STISTARIH, STADET, STTIP) "
-        "select cast(:M as varchar(10)), :S, STKUID, STKUAD, STKBARKOD, :T, STKSNC, "
+        "select cast(:M as varchar(10)), cast(null as bigint), STKUID, STKUAD, STKBARKOD, :T, STKSNC, "
         "iif(STKSNC < 0, cast('alış' as varchar(10)), cast('satış' as varchar(10))) from STKSONUC where STKSYMID = :S order by STKSNCID"));
     q.paramByName(QStringLiteral("M")).setAsString(mark);
     q.paramByName(QStringLiteral("S")).setAsInteger(stocktake);

@@ -108,7 +108,7 @@ TEST(StockCount, CountsBecomeTheStockOnceAndTheFinishedStocktakeIsLocked) {
     EXPECT_EQ(rows[1][1].toInt(), -5);
     EXPECT_EQ(rows[1][2].toString(), "alış");
     EXPECT_EQ(rows[2][2].toString(), "satış");
-    EXPECT_EQ(rows[0][3].toLongLong(), id);
+    EXPECT_TRUE(rows[0][3].isNull()) << "no document key a purchase or sale could share";
     EXPECT_EQ(rows[0][4].toDate(), env.today());
     EXPECT_EQ(env.db.scalar("select STKSYMBITTIMI from STSYMTBL where STKSYMID = :S", {{"S", id}}).toString(), "E");
 
