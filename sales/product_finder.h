@@ -21,8 +21,9 @@
 //
 // What each caller's pick writes (the finder's ib1 on the picked row):
 //   "par"    the retail till: registerTillAsFinderCaller() below
-//   "sat"    the wholesale screen: addSaleLine(product, ib1, ib2, rates, false), close
-//            the list, enable the screen, return true
+//   "sat"    the wholesale screen: its line step sales::wholesale::addLine
+//            (addSaleLine with the session's rates, the header total, one
+//            commit), close the list, enable the screen, return true
 //   "al"     the purchase invoice: a purchase line (asking "Bu ürün eklenmiş Bir
 //            daha eklensin mi?" for a product already on it; No returns false and
 //            the finder stays open)

@@ -20,6 +20,7 @@
 #include "sales/till_binding.h"
 #include "shell/barcode_queries.h"
 #include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
 
@@ -46,13 +47,10 @@
 TForm13* Form13 = nullptr;
 
 namespace W = sales::wholesale;
-namespace P = backoffice::products;
 
 namespace {
 
 const QString kTitle = QStringLiteral("Kavrun");
-
-// A step given up after its own message; the action's rows are rolled back.
 
 bool editing(const ib::Query& q) {
     return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
@@ -60,22 +58,9 @@ bool editing(const ib::Query& q) {
 
 QString user() { return Form3 ? Form3->KULLANICI : QString(); }
 
-// The action's steps under a savepoint, one commit; false (error shown)
-// when a step failed, nothing of it kept.
-bool inAction(const std::function<void()>& steps) {
-    return ui::runStep([&] { ib::inAction(*dm1->ib1, *dm1->ibt1, steps); });
-}
-
-void setLineFigures(ib::Query& q) {
-    const W::LineFigures f =
-        W::lineFigures(ib::number(q, "SFATTUTAR"), ib::number(q, "SFATMIKTAR"), ib::number(q, "SFATIST1"), ib::number(q, "SFATISK2"),
-                       ib::number(q, "SFATISK3"), ib::number(q, "SFATKDV"), ib::number(q, "SFATOTV"));
-    q.fieldByName(QStringLiteral("SFATARATOPLAM")).setAsFloat(f.net);
-    q.fieldByName(QStringLiteral("SFATISKTOPLAM")).setAsFloat(f.discount);
-    q.fieldByName(QStringLiteral("SFATKDVTOPLAM")).setAsFloat(f.vat);
-    q.fieldByName(QStringLiteral("SFATOTVTOPLAM")).setAsFloat(f.otv);
-    q.fieldByName(QStringLiteral("SFATTOPLAM")).setAsFloat(f.net);
-}
+// What the steps take of the running program: the shop connection, the
+// user, the main window's settings and rates as they are now.
+kv::Session session() { return shell::currentSession(); }
 
 } // namespace
 
@@ -739,13 +724,8 @@ void TForm13::firmaBul() {
 
 // ------------------------------------------------------------------- lines
 
-void TForm13::refreshHeaderTotal() {
-    const double total = W::lineTotal(*ibTotal, currentSale());
-    ib::writeRecord(*ib1, editing(*ib1) ? ib::RecordWrite::Current : ib::RecordWrite::Edit, [&](ib::Query& q) {
-        q.fieldByName(QStringLiteral("SATGENELTOP")).setAsFloat(total);
-        q.fieldByName(QStringLiteral("SATVERILEN")).setAsFloat(total);
-        q.fieldByName(QStringLiteral("SATPARAUSTU")).setAsFloat(0);
-    });
+W::SaleView TForm13::view() const {
+    return {*ib1, *ib2, *ibTotal};
 }
 
 bool TForm13::addProductLine(ib::Query& product) {
@@ -753,10 +733,7 @@ bool TForm13::addProductLine(ib::Query& product) {
     const qint64 uid = product.fieldByName(QStringLiteral("UID")).asLargeInt();
     const QString barcode = ib::text(product, "UBARKOD");
     const QString name = ib::text(product, "UAD");
-    const bool ok = inAction([&] {
-        if (!::addSaleLine(product, *ib1, *ib2, sales::mainFormRates(), false)) ui::abandonStep();
-        refreshHeaderTotal();
-    });
+    const bool ok = ui::runStep([&] { W::addLine(session(), view(), product); });
     if (!ok) {
         loadLines();
         return false;
@@ -820,18 +797,9 @@ bool TForm13::adGir(const QString& text) {
     return lineEntry(text, true);
 }
 
-bool TForm13::postLine(const std::function<void(ib::Query&)>& fill) {
+bool TForm13::postLine(const W::LineChange& change) {
     if (!saleOpen() || !linesLoaded() || ib2->isEmpty()) return false;
-    const bool ok = inAction([&] {
-        ib::writeRecord(*ib2, editing(*ib2) ? ib::RecordWrite::Current : ib::RecordWrite::Edit, [&](ib::Query& q) {
-            q.fieldByName(QStringLiteral("SFATBASID")).setAsInteger(currentSale());
-            if (fill) fill(q);
-            setLineFigures(q);
-        });
-        // Each line's cost follows its quantity.
-        W::computeCosts(*dm1->ib1, *dm1->ibt1, currentSale());
-        refreshHeaderTotal();
-    });
+    const bool ok = ui::runStep([&] { W::changeLine(session(), view(), change); });
     if (!ok) loadLines();
     return ok;
 }
@@ -844,8 +812,9 @@ bool TForm13::adetGir(const QString& text) {
         ui::dialogs().error(kTitle, QStringLiteral("'%1' geçerli bir tamsayı değil.").arg(text));
         return false;
     }
-    const bool ok = postLine([&](ib::Query& q) { q.fieldByName(QStringLiteral("SFATMIKTAR")).setAsInteger(quantity); });
-    if (!ok) return false;
+    W::LineChange change;
+    change.quantity = quantity;
+    if (!postLine(change)) return false;
     Label24->setText(QStringLiteral("Adet Yazıldı"));
     Edit6->clear();
     Edit7->setFocus();
@@ -861,7 +830,9 @@ bool TForm13::fiyatGir(const QString& text) {
             ui::dialogs().error(kTitle, TrFormat::numberError(text));
             return false;
         }
-        ok = postLine([&](ib::Query& q) { q.fieldByName(QStringLiteral("SFATTUTAR")).setAsFloat(*price); });
+        W::LineChange change;
+        change.price = *price;
+        ok = postLine(change);
         if (ok) Label24->setText(QStringLiteral("Adet Yazıldı"));
     }
     Edit7->clear();
@@ -873,51 +844,30 @@ bool TForm13::fiyatGir(const QString& text) {
 
 bool TForm13::satirHesapla() {
     if (!linesLoaded() || ib2->isEmpty()) return false;
-    QString akpas;
-    const bool ran =
-        ui::runStep([&] { akpas = W::productStockState(*dm1->ib1, *dm1->ibt1, ib::text(*ib2, "SFATUID")); });
-    if (!ran) return false;
-    return postLine([&](ib::Query& q) {
-        if (!akpas.isEmpty()) q.fieldByName(QStringLiteral("SFATAK")).setAsString(akpas);
-    });
+    const std::optional<QString> akpas = ui::runStepValue([&] { return W::lineStockState(session(), *ib2); });
+    if (!akpas) return false;
+    W::LineChange change;
+    change.stockState = *akpas;
+    return postLine(change);
 }
 
 bool TForm13::tumSatirlariHesapla() {
     if (!saleOpen() || !linesLoaded()) return false;
-    const bool ok = inAction([&] {
-        for (int i = 1; i <= ib2->recordCount(); ++i) {
-            ib2->setRecNo(i);
-            ib::writeRecord(*ib2, ib::RecordWrite::Edit, [](ib::Query& q) { setLineFigures(q); });
-        }
-        refreshHeaderTotal();
-    });
+    const bool ok = ui::runStep([&] { W::recomputeLines(session(), view()); });
     if (!ok) loadLines();
     return ok;
 }
 
 bool TForm13::sonSatiriSil() {
     if (!saleOpen() || !linesLoaded() || ib2->isEmpty()) return false;
-    const bool ok = inAction([&] {
-        if (editing(*ib2)) ib2->cancel();
-        ib2->last();
-        ib2->deleteRecord();
-        refreshHeaderTotal();
-    });
+    const bool ok = ui::runStep([&] { W::deleteLastLine(session(), view()); });
     loadLines();
     return ok;
 }
 
 bool TForm13::Kaydet() {
     if (!ib1->active()) return false;
-    if (editing(*ib1)) {
-        const QString fatno = ib::text(*ib1, "SATFATNO");
-        const bool ok = inAction([&] {
-            ib::writeRecord(*ib1, ib::RecordWrite::Current);
-            P::auditRow(*dm1->ib1, *dm1->ibt1, user(), QStringLiteral("KAYDETME"),
-                        fatno + QStringLiteral(" NOLU SATIŞ KAYDEDİLDİ"), fatno, QString(), QStringLiteral("SBASLIK"));
-        });
-        if (!ok) return false;
-    }
+    if (editing(*ib1) && !ui::runStep([&] { W::saveHeader(session(), *ib1); })) return false;
     applyEditingState();
     return true;
 }
@@ -960,8 +910,7 @@ void TForm13::rafBarkod() {
 QString TForm13::kar() {
     if (!saleListed() || !linesLoaded() || ib2->isEmpty()) return QString();
     return ui::runStepValue([&] {
-               const double cost = W::saleCost(*dm1->ib1, *dm1->ibt1, currentSale());
-               const QString text = W::profitText(cost, ib::number(*ib1, "SATGENELTOP"));
+               const QString text = W::profitOf(session(), currentSale(), ib::number(*ib1, "SATGENELTOP"));
                ui::dialogs().information(kTitle, text);
                return text;
            })
@@ -975,11 +924,7 @@ bool TForm13::fiyatDegis() {
         ui::dialogs().information(kTitle, refused);
         return false;
     }
-    const qint64 id = currentSale();
-    const bool ok = inAction([&] {
-        W::purchasePricesIntoLines(*dm1->ib1, *dm1->ibt1, id);
-        refreshHeaderTotal();
-    });
+    const bool ok = ui::runStep([&] { W::purchasePrices(session(), view()); });
     loadLines();
     return ok;
 }

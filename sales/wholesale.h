@@ -33,12 +33,14 @@
 //   faturaYazdir()           "Fatura": report/fatura.fr3 or the built-in design
 //   fisYazdir()              "Fiş": report/fis.fr3 or the built-in design
 //
-// Each step that writes is one business action: its rows and its audit row
-// under a savepoint, then one commit; a failure rolls the action back and
-// shows the error.
+// Each step that writes is one business action of wholesale_steps.h, run
+// with the session (shell::currentSession()) and the screen's datasets: its
+// rows and its audit row under a savepoint, then one commit; a failure rolls
+// the action back and the step runner shows the error. The handlers here
+// read the edits, run the step and show what it returns.
 #pragma once
 
-#include "sales/wholesale_queries.h"
+#include "sales/wholesale_steps.h"
 
 #include <QString>
 #include <QWidget>
@@ -163,9 +165,9 @@ private:
     void afterListOpen();
     void afterListClose();
     void afterSaleMove();
+    sales::wholesale::SaleView view() const; // ib1, ib2 and the line total's query
     bool addProductLine(ib::Query& product);
-    bool postLine(const std::function<void(ib::Query&)>& fill);
-    void refreshHeaderTotal();
+    bool postLine(const sales::wholesale::LineChange& change);
     bool lineEntry(const QString& text, bool byName);
     void afterLineEntry();
     void showStock(qint64 uid);

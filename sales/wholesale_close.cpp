@@ -2,7 +2,6 @@
 // transfer's call (the screen itself is in wholesale.cpp).
 #include "sales/wholesale.h"
 
-#include "backoffice/product_queries.h"
 #include "common/db_error.h"
 #include "common/prompts.h"
 #include "common/step_runner.h"
@@ -30,7 +29,6 @@
 #include <cmath>
 
 namespace W = sales::wholesale;
-namespace P = backoffice::products;
 
 namespace {
 
@@ -43,9 +41,7 @@ bool editing(const ib::Query& q) {
     return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
 }
 
-void audit(const QString& action, const QString& detail, const QString& fatno) {
-    P::auditRow(*dm1->ib1, *dm1->ibt1, user(), action, detail, fatno, QString(), QStringLiteral("SBASLIK"));
-}
+kv::Session session() { return shell::currentSession(); }
 
 // Text put into a memo as it is ("[" would read as a field reference).
 QString literal(const QString& text) {
@@ -87,39 +83,19 @@ bool TForm13::closeOne(bool bulk) {
         return false;
     }
 
-    W::CloseInput in;
-    in.satid = currentSale();
-    in.fatno = ib::text(*ib1, "SATFATNO");
-    in.bulk = bulk;
-    in.timeText = TrFormat::time(os::clock().now().time());
-    QStringList steps;
-    bool ok = false;
-    const bool ran = ui::runStep([&] {
-        ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
-            // What the user left in the edits belongs to the sale.
-            if (editing(*ib2)) ib::writeRecord(*ib2, ib::RecordWrite::Current);
-            if (editing(*ib1)) ib::writeRecord(*ib1, ib::RecordWrite::Current);
-            in.customerName = ib::text(*ib1, "SATFIRMAADI");
-            in.customerId = ib::text(*ib1, "SATFIRMAID");
-            in.saleType = ib::text(*ib1, "SATTIPI");
-            in.saleDate = ib1->fieldByName(QStringLiteral("SATTARIHI")).asDate();
-            in.dueDate = ib1->fieldByName(QStringLiteral("SATVADETARIHI")).asDate();
-            in.extraDiscount = ib1->fieldByName(QStringLiteral("SATEKISKYUZDE")).asInteger();
-            W::closeSale(*dm1->ib1, *dm1->ibt1, in, [&](const QString& s) { steps << s; });
-            audit(QStringLiteral("SATIŞ KAPAT"), in.fatno + QStringLiteral(" NOLU SATIŞ KAPATILDI -TOPTAN"), in.fatno);
-        });
-        ok = true;
-    });
-    if (!ran) addLog(QStringLiteral(" - Satış kapatılamadı, hiçbir değişiklik yazılmadı."));
+    const qint64 satid = currentSale();
+    W::Closed closed;
+    const bool ok = ui::runStep([&] { closed = W::closeSale(session(), view(), bulk, os::clock().now().time()); });
+    if (!ok) addLog(QStringLiteral(" - Satış kapatılamadı, hiçbir değişiklik yazılmadı."));
     if (bulk) acik_kapat = 0;
     // The list shows what is stored now.
-    reshowSale(in.satid);
+    reshowSale(satid);
     if (!ok) {
         Label22->setText(QStringLiteral("Satış kapatılamadı"));
         applyEditingState();
         return false;
     }
-    for (const QString& s : steps) addLog(s);
+    for (const QString& step : closed.log) addLog(step);
 
     addLog(QStringLiteral(" - Transfer  Kontrolü Yapılıyor."));
     Button5->click();
@@ -160,12 +136,7 @@ void TForm13::acikKapat() {
     }
     // Back to the list the user had.
     if (!open.isEmpty()) listele(list.kind, list.text);
-    ui::runStep([&] {
-        ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
-            W::fillRetailPaymentParts(*dm1->ib1, *dm1->ibt1);
-            audit(QStringLiteral("SATIŞ KAPAT"), QStringLiteral("AÇIK SATIŞLAR KAPATILDI -TOPTAN"), fatno);
-        });
-    });
+    ui::runStep([&] { W::finishBulkClose(session(), fatno); });
     acik_kapat = 0;
     m_closing = false;
 }
@@ -181,7 +152,7 @@ bool TForm13::faturaIptal() {
         QStringLiteral("Kavrun"),
         QStringLiteral("Fatura ve Stok bilgisinin İptal Etmek İstediğinizden eminmisiniz?\n\r\n\rRapor şifresi:"),
         QString());
-    if (!Form3 || answer.isEmpty() || answer != QString::number(Form3->raporsifre)) {
+    if (!Form3 || !W::cancelAllowed(shell::currentSettings(), answer)) {
         ui::dialogs().information(kTitle, kRefused);
         return false;
     }
@@ -190,12 +161,7 @@ bool TForm13::faturaIptal() {
     ib4->close();
     ib2->close();
     if (editing(*ib1)) ib1->cancel();
-    const bool ran = ui::runStep([&] {
-        ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
-            W::cancelSale(*dm1->ib1, *dm1->ibt1, id);
-            audit(QStringLiteral("SATIŞ İPTAL"), fatno + QStringLiteral(" NOLU SATIŞ İPTAL EDİLDİ"), fatno);
-        });
-    });
+    const bool ran = ui::runStep([&] { W::cancelSale(session(), id, fatno); });
     if (!ran) {
         loadLines();
         return false;
@@ -215,13 +181,7 @@ bool TForm13::satisiAc() {
     }
     const qint64 id = currentSale();
     const QString fatno = ib::text(*ib1, "SATFATNO");
-    const bool ran = ui::runStep([&] {
-        ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
-            audit(QStringLiteral("DEĞİŞTİRME"), fatno + QStringLiteral(" NOLU SATIŞ DÜZENLENME İÇİN AÇILDI"), fatno);
-            W::reopenSale(*dm1->ib1, *dm1->ibt1, id);
-            audit(QStringLiteral("KAYDETME"), fatno + QStringLiteral(" NOLU SATIŞ KAYDEDİLDİ"), fatno);
-        });
-    });
+    const bool ran = ui::runStep([&] { W::reopenSale(session(), id, fatno); });
     if (!ran) return false;
     reshowSale(id);
     applyEditingState();
@@ -324,8 +284,8 @@ void TForm13::transfer() {
     };
     link.dollarRate = [] { return Form3 ? Form3->dollarRate : 0.0; };
     link.euroRate = [] { return Form3 ? Form3->euroRate : 0.0; };
-    const QString shop = shell::firmName();
-    sales::BranchTransfer t(*dm1->ib1, *dm1->ibt1, *dm1->ib3, *dm1->ibt3, link);
-    const sales::TransferResult result = t.run(id, Edit5->text(), shop, os::clock().today());
+    const kv::Session s = session();
+    sales::BranchTransfer t(*s.db, *s.tr, *dm1->ib3, *dm1->ibt3, link);
+    const sales::TransferResult result = t.run(id, Edit5->text(), s.firmName, os::clock().today());
     if (result == sales::TransferResult::Sent) reshowSale(id);
 }

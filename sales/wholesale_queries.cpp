@@ -213,8 +213,8 @@ QStringList customerNames(ib::Database& db, ib::Transaction& tr) {
 
 // ----------------------------------------------------------------- changes
 
-HeaderFigures closeSale(ib::Database& db, ib::Transaction& tr, const CloseInput& sale,
-                        const std::function<void(const QString&)>& step) {
+HeaderFigures closeSaleRows(ib::Database& db, ib::Transaction& tr, const CloseInput& sale,
+                            const std::function<void(const QString&)>& step) {
     auto told = [&](const char* text) {
         if (step) step(QString::fromUtf8(text));
     };
@@ -312,7 +312,7 @@ void fillRetailPaymentParts(ib::Database& db, ib::Transaction& tr) {
                             "SATTIPI = 'POS' and SATTAHKART is null"));
 }
 
-void cancelSale(ib::Database& db, ib::Transaction& tr, qint64 satid) {
+void deleteSale(ib::Database& db, ib::Transaction& tr, qint64 satid) {
     const QVariantMap id{{QStringLiteral("ID"), satid}};
     ib::exec(db, tr, QStringLiteral("delete from STOK where STASID = :ID and STGTUR in ('s', 'i')"), id);
     ib::exec(db, tr, QStringLiteral("delete from SFATDETAY where SFATBASID = :ID"), id);
@@ -322,7 +322,7 @@ void cancelSale(ib::Database& db, ib::Transaction& tr, qint64 satid) {
     ib::exec(db, tr, QStringLiteral("delete from SBASLIK where SATID = :ID"), id);
 }
 
-void reopenSale(ib::Database& db, ib::Transaction& tr, qint64 satid) {
+void setSaleOpen(ib::Database& db, ib::Transaction& tr, qint64 satid) {
     ib::exec(db, tr, QStringLiteral("update SBASLIK set SATAK = 'A' where SATID = :ID"),
              {{QStringLiteral("ID"), satid}});
 }

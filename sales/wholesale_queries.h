@@ -1,7 +1,8 @@
 // The wholesale screen's statements and arithmetic, one named function each.
 // They run on the given connection (the data module's ib1/ibt1 on the
 // screen), bind every value as a parameter, never commit and never show
-// anything: an ib::Error passes on to the step, which commits once.
+// anything: an ib::Error passes on to the step (wholesale_steps.h), which
+// commits once.
 //
 //   lineFigures(...)                  the line arithmetic (three cascaded discounts)
 //   headerFigures(s, d, percent)      the header totals of a close
@@ -10,8 +11,9 @@
 //   productsByName(text)              products whose name contains the text, priced
 //   stockOf(uid)                      the stock of a product (sum of STADET)
 //   customerNote(cid) / balanceOf(cid) the account's note and balance
-//   closeSale(...)                    the close's database steps (no commit)
-//   cancelSale(satid)                 a sale with every row it booked
+//   closeSaleRows(...)                the close's database steps (no commit)
+//   deleteSale(satid)                 a sale with every row it booked
+//   setSaleOpen(satid)                a closed sale open again
 //   movementsOf(cid, uid)             one product's lines to one customer
 //   purchasePricesIntoLines(satid)    "F.Değiş."
 //   transferOf(satid) / markTransferred(...) the branch transfer's mark
@@ -146,20 +148,20 @@ struct CloseInput {
 // closed, its account rows removed, SATIS_SATIR_HESAPLA, ARA_TOPLAM_HESAPLA,
 // the lines dated, the header totals, ST_EKLE "s", MALIYET_HESAPLA and the
 // account rows. Throws ib::Error (also when the sale is not open any more);
-// the caller runs it inside one commit. Returns the header totals written.
-// step: told the close log's text after each step.
-HeaderFigures closeSale(ib::Database& db, ib::Transaction& tr, const CloseInput& sale,
-                        const std::function<void(const QString&)>& step = {});
+// the close step (wholesale_steps.h) runs it inside one commit. Returns
+// the header totals written. step: told the close log's text after each step.
+HeaderFigures closeSaleRows(ib::Database& db, ib::Transaction& tr, const CloseInput& sale,
+                            const std::function<void(const QString&)>& step = {});
 
 // "A.Kapat"'s last step: retail sales without a payment split get it.
 void fillRetailPaymentParts(ib::Database& db, ib::Transaction& tr);
 
 // The sale's stock rows of both kinds ("s" sale, "i" return), its lines, its
 // "Satış" account rows and the header.
-void cancelSale(ib::Database& db, ib::Transaction& tr, qint64 satid);
+void deleteSale(ib::Database& db, ib::Transaction& tr, qint64 satid);
 
 // SATAK := "A".
-void reopenSale(ib::Database& db, ib::Transaction& tr, qint64 satid);
+void setSaleOpen(ib::Database& db, ib::Transaction& tr, qint64 satid);
 
 // "F.Değiş.": the lines at the products' purchase prices.
 void purchasePricesIntoLines(ib::Database& db, ib::Transaction& tr, qint64 satid);
