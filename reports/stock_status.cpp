@@ -1,4 +1,5 @@
 #include "reports/stock_status.h"
+#include "reports/stock_status_steps.h"
 
 #include "backoffice/product_card.h"
 #include "backoffice/stock_count.h"
@@ -368,7 +369,7 @@ bool TForm14::stokSay() {
             stdr->close();
             // The rebuild runs in the database, off the window's thread; one unit.
             reports::runLongSelect(this, QString(), [] {
-                ib::inAction(*dm1->ib1, *dm1->ibt1, [] { S::rebuildStatus(*dm1->ib1, *dm1->ibt1); });
+                reports::stockstatus::rebuild(*dm1->ib1, *dm1->ibt1);
             });
             stopWaiting.dismiss();
         })) {
@@ -392,8 +393,7 @@ bool TForm14::sonListe() {
 }
 
 bool TForm14::addDates() {
-    if (!ui::runStep(
-            [&] { ib::inAction(*dm1->ib1, *dm1->ibt1, [] { S::addStatusDates(*dm1->ib1, *dm1->ibt1); }); }))
+    if (!ui::runStep([&] { reports::stockstatus::addDates(*dm1->ib1, *dm1->ibt1); }))
         return false;
     return reopen();
 }
@@ -483,8 +483,7 @@ bool TForm14::deleteProduct(int row) {
     const QString uid = cxGrid1->value(row, QStringLiteral("STDRUID")).toString();
     const qint64 key = cxGrid1->value(row, QStringLiteral("STDRID")).toLongLong();
     if (!ui::runStep([&] {
-            ib::inAction(*dm1->ib1, *dm1->ibt1,
-                         [&] { S::deleteProductWithStock(*dm1->ib1, *dm1->ibt1, uid, key); });
+            reports::stockstatus::deleteProduct(*dm1->ib1, *dm1->ibt1, uid, key);
         }))
         return false;
     reopen();
@@ -497,7 +496,7 @@ bool TForm14::deleteStock(int row) {
     if (!confirmDelete(QStringLiteral("Ürünün Stok bilgisini SİLMEK istediğinzden Emin misiniz?"))) return false;
     const QString uid = cxGrid1->value(row, QStringLiteral("STDRUID")).toString();
     if (!ui::runStep([&] {
-            ib::inAction(*dm1->ib1, *dm1->ibt1, [&] { S::deleteStockOf(*dm1->ib1, *dm1->ibt1, uid); });
+            reports::stockstatus::deleteStock(*dm1->ib1, *dm1->ibt1, uid);
         }))
         return false;
     // The status row keeps its old figures until the next rebuild.
@@ -560,7 +559,7 @@ bool TForm14::stokOnar() {
     bool ok = true;
     if (!ui::runStep([&] {
             reports::runLongSelect(this, QString(), [] {
-                ib::inAction(*dm1->ib1, *dm1->ibt1, [] { S::repairStock(*dm1->ib1, *dm1->ibt1); });
+                reports::stockstatus::repairStock(*dm1->ib1, *dm1->ibt1);
             });
         }))
         ok = false;

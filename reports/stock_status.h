@@ -25,7 +25,8 @@
 //   stokOnar()             hidden "Stok Onar"
 //   refillSuppliers()      the supplier box from the last count (also when
 //                          the box first gets the focus after a change)
-// Each deletion and the rebuild are one transaction unit with one commit.
+// Each deletion, the dates, the rebuild and "Stok Onar" are one transaction
+// unit with one commit: the steps of stock_status_steps.h.
 #pragma once
 
 #include "backoffice/product_queries.h"

@@ -5,8 +5,8 @@
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
+#include "sales/price_check_steps.h"
 #include "sales/sale_queries.h"
-#include "shell/barcode_queries.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 
@@ -18,7 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
+#include <optional>
 
 Tfgor* fgor = nullptr;
 
@@ -173,45 +173,22 @@ bool Tfgor::eventFilter(QObject* watched, QEvent* event) {
 
 void Tfgor::SpeedButton1Click() {
     const QString code = Edit1->text();
-    bool found = false;
-    ui::runStep([&] {
-        if (code.size() > 4) {
-            // Priced products with the code exactly, else with it inside a
-            // barcode; the dearest is shown.
-            shell::barcodes::findByBarcode(*ib1, code, true);
-            ib1->last();
-            found = !ib1->isEmpty();
-        }
-        if (found) {
-            Label1->setText(ib1->fieldByName(QStringLiteral("UBARKOD")).asString() + QLatin1Char('\n') +
-                            ib1->fieldByName(QStringLiteral("UAD")).asString());
-            const double price =
-                TrFormat::roundHalfEven(ib1->fieldByName(QStringLiteral("USONSATFIY")).asFloat(), 4);
-            Label2->setText(TrFormat::floatToStr(price) + QStringLiteral(" ₺"));
-            if (ib1->fieldByName(QStringLiteral("UAKPAS")).asString() != QLatin1String("A")) {
-                Label4->setText(QStringLiteral("Stok adeti: Girilmemiş"));
-            } else {
-                ibs2->close();
-                ibs2->paramByName(QStringLiteral("uid"))
-                    .setAsString(ib1->fieldByName(QStringLiteral("UID")).asString());
-                ibs2->open();
-                const qint64 stok =
-                    ibs2->isEmpty()
-                        ? 0
-                        : qint64(std::llround(ibs2->fieldByName(QStringLiteral("TOPLAM")).asFloat()));
-                if (stok > 0) {
-                    Label4->setText(QStringLiteral("Stok adeti: ") + QString::number(stok));
-                } else {
-                    ibs2->close();
-                    Label4->setText(restingStock());
-                }
-            }
-        } else {
-            Label1->setText(QStringLiteral("ÜRÜN BULUNAMADI"));
-            Label2->setText(QStringLiteral("0.-TL"));
-            Label4->setText(QStringLiteral("Stok adeti: "));
-        }
-    });
+    const std::optional<sales::PriceLookup> r =
+        ui::runStepValue([&] { return sales::lookUpPrice(*ib1, *ibs2, code); });
+    if (r && r->found) {
+        Label1->setText(r->barcode + QLatin1Char('\n') + r->name);
+        Label2->setText(TrFormat::floatToStr(r->price) + QStringLiteral(" ₺"));
+        if (!r->stockCounted)
+            Label4->setText(QStringLiteral("Stok adeti: Girilmemiş"));
+        else if (r->stock > 0)
+            Label4->setText(QStringLiteral("Stok adeti: ") + QString::number(r->stock));
+        else
+            Label4->setText(restingStock());
+    } else if (r) {
+        Label1->setText(QStringLiteral("ÜRÜN BULUNAMADI"));
+        Label2->setText(QStringLiteral("0.-TL"));
+        Label4->setText(QStringLiteral("Stok adeti: "));
+    }
     sonuc_zaman = 0;
     Edit1->clear();
     Edit1->setFocus();

@@ -1,7 +1,8 @@
 // The price check Tfgor ("Fiyat Gör"): a full-window kiosk view in the main
 // frame. A scanned barcode shows the product's barcode and name, its sale
 // price and its stock in very large letters; about four seconds later the
-// resting texts come back. A shop text scrolls along the bottom.
+// resting texts come back. A shop text scrolls along the bottom. The look-up
+// itself is the step sales::lookUpPrice (price_check_steps.h).
 #pragma once
 
 #include <QWidget>
