@@ -78,6 +78,14 @@ int giveLongNames() {
     return renamed;
 }
 
+data::DataGrid* mainGridOf(QWidget* screen) {
+    data::DataGrid* largest = nullptr;
+    for (data::DataGrid* g : screen->findChildren<data::DataGrid*>())
+        if (g->isVisible() && (!largest || g->width() * g->height() > largest->width() * largest->height()))
+            largest = g;
+    return largest;
+}
+
 QList<WindowCase> everyWindow(std::function<void()> reportGate) {
     const QDate longAgo(2020, 1, 1);
     return {

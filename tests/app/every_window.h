@@ -10,6 +10,9 @@
 #include <functional>
 
 class QWidget;
+namespace data {
+class DataGrid;
+}
 
 struct WindowCase {
     const char* name;
@@ -29,3 +32,6 @@ QList<WindowCase> everyWindow(std::function<void()> reportGate);
 // history), on the program's connection, committed: whichever copy a
 // window's column reads, it shows the long name. Returns the values renamed.
 int giveLongNames();
+
+// The list a window is for: its largest visible grid (nullptr: none).
+data::DataGrid* mainGridOf(QWidget* screen);

@@ -45,15 +45,6 @@ public:
     void balloon(const QString&, const QString& text) override { std::printf("balloon: %s\n", qPrintable(text)); }
 };
 
-// The list the window is for: its largest grid on the screen.
-data::DataGrid* mainGridOf(QWidget* screen) {
-    data::DataGrid* largest = nullptr;
-    for (data::DataGrid* g : screen->findChildren<data::DataGrid*>())
-        if (g->isVisible() && (!largest || g->width() * g->height() > largest->width() * largest->height()))
-            largest = g;
-    return largest;
-}
-
 QString fileName(int n, const char* name) {
     QString s = QString::fromUtf8(name).toLower();
     for (QChar& c : s)

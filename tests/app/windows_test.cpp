@@ -148,10 +148,8 @@ void expectEditsWhole(QWidget* screen, const QWidget* root) {
 }
 
 void expectGridsWhole(QWidget* screen, const QWidget* root) {
-    data::DataGrid* largest = nullptr;
     for (data::DataGrid* g : screen->findChildren<data::DataGrid*>()) {
         if (!g->isVisible()) continue;
-        if (!largest || g->width() * g->height() > largest->width() * largest->height()) largest = g;
         // The grid, its header and footer lie in the shown part of the window.
         EXPECT_EQ(shownPartOf(g, root), placeOf(g, root)) << describe(g, root) << " is cut";
         // Every column side by side in the part that shows rows.
@@ -196,20 +194,11 @@ void expectGridsWhole(QWidget* screen, const QWidget* root) {
         }
     }
     // The grid the window is for shows a page of rows.
-    if (largest) {
+    if (data::DataGrid* largest = mainGridOf(screen)) {
         const int rowHeight = largest->verticalHeader()->defaultSectionSize();
         EXPECT_GE(largest->viewport()->height(), 10 * rowHeight)
             << describe(largest, root) << " shows " << largest->viewport()->height() / rowHeight << " rows";
     }
-}
-
-// The grid the window is for.
-data::DataGrid* mainGridOf(QWidget* screen) {
-    data::DataGrid* largest = nullptr;
-    for (data::DataGrid* g : screen->findChildren<data::DataGrid*>())
-        if (g->isVisible() && (!largest || g->width() * g->height() > largest->width() * largest->height()))
-            largest = g;
-    return largest;
 }
 
 void expectReadable(QWidget* screen) {
