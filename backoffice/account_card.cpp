@@ -81,9 +81,7 @@ TForm15::TForm15(QWidget* parent) : QWidget(parent) {
         if (q.state() == ib::DataSetState::Insert && q.fieldByName(QStringLiteral("CKAK")).isNull())
             q.fieldByName(QStringLiteral("CKAK")).setAsString(QStringLiteral("a"));
     };
-    ib2->AfterPost = [this](ib::Query&) {
-        if (!m_batch) dm1->commit();
-    };
+    ib2->AfterPost = [](ib::Query&) { dm1->commit(); };
     ib4->AfterClose = [this](ib::Query&) {
         m_reportTotal = 0;
         Label26->setText(QStringLiteral("0.00"));
@@ -383,38 +381,16 @@ void TForm15::toplamlariHesapla() {
 
 void TForm15::yuruyenBakiye() {
     if (!ib2->active() || ib2->isEmpty()) return;
-    QList<acc::LedgerRow> rows;
-    for (int r = 0; r < ib2->recordCount(); ++r) {
-        const QVariant side = ib2->rowValue(r, ib2->fieldByName(QStringLiteral("CKODTIP")).index());
-        const QVariant amount = ib2->rowValue(r, ib2->fieldByName(QStringLiteral("CKTUTAR")).index());
-        rows << acc::LedgerRow{side.toString(), amount.toDouble()};
-    }
-    const QList<double> balances = acc::runningBalance(rows);
-    const int keep = ib2->recNo();
-    // One commit for the whole recomputation.
-    m_batch = true;
-    ib2->disableControls();
-    try {
-        ib2->first();
-        for (int r = 0; r < balances.size() && !ib2->eof(); ++r) {
-            ib::Field& b = ib2->fieldByName(QStringLiteral("CKBAKIYE"));
-            if (b.isNull() || qAbs(b.asFloat() - balances[r]) > 1e-9) {
-                ib2->edit();
-                b.setAsFloat(balances[r]);
-                ib2->post();
-            }
-            ib2->next();
-        }
-        m_batch = false;
-        dm1->commit();
-    } catch (const ib::Error&) {
-        m_batch = false;
-        if (editing(*ib2)) ib2->cancel();
-        ib2->enableControls();
-        throw;
-    }
-    ib2->enableControls();
-    if (keep > 0) ib2->setRecNo(keep);
+    if (editing(*ib2)) ib2->cancel();
+    const auto column = [this](const char* name) { return ib2->fieldByName(QLatin1String(name)).index(); };
+    const int ckid = column("CKID"), side = column("CKODTIP"), amount = column("CKTUTAR"),
+              stored = column("CKBAKIYE");
+    QList<acc::ListedMovement> rows;
+    for (int r = 0; r < ib2->recordCount(); ++r)
+        rows << acc::ListedMovement{ib2->rowValue(r, ckid).toLongLong(), ib2->rowValue(r, side).toString(),
+                                    ib2->rowValue(r, amount).toDouble(), ib2->rowValue(r, stored)};
+    acc::storeRunningBalance(*dm1->ib1, *dm1->ibt1, rows);
+    ib2->refresh(); // the balances as written, the cursor where it was
 }
 
 // ---------------------------------------------------------------- payments
@@ -473,22 +449,23 @@ void TForm15::clearPaymentBoxes() {
 bool TForm15::sil() {
     if (!ib2->active() || ib2->isEmpty()) return false;
     if (editing(*ib2)) ib2->cancel();
-    if (ib::text(*ib2, "CKAK") != QLatin1String("a")) {
+    const qint64 ckid = ib2->fieldByName(QStringLiteral("CKID")).asLargeInt();
+    const std::optional<acc::MovementDelete> outcome = ui::runStepValue([&] {
+        const acc::MovementDelete o = acc::deleteMovement(*dm1->ib1, *dm1->ibt1, ckid, [] {
+            return ui::dialogs().question(
+                kTitle, QStringLiteral("Fatura ve Stok bilgisinin İptal Etmek İstediğinizden eminmisiniz?"));
+        });
+        if (o == acc::MovementDelete::Deleted || o == acc::MovementDelete::Gone) {
+            ib2->refresh();
+            toplamlariHesapla();
+        }
+        return o;
+    });
+    if (outcome == acc::MovementDelete::FromDocument)
         ui::dialogs().warning(kTitle,
                               QStringLiteral("Silmeye Çalıştığınız Bilgi Alış yada Satış İşlemi\r Fatura "
                                              "İptalinden Yapabilirsiniz!!"));
-        return false;
-    }
-    if (!ui::dialogs().question(
-            kTitle, QStringLiteral("Fatura ve Stok bilgisinin İptal Etmek İstediğinizden eminmisiniz?")))
-        return false;
-    if (!ui::runStep([&] {
-            ib2->deleteRecord();
-            dm1->commit();
-            toplamlariHesapla();
-        }))
-        return false;
-    return true;
+    return outcome == acc::MovementDelete::Deleted;
 }
 
 bool TForm15::manualRowChosen() {

@@ -15,9 +15,9 @@
 //   tumKayitlar() / ara(text)         the account list
 //   hesapSec() / hesapGezildi()       a click on an account / a keyboard move
 //   toplamlariHesapla()               "Alacak:", "Borç/Tahs.:", "Toplam:"
-//   yuruyenBakiye()                   CKBAKIYE of every listed movement, one commit
-//   odemeYap() / odemeAl()            "Ödeme Yap / Borç" / "Ödeme Al / Alacak"
-//   sil()                             "Sil": payment rows only
+//   yuruyenBakiye()                   CKBAKIYE of every listed movement (accounts::storeRunningBalance)
+//   odemeYap() / odemeAl()            "Ödeme Yap / Borç" / "Ödeme Al / Alacak" (accounts::recordPayment)
+//   sil()                             "Sil": manual rows only (accounts::deleteMovement)
 //   tarihDegistir() / tutarDegistir() the pop-up menu of the movements
 //   sonHucredeEnter()                 Enter on the last cell: "Yeni Satıra Geçilsinmi?"
 //   kaynakBelgeyiAc()                 double-click: the sale or purchase behind a row
@@ -162,7 +162,6 @@ private:
     void relistAfterCorrection();
     void closeMovements();
 
-    bool m_batch = false; // posts of the running balance: one commit at the end
     double m_reportTotal = 0; // the payment report's total Label26 shows
     backoffice::accounts::OverviewTotals m_overview; // what lblGdAlacak, lblGdBorc, lblGdToplam show
 };

@@ -262,6 +262,34 @@ void setMovementAmount(ib::Database& db, ib::Transaction& tr, qint64 ckid, doubl
         .run();
 }
 
+void setMovementBalance(ib::Database& db, ib::Transaction& tr, qint64 ckid, double balance) {
+    Exec(db, tr, QStringLiteral("update CARIKART set CKBAKIYE = :CKBAKIYE where CKID = :CKID"))
+        .bind(QStringLiteral("CKBAKIYE"), balance)
+        .bind(QStringLiteral("CKID"), ckid)
+        .run();
+}
+
+std::optional<QString> movementMark(ib::Database& db, ib::Transaction& tr, qint64 ckid) {
+    ib::Statement st(&db, &tr);
+    st.setSQL(QStringLiteral("select coalesce(CKAK, '') from CARIKART where CKID = :CKID"));
+    st.paramByName(QStringLiteral("CKID")).setValue(ckid);
+    st.execQuery();
+    std::optional<QString> mark;
+    if (!st.eof()) mark = st.field(0).toString().trimmed();
+    st.close();
+    return mark;
+}
+
+int deleteManualMovement(ib::Database& db, ib::Transaction& tr, qint64 ckid) {
+    ib::Statement st(&db, &tr);
+    st.setSQL(QStringLiteral("delete from CARIKART where CKID = :CKID and CKAK = 'a'"));
+    st.paramByName(QStringLiteral("CKID")).setValue(ckid);
+    st.execQuery();
+    const int n = st.rowsAffected();
+    st.close();
+    return n;
+}
+
 // ---------------------------------------------------------------- reports
 
 void openOverview(ib::Query& q, OverviewKind kind, bool hideZero) {

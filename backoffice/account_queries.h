@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace ib {
 class Database;
@@ -118,6 +119,14 @@ qint64 insertPayment(ib::Database& db, ib::Transaction& tr, const Payment& p);
 // Corrections of a manual movement (one with a key and no source document).
 void setMovementDate(ib::Database& db, ib::Transaction& tr, qint64 ckid, const QDate& date);
 void setMovementAmount(ib::Database& db, ib::Transaction& tr, qint64 ckid, double amount);
+// The running balance stored with a movement (CKBAKIYE).
+void setMovementBalance(ib::Database& db, ib::Transaction& tr, qint64 ckid, double balance);
+// A movement's mark CKAK ("a": a payment or a manual row; empty: a row of a
+// sale or purchase); nullopt when there is no movement with that key.
+std::optional<QString> movementMark(ib::Database& db, ib::Transaction& tr, qint64 ckid);
+// Deletes the movement with that key if it is a manual one (CKAK "a").
+// Returns the rows deleted.
+int deleteManualMovement(ib::Database& db, ib::Transaction& tr, qint64 ckid);
 
 // ---- overview and payment reports
 

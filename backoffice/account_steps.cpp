@@ -37,4 +37,35 @@ void correctMovementAmount(ib::Database& db, ib::Transaction& tr, qint64 ckid, d
     tr.commitRetaining();
 }
 
+QList<double> storeRunningBalance(ib::Database& db, ib::Transaction& tr, const QList<ListedMovement>& rows) {
+    QList<LedgerRow> ledger;
+    ledger.reserve(rows.size());
+    for (const ListedMovement& m : rows)
+        ledger << LedgerRow{m.side, m.amount};
+    const QList<double> balances = runningBalance(ledger);
+    ib::inAction(db, tr, [&] {
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const ListedMovement& m = rows[i];
+            if (m.ckid == 0) continue;
+            if (m.stored.isValid() && !m.stored.isNull() && qAbs(m.stored.toDouble() - balances[i]) <= 1e-9)
+                continue;
+            setMovementBalance(db, tr, m.ckid, balances[i]);
+        }
+    });
+    return balances;
+}
+
+MovementDelete deleteMovement(ib::Database& db, ib::Transaction& tr, qint64 ckid,
+                              const std::function<bool()>& confirm) {
+    const std::optional<QString> mark = movementMark(db, tr, ckid);
+    if (!mark) return MovementDelete::Gone;
+    if (*mark != QLatin1String("a")) return MovementDelete::FromDocument;
+    if (confirm && !confirm()) return MovementDelete::Declined;
+    MovementDelete outcome = MovementDelete::Deleted;
+    ib::inAction(db, tr, [&] {
+        if (deleteManualMovement(db, tr, ckid) == 0) outcome = MovementDelete::Gone;
+    });
+    return outcome;
+}
+
 } // namespace backoffice::accounts

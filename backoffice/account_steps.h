@@ -7,7 +7,9 @@
 #include "backoffice/account_queries.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -30,5 +32,29 @@ qint64 recordPayment(ib::Database& db, ib::Transaction& tr, const Payment& p);
 // The corrections of a manual movement.
 void correctMovementDate(ib::Database& db, ib::Transaction& tr, qint64 ckid, const QDate& date);
 void correctMovementAmount(ib::Database& db, ib::Transaction& tr, qint64 ckid, double amount);
+
+// One movement of the card's list as the running balance reads it.
+struct ListedMovement {
+    qint64 ckid = 0;  // 0 for a row without a key yet: counted, not written
+    QString side;     // CKODTIP
+    double amount = 0; // CKTUTAR
+    QVariant stored;  // CKBAKIYE as read; invalid for NULL
+};
+// The running balance (runningBalance) of the movements in the order given,
+// written into CKBAKIYE of each row whose stored value differs, in one
+// commit; a failure leaves none of them. Returns the balances, one per row.
+QList<double> storeRunningBalance(ib::Database& db, ib::Transaction& tr, const QList<ListedMovement>& rows);
+
+// "Sil" on the card's movements.
+enum class MovementDelete {
+    Deleted,
+    FromDocument, // a row of a sale or purchase: refused before the question
+    Declined,     // the question answered no
+    Gone,         // no such movement (another PC removed it)
+};
+// Deletes a manual movement (a payment, a row of the Enter chain: CKAK "a")
+// once confirm() says yes; one commit.
+MovementDelete deleteMovement(ib::Database& db, ib::Transaction& tr, qint64 ckid,
+                              const std::function<bool()>& confirm);
 
 } // namespace backoffice::accounts
