@@ -1,6 +1,7 @@
 #include "backoffice/stock_count.h"
 
 #include "backoffice/child_window.h"
+#include "backoffice/stock_count_steps.h"
 #include "common/db_error.h"
 #include "common/step_runner.h"
 #include "common/trformat.h"
@@ -10,7 +11,7 @@
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
-#include "shell/mainform.h"
+#include "shell/main_session.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -29,11 +30,7 @@ std::function<void(TForm18&, const backoffice::Selection&)> TForm18::openFinder;
 namespace {
 
 namespace S = backoffice::stock;
-namespace P = backoffice::products;
-
-QString user() {
-    return Form3 ? Form3->KULLANICI : QString();
-}
+namespace C = backoffice::stock::count;
 
 bool endsEntry(const QKeyEvent* k) {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Tab;
@@ -66,6 +63,7 @@ TForm18::TForm18(QWidget* parent) : QWidget(parent) {
     };
     ib3->AfterScroll = [this](ib::Query&) { showScanPosition(); };
     ib3->AfterOpen = [this](ib::Query&) { showScanPosition(); };
+    ib3->AfterRefresh = [this](ib::Query&) { showScanPosition(); };
     ib3->BeforePost = [this](ib::Query& q) {
         if (q.fieldByName(QStringLiteral("STKSYMID")).isNull())
             q.fieldByName(QStringLiteral("STKSYMID")).setAsInteger(currentStocktake());
@@ -298,8 +296,7 @@ bool TForm18::yeniSayim() {
                             QStringLiteral("H"));
     if (!answer || *answer != QLatin1String("E")) return false;
     return ui::runStep([&] {
-        const qint64 id = S::newStocktake(*dm1->ib1, *dm1->ibt1, user(), os::clock().today());
-        dm1->commit();
+        const qint64 id = C::startStocktake(shell::currentSession(), os::clock().today());
         showStocktakes(id);
         Edit1->setFocus();
     });
@@ -311,21 +308,33 @@ bool TForm18::refuseFinished() {
     const qint64 id = currentStocktake();
     if (!id) return true;
     bool finished = currentFinished();
-    if (!ui::runStep([&] { finished = finished || S::stocktakeFinished(*dm1->ib1, *dm1->ibt1, id); }))
-        return true;
+    if (!ui::runStep([&] { finished = finished || C::isFinished(shell::currentSession(), id); })) return true;
     if (!finished) return false;
-    gb3->setEnabled(false);
-    gb4->setEnabled(false);
-    ui::dialogs().warning(ui::appTitle(), QStringLiteral("Bu Stok Sayımı Bitmiştir. Bitmiş Sayım Değiştirilemez.."));
+    showFinished();
     return true;
 }
 
-bool TForm18::runUnit(const std::function<void()>& steps) {
-    return ui::runStep([&] {
+void TForm18::showFinished() {
+    gb3->setEnabled(false);
+    gb4->setEnabled(false);
+    ui::dialogs().warning(ui::appTitle(), QStringLiteral("Bu Stok Sayımı Bitmiştir. Bitmiş Sayım Değiştirilemez.."));
+}
+
+std::optional<C::Outcome> TForm18::runUnit(const std::function<C::Outcome()>& step) {
+    const std::optional<C::Outcome> outcome = ui::runStepValue([&] {
+        // A count typed into the grid is kept before the step.
         if (ib3->state() != ib::DataSetState::Browse && ib3->active())
             ib::writeRecord(*ib3, ib::RecordWrite::Current);
-        ib::inAction(*dm1->ib1, *dm1->ibt1, steps);
+        return step();
     });
+    if (outcome == C::Outcome::Finished) showFinished();
+    if (outcome != C::Outcome::Done) return std::nullopt;
+    return outcome;
+}
+
+qint64 TForm18::currentLine() const {
+    if (!ib3->active() || ib3->isEmpty()) return 0;
+    return ib3->fieldByName(QStringLiteral("STKOKID")).asLargeInt();
 }
 
 // ------------------------------------------------------------ scans
@@ -358,13 +367,17 @@ TForm18::ScanResult TForm18::scan(const QString& text) {
 
 bool TForm18::addScan(const S::ScanProduct& product) {
     if (!ib3->active() || refuseFinished()) return false;
+    const qint64 id = currentStocktake();
+    qint64 line = 0;
+    if (!runUnit([&] {
+            const C::Added a = C::addLine(shell::currentSession(), id, product);
+            line = a.line;
+            return a.outcome;
+        }))
+        return false;
     if (!ui::runStep([&] {
-            ib::writeRecord(*ib3, ib::RecordWrite::Append, [&](ib::Query& q) {
-                q.fieldByName(QStringLiteral("STKSYMID")).setAsInteger(currentStocktake());
-                q.fieldByName(QStringLiteral("STKBARKOD")).setAsString(product.barcode);
-                q.fieldByName(QStringLiteral("STKUID")).setAsString(QString::number(product.uid));
-                q.fieldByName(QStringLiteral("STKOKUYAN")).setAsString(user());
-            });
+            ib3->refresh();
+            ib3->locate(QStringLiteral("STKOKID"), {line});
         }))
         return false;
     Edit1->clear();
@@ -381,12 +394,11 @@ bool TForm18::setQuantity(const QString& text) {
         return false;
     }
     if (refuseFinished()) return false;
-    if (!ui::runStep([&] {
-            ib::writeRecord(*ib3, ib::RecordWrite::Edit, [&](ib::Query& q) {
-                q.fieldByName(QStringLiteral("STKMIKTAR")).setAsInteger(qty);
-            });
-        }))
+    if (ib3->state() != ib::DataSetState::Browse) ib3->cancel(); // the typed count replaces a cell being edited
+    const qint64 line = currentLine();
+    if (!runUnit([&] { return C::setLineQuantity(shell::currentSession(), currentStocktake(), line, qty); }))
         return false;
+    if (!ui::runStep([&] { ib3->refresh(); })) return false;
     Edit2->clear();
     Edit1->setFocus();
     return true;
@@ -397,11 +409,10 @@ bool TForm18::deleteScan() {
     if (!ui::dialogs().question(ui::appTitle(),
                                 QStringLiteral("Seçilmiş olan Stok bilgisinin Silmek İstediğinizden eminmisiniz?")))
         return false;
-    return ui::runStep([&] {
-        if (ib3->state() != ib::DataSetState::Browse) ib3->cancel();
-        ib3->deleteRecord();
-        dm1->commit();
-    });
+    if (ib3->state() != ib::DataSetState::Browse) ib3->cancel();
+    const qint64 line = currentLine();
+    if (!runUnit([&] { return C::deleteLine(shell::currentSession(), currentStocktake(), line); })) return false;
+    return ui::runStep([&] { ib3->refresh(); });
 }
 
 void TForm18::showScanPosition() {
@@ -418,7 +429,7 @@ void TForm18::showScanPosition() {
 bool TForm18::Hesapla() {
     const qint64 id = currentStocktake();
     if (!id || refuseFinished()) return false;
-    if (!runUnit([&] { S::computeLedgerStock(*dm1->ib1, *dm1->ibt1, id); })) return false;
+    if (!runUnit([&] { return C::computeLedgerStock(shell::currentSession(), id); })) return false;
     ui::runStep([&] { S::openScans(*ib3, id); });
     return true;
 }
@@ -428,7 +439,7 @@ bool TForm18::sayimSonucu() {
     if (!id || refuseFinished()) return false;
     ui::dialogs().information(ui::appTitle(), QStringLiteral("Dikkat..!!\n\rDaha önceki bu sayımın sonuçları silinecek "
                                                              "ve\n\rYENİ SONUÇ ÇIKACARILACAKTIR!!!.."));
-    if (!runUnit([&] { S::computeResults(*dm1->ib1, *dm1->ibt1, id); })) return false;
+    if (!runUnit([&] { return C::computeResults(shell::currentSession(), id); })) return false;
     ui::runStep([&] { S::openResults(*ib4, id); });
     return true;
 }
@@ -454,10 +465,10 @@ bool TForm18::stokEsitle() {
         return false;
     int written = 0;
     if (!runUnit([&] {
-            // Another PC may have finished it since the question.
-            if (S::stocktakeFinished(*dm1->ib1, *dm1->ibt1, id))
-                throw ib::Error(QStringLiteral("Bu Stok Sayımı Bitmiştir. Bitmiş Sayım Değiştirilemez.."));
-            written = S::writeCorrections(*dm1->ib1, *dm1->ibt1, id, os::clock().today());
+            // Another PC may have finished it since the question: the step says so.
+            const C::Equalised e = C::equaliseStock(shell::currentSession(), id, os::clock().today());
+            written = e.written;
+            return e.outcome;
         }))
         return false;
     Label10->setText(QStringLiteral("Stok Eşitleme:") + QString::number(written) + QStringLiteral("/") +

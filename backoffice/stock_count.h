@@ -7,28 +7,30 @@
 // STASID empty) and finishes the stocktake.
 //
 // A finished stocktake ("E") is locked: moving to it disables the scan and
-// result areas, and every step that changes a stocktake refuses it. Each of
-// "Hesapla", "Sayım Sonucu" and "Stok Eşitle" is one transaction unit
-// (savepoint, the statements, one commit): the old rows go only together
-// with the new ones being written.
+// result areas, and every step that changes a stocktake refuses it. The
+// steps are those of stock_count_steps.h, each one business action with one
+// commit: the old rows go only together with the new ones being written.
 //
-// Steps (buttons, keys and tests run the same):
-//   yeniSayim()          "Yeni Sayım": asks "E/H", opens a new stocktake
+// Steps (buttons, keys and tests run the same), each calling its step of
+// stock_count_steps.h (namespace backoffice::stock::count):
+//   yeniSayim()          "Yeni Sayım": asks "E/H", opens a new stocktake (startStocktake)
 //   scan(text)           the barcode edit (Enter or Tab ends the code)
-//   addScan(product)     a scan of the current stocktake (also the finder's "stksay" pick)
-//   setQuantity(text)    the quantity edit: the current scan's count
-//   deleteScan()         "-": after the question
-//   Hesapla()            "Hesapla"
-//   sayimSonucu()        "Sayım Sonucu"
-//   stokEsitle()         "Stok Eşitle": after the question
+//   addScan(product)     a scan of the current stocktake (also the finder's "stksay" pick) (addLine)
+//   setQuantity(text)    the quantity edit: the current scan's count (setLineQuantity)
+//   deleteScan()         "-": after the question (deleteLine)
+//   Hesapla()            "Hesapla" (computeLedgerStock)
+//   sayimSonucu()        "Sayım Sonucu" (computeResults)
+//   stokEsitle()         "Stok Eşitle": after the question (equaliseStock)
 #pragma once
 
 #include "backoffice/product_queries.h"
+#include "backoffice/stock_count_steps.h"
 #include "backoffice/stock_queries.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -103,7 +105,12 @@ private:
     void showScanPosition();
     void showTotals();
     bool refuseFinished();
-    bool runUnit(const std::function<void()>& steps);
+    void showFinished(); // the areas locked, the message
+    // Runs a step of stock_count_steps.h after a count typed into the grid
+    // is kept; a finished stocktake is told. Done, or nothing.
+    std::optional<backoffice::stock::count::Outcome>
+    runUnit(const std::function<backoffice::stock::count::Outcome()>& step);
+    qint64 currentLine() const; // STKOKID at ib3's cursor, 0 without one
 
     bool m_closing = false;
     bool m_shown = false;

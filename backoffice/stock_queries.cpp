@@ -131,6 +131,31 @@ void openScans(ib::Query& q, qint64 stocktake) {
                   {});
 }
 
+qint64 insertScan(ib::Database& db, ib::Transaction& tr, qint64 stocktake, const ScanProduct& product,
+                  const QString& user) {
+    const qint64 line = ib::genId(db, tr, QStringLiteral("GEN_STKOKUNAN_ID"));
+    ib::exec(db, tr,
+             QStringLiteral("insert into STKOKUNAN (STKOKID, STKSYMID, STKBARKOD, STKUID, STKOKUYAN) "
+                            "values (:ID, :S, :B, :U, :K)"),
+             {{QStringLiteral("ID"), line},
+              {QStringLiteral("S"), stocktake},
+              {QStringLiteral("B"), product.barcode},
+              {QStringLiteral("U"), QString::number(product.uid)},
+              {QStringLiteral("K"), user}});
+    return line;
+}
+
+int setScanQuantity(ib::Database& db, ib::Transaction& tr, qint64 stocktake, qint64 line, int quantity) {
+    return ib::exec(db, tr,
+                    QStringLiteral("update STKOKUNAN set STKMIKTAR = :Q where STKOKID = :ID and STKSYMID = :S"),
+                    {{QStringLiteral("Q"), quantity}, {QStringLiteral("ID"), line}, {QStringLiteral("S"), stocktake}});
+}
+
+int deleteScan(ib::Database& db, ib::Transaction& tr, qint64 stocktake, qint64 line) {
+    return ib::exec(db, tr, QStringLiteral("delete from STKOKUNAN where STKOKID = :ID and STKSYMID = :S"),
+                    {{QStringLiteral("ID"), line}, {QStringLiteral("S"), stocktake}});
+}
+
 void openResults(ib::Query& q, qint64 stocktake) {
     openSelection(q,
                   {QStringLiteral("select * from STKSONUC where STKSYMID = :S order by STKSNCID"),

@@ -58,6 +58,14 @@ struct ScanProduct {
     QString barcode;
     QString name;
 };
+// A count line of the stocktake: the product scanned by the user, no count
+// yet. Returns its key STKOKID.
+qint64 insertScan(ib::Database& db, ib::Transaction& tr, qint64 stocktake, const ScanProduct& product,
+                  const QString& user);
+// The counted quantity of a line of the stocktake; returns the rows changed.
+int setScanQuantity(ib::Database& db, ib::Transaction& tr, qint64 stocktake, qint64 line, int quantity);
+// Removes a line of the stocktake; returns the rows removed.
+int deleteScan(ib::Database& db, ib::Transaction& tr, qint64 stocktake, qint64 line);
 // The products a scan finds: those with the text exactly (main barcode or a
 // line of the extra barcodes, by index); when there is none, those whose
 // main barcode contains the text or one line of whose extra barcodes equals
