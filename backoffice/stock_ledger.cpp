@@ -2,6 +2,7 @@
 
 #include "backoffice/child_window.h"
 #include "backoffice/product_card.h"
+#include "backoffice/stock_ledger_steps.h"
 #include "backoffice/stock_queries.h"
 #include "common/db_error.h"
 #include "common/step_runner.h"
@@ -12,7 +13,7 @@
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
-#include "shell/mainform.h"
+#include "shell/main_session.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -34,13 +35,9 @@ TForm32* Form32 = nullptr;
 namespace {
 
 namespace S = backoffice::stock;
-namespace P = backoffice::products;
+namespace L = backoffice::stock::ledger;
 
 const QString kTag = QStringLiteral("yokad");
-
-QString user() {
-    return Form3 ? Form3->KULLANICI : QString();
-}
 
 QLineEdit* dateEdit(QWidget* parent, const char* name) {
     auto* e = new QLineEdit(parent);
@@ -275,23 +272,20 @@ void TForm32::beforePost() {
     m_newQuantity = qty.value();
 }
 
+L::Row TForm32::currentRow() const {
+    return {ibs->fieldByName(QStringLiteral("STUID")).asString(), ibs->fieldByName(QStringLiteral("STBARKOD")).asString(),
+            ibs->fieldByName(QStringLiteral("STADET")).value()};
+}
+
 void TForm32::afterPost() {
-    const auto text = [](const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toLongLong()); };
-    if (text(m_oldQuantity) != text(m_newQuantity)) {
-        P::auditRow(*dm1->ib1, *dm1->ibt1, user(), QStringLiteral("STOK DÜZELTME"),
-                    QStringLiteral("STOK ADETİ DEĞİŞTİRİLDİ ESKİ ADET/YENİ ADET: ") + text(m_oldQuantity) +
-                        QStringLiteral(" / ") + text(m_newQuantity),
-                    ibs->fieldByName(QStringLiteral("STUID")).asString(),
-                    ibs->fieldByName(QStringLiteral("STBARKOD")).asString(), QStringLiteral("STOK"));
-    }
-    ib::commitUnlessInAction(*dm1->ibt1);
+    L::rowPosted(shell::currentSession(), currentRow(), m_oldQuantity, m_newQuantity);
 }
 
 bool TForm32::Kaydet() {
     bool ok = true;
     if (ibs->active() && ibs->state() == ib::DataSetState::Edit) {
         if (!ui::runStep([&] {
-                ib::inAction(*dm1->ib1, *dm1->ibt1, [&] { ib::writeRecord(*ibs, ib::RecordWrite::Current); });
+                L::saveRow(shell::currentSession(), [&] { ib::writeRecord(*ibs, ib::RecordWrite::Current); });
             }))
             ok = false;
     }
@@ -308,14 +302,7 @@ bool TForm32::Sil() {
     return ui::runStep([&] {
         if (ibs->state() == ib::DataSetState::Edit) ibs->cancel();
         // The row's own values, read before it goes.
-        const QString barcode = ibs->fieldByName(QStringLiteral("STBARKOD")).asString();
-        const QString uid = ibs->fieldByName(QStringLiteral("STUID")).asString();
-        const QString quantity = ibs->fieldByName(QStringLiteral("STADET")).asString();
-        ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
-            ibs->deleteRecord();
-            P::auditRow(*dm1->ib1, *dm1->ibt1, user(), QStringLiteral("STOK SİLME"),
-                        QStringLiteral("STOK SİLİNDİ ADET: ") + quantity, uid, barcode, QStringLiteral("STOK"));
-        });
+        L::deleteRow(shell::currentSession(), currentRow(), [&] { ibs->deleteRecord(); });
     });
 }
 

@@ -16,14 +16,16 @@
 //   listAdjustments()   "Bul": the "STKDZN" rows
 //   listMovements()     "Stok Hareketleri": me5 .. me6
 //   resort(column)      a click on a column title
-//   Kaydet()            "Kaydet (F5)": posts the edited row, then closes
-//   Sil()               "Sil": after the question, the row and its audit row
+//   Kaydet()            "Kaydet (F5)": posts the edited row, then closes (ledger::saveRow)
+//   Sil()               "Sil": after the question, the row and its audit row (ledger::deleteRow)
 //   baseFromCurrent()   Button3: the current list becomes the base for sorting
 // Every post of a row writes "STOK DÜZELTME" when its quantity changed (old
-// quantity: the row's own as read) and commits with it.
+// quantity: the row's own as read) and commits with it (ledger::rowPosted).
+// The steps are in stock_ledger_steps.h.
 #pragma once
 
 #include "backoffice/product_queries.h"
+#include "backoffice/stock_ledger_steps.h"
 
 #include <QWidget>
 
@@ -88,6 +90,7 @@ private:
     void afterOpen();
     void beforePost();
     void afterPost();
+    backoffice::stock::ledger::Row currentRow() const; // the audit's values of the row at the cursor
 
     backoffice::Selection m_base;
     backoffice::Selection m_shown;
