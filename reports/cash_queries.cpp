@@ -198,6 +198,12 @@ void makeReconciliationDataSet(ib::Query& q, const QStringList& amountColumns) {
     ib::bindTable(q, days, {{}, {"*"}});
 }
 
+void bindReconciliationMonth(ib::Query& q, const QDate& first) {
+    q.setSQL(reconciliationMonthSql());
+    q.paramByName(QStringLiteral("tar1")).setAsDate(first);
+    q.paramByName(QStringLiteral("tar2")).setAsDate(first.addMonths(1).addDays(-1));
+}
+
 QString userListSql() {
     return QStringLiteral("Select * from kul");
 }

@@ -70,6 +70,9 @@ double collections(ib::Database& db, ib::Transaction& tr, const QDate& from, con
 // editable with every amount column (key KID from GEN_KASIYER_ID).
 QString reconciliationMonthSql();
 void makeReconciliationDataSet(ib::Query& q, const QStringList& amountColumns);
+// Sets q (made by makeReconciliationDataSet, closed) to the month that
+// begins on `first`; the screen opens it.
+void bindReconciliationMonth(ib::Query& q, const QDate& first);
 // The user names a "Kasiyer" cell is chosen from (KUL, as stored).
 QString userListSql();
 

@@ -9,6 +9,7 @@
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
+#include "shell/main_session.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -22,23 +23,6 @@
 TForm45* Form45 = nullptr;
 
 namespace reports {
-
-Reconciliation reconcile(Reconciliation r) {
-    r.postoplam = r.banka[0] + r.banka[1] + r.banka[2] + r.banka[3] + r.banka[4];
-    r.kasatoplam = r.nakit + r.postoplam + r.bozuk + r.cikan - r.anapara;
-    r.sonuc = r.pctoplam - r.kasatoplam;
-    if (r.sonuc == 0) {
-        r.eksik = 0;
-        r.fazla = 0;
-    } else if (r.sonuc > 0) {
-        r.fazla = 0;
-        r.eksik = r.sonuc;
-    } else {
-        r.eksik = 0;
-        r.fazla = r.sonuc;
-    }
-    return r;
-}
 
 QStringList yearItems(const QDate& today) {
     QStringList years;
@@ -79,10 +63,6 @@ private:
     QAbstractItemDelegate* painter_;
     const QStringList* names_;
 };
-
-double amount(ib::Query& q, const QString& field) {
-    return q.fieldByName(field).asFloat(); // empty counts as 0
-}
 
 } // namespace
 
@@ -207,17 +187,12 @@ bool TForm45::cbayCloseUp() {
 
 bool TForm45::openMonth(const QDate& first) {
     ib1->close();
-    ib1->setSQL(reports::cash::reconciliationMonthSql());
-    ib1->paramByName("tar1").setAsDate(first);
-    ib1->paramByName("tar2").setAsDate(first.addMonths(1).addDays(-1));
+    reports::cash::bindReconciliationMonth(*ib1, first);
     return openQuery(*ib1);
 }
 
 bool TForm45::postAndCommit() {
-    return ui::runStep([&] {
-        if (ib1->state() == ib::DataSetState::Edit || ib1->state() == ib::DataSetState::Insert) ib1->post();
-        dm1->commit();
-    });
+    return ui::runStep([&] { reports::cash::saveRow(shell::currentSession(), *ib1); });
 }
 
 void TForm45::ekle() {
@@ -247,15 +222,7 @@ bool TForm45::kaydet() {
 
 void TForm45::sil() {
     if (!ib1->active() || ib1->isEmpty()) return;
-    ui::runStep([&] {
-        if (ib1->state() == ib::DataSetState::Insert) {
-            ib1->cancel();
-            return;
-        }
-        if (ib1->state() == ib::DataSetState::Edit) ib1->cancel();
-        ib1->deleteRecord();
-        dm1->commit();
-    });
+    ui::runStep([&] { reports::cash::deleteRow(shell::currentSession(), *ib1); });
 }
 
 void TForm45::iptal() {
@@ -264,25 +231,5 @@ void TForm45::iptal() {
 
 bool TForm45::recomputeCurrentRow() {
     if (!ib1->active() || ib1->isEmpty()) return false;
-    // The changed row first (a new row takes its key here), then the figures.
-    if (!postAndCommit()) return false;
-    reports::Reconciliation r;
-    r.nakit = amount(*ib1, "NAKIT");
-    for (int i = 0; i < 5; ++i)
-        r.banka[i] = amount(*ib1, QStringLiteral("BANKA%1").arg(i + 1));
-    r.bozuk = amount(*ib1, "BOZUK");
-    r.cikan = amount(*ib1, "CIKAN");
-    r.anapara = amount(*ib1, "ANAPARA");
-    r.pctoplam = amount(*ib1, "PCTOPLAM");
-    r = reports::reconcile(r);
-    if (!ui::runStep([&] {
-            ib1->edit();
-            ib1->fieldByName("POSTOPLAM").setAsFloat(r.postoplam);
-            ib1->fieldByName("KASATOPLAM").setAsFloat(r.kasatoplam);
-            ib1->fieldByName("SONUC").setAsFloat(r.sonuc);
-            ib1->fieldByName("EKSIK").setAsFloat(r.eksik);
-            ib1->fieldByName("FAZLA").setAsFloat(r.fazla);
-        }))
-        return false;
-    return postAndCommit();
+    return ui::runStep([&] { reports::cash::recomputeRow(shell::currentSession(), *ib1); });
 }

@@ -4,16 +4,18 @@
 // the system shows; the screen works out the till total, the difference and
 // whether the till is short or over. One month at a time.
 //
-// Steps:
+// Steps (the business ones in cash_reconciliation_steps.h):
 //   reconcile(amounts)     the arithmetic of one row (no database)
 //   yearItems(today)       the year list: 2020 up to five years after today
 //   openMonth(month, year) the rows of that month
 //   ekle() / degistir() / kaydet() / sil() / iptal()   the five buttons (F2, F3, F4, F12, F5)
-//   recomputeCurrentRow()  after any cell changed: post, compute, post
+//                          (kaydet: cash::saveRow, sil: cash::deleteRow)
+//   recomputeCurrentRow()  after any cell changed: post, compute, post, one commit (cash::recomputeRow)
 // Every change is committed at once (commit-retaining), so a counted till
 // is never lost with a later failure elsewhere.
 #pragma once
 
+#include "reports/cash_reconciliation_steps.h"
 #include "reports/report_frame.h"
 
 #include <QStringList>
@@ -22,17 +24,6 @@ class QComboBox;
 class QPushButton;
 
 namespace reports {
-
-struct Reconciliation {
-    // Entered (empty cells count as 0).
-    double nakit = 0, banka[5] = {0, 0, 0, 0, 0}, bozuk = 0, cikan = 0, anapara = 0, pctoplam = 0;
-    // Computed.
-    double postoplam = 0, kasatoplam = 0, sonuc = 0, eksik = 0, fazla = 0;
-};
-// POSTOPLAM = Σ BANKA; KASATOPLAM = NAKIT + POSTOPLAM + BOZUK + CIKAN − ANAPARA;
-// SONUC = PCTOPLAM − KASATOPLAM; a positive SONUC is a shortage (EKSIK), a
-// negative one a surplus (FAZLA, kept negative). Never rounded.
-Reconciliation reconcile(Reconciliation r);
 
 // "2020" .. today's year + 5.
 QStringList yearItems(const QDate& today);
