@@ -10,10 +10,11 @@
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "reports/shortage_queries.h"
+#include "reports/shortage_steps.h"
 #include "sales/product_finder.h"
 #include "sales/sale_queries.h"
 #include "shell/datamodule.h"
-#include "shell/mainform.h"
+#include "shell/main_session.h"
 
 #include <QDir>
 #include <QEvent>
@@ -36,17 +37,12 @@ namespace {
 namespace Q = reports::shortage;
 const QString kAsk = QStringLiteral("Bilgi Girişi");
 
-QString user() {
-    return Form3 ? Form3->KULLANICI : QString();
-}
-
 void info(const QString& text) {
     ui::dialogs().information(ui::appTitle(), text);
 }
 
-// One change and its commit; a database error is shown and nothing stays.
-bool committed(const std::function<void()>& steps) {
-    return ui::runStep([&] { ib::inAction(*dm1->ib1, *dm1->ibt1, steps); });
+kv::Session session() {
+    return shell::currentSession();
 }
 
 } // namespace
@@ -153,7 +149,7 @@ TForm24::TForm24(QWidget* parent) : QWidget(parent) {
         return true;
     });
 
-    Edit2->setText(user());
+    Edit2->setText(session().user);
     sonListe();
     resize(std::min(1300, cxGrid1->widthForAllColumns() + 24), 560);
 }
@@ -206,7 +202,7 @@ void TForm24::clearAndFocus() {
 // ------------------------------------------------------------ adding
 
 bool TForm24::urun_ekle(qint64 uid) {
-    return committed([&] { Q::addEntry(*dm1->ib1, *dm1->ibt1, uid, user(), Edit2->text()); });
+    return ui::runStep([&] { Q::addProduct(session(), uid, Edit2->text()); });
 }
 
 TForm24::AddResult TForm24::addByBarcode(const QString& text) {
@@ -216,25 +212,17 @@ TForm24::AddResult TForm24::addByBarcode(const QString& text) {
         clearAndFocus();
         return AddResult::Refused;
     }
-    QList<qint64> found;
-    if (!ui::runStep([&] { found = Q::productsByBarcode(*dm1->ib1, *dm1->ibt1, code); }))
-        return AddResult::Refused;
-    if (found.size() != 1) {
-        info(found.isEmpty() ? QStringLiteral("Ürün Bulunamadı..")
-                             : QStringLiteral("Birden Fazla Ürün Bulundu. Barkod eklenemez."));
+    const std::optional<Q::BarcodeAdded> added =
+        ui::runStepValue([&] { return Q::addByBarcode(session(), code, Edit2->text()); });
+    if (added && (added->outcome == Q::BarcodeAdd::NotFound || added->outcome == Q::BarcodeAdd::Several)) {
+        info(added->outcome == Q::BarcodeAdd::NotFound ? QStringLiteral("Ürün Bulunamadı..")
+                                                       : QStringLiteral("Birden Fazla Ürün Bulundu. Barkod eklenemez."));
         clearAndFocus();
         return AddResult::Refused;
     }
-    urid = found.first();
-    AddResult result = AddResult::Added;
-    bool listed = false;
-    if (!ui::runStep([&] { listed = Q::isListed(*dm1->ib1, *dm1->ibt1, urid); })) return AddResult::Refused;
-    if (listed) {
-        info(QStringLiteral("Bu Ürün listede mevcut."));
-        result = AddResult::Refused;
-    } else if (!urun_ekle(urid)) {
-        result = AddResult::Refused;
-    }
+    if (added) urid = added->uid;
+    const AddResult result = added && added->outcome == Q::BarcodeAdd::Added ? AddResult::Added : AddResult::Refused;
+    if (added && added->outcome == Q::BarcodeAdd::Listed) info(QStringLiteral("Bu Ürün listede mevcut."));
     sonListe();
     clearAndFocus();
     return result;
@@ -269,7 +257,7 @@ TForm24::AddResult TForm24::addByName(const QString& text) {
 bool TForm24::markDone(bool done) {
     const qint64 ulid = currentEntry();
     if (!ulid) return false;
-    const bool ok = committed([&] { Q::setDone(*dm1->ib1, *dm1->ibt1, ulid, done); });
+    const bool ok = ui::runStep([&] { Q::markDone(session(), ulid, done); });
     returnTo(ulid);
     return ok;
 }
@@ -285,15 +273,15 @@ bool TForm24::editCell(int row, int column) {
     switch (column) {
     case kSupplierColumn:
         if (const auto answer = ask(QStringLiteral("Alınan Firmayı Giriniz?"), QStringLiteral("ULFIRMA")))
-            ok = committed([&] { Q::setSupplier(*dm1->ib1, *dm1->ibt1, ulid, uid, *answer); });
+            ok = ui::runStep([&] { Q::changeSupplier(session(), ulid, uid, *answer); });
         break;
     case kDescriptionColumn:
         if (const auto answer = ask(QStringLiteral("Açıklama Giriniz?"), QStringLiteral("ULACIKLAMA")))
-            ok = committed([&] { Q::setDescription(*dm1->ib1, *dm1->ibt1, ulid, *answer); });
+            ok = ui::runStep([&] { Q::changeDescription(session(), ulid, *answer); });
         break;
     case kStaffColumn:
         if (const auto answer = ask(QStringLiteral("Personel Giriniz?"), QStringLiteral("ULKULAD")))
-            ok = committed([&] { Q::setStaff(*dm1->ib1, *dm1->ibt1, ulid, *answer); });
+            ok = ui::runStep([&] { Q::changeStaff(session(), ulid, *answer); });
         break;
     default:
         TForm8::openOn(backoffice::products::byId(uid));
@@ -307,7 +295,7 @@ bool TForm24::deleteSelected() {
     if (!ib1->active() || ib1->isEmpty()) return false;
     if (!ui::dialogs().question(QStringLiteral("Onay"), QStringLiteral("Ürün Silinsin mi?"))) return false;
     const qint64 uid = ib1->fieldByName(QStringLiteral("UID")).asLargeInt();
-    const bool ok = committed([&] { Q::deleteEntriesOf(*dm1->ib1, *dm1->ibt1, uid); });
+    const bool ok = ui::runStep([&] { Q::removeProduct(session(), uid); });
     sonListe();
     return ok;
 }
@@ -330,8 +318,7 @@ QString TForm24::exportExcel() {
 bool TForm24::emptyTable() {
     if (!ui::dialogs().question(QStringLiteral("Önemli Onay"), QStringLiteral("Tablo Boşaltılsın mı?"))) return false;
     ib1->close();
-    bool ok = committed([] { Q::emptyList(*dm1->ib1, *dm1->ibt1); });
-    if (ok) ok = committed([] { Q::restartKeysWhenEmpty(*dm1->ib1, *dm1->ibt1); });
+    const bool ok = ui::runStep([] { Q::emptyTable(session()); });
     sonListe();
     return ok;
 }

@@ -2,11 +2,12 @@
 // shop's list of products to re-order. A scanned barcode or a typed name adds
 // the product with the staff member's name; whoever orders marks entries done,
 // notes the supplier (which becomes the product's last supplier too), adds a
-// description and exports the list. Each change is committed at once.
+// description and exports the list. Each change is committed at once, by
+// its step of shortage_steps.h.
 //
 // Steps (keys, buttons and tests run the same):
-//   urun_ekle(uid)        one entry (also the product finder's "eksik" pick)
-//   addByBarcode(text)    Enter in Edit1
+//   urun_ekle(uid)        one entry (also the product finder's "eksik" pick) (shortage::addProduct)
+//   addByBarcode(text)    Enter in Edit1 (shortage::addByBarcode)
 //   addByName(text)       Enter in Edit3 (several products: the finder)
 //   sonListe()            "Son Listeyi Aç"
 //   markDone(done)        "Tamamlandı!" / "Tamamlanmadı!"
