@@ -8,6 +8,7 @@
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
 #include "shell/main_queries.h"
+#include "shell/main_steps.h"
 #include "shell/mainform.h"
 
 #include <QFormLayout>
@@ -157,22 +158,17 @@ bool TForm28::Duzenle() {
 
 bool TForm28::Kaydet() {
     if (!ib1->active() || !editing()) return false;
-    for (const char* f : {"RAPORSIFRE", "SILSIFRE", "OZELSIFRE"}) {
-        if (ib1->fieldByName(QString::fromLatin1(f)).isNull()) {
-            ui::dialogs().warning(ui::appTitle(), QStringLiteral("Şifreler boş bırakılamaz.."));
-            return false;
-        }
-    }
-    if (!ui::runStep([&] {
-            ib1->post();
-            if (Form3) {
-                Form3->raporsifre = ib1->fieldByName(QStringLiteral("RAPORSIFRE")).asInteger();
-                Form3->silmesifre = ib1->fieldByName(QStringLiteral("SILSIFRE")).asInteger();
-                Form3->ozelsifre = ib1->fieldByName(QStringLiteral("OZELSIFRE")).asInteger();
-            }
-            setEditable(false);
-            dm1->commit();
-        }))
+    std::optional<QString> refused;
+    if (!ui::runStep([&] { refused = shell::saveFirmRow(*dm1->ib1, *dm1->ibt1, *ib1); })) return false;
+    if (refused) {
+        ui::dialogs().warning(ui::appTitle(), *refused);
         return false;
+    }
+    if (Form3) {
+        Form3->raporsifre = ib1->fieldByName(QStringLiteral("RAPORSIFRE")).asInteger();
+        Form3->silmesifre = ib1->fieldByName(QStringLiteral("SILSIFRE")).asInteger();
+        Form3->ozelsifre = ib1->fieldByName(QStringLiteral("OZELSIFRE")).asInteger();
+    }
+    setEditable(false);
     return true;
 }

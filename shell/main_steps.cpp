@@ -2,6 +2,7 @@
 
 #include "common/net_api.h"
 #include "common/trformat.h"
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "shell/log/program_log.h"
 #include "shell/log/tlog.h"
@@ -26,6 +27,15 @@ FirmInfo loadFirmInfo(ib::Query& firmRow, bool serverPc, int version) {
     const ib::Field& last = firmRow.fieldByName("SONYEDEKTARIHI");
     if (!last.isNull()) f.lastBackup = last.asDateTime();
     return f;
+}
+
+std::optional<QString> saveFirmRow(ib::Database& db, ib::Transaction& tr, ib::Query& firmRow) {
+    for (const char* f : {"RAPORSIFRE", "SILSIFRE", "OZELSIFRE"}) {
+        if (firmRow.fieldByName(QString::fromLatin1(f)).isNull())
+            return QStringLiteral("Şifreler boş bırakılamaz..");
+    }
+    ib::inAction(db, tr, [&] { firmRow.post(); });
+    return std::nullopt;
 }
 
 QString lastBackupText(const FirmInfo& firm) {

@@ -39,6 +39,10 @@ struct FirmInfo {
 // other than version is set to it in the row's edit buffer, made durable by
 // the next commit-retaining.
 FirmInfo loadFirmInfo(ib::Query& firmRow, bool serverPc, int version);
+// The firm panel's "Kaydet": the edited firm row posted and committed once.
+// Returns the message to show instead while one of the three passwords is
+// empty (nothing written, the edit stays open); nothing when saved.
+std::optional<QString> saveFirmRow(ib::Database& db, ib::Transaction& tr, ib::Query& firmRow);
 // Status panel 9: "Son Yedek: " and the time as date and time text.
 QString lastBackupText(const FirmInfo& firm);
 

@@ -1,8 +1,6 @@
 #include "shell/users_form.h"
 
-#include "common/password_hash.h"
 #include "common/step_runner.h"
-#include "common/upper_tr.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
@@ -24,8 +22,6 @@
 TForm4* Form4 = nullptr;
 
 namespace {
-
-const QString kAdmin = QStringLiteral("ADMIN");
 
 // Every right column of KUL (those without an edit keep what the row holds).
 const QStringList& allRights() {
@@ -228,51 +224,20 @@ void TForm4::Degistir() {
     });
 }
 
-// Puts the typed name and password into the row's shape: the name in Turkish
-// capitals, the password as its hash. False (with the message shown) when the
-// row can not be saved so.
-bool TForm4::prepareRowForPost() {
-    ib::Field& name = ib1->fieldByName(QStringLiteral("KULAD"));
-    const QString typed = UpperCaseTr(name.asString().trimmed());
-    if (typed.isEmpty()) {
-        ui::dialogs().warning(ui::appTitle(), QStringLiteral("Kullanıcı adı boş olamaz.."));
-        return false;
-    }
-    const QString before = name.oldValue().toString();
-    if (ib1->state() == ib::DataSetState::Edit && before == kAdmin && typed != kAdmin) {
-        ui::dialogs().warning(ui::appTitle(), QStringLiteral("Bu kullanıcının adı değiştirilemez.."));
-        return false;
-    }
-    if (typed != name.asString()) name.setAsString(typed);
-
-    const QString password = DBEdit2->text();
-    if (!password.isEmpty()) {
-        ib1->fieldByName(QStringLiteral("KULSIFRE")).setAsString(hashPassword(password));
-    } else if (ib1->state() == ib::DataSetState::Insert) {
-        ui::dialogs().warning(ui::appTitle(), QStringLiteral("Yeni kullanıcı için şifre giriniz.."));
-        return false;
-    }
-    // The right edits take capitals; whatever else a cell holds refuses the right.
-    for (data::DBEdit* e : rightEdits) {
-        ib::Field& f = ib1->fieldByName(e->link()->fieldName());
-        const QString v = UpperCaseTr(f.asString());
-        if (!f.isNull() && v != f.asString()) f.setAsString(v);
-    }
-    return true;
-}
-
 bool TForm4::Kaydet() {
     if (!ib1->active()) return false;
     // A password typed on a browsed row starts the edit by itself.
     if (!editing(ib1) && !DBEdit2->text().isEmpty() && !ib1->isEmpty()) ib1->edit();
     if (!editing(ib1)) return false;
-    const bool saved = ui::runStepValue([&] {
-                           if (!prepareRowForPost()) return false;
-                           ib1->post();
-                           dm1->commit();
-                           return true;
-                       }).value_or(false);
-    if (!saved) return false;
+    QStringList rights;
+    for (data::DBEdit* e : rightEdits) rights << e->link()->fieldName();
+    std::optional<QString> refused;
+    if (!ui::runStep([&] { refused = shell::users::saveRow(*dm1->ib1, *dm1->ibt1, *ib1, DBEdit2->text(), rights); }))
+        return false;
+    if (refused) {
+        ui::dialogs().warning(ui::appTitle(), *refused);
+        return false;
+    }
     DBEdit2->clear();
     DBEdit1->setEnabled(false);
     return true;
@@ -281,12 +246,7 @@ bool TForm4::Kaydet() {
 bool TForm4::Sil() {
     const QString refused =
         QStringLiteral("Aktif Kayıt Yok veya Silme İptal Edildi veya Bu kullanıcıyı silemezsiniz..");
-    if (!ib1->active() || ib1->isEmpty() || ib1->state() == ib::DataSetState::Insert) {
-        ui::dialogs().information(ui::appTitle(), refused);
-        return false;
-    }
-    const QString name = ib1->fieldByName(QStringLiteral("KULAD")).oldValue().toString();
-    if (name == kAdmin || ib1->fieldByName(QStringLiteral("KULAD")).asString() == kAdmin) {
+    if (!shell::users::mayDelete(*ib1)) {
         ui::dialogs().information(ui::appTitle(), refused);
         return false;
     }
@@ -296,12 +256,5 @@ bool TForm4::Sil() {
         ui::dialogs().information(ui::appTitle(), refused);
         return false;
     }
-    if (!ui::runStep([&] {
-            ib1->cancel(); // a pending edit goes; nothing when browsing
-            ib1->deleteRecord();
-            // Made durable at once, like every other change of this screen.
-            dm1->commit();
-        }))
-        return false;
-    return true;
+    return ui::runStep([&] { shell::users::deleteRow(*dm1->ib1, *dm1->ibt1, *ib1); });
 }

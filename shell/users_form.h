@@ -61,7 +61,6 @@ protected:
 private:
     QWidget* buildRights(QGroupBox* box);
     void rowChanged();
-    bool prepareRowForPost();
 };
 
 extern TForm4* Form4;

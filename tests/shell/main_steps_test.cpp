@@ -28,6 +28,34 @@ TEST_F(ShellMainSteps, FirmInfoSetsTheVersionOnlyOnTheServer) {
     EXPECT_EQ(shell::lastBackupText(shell::loadFirmInfo(row, false, 202608)), "Son Yedek: ");
 }
 
+TEST_F(ShellMainSteps, FirmRowIsSavedOnlyWithItsThreePasswords) {
+    ib::Query row(&ib1, &ibt1);
+    shell::loadFirmInfo(row, false, 202608);
+    ibt1.commitRetaining();
+    for (const char* emptied : {"RAPORSIFRE", "SILSIFRE", "OZELSIFRE"}) {
+        SCOPED_TRACE(emptied);
+        row.edit();
+        row.fieldByName("FIRMAADI").setAsString(QStringLiteral("YENİ AD"));
+        row.fieldByName(QString::fromLatin1(emptied)).clear();
+        const std::optional<QString> refused = shell::saveFirmRow(ib1, ibt1, row);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(*refused, "Şifreler boş bırakılamaz..");
+        EXPECT_EQ(row.state(), ib::DataSetState::Edit);
+        row.cancel();
+    }
+    ibt1.commitRetaining();
+    EXPECT_EQ(db().scalar("select FIRMAADI from FIRMABILGI").toString(), "KAVRUN MAĞAZA");
+
+    row.edit();
+    row.fieldByName("FIRMAADI").setAsString(QStringLiteral("YENİ AD"));
+    row.fieldByName("OZELSIFRE").setAsInteger(4321);
+    EXPECT_FALSE(shell::saveFirmRow(ib1, ibt1, row));
+    EXPECT_EQ(row.state(), ib::DataSetState::Browse);
+    // Committed by the step: the checking connection sees it.
+    EXPECT_EQ(db().scalar("select FIRMAADI from FIRMABILGI").toString(), "YENİ AD");
+    EXPECT_EQ(db().scalar("select OZELSIFRE from FIRMABILGI").toInt(), 4321);
+}
+
 TEST_F(ShellMainSteps, PriceCheckTexts) {
     run("insert into URUNLER (UBARKOD, UAD, USONSATFIY, UPARTINO) values ('555', 'SU', 4.25, 'DOLAR')");
     const shell::PriceShown found = shell::checkPrice(ib1, ibt1, "555");
