@@ -7,6 +7,7 @@
 #include "backoffice/quick_definitions.h"
 
 #include "backoffice/labels.h"
+#include "backoffice/name_width.h"
 #include "backoffice/shelf_pool.h"
 #include "backoffice/stock_ledger.h"
 
@@ -27,6 +28,7 @@
 #include "shell/screens.h"
 
 #include <QFontMetrics>
+#include <QStyle>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -261,8 +263,12 @@ void TForm8::buildButtonBar(QWidget* host) {
 void TForm8::buildDetailPanel(QWidget* host) {
     auto* row = new QHBoxLayout(host);
     row->setContentsMargins(0, 0, 0, 0);
+    // The editors with the commands under them.
+    auto* editors = new QVBoxLayout;
+    editors->setSpacing(2);
+    row->addLayout(editors, 3);
     auto* g = new QGridLayout;
-    row->addLayout(g, 3);
+    editors->addLayout(g);
     g->setColumnStretch(1, 3); // barcode, name, supplier and groups are the long ones
     g->setColumnStretch(4, 1);
     g->setColumnStretch(7, 1);
@@ -366,21 +372,25 @@ void TForm8::buildDetailPanel(QWidget* host) {
     place(QStringLiteral("Top.Satılan:"), Label16);
     for (data::DBComboBox* c : {DBComboBox7, DBComboBox2, DBComboBox3, DBComboBox4})
         c->setCharCase(data::DBEdit::CharCase::Upper);
-    // A supplier's name shows whole: the field's 30 characters as names run
-    // (24 capitals of the Turkish alphabet's average width and 6 spaces),
-    // with the box's arrow and frame.
-    const QFontMetrics fm = DBComboBox7->fontMetrics();
-    const int alphabet = fm.horizontalAdvance(QStringLiteral("ABCÇDEFGĞHIİJKLMNOÖPRSŞTUÜVYZ"));
-    DBComboBox7->setMinimumWidth(alphabet * 24 / 29 + 6 * fm.horizontalAdvance(QLatin1Char(' ')) + 31);
+    // A supplier's name shows whole, with the box's arrow and frame.
+    DBComboBox7->setMinimumWidth(backoffice::accountNameWidth(DBComboBox7->fontMetrics()) + 31);
 
+    // The related barcodes as narrow as their codes allow: the price history
+    // beside them takes the room (a supplier's whole name in its "Firma"
+    // column).
     auto* extra = new QVBoxLayout;
-    row->addLayout(extra, 1);
+    row->addLayout(extra, 0);
     extra->setSpacing(2);
     extra->addWidget(new QLabel(QStringLiteral("İlişkilendirilmiş Barkodlar:"), host));
     DBMemo1 = new data::DBMemo(host);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->bind(ib1, QStringLiteral("OBRK2"));
     DBMemo1->setReadOnly(true);
+    // One code a line: as wide as the longest code (20 digits) with the frame
+    // and the scroll bar, not the width a text box asks for.
+    DBMemo1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    DBMemo1->setMinimumWidth(DBMemo1->fontMetrics().horizontalAdvance(QString(20, QLatin1Char('8'))) + 2 * DBMemo1->frameWidth() + 8 +
+                             DBMemo1->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     extra->addWidget(DBMemo1, 1);
     extra->addWidget(new QLabel(QStringLiteral("Barkod Birleştir:"), host));
     auto* addRow = new QHBoxLayout;
@@ -391,14 +401,22 @@ void TForm8::buildDetailPanel(QWidget* host) {
     BitBtn4 = new QPushButton(QStringLiteral("Sil"), host);
     BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
     Edit6->setMinimumWidth(110);
+    Edit6->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // The two buttons as wide as their captions.
+    for (QPushButton* b : {BitBtn3, BitBtn4}) {
+        const int caption = b->fontMetrics().horizontalAdvance(b->text());
+        b->setMinimumWidth(caption + 16);
+        b->setMaximumWidth(std::max(caption + 16, 40));
+    }
     addRow->addWidget(Edit6, 1);
     addRow->addWidget(BitBtn3);
     addRow->addWidget(BitBtn4);
     extra->addLayout(addRow);
-    // The commands two by two, so the card's lower half fits a 768-line screen.
-    auto* tools = new QGridLayout;
+    // The commands in a row under the editors, so the card's lower half fits
+    // a 768-line screen.
+    auto* tools = new QHBoxLayout;
     tools->setSpacing(2);
-    extra->addLayout(tools);
+    editors->addLayout(tools);
     auto tool = [host, tools](QToolButton*& b, const char* name, const QString& caption) {
         b = new QToolButton(host);
         b->setObjectName(QLatin1String(name));
@@ -406,9 +424,8 @@ void TForm8::buildDetailPanel(QWidget* host) {
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setEnabled(false); // their screens are not part of this program yet
         b->setFocusPolicy(Qt::TabFocus);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        const int n = tools->count();
-        tools->addWidget(b, n / 2, n % 2);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        tools->addWidget(b);
     };
     tool(SpeedButton1, "SpeedButton1", QStringLiteral("Hızlı Ürün Ekle"));
     tool(SpeedButton2, "SpeedButton2", QStringLiteral("Raf Hav. Ekle (F4)"));
@@ -417,6 +434,7 @@ void TForm8::buildDetailPanel(QWidget* host) {
     SpeedButton2->setEnabled(true);
     SpeedButton5->setEnabled(true);
     tool(SpeedButton3, "SpeedButton3", QStringLiteral("İşlemler"));
+    tools->addStretch(1);
     SpeedButton4->setToolTip(backoffice::productImportHint());
     for (QToolButton* b : {SpeedButton1, SpeedButton3, SpeedButton4})
         b->setEnabled(true);
@@ -433,10 +451,12 @@ void TForm8::buildDetailPanel(QWidget* host) {
     DBGrid2->setDataSet(ib2);
     DBGrid2->setReadOnly(true);
     DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid2->setColumns({data::Column::of("UTARIH", "Değ.Tar.", 75, "dd.mm.yyyy"),
-                         data::Column::of("UFATID", "Fatura", 60), data::Column::of("UFIRMA", "Firma", 120),
-                         data::Column::of("USATFIY", "Satış", 65, "#,##0.00"),
-                         data::Column::of("UALFIY", "Alış", 65, "#,##0.00")});
+    // A supplier's whole name in "Firma" (with the cell's margins).
+    DBGrid2->setColumns({data::Column::of("UTARIH", "Değ.Tar.", 72, "dd.mm.yyyy"),
+                         data::Column::of("UFATID", "Fatura", 50),
+                         data::Column::of("UFIRMA", "Firma", backoffice::accountNameWidth(DBGrid2->fontMetrics())),
+                         data::Column::of("USATFIY", "Satış", 60, "#,##0.00"),
+                         data::Column::of("UALFIY", "Alış", 60, "#,##0.00")});
     DBGrid2->setRowStyler([](const data::DataGrid&, int r) -> std::optional<data::DataGrid::RowStyle> {
         data::DataGrid::RowStyle s;
         s.background = (r + 1) % 2 == 1 ? QColor(192, 192, 192) : moneyGreen();

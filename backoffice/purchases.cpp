@@ -2,6 +2,7 @@
 
 #include "backoffice/account_card.h"
 #include "backoffice/customer_picker.h"
+#include "backoffice/name_width.h"
 #include "backoffice/purchase_queries.h"
 #include "common/db_error.h"
 #include "common/step_runner.h"
@@ -92,26 +93,28 @@ TForm9::TForm9(QWidget* parent) : QWidget(parent) {
     ib4 = new ib::Query(dm1->ib1, dm1->ibt1, this);
     ib4->setObjectName(QStringLiteral("ib4"));
 
+    // The invoice list with its filters beside the invoice's header and
+    // totals; the lines under them across the whole window (beside the list
+    // the lines' columns had no room for a product's name and barcode); the
+    // buttons at the bottom. Built in the order the keyboard goes through them.
     auto* left = new QGroupBox(QStringLiteral("Alış Faturası Arama"), this);
     buildSearchPanel(left);
-    auto* right = new QWidget(this);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    auto* headerHost = new QWidget(right);
+    auto* headerHost = new QWidget(this);
     buildHeaderPanel(headerHost);
-    rightLayout->addWidget(headerHost);
-    GroupBox4 = new QGroupBox(right);
+    GroupBox4 = new QGroupBox(this);
     GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
     buildLinePanel(GroupBox4);
-    rightLayout->addWidget(GroupBox4, 1);
-    auto* bar = new QWidget(right);
+    auto* bar = new QWidget(this);
     buildButtonBar(bar);
-    rightLayout->addWidget(bar);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(left);
-    layout->addWidget(right, 1);
-    resize(1280, 700);
+    auto* top = new QHBoxLayout;
+    top->addWidget(left, 1);
+    top->addWidget(headerHost, 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(GroupBox4, 1);
+    layout->addWidget(bar);
+    resize(1340, 700);
 
     setPanelsEnabled(false);
     registerPicker();
@@ -130,7 +133,11 @@ TForm9::~TForm9() {
 }
 
 void TForm9::buildSearchPanel(QWidget* host) {
+    // The captions above their boxes: a supplier's whole name fits the
+    // combo box in a narrow column beside the list.
     auto* form = new QFormLayout;
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    form->setVerticalSpacing(2);
     Edit1 = makeEdit(host, "Edit1");
     connect(Edit1, &QLineEdit::returnPressed, this, &TForm9::searchNumber);
     form->addRow(QStringLiteral("Al.Fat.No:"), Edit1);
@@ -142,6 +149,7 @@ void TForm9::buildSearchPanel(QWidget* host) {
         ComboBox1->addItems(names);
     });
     ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setMinimumWidth(backoffice::accountNameWidth(ComboBox1->fontMetrics()) + 36);
     connect(ComboBox1, &QComboBox::textActivated, this, &TForm9::searchSupplier);
     form->addRow(QStringLiteral("Firma Adı:"), ComboBox1);
     Edit3 = makeEdit(host, "Edit3");
@@ -173,10 +181,14 @@ void TForm9::buildSearchPanel(QWidget* host) {
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSet(ib1);
     DBGrid1->setReadOnly(true);
+    // A supplier's name whole in its column (with the cell's margins).
+    const int nameColumn = backoffice::accountNameWidth(DBGrid1->fontMetrics()) + 12;
     DBGrid1->setColumns({data::Column::of("ALFATTARIHI", "Fat.Tar.", 80, "dd.mm.yyyy"),
-                         data::Column::of("ALFATNO", "Fat.No", 50), data::Column::of("ALFATFIRMAADI", "Firma Adı", 105),
+                         data::Column::of("ALFATNO", "Fat.No", 60),
+                         data::Column::of("ALFATFIRMAADI", "Firma Adı", nameColumn),
                          data::Column::of("ALFATAK", "A/K", 30)});
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setMinimumWidth(DBGrid1->widthForAllColumns());
 
     auto* totalCaption = new QLabel(QStringLiteral("Alış Fat.Toplamları:"), host);
     Label25 = new QLabel(QStringLiteral("0"), host);
@@ -185,15 +197,20 @@ void TForm9::buildSearchPanel(QWidget* host) {
     bold.setBold(true);
     Label25->setFont(bold);
 
-    auto* v = new QVBoxLayout(host);
-    v->addLayout(form);
-    v->addLayout(buttons);
-    v->addWidget(DBGrid1, 1);
+    // The filters in a column beside the list, the list's total under it.
+    auto* row = new QHBoxLayout(host);
+    auto* filters = new QVBoxLayout;
+    filters->addLayout(form);
+    filters->addLayout(buttons);
+    filters->addStretch(1);
+    row->addLayout(filters, 0);
+    auto* list = new QVBoxLayout;
+    list->addWidget(DBGrid1, 1);
     auto* total = new QHBoxLayout;
     total->addWidget(totalCaption);
     total->addWidget(Label25, 1);
-    v->addLayout(total);
-    host->setFixedWidth(300);
+    list->addLayout(total);
+    row->addLayout(list, 1);
 }
 
 void TForm9::buildHeaderPanel(QWidget* host) {
@@ -238,28 +255,39 @@ void TForm9::buildHeaderPanel(QWidget* host) {
     DBEditNo->setMinimumWidth(90);
     DBComboBox1->setMinimumWidth(95);
     DBEditIsk->setMaximumWidth(50);
-    auto caption = [&](const char* text, int row, int col) {
-        grid->addWidget(new QLabel(QString::fromUtf8(text), Panel2), row, col);
+    // The supplier's name whole, with the edit's frame and margins.
+    DBEditFirma->setMinimumWidth(backoffice::accountNameWidth(DBEditFirma->fontMetrics()) + 14);
+    // One field a row, so the header stands beside the invoice list.
+    grid->setVerticalSpacing(3);
+    auto caption = [&](const char* text, int row) {
+        grid->addWidget(new QLabel(QString::fromUtf8(text), Panel2), row, 0);
     };
-    caption("Fatura No:", 0, 0);
-    grid->addWidget(DBEditNo, 0, 1);
-    caption("Fatura Tar.:", 0, 2);
-    grid->addWidget(DBDate1, 0, 3);
-    caption("Vade Tar.:", 1, 0);
-    grid->addWidget(DBDate2, 1, 1);
-    caption("Stok Tarihi:", 1, 2);
-    grid->addWidget(DBDate3, 1, 3);
-    caption("Fatura Tipi:", 2, 0);
-    grid->addWidget(DBComboBox1, 2, 1);
-    caption("Fat.Altı Ek İsk:", 2, 2);
+    auto field = [&](QWidget* w, int row) {
+        auto* line = new QHBoxLayout;
+        line->addWidget(w);
+        line->addStretch(1);
+        grid->addLayout(line, row, 1);
+    };
+    caption("Fatura No:", 0);
+    field(DBEditNo, 0);
+    caption("Fatura Tar.:", 1);
+    field(DBDate1, 1);
+    caption("Vade Tar.:", 2);
+    field(DBDate2, 2);
+    caption("Stok Tarihi:", 3);
+    field(DBDate3, 3);
+    caption("Fatura Tipi:", 4);
+    field(DBComboBox1, 4);
+    caption("Fat.Altı Ek İsk:", 5);
     auto* isk = new QHBoxLayout;
     isk->addWidget(DBEditIsk);
     isk->addWidget(new QLabel(QStringLiteral("%"), Panel2));
     isk->addStretch(1);
-    grid->addLayout(isk, 2, 3);
-    caption("Firma Adı:", 3, 0);
-    grid->addWidget(DBEditFirma, 3, 1, 1, 2);
-    grid->addWidget(cxButton9, 3, 3);
+    isk->addWidget(cxButton9);
+    grid->addLayout(isk, 5, 1);
+    caption("Firma Adı:", 6);
+    grid->addWidget(DBEditFirma, 6, 1);
+    grid->setRowStretch(7, 1);
 
     auto* sums = new QGroupBox(QStringLiteral("Fatura Toplamları"), host);
     sums->setObjectName(QStringLiteral("Panel3"));
@@ -277,11 +305,13 @@ void TForm9::buildHeaderPanel(QWidget* host) {
         t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         t->setMinimumWidth(90);
         totals << t;
-        // Four rows on the left, three on the right; the grand total last.
-        sumGrid->addWidget(new QLabel(QString::fromUtf8(caption), sums), i % 4, (i / 4) * 2);
-        sumGrid->addWidget(t, i % 4, (i / 4) * 2 + 1);
+        // One a row, the grand total last.
+        sumGrid->addWidget(new QLabel(QString::fromUtf8(caption), sums), i, 0);
+        sumGrid->addWidget(t, i, 1);
         ++i;
     }
+    sumGrid->setVerticalSpacing(3);
+    sumGrid->setRowStretch(i, 1);
     QFont bold = totals.last()->font();
     bold.setBold(true);
     totals.last()->setFont(bold);

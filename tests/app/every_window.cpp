@@ -42,8 +42,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
+
+// The demo's main supplier, as giveLongNames() renames it.
+const QString kLongSupplier = QStringLiteral("KARADENİZ GIDA SANAYİ TİC.LTD.");
 
 // A product whose name is long, as most shops' are.
 qint64 longNamedProduct() {
@@ -53,11 +57,40 @@ qint64 longNamedProduct() {
     return q.isEmpty() ? 0 : q.field(0).asLargeInt();
 }
 
+// The first value of a select on the program's connection (0 when it has no row).
+qint64 firstKey(const char* sql) {
+    ib::Query q(dm1->ib1, dm1->ibt1);
+    q.setSQL(QString::fromUtf8(sql));
+    q.open();
+    return q.isEmpty() ? 0 : q.field(0).asLargeInt();
+}
+
+// The long-named supplier's invoice whose lines have the longest names.
+qint64 longSuppliersInvoice() {
+    return firstKey("select first 1 h.ALID from ALFATBASLIK h join ALFATDETAY d on d.ALFBASID = h.ALID "
+                    "where char_length(h.ALFATFIRMAADI) = 30 group by h.ALID "
+                    "order by max(char_length(d.ALFURUNAD)) desc, h.ALID");
+}
+
+// The product with the longest name among those whose price history holds
+// the long-named supplier.
+qint64 productOfLongSupplier() {
+    return firstKey("select first 1 u.UID from URUNLER u where exists (select 1 from UFIYDEG f "
+                    "where f.UID = u.UID and char_length(f.UFIRMA) = 30) order by char_length(u.UAD) desc, u.UID");
+}
+
+// Text into a box of the purchase screen and Enter there, as the keyboard does.
+void typeInto(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->setText(text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
 } // namespace
 
 int giveLongNames() {
     const QList<std::pair<QString, QString>> names = {
-        {QStringLiteral("ANADOLU GIDA DAĞITIM"), QStringLiteral("KARADENİZ GIDA SANAYİ TİC.LTD.")},
+        {QStringLiteral("ANADOLU GIDA DAĞITIM"), kLongSupplier},
         {QStringLiteral("KARDEŞLER KAFE"), QStringLiteral("ÖZTÜRK İNŞAAT TAAHHÜT SAN.TİC.")}};
     // The text columns of the shop's tables wide enough for such a name.
     const QList<ib::Row> columns = ib::rows(
@@ -149,6 +182,38 @@ QList<WindowCase> everyWindow(std::function<void()> reportGate) {
              Form3->openEntry("Alislar1");
              return Form9;
          }},
+        {"Alışlar over the shop's history on the long-named supplier's invoice",
+         [longAgo] {
+             Form3->openEntry("Alislar1");
+             // The start date is copied into the end date: the end after it.
+             Form9->Maskedit1->setDate(longAgo);
+             Form9->Maskedit2->setDate(QDate::currentDate());
+             Form9->Button5->click();
+             Form9->ib1->locate("ALID", {longSuppliersInvoice()});
+             return Form9;
+         },
+         true},
+        {"Alışlar: a new invoice of the long-named supplier with the longest-named products",
+         [] {
+             Form3->openEntry("Alislar1");
+             Form9->yeniAlis();
+             if (!Form10 || !Form10->ib1->locate("CFIRMAADI", {kLongSupplier})) return static_cast<QWidget*>(nullptr);
+             Form10->choose();
+             ib::Query q(dm1->ib1, dm1->ibt1);
+             q.setSQL("select first 6 UBARKOD from URUNLER where char_length(UBARKOD) > 5 "
+                      "order by char_length(UAD) desc, UID");
+             q.open();
+             QStringList codes;
+             for (; !q.eof(); q.next()) codes << q.field(0).asString();
+             q.close();
+             int quantity = 96;
+             for (const QString& code : codes) {
+                 typeInto(Form9->Edit2, code);
+                 typeInto(Form9->edit5, QString::number(quantity++));
+             }
+             return static_cast<QWidget*>(Form9);
+         },
+         true},
         {"Alışlar: Firma Bul",
          [] {
              Form3->openEntry("Alislar1");
@@ -174,6 +239,11 @@ QList<WindowCase> everyWindow(std::function<void()> reportGate) {
          [=] {
              return TForm8::openOn(backoffice::products::byId(longNamedProduct()));
          }},
+        {"Ürünler on a product bought from the long-named supplier",
+         [] {
+             return TForm8::openOn(backoffice::products::byId(productOfLongSupplier()));
+         },
+         true},
         {"İşlemler (bulk changes)", [] { return TForm17::bringToFrontOrCreate(); }},
         {"Raf barkodu havuzu",
          [] {
