@@ -377,8 +377,8 @@ void TForm9::buildLinePanel(QWidget* host) {
         c.readOnly = readOnly;
         return c;
     };
-    // Every column side by side in the maximised window beside the invoice
-    // list (the product's whole name shows in the name box above).
+    // Every column side by side across the window; the room beside them goes
+    // to the product's name and barcode when they need it.
     DBGrid2->setColumns({col("ALFURUNAD", "Ürün Adı", 140, "", true), col("ALFURUNBARKOD", "Barkod", 100, "", true),
                          col("ALFMIKTAR", "Ad.", 45, "", false), col("ALFTUTAR", "Ad.F.", 76, "#,##0.00₺", false),
                          col("ALFIST1", "İs1", 40, "0.00", false), col("ALFISK2", "İs2", 40, "0.00", false),
