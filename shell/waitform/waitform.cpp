@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <chrono>
+
 TWaitForm* WaitForm = nullptr;
 TBeklemeThread* BeklemeThread = nullptr;
 
@@ -20,8 +22,19 @@ TBeklemeThread::TBeklemeThread(QObject* parent) : QThread(parent) {
 TBeklemeThread::~TBeklemeThread() = default;
 
 void TBeklemeThread::run() {
-    while (sonlandir.load(std::memory_order_relaxed) == 0)
-        QThread::msleep(1000);
+    std::unique_lock<std::mutex> lock(napMutex_);
+    while (sonlandir.load() == 0)
+        nap_.wait_for(lock, std::chrono::seconds(1));
+}
+
+void TBeklemeThread::stop() {
+    {
+        // Under the lock: the flag cannot be set between the thread's look
+        // at it and the start of its nap, where the wake-up would be lost.
+        std::lock_guard<std::mutex> lock(napMutex_);
+        sonlandir = 1;
+    }
+    nap_.notify_all();
 }
 
 // ---------------------------------------------------------------- TWaitForm
@@ -115,8 +128,10 @@ void TWaitForm::FormDestroy() {
     TBeklemeThread* thread = thread_;
     thread_ = nullptr;
     if (!thread) return;
-    thread->sonlandir = 1;
-    thread->wait(); // at most one of its one-second naps
+    // Woken, not left to finish its nap: the window that closed this dialog
+    // would stand still until then (up to a second after every long step).
+    thread->stop();
+    thread->wait();
     if (BeklemeThread == thread) BeklemeThread = nullptr;
     delete thread;
 }

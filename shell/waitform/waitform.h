@@ -10,13 +10,15 @@
 //   QApplication::restoreOverrideCursor();
 //
 // While the dialog exists, the companion thread TBeklemeThread idles beside it;
-// destroying the dialog stops that thread and waits for it.
+// destroying the dialog wakes that thread, which ends at once, and waits for it.
 #pragma once
 
 #include <QThread>
 #include <QWidget>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 class QLabel;
 class QListWidget;
@@ -31,9 +33,15 @@ public:
 
     // Stop flag: 0 keeps idling, any other value ends the thread at its next look (once a second).
     std::atomic<qint32> sonlandir{0};
+    // Sets the flag and wakes the thread from its nap: it ends at once.
+    void stop();
 
 protected:
     void run() override;
+
+private:
+    std::mutex napMutex_;
+    std::condition_variable nap_;
 };
 
 class TWaitForm : public QWidget {

@@ -105,4 +105,15 @@ TEST(TBeklemeThread, StopsAtItsNextLookAtTheFlag) {
     EXPECT_TRUE(thread.isFinished());
 }
 
+// Stopped in the middle of its one-second nap, it ends well before the nap
+// would have: closing the dialog does not hold the window up.
+TEST(TBeklemeThread, StopWakesItFromItsNap) {
+    TBeklemeThread thread;
+    thread.start();
+    QThread::msleep(100); // asleep by now
+    thread.stop();
+    EXPECT_TRUE(thread.wait(QDeadlineTimer(600)));
+    EXPECT_EQ(thread.sonlandir.load(), 1);
+}
+
 } // namespace
