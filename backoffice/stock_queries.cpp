@@ -266,7 +266,7 @@ int writeCorrections(ib::Database& db, ib::Transaction& tr, qint64 stocktake, co
 // ------------------------------------------------------------ stock status
 
 void rebuildStatus(ib::Database& db, ib::Transaction& tr) {
-    ib::exec(db, tr, QStringLiteral("ALTER SEQUENCE GEN_STOKDRM_ID RESTART WITH 1"));
+    // The procedure keys the rows from 1 and leaves the generator at the last.
     ib::exec(db, tr, QStringLiteral("execute procedure STOK_SAY"));
 }
 

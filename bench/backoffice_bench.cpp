@@ -174,12 +174,27 @@ void BM_ProductSalesReportMonth(benchmark::State& state) {
     state.counters["rows"] = rows;
 }
 
-// The best set-based statement found for what STOK_SAY does, one row per
-// product in UID order: the ledger summed in one sorted pass and merged with
-// the products (an inner join: the only kind merged without an index), and
-// the products without any ledger row beside them.
+// The best set-based statement found for rebuilding the stock status from
+// nothing, one row per product in UID order: the ledger summed in one sorted
+// pass and merged with the products (an inner join: the only kind merged
+// without an index), and the products without any ledger row beside them. It
+// fills a table of STOKDRM's shape of its own (kBestTable): written into
+// STOKDRM it would leave there rows keyed after the program's, and the
+// program's next rebuild, which writes only the rows that differ, would write
+// every row again.
+static const char* const kBestTable[] = {
+    "recreate table KV_BENCH_STOKDRM (STDRID integer not null primary key, STDRUID varchar(10), "
+    "STDRTOPLAM integer, STDRUBARKOD varchar(20), STDRALTSNR integer, STDRUSTSNR integer, STDRGRUP1 varchar(10), "
+    "STDRGRUP2 varchar(10), STDRGRUP3 varchar(10), STDRUAD varchar(100), STDRALFIY double precision, "
+    "STDRSATFIY double precision, STDRTOPSAT integer, STDRTOPAL integer, STDRFIRMA varchar(100), STDRSTGTAR date, "
+    "STDRSONSTCIKTAR date, STDRMALTOP double precision, STDRSATTOP double precision)",
+    "create index IX_KV_BENCH_STOKDRM_UID on KV_BENCH_STOKDRM (STDRUID)",
+    "create or alter sequence GEN_KV_BENCH_STOKDRM start with 0",
+    "create or alter trigger KV_BENCH_STOKDRM_BI for KV_BENCH_STOKDRM before insert as begin "
+    "if (new.STDRID is null) then new.STDRID = gen_id(GEN_KV_BENCH_STOKDRM, 1); "
+    "new.STDRUID = nullif(trim(new.STDRUID), ''); end"};
 static const char* const kBestStockStatus =
-    "insert into STOKDRM (STDRUID, STDRTOPLAM, STDRUBARKOD, STDRALTSNR, STDRUSTSNR, STDRGRUP1, STDRGRUP2, "
+    "insert into KV_BENCH_STOKDRM (STDRUID, STDRTOPLAM, STDRUBARKOD, STDRALTSNR, STDRUSTSNR, STDRGRUP1, STDRGRUP2, "
     "STDRGRUP3, STDRUAD, STDRALFIY, STDRSATFIY, STDRTOPSAT, STDRTOPAL, STDRFIRMA, STDRMALTOP, STDRSATTOP) "
     "select cast(ID as varchar(10)), T, UBARKOD, UDEPOALTSINIR, UDEPOUSTSINIR, UGRUP1, UGRUP2, UGRUP3, UAD, "
     "USONALFIYAT, USONSATFIY, C, A, UFIRMA, M, N from ("
@@ -196,10 +211,20 @@ static const char* const kBestStockStatus =
     ") D order by ID";
 
 // "Stok Say" as the stock status screen runs it, its statements bare, and the
-// best set-based statement on the bare connection (all three rebuild STOKDRM;
-// each starts on a table whose deleted rows were cleaned up).
+// best set-based statement on the bare connection (the first two rebuild
+// STOKDRM, the third fills its own empty table).
 void BM_StokSay(benchmark::State& state) {
     Shop& shop = Shop::get();
+    // The best statement's table, made again before each time untimed: it
+    // starts empty, without the deleted rows of the time before (they stay
+    // while any transaction older than their deletion lives, and this
+    // process's connections keep theirs for the whole run).
+    const auto freshBestTable = [&] {
+        for (const char* sql : kBestTable) {
+            shop.bareDb().executeImmediate(QString::fromLatin1(sql));
+            shop.bareTr().commitRetaining();
+        }
+    };
     Form14 = new TForm14;
     Form14->show();
     Paired pair;
@@ -208,24 +233,13 @@ void BM_StokSay(benchmark::State& state) {
         pairStep(pair, [&] {
             if (!Form14->stokSay()) state.SkipWithError("Stok Say failed");
         });
+        freshBestTable();
         best.push_back(timeMs([&] {
             ib::Statement st(&shop.bareDb(), &shop.bareTr());
-            st.setSQL(QStringLiteral("delete from STOKDRM"));
-            st.execQuery();
             st.setSQL(QString::fromLatin1(kBestStockStatus));
             st.execQuery();
             shop.bareTr().commitRetaining();
         }));
-        // The rows the statement deleted are cleaned up by the next reader of
-        // the table; read it here, untimed, so that the next "Stok Say" does
-        // not pay for them on top of its own (it reads its list after its
-        // commit, the statements bare read theirs).
-        {
-            ib::Statement st(&shop.bareDb(), &shop.bareTr());
-            st.setSQL(QStringLiteral("select count(*) from STOKDRM"));
-            st.execQuery();
-            shop.bareTr().commitRetaining();
-        }
         pair.next(state);
     }
     delete Form14;

@@ -391,7 +391,11 @@ TEST_F(ProcedureTest, AuditLogRowCarriesDateTimeAndTexts) {
 // every movement) with the odd ledger rows a shop gathers: rows without a
 // quantity, a product whose every row lost its quantity, rows of a deleted
 // product and rows without a product. The rebuilt table holds exactly what
-// the ledger summed by each product's own rows gives, in product order.
+// the ledger summed by each product's own rows gives, in product order, keyed
+// 1..n: after the first rebuild, after a second one on a changed shop (a
+// product deleted in the middle, one added, stock moved, a price, a name's
+// case and trailing spaces, a barcode changed, the dates added) and after one
+// with nothing changed, which writes no row.
 TEST(StockStatusRebuild, MatchesTheLedgerSummedPerProductOnAGeneratedShop) {
     QTemporaryDir dir;
     const QString path = dir.path() + "/shop.fdb";
@@ -400,35 +404,63 @@ TEST(StockStatusRebuild, MatchesTheLedgerSummedPerProductOnAGeneratedShop) {
     ASSERT_TRUE(createdb.waitForFinished(600000));
     ASSERT_EQ(createdb.exitCode(), 0) << createdb.readAllStandardError().toStdString();
     TestDb shop = TestDb::existing(path, TestDb::Embedded);
-    const QString emptied = shop.scalar("select min(UID) + 11 from URUNLER").toString();
-    const QString deleted = shop.scalar("select min(UID) + 12 from URUNLER").toString();
+    const qint64 first = shop.scalar("select min(UID) from URUNLER").toLongLong();
+    const QString emptied = QString::number(first + 11);
+    const QString deleted = QString::number(first + 12);
     shop.exec("update STOK set STADET = null where mod(STID, 97) = 0");
     shop.exec("update STOK set STADET = null where STUID = :U", {{"U", emptied}});
     shop.exec("delete from URUNLER where UID = :U", {{"U", deleted}});
     shop.exec("update STOK set STUID = null where mod(STID, 89) = 0");
-    shop.exec("ALTER SEQUENCE GEN_STOKDRM_ID RESTART WITH 1");
-    shop.exec("execute procedure STOK_SAY");
 
     const QString columns = "STDRUID, STDRTOPLAM, STDRUBARKOD, STDRALTSNR, STDRUSTSNR, STDRGRUP1, STDRGRUP2, "
                             "STDRGRUP3, STDRUAD, STDRALFIY, STDRSATFIY, STDRTOPSAT, STDRTOPAL, STDRFIRMA, "
-                            "STDRMALTOP, STDRSATTOP";
-    const QList<QVariantList> rebuilt = shop.rows("select STDRID, " + columns + " from STOKDRM order by STDRID");
-    const QList<QVariantList> expected = shop.rows(
+                            "STDRMALTOP, STDRSATTOP, STDRSTGTAR, STDRSONSTCIKTAR";
+    const QString expectedSql =
         "select row_number() over (order by U.UID), cast(U.UID as varchar(10)), coalesce(S.T, 0), U.UBARKOD, "
         "U.UDEPOALTSINIR, U.UDEPOUSTSINIR, U.UGRUP1, U.UGRUP2, U.UGRUP3, U.UAD, U.USONALFIYAT, U.USONSATFIY, "
         "coalesce(S.C, 0), coalesce(S.T, 0) - coalesce(S.C, 0), U.UFIRMA, "
-        "coalesce(S.T, 0) * coalesce(U.USONALFIYAT, 0), coalesce(S.T, 0) * coalesce(U.USONSATFIY, 0) "
+        "coalesce(S.T, 0) * coalesce(U.USONALFIYAT, 0), coalesce(S.T, 0) * coalesce(U.USONSATFIY, 0), "
+        "cast(null as date), cast(null as date) "
         "from URUNLER U left join (select STUID, sum(coalesce(STADET, 0)) as T, "
         "sum(iif(STGTUR in ('s', 'i'), coalesce(STADET, 0), 0)) as C from STOK group by STUID) S "
-        "on S.STUID = cast(U.UID as varchar(10)) order by U.UID");
-    ASSERT_EQ(rebuilt.size(), shop.scalar("select count(*) from URUNLER").toInt());
-    ASSERT_EQ(rebuilt.size(), expected.size());
-    for (int i = 0; i < rebuilt.size(); ++i) {
-        ASSERT_EQ(rebuilt[i].size(), expected[i].size());
-        for (int c = 0; c < rebuilt[i].size(); ++c)
-            ASSERT_EQ(rebuilt[i][c].toString(), expected[i][c].toString()) << "row " << i << " column " << c;
-    }
+        "on S.STUID = cast(U.UID as varchar(10)) order by U.UID";
+    const auto rebuildMatches = [&](const char* when) {
+        SCOPED_TRACE(when);
+        shop.exec("execute procedure STOK_SAY");
+        const QList<QVariantList> rebuilt = shop.rows("select STDRID, " + columns + " from STOKDRM order by STDRID");
+        const QList<QVariantList> expected = shop.rows(expectedSql);
+        ASSERT_EQ(rebuilt.size(), shop.scalar("select count(*) from URUNLER").toInt());
+        ASSERT_EQ(rebuilt.size(), expected.size());
+        for (int i = 0; i < rebuilt.size(); ++i) {
+            ASSERT_EQ(rebuilt[i].size(), expected[i].size());
+            for (int c = 0; c < rebuilt[i].size(); ++c)
+                ASSERT_EQ(rebuilt[i][c].toString(), expected[i][c].toString()) << "row " << i << " column " << c;
+        }
+        // The next key the screen's own inserts would take follows the last row.
+        EXPECT_EQ(shop.scalar("select gen_id(GEN_STOKDRM_ID, 0) from RDB$DATABASE").toInt(), rebuilt.size());
+    };
+    // A table left by the old rebuild: keys far from 1, rows of no product.
+    shop.exec("insert into STOKDRM (STDRID, STDRUID, STDRTOPLAM) values (500000, '999999', 42)");
+    rebuildMatches("the first rebuild");
     EXPECT_EQ(shop.scalar("select STDRTOPLAM from STOKDRM where STDRUID = :U", {{"U", emptied}}).toInt(), 0);
     EXPECT_EQ(shop.scalar("select count(*) from STOKDRM where STDRUID = :U", {{"U", deleted}}).toInt(), 0);
     EXPECT_GT(shop.scalar("select count(*) from STOKDRM where STDRTOPSAT < 0").toInt(), 900);
+
+    shop.exec("execute procedure ST_TARIH");
+    ASSERT_GT(shop.scalar("select count(*) from STOKDRM where STDRSTGTAR is not null").toInt(), 0);
+    shop.exec("delete from URUNLER where UID = :U", {{"U", first + 40}});
+    shop.exec("insert into URUNLER (UID, UKOD, UBARKOD, UAD, UAKPAS, UPARTINO, UBIRIM, USONSATFIY) "
+              "values (gen_id(GEN_URUNLER_ID, 1000), 'YENI', '8690000099999', 'YENİ ÜRÜN', 'A', 'TL', 'ADET', 7)");
+    shop.exec("insert into STOK (STASFNO, STUID, STUAD, STBARKOD, STISTARIH, STTIP, STGTUR, STADET, STASID) "
+              "values ('X1', :U, 'X', 'X', current_date, 'satış', 's', -3, 7)",
+              {{"U", QString::number(first + 5)}});
+    shop.exec("update URUNLER set USONSATFIY = USONSATFIY + 1 where UID = :U", {{"U", first + 60}});
+    shop.exec("update URUNLER set UAD = lower(UAD) where UID = :U", {{"U", first + 61}});
+    shop.exec("update URUNLER set UAD = UAD || '  ' where UID = :U", {{"U", first + 62}});
+    shop.exec("update URUNLER set UBARKOD = UBARKOD || '9' where UID = :U", {{"U", first + 63}});
+    rebuildMatches("a rebuild on a changed shop");
+
+    const QVariant written = shop.scalar("select max(RDB$RECORD_VERSION) from STOKDRM");
+    rebuildMatches("a rebuild with nothing changed");
+    EXPECT_EQ(shop.scalar("select max(RDB$RECORD_VERSION) from STOKDRM"), written) << "no row written again";
 }
