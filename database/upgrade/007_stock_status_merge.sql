@@ -24,7 +24,10 @@ SET TERM ^ ;
    with the products by hash (the join key is kept off the indexes on purpose:
    read through IX_STOK_UID, each product's rows lie scattered over the file);
    the products without ledger rows are added with zeros. The rows are
-   numbered in product order and merged on the key: a row is updated only
+   numbered in product order (only the key and the two sums: a numbered
+   stream of whole product rows is buffered and sorted at five times the
+   width and took a third longer) and merged on the key, the product's
+   columns joined by its key: a row is updated only
    when one of its figures differs (texts compared byte for byte, so a change
    of case or of trailing spaces is written too) or it still has the dates
    "Tarihleri Ekle" added, rows past the last product are deleted. The number
@@ -38,23 +41,21 @@ AS
 BEGIN
   n = RDB$SET_CONTEXT('USER_TRANSACTION', 'KV_STOK_SAY_N', 0);
   MERGE INTO STOKDRM D
-  USING (SELECT ROW_NUMBER() OVER (ORDER BY ID) AS RN, COUNT(*) OVER () AS NN,
-                CAST(ID AS VARCHAR(10)) AS K, T, UBARKOD, UDEPOALTSINIR, UDEPOUSTSINIR, UGRUP1, UGRUP2, UGRUP3,
-                UAD, USONALFIYAT, USONSATFIY, C, T - C AS A, UFIRMA,
-                T * COALESCE(USONALFIYAT, 0) AS M, T * COALESCE(USONSATFIY, 0) AS N
-           FROM (SELECT U.UID AS ID, S.TOPLAM AS T, S.CIKAN AS C, U.UBARKOD, U.UDEPOALTSINIR, U.UDEPOUSTSINIR,
-                        U.UGRUP1, U.UGRUP2, U.UGRUP3, U.UAD, U.USONALFIYAT, U.USONSATFIY, U.UFIRMA
-                   FROM URUNLER U
-                   JOIN (SELECT STUID || '' AS K,
-                                SUM(COALESCE(STADET, 0)) AS TOPLAM,
-                                SUM(IIF(STGTUR IN ('s', 'i'), COALESCE(STADET, 0), 0)) AS CIKAN
-                           FROM STOK WHERE STUID IS NOT NULL GROUP BY 1) S
-                     ON S.K = CAST(U.UID AS VARCHAR(10)) || ''
-                 UNION ALL
-                 SELECT U.UID, 0, 0, U.UBARKOD, U.UDEPOALTSINIR, U.UDEPOUSTSINIR,
-                        U.UGRUP1, U.UGRUP2, U.UGRUP3, U.UAD, U.USONALFIYAT, U.USONSATFIY, U.UFIRMA
-                   FROM URUNLER U
-                  WHERE NOT EXISTS (SELECT 1 FROM STOK WHERE STUID = CAST(U.UID AS VARCHAR(10)))) P) S
+  USING (SELECT N.RN, N.NN, CAST(U.UID AS VARCHAR(10)) AS K, N.T, U.UBARKOD, U.UDEPOALTSINIR, U.UDEPOUSTSINIR,
+                U.UGRUP1, U.UGRUP2, U.UGRUP3, U.UAD, U.USONALFIYAT, U.USONSATFIY, N.C, N.T - N.C AS A, U.UFIRMA,
+                N.T * COALESCE(U.USONALFIYAT, 0) AS M, N.T * COALESCE(U.USONSATFIY, 0) AS N
+           FROM (SELECT ROW_NUMBER() OVER (ORDER BY ID) AS RN, COUNT(*) OVER () AS NN, ID, T, C
+                   FROM (SELECT U.UID AS ID, S.TOPLAM AS T, S.CIKAN AS C
+                           FROM URUNLER U
+                           JOIN (SELECT STUID || '' AS K,
+                                        SUM(COALESCE(STADET, 0)) AS TOPLAM,
+                                        SUM(IIF(STGTUR IN ('s', 'i'), COALESCE(STADET, 0), 0)) AS CIKAN
+                                   FROM STOK WHERE STUID IS NOT NULL GROUP BY 1) S
+                             ON S.K = CAST(U.UID AS VARCHAR(10)) || ''
+                         UNION ALL
+                         SELECT U.UID, 0, 0 FROM URUNLER U
+                          WHERE NOT EXISTS (SELECT 1 FROM STOK WHERE STUID = CAST(U.UID AS VARCHAR(10)))) P) N
+           JOIN URUNLER U ON U.UID = N.ID) S
      ON D.STDRID = S.RN
   WHEN MATCHED AND (RDB$SET_CONTEXT('USER_TRANSACTION', 'KV_STOK_SAY_N', S.NN) IS NULL
                     OR D.STDRUID IS DISTINCT FROM S.K OR D.STDRTOPLAM IS DISTINCT FROM S.T
