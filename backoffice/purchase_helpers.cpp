@@ -1,8 +1,9 @@
 // The close, reopen and cancel commands of the purchase screen and its six
 // invoice helpers (product card, shelf-label pool, sale value, the supplier
-// list import and the workbook of a closed invoice).
+// list import and the workbook of a closed invoice). What they store is done
+// by the steps of purchase_steps.h.
 #include "backoffice/product_card.h"
-#include "backoffice/purchase_close.h"
+#include "backoffice/purchase_steps.h"
 #include "backoffice/purchases.h"
 #include "backoffice/supplier_import.h"
 #include "backoffice/workbook_view.h"
@@ -17,127 +18,110 @@
 #include "platform/sheet/xls_writer.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/focus_return.h"
-#include "shell/datamodule.h"
-#include "shell/mainform.h"
+#include "shell/main_session.h"
 
 #include <QLabel>
 
-namespace {
+namespace steps = backoffice::purchases;
 
-QString user() {
-    return Form3 ? Form3->KULLANICI : QString();
+backoffice::purchases::InvoiceView TForm9::view() {
+    return {*ib1, *ib2};
 }
 
-} // namespace
+backoffice::purchases::Questions TForm9::questions() {
+    steps::Questions q;
+    q.ask = [](const QString& text) { return ui::dialogs().question(ui::appTitle(), text); };
+    q.reportPassword = [] {
+        return PasswordPrompt(QStringLiteral("Kavrun"), QStringLiteral("Rapor şifresi:"), QString());
+    };
+    return q;
+}
 
 // ---------------------------------------------------------------- close, reopen, cancel
 
 bool TForm9::faturaKapat() {
-    using namespace backoffice::purchases;
     const qint64 alid = currentAlid();
     if (alid == 0) return false;
-    if (!ui::runStep([&] {
-            if (editing(*ib1)) ib1->post();
-            if (ib2->active() && editing(*ib2)) postLine();
-        }))
-        return false;
-    std::optional<InvoiceHeader> header;
-    QList<InvoiceLine> lines;
-    if (!ui::runStep([&] {
-            header = invoiceHeader(*dm1->ib1, *dm1->ibt1, alid);
-            lines = invoiceLines(*dm1->ib1, *dm1->ibt1, alid);
-        }) ||
-        !header || header->state != QLatin1String("A"))
-        return false;
-    const QString refusal = closeRefusal(*header, lines);
-    if (!refusal.isEmpty()) {
-        ui::dialogs().warning(ui::appTitle(), refusal);
-        return false;
-    }
+    const kv::Session session = shell::currentSession();
+    if (!ui::runStep([&] { steps::saveEdits(session, view()); })) return false;
 
     // The screen is disabled while it works, and a closed invoice's panels
     // stay so: the keyboard comes back to the screen (F4, F6 ...), on the
     // invoice list when the focused field is gone.
     ui::FocusReturn back(this, DBGrid1);
     setEnabled(false);
-    status(QStringLiteral("Fat.Top.Hazırlanıyor"));
-    const HeaderTotals totals = headerTotals(lines, header->extraDiscount);
+    steps::CloseProgress progress;
+    progress.status = [this](const QString& text) { status(text); };
+    progress.line = [this](int line, int count) {
+        Label21->setText(QStringLiteral("%1,%2").arg(line).arg(count));
+        Label21->repaint();
+    };
     // The totals shown while the question waits; stored by the answer's action.
-    ui::runStep([&] {
-        ib1->edit();
-        ib::set(*ib1, "ALFATTOPLAM", totals.subtotal);
-        ib::set(*ib1, "ALFATEKISKONTO", totals.extraDiscount);
-        ib::set(*ib1, "ALFATISKTOPLAM", totals.discount);
-        ib::set(*ib1, "ALFATARATOPLAM", totals.intermediate);
-        ib::set(*ib1, "ALFATKDVTOP", totals.vat);
-        ib::set(*ib1, "ALFATOTVTOP", totals.otv);
-        ib::set(*ib1, "ALFATGENELTOP", totals.grandTotal);
-    });
-    status(QStringLiteral("Toplam Hazırlandı"));
-    const bool close = ui::dialogs().question(
-        ui::appTitle(),
-        QStringLiteral("Fatura Kapanacak...\rBu işlemi yaparsanız Faturayı birdaha Değiştiremezsiniz...!"));
+    progress.totals = [this](const steps::HeaderTotals& totals) {
+        ui::runStep([&] {
+            ib1->edit();
+            ib::set(*ib1, "ALFATTOPLAM", totals.subtotal);
+            ib::set(*ib1, "ALFATEKISKONTO", totals.extraDiscount);
+            ib::set(*ib1, "ALFATISKTOPLAM", totals.discount);
+            ib::set(*ib1, "ALFATARATOPLAM", totals.intermediate);
+            ib::set(*ib1, "ALFATKDVTOP", totals.vat);
+            ib::set(*ib1, "ALFATOTVTOP", totals.otv);
+            ib::set(*ib1, "ALFATGENELTOP", totals.grandTotal);
+        });
+    };
+    steps::Questions ask = questions();
+    ask.ask = [this](const QString& text) {
+        const bool yes = ui::dialogs().question(ui::appTitle(), text);
+        if (editing(*ib1)) ib1->cancel();
+        if (yes) setPanelsEnabled(false);
+        return yes;
+    };
+    const auto closed = ui::runStepValue([&] { return steps::closeInvoice(session, alid, ask, progress); });
     if (editing(*ib1)) ib1->cancel();
-
-    bool done = false;
-    if (!close) {
-        ui::runStep([&] { storeTotals(*dm1->ib1, *dm1->ibt1, alid, totals, user()); });
-    } else {
-        setPanelsEnabled(false);
-        CloseProgress progress;
-        progress.status = [this](const QString& text) { status(text); };
-        progress.line = [this](int line, int count) {
-            Label21->setText(QStringLiteral("%1,%2").arg(line).arg(count));
-            Label21->repaint();
-        };
-        done = ui::runStep([&] { closeInvoice(*dm1->ib1, *dm1->ibt1, alid, totals, user(), progress); });
+    if (closed && closed->result == steps::CloseResult::NotOpen) {
+        setEnabled(true);
+        return false;
+    }
+    if (closed && closed->result == steps::CloseResult::Refused) {
+        setEnabled(true);
+        ui::dialogs().warning(ui::appTitle(), closed->message);
+        return false;
     }
     refreshAfterChange(alid);
     setEnabled(true);
     status(QStringLiteral(".."));
-    return done;
+    return closed && closed->result == steps::CloseResult::Closed;
 }
 
 bool TForm9::faturaAc() {
-    if (ib1->active() && ib2->active() && !ib1->isEmpty() &&
-        ib1->fieldByName(QStringLiteral("ALFATAK")).asString() == QLatin1String("K")) {
-        const bool done = ui::runStep([&] {
-            try {
-                ib1->edit();
-                ib::set(*ib1, "ALFATAK", QStringLiteral("A"));
-                ib1->post();
-            } catch (...) {
-                if (editing(*ib1)) ib1->cancel();
-                throw;
-            }
-        });
-        if (done) setPanelsEnabled(true);
-        return done;
-    }
-    ui::dialogs().information(ui::appTitle(), QStringLiteral("Ekranda Açılmaya uygun Satış-Fatura kaydı yok.."));
-    return false;
+    const auto reopened = ui::runStepValue([&] { return steps::reopenInvoice(shell::currentSession(), view()); });
+    if (!reopened) return false;
+    if (!reopened->message.isEmpty()) ui::dialogs().information(ui::appTitle(), reopened->message);
+    if (reopened->done) setPanelsEnabled(true);
+    return reopened->done;
 }
 
 bool TForm9::faturaIptal() {
     if (!ib2->active()) return false;
     const qint64 alid = currentAlid();
     if (alid == 0) return false;
-    if (!ui::dialogs().question(ui::appTitle(),
-                                QStringLiteral("Fatura ve Stok bilgisinin İptal Etmek İstediğinizden eminmisiniz?")))
-        return false;
-    const QString typed = PasswordPrompt(QStringLiteral("Kavrun"), QStringLiteral("Rapor şifresi:"), QString());
-    if (!Form3 || typed != QString::number(Form3->raporsifre)) return false;
-    if (editing(*ib2)) ib2->cancel();
-    if (editing(*ib1)) ib1->cancel();
     ui::FocusReturn back(this, DBGrid1);
-    ib2->close();
-    const bool done = ui::runStep([&] { backoffice::purchases::cancelInvoice(*dm1->ib1, *dm1->ibt1, alid); });
-    ui::runStep([&] {
-        ib1->refresh();
-        if (!ib1->isEmpty()) ib1->last();
-        headerChanged();
+    const auto cancelled = ui::runStepValue([&] {
+        return steps::cancelInvoice(shell::currentSession(), alid, questions(), [this] {
+            // What the user left in edit goes with the invoice.
+            if (editing(*ib2)) ib2->cancel();
+            if (editing(*ib1)) ib1->cancel();
+            ib2->close();
+        });
     });
-    return done;
+    if (!cancelled || *cancelled == steps::CancelResult::Cancelled) {
+        ui::runStep([&] {
+            ib1->refresh();
+            if (!ib1->isEmpty()) ib1->last();
+            headerChanged();
+        });
+    }
+    return cancelled && *cancelled == steps::CancelResult::Cancelled;
 }
 
 // ---------------------------------------------------------------- the helpers
@@ -178,10 +162,7 @@ bool TForm9::rafHavEkle() {
         ui::dialogs().information(ui::appTitle(), QStringLiteral("Aktif Alış Faturası Yok."));
         return false;
     }
-    const bool done = ui::runStep([&] {
-        ib::inAction(*dm1->ib1, *dm1->ibt1,
-                     [&] { backoffice::purchases::replaceShelfPoolRows(*dm1->ib1, *dm1->ibt1, alid); });
-    });
+    const bool done = ui::runStep([&] { steps::toShelfPool(shell::currentSession(), alid); });
     if (done && openShelfPool) openShelfPool(QString::fromUtf8(backoffice::purchases::kShelfPoolSource));
     return done;
 }
@@ -191,12 +172,10 @@ QString TForm9::satDegHesapla() {
         ui::dialogs().information(ui::appTitle(), QStringLiteral("Aktif Fatura Yok..!"));
         return QString();
     }
-    QString text;
-    ui::runStep([&] {
-        const double value = backoffice::purchases::saleValue(*dm1->ib1, *dm1->ibt1, currentAlid());
-        text = backoffice::purchases::saleValueText(value,
-                                                    ib1->fieldByName(QStringLiteral("ALFATGENELTOP")).asFloat());
-    });
+    const QString text = ui::runStepValue([&] {
+                             return steps::saleValueOf(shell::currentSession(), currentAlid(),
+                                                       ib::number(*ib1, QStringLiteral("ALFATGENELTOP")));
+                         }).value_or(QString());
     if (!text.isEmpty()) ui::dialogs().information(ui::appTitle(), text);
     return text;
 }

@@ -1,28 +1,30 @@
 // The line entry of the purchase screen: barcode, name search and the
 // finder, a new product on the card, the Enter chain of quantity, buy and
-// sale price, edits in the grid and the line commands.
+// sale price, edits in the grid and the line commands. What they store is
+// done by the steps of purchase_steps.h.
 #include "backoffice/child_window.h"
 #include "backoffice/product_card.h"
 #include "backoffice/product_queries.h"
+#include "backoffice/product_steps.h"
 #include "backoffice/purchase_queries.h"
+#include "backoffice/purchase_steps.h"
 #include "backoffice/purchases.h"
 #include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
-#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/rows.h"
-#include "platform/ib/statements.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QScopeGuard>
+
+namespace steps = backoffice::purchases;
 
 namespace {
 
@@ -79,26 +81,15 @@ void TForm9::barcodeEnter() {
     if (!ib1->active() || ib1->isEmpty() || code.length() <= 5) return;
     gonderenal = QStringLiteral("B");
     backoffice::Selection found;
-    if (!ui::runStep([&] { found = backoffice::purchases::openProductsByBarcode(*ib4, code); })) return;
+    if (!ui::runStep([&] { found = steps::openProductsByBarcode(*ib4, code); })) return;
     const int count = ib4->recordCount();
     if (count == 1) {
-        bool already = false;
-        if (ib2->active())
-            for (int row = 0; row < ib2->recordCount() && !already; ++row)
-                already = ib2->rowValue(row, ib2->fieldByName(QStringLiteral("ALFURUNBARKOD")).index())
-                              .toString()
-                              .compare(code, Qt::CaseInsensitive) == 0;
-        if (already &&
-            !ui::dialogs().question(ui::appTitle(), QStringLiteral("Bu ürün eklenmiş Bir daha eklensin mi?"))) {
-            Edit4->clear();
-            Edit2->clear();
-            Edit2->setFocus();
-            return;
-        }
-        addProductLine(*ib4, false);
+        // A line of the invoice with the scanned code asks before another.
+        const auto added = lineFor(*ib4, code);
         Edit4->clear();
         Edit2->clear();
-        edit5->setFocus();
+        if (added == steps::LineEntry::Declined) Edit2->setFocus();
+        else edit5->setFocus();
         return;
     }
     if (count > 1) {
@@ -115,18 +106,7 @@ void TForm9::barcodeEnter() {
     if (!card) return;
     ui::runStep([&] {
         card->ib1->append();
-        ib::Query& p = *card->ib1;
-        ib::set(p, "UBARKOD", code);
-        ib::set(p, "UKDVDAHILMI", QStringLiteral("E"));
-        ib::set(p, "UKDVMATRAH", 0);
-        ib::set(p, "UBIRIM", QStringLiteral("ADET"));
-        ib::set(p, "UOTV", 0);
-        ib::set(p, "UAKPAS", QStringLiteral("P"));
-        ib::set(p, "UKARMARJI", 0);
-        ib::set(p, "USONALFIYAT", 0);
-        ib::set(p, "USONSATFIY", 0);
-        ib::set(p, "UDEPOALTSINIR", 2);
-        ib::set(p, "UDEPOUSTSINIR", 50);
+        backoffice::products::setColumns(*card->ib1, steps::newProductColumns(code));
         card->postProduct();
     });
     card->DBEdit3->setFocus();
@@ -140,65 +120,24 @@ void TForm9::nameEnter() {
     if (openFinder) openFinder(*this, words, std::nullopt);
 }
 
-bool TForm9::addProductLine(ib::Query& product, bool askDuplicate) {
-    if (!product.active() || product.isEmpty() || !ib2->active() || currentAlid() == 0) return false;
-    const QString barcode = ib::text(product, "UBARKOD");
-    if (askDuplicate) {
-        const int col = ib2->fieldByName(QStringLiteral("ALFURUNBARKOD")).index();
-        for (int row = 0; row < ib2->recordCount(); ++row) {
-            if (ib2->rowValue(row, col).toString().compare(barcode, Qt::CaseInsensitive) != 0) continue;
-            if (ui::dialogs().question(ui::appTitle(), QStringLiteral("Bu ürün eklenmiş Bir daha eklensin mi?")))
-                break;
-            Edit4->clear();
-            Edit2->clear();
-            return false;
-        }
+backoffice::purchases::LineEntry TForm9::lineFor(ib::Query& product, const QString& duplicateOf) {
+    const auto added = ui::runStepValue([&] { return steps::addLine(shell::currentSession(), view(), product, duplicateOf, questions()); });
+    if (!added) return steps::LineEntry::NotAdded;
+    if (added->entry == steps::LineEntry::Added) {
+        edit6->setText(TrFormat::floatToStr(added->buyPrice));
+        edit7->setText(TrFormat::floatToStr(added->salePrice));
     }
-    const double buy = product.fieldByName(QStringLiteral("USONALFIYAT")).asFloat();
-    const bool posted = ui::runStepValue([&] {
-                            // A line that failed goes before the message.
-                            auto cancel = qScopeGuard([this] {
-                                if (editing(*ib2)) ib2->cancel();
-                            });
-                            if (!ib2->isEmpty()) ib2->last();
-                            ib2->append();
-                            ib::set(*ib2, "ALFURUNAD", ib::text(product, "UAD"));
-                            ib::set(*ib2, "ALFATUID",
-                                    QString::number(product.fieldByName(QStringLiteral("UID")).asLargeInt()));
-                            ib::set(*ib2, "ALFBIRIM", ib::text(product, "UBIRIM"));
-                            ib::set(*ib2, "ALFURUNKOD", ib::text(product, "UKOD"));
-                            ib::set(*ib2, "ALFURUNBARKOD", barcode);
-                            ib::set(*ib2, "ALFMIKTAR", 1);
-                            ib::set(*ib2, "ALFATAK", ib::text(product, "UAKPAS"));
-                            ib::set(*ib2, "ALFKDV", ib::value(product, "UKDVMATRAH").toInt());
-                            ib::set(*ib2, "ALFOTV", ib::value(product, "UOTV").toInt());
-                            ib::set(*ib2, "ALFTUTAR", TrFormat::roundHalfEven(buy, 4));
-                            ib::set(*ib2, "ALFIST1", 0);
-                            ib::set(*ib2, "ALFISK2", 0);
-                            ib::set(*ib2, "ALFISK3", 0);
-                            // Computed at once: a line closed before its quantity is confirmed
-                            // carries its amounts all the same.
-                            backoffice::purchases::applyLineFigures(*ib2);
-                            ib::set(*ib2, "ALFMALIYET", TrFormat::roundHalfEven(buy, 4));
-                            const bool done = postLine();
-                            cancel.dismiss();
-                            return done;
-                        }).value_or(false);
-    if (!posted) return false;
-    edit6->setText(TrFormat::floatToStr(buy));
-    edit7->setText(TrFormat::floatToStr(product.fieldByName(QStringLiteral("USONSATFIY")).asFloat()));
-    return true;
+    return added->entry;
 }
 
-bool TForm9::postLine() {
-    if (!editing(*ib2)) return true;
-    if (ib2->fieldByName(QStringLiteral("ALFURUNBARKOD")).asString().isEmpty()) {
-        // A line without a barcode is dropped instead of stored.
-        ib2->cancel();
-        return false;
+bool TForm9::addProductLine(ib::Query& product, bool askDuplicate) {
+    const QString barcode = product.active() && !product.isEmpty() ? ib::text(product, "UBARKOD") : QString();
+    const auto entry = lineFor(product, askDuplicate ? barcode : QString());
+    if (entry == steps::LineEntry::Declined) {
+        Edit4->clear();
+        Edit2->clear();
     }
-    ib::writeRecord(*ib2, ib::RecordWrite::Current);
-    return true;
+    return entry == steps::LineEntry::Added;
 }
 
 // ---------------------------------------------------------------- the Enter chain
@@ -213,19 +152,9 @@ void TForm9::quantityEnter() {
             edit5->selectAll();
             return;
         }
-        const bool done = ui::runStep([&] {
-            try {
-                ib2->edit();
-                ib::set(*ib2, "ALFMIKTAR", quantity);
-                backoffice::purchases::applyLineFigures(*ib2);
-                ib::set(*ib2, "ALFMALIYET", ib2->fieldByName(QStringLiteral("ALFTUTAR")).asFloat());
-                postLine();
-            } catch (...) {
-                if (editing(*ib2)) ib2->cancel();
-                throw;
-            }
-        });
-        if (done) status(QStringLiteral("Adet İşlendi"));
+        const auto done =
+            ui::runStepValue([&] { return steps::setQuantity(shell::currentSession(), *ib2, quantity); });
+        if (done && done->done) status(done->status);
     }
     edit6->setFocus();
 }
@@ -239,26 +168,12 @@ void TForm9::buyPriceEnter() {
             edit6->selectAll();
             return;
         }
-        const bool done = ui::runStep([&] {
-            try {
-                ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
-                    ib2->edit();
-                    ib::set(*ib2, "ALFTUTAR", TrFormat::roundHalfEven(*price, 4));
-                    backoffice::purchases::applyLineFigures(*ib2);
-                    ib::set(*ib2, "ALFMALIYET", *price);
-                    postLine();
-                    backoffice::purchases::setProductBuyPrice(
-                        *dm1->ib1, *dm1->ibt1, ib::text(*ib2, "ALFATUID").toLongLong(), *price);
-                });
-            } catch (...) {
-                if (editing(*ib2)) ib2->cancel();
-                reloadLines();
-                throw;
-            }
-        });
-        if (done) {
+        const auto done = ui::runStepValue([&] { return steps::setBuyPrice(shell::currentSession(), *ib2, *price); });
+        if (!done) {
+            reloadLines(); // the line as it is stored
+        } else if (done->done) {
             m_buyBefore = text;
-            status(QStringLiteral("Al.Fiy.Ayarlandı"));
+            status(done->status);
         }
     }
     edit7->setFocus();
@@ -273,15 +188,11 @@ void TForm9::salePriceEnter() {
             edit7->selectAll();
             return;
         }
-        const bool done = ui::runStep([&] {
-            ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
-                backoffice::purchases::setProductSalePrice(*dm1->ib1, *dm1->ibt1,
-                                                           ib::text(*ib2, "ALFATUID").toLongLong(), *price);
-            });
-        });
-        if (done) {
+        const auto done =
+            ui::runStepValue([&] { return steps::setSalePrice(shell::currentSession(), *ib2, *price); });
+        if (done && done->done) {
             m_saleBefore = text;
-            status(QStringLiteral("Sat.Fiy.Ayarlandı"));
+            status(done->status);
         }
     }
     if (gonderenal == QLatin1String("B")) Edit2->setFocus();
@@ -293,38 +204,13 @@ void TForm9::salePriceEnter() {
 void TForm9::gridColumnLeft(const QString& field) {
     if (ib2->active() && ib2->state() == ib::DataSetState::Edit) {
         const qint64 alid = currentAlid();
-        const qint64 alfid = ib2->fieldByName(QStringLiteral("ALFID")).asLargeInt();
-        ui::runStep([&] {
-            try {
-                ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
-                    ib::set(
-                        *ib2, "ALFMALIYET",
-                        TrFormat::roundHalfEven(ib2->fieldByName(QStringLiteral("ALFTUTAR")).asFloat(), 4));
-                    for (const char* f : {"ALFIST1", "ALFISK2", "ALFISK3"})
-                        if (ib2->fieldByName(QLatin1String(f)).isNull()) ib::set(*ib2, f, 0);
-                    postLine();
-                    backoffice::purchases::recomputeLines(*dm1->ib1, *dm1->ibt1, alid);
-                    backoffice::purchases::recomputeTotals(*dm1->ib1, *dm1->ibt1, alid);
-                    ib2->refresh();
-                    if (!ib2->locate(QStringLiteral("ALFID"), {alfid})) return;
-                    // The net unit price: what the first two discounts leave, per unit.
-                    const int quantity = ib2->fieldByName(QStringLiteral("ALFMIKTAR")).asInteger();
-                    const double rest = ib2->fieldByName(QStringLiteral("ALFATARATOPLAM")).asFloat();
-                    ib2->edit();
-                    ib::set(*ib2, "ALFMALIYET",
-                            TrFormat::roundHalfEven(quantity == 0 ? rest : rest / quantity, 4));
-                    postLine();
-                });
-            } catch (...) {
-                if (editing(*ib2)) ib2->cancel();
-                throw;
-            }
-        });
+        const qint64 alfid = ib::integer(*ib2, QStringLiteral("ALFID"));
+        ui::runStep([&] { steps::storeGridEdit(shell::currentSession(), view()); });
         // The header's totals as the procedures left them, the line where it was.
         ui::runStep([&] {
             ib1->refresh();
             ib1->locate(QStringLiteral("ALID"), {alid});
-            if (!ib2->active() || ib2->fieldByName(QStringLiteral("ALFID")).asLargeInt() != alfid) {
+            if (!ib2->active() || ib::integer(*ib2, QStringLiteral("ALFID")) != alfid) {
                 reloadLines();
                 ib2->locate(QStringLiteral("ALFID"), {alfid});
             }
@@ -336,8 +222,9 @@ void TForm9::gridColumnLeft(const QString& field) {
 void TForm9::lineClicked() {
     if (!ib2->active() || ib2->isEmpty()) return;
     ui::runStep([&] {
-        edit7->setText(TrFormat::floatToStr(backoffice::purchases::productSalePrice(
-            *dm1->ib1, *dm1->ibt1, ib::text(*ib2, "ALFATUID").toLongLong())));
+        const kv::Session s = shell::currentSession();
+        edit7->setText(TrFormat::floatToStr(
+            steps::productSalePrice(*s.db, *s.tr, ib::text(*ib2, "ALFATUID").toLongLong())));
     });
 }
 
@@ -356,14 +243,11 @@ void TForm9::lineDoubleClicked() {
 // ---------------------------------------------------------------- line commands
 
 bool TForm9::Sil() {
-    if (!ib2->active() || ib2->isEmpty()) return false;
-    if (!ui::dialogs().question(ui::appTitle(), QStringLiteral("Seçili Ürün Silinsinmi..?"))) return false;
-    return ui::runStep([&] {
-        if (editing(*ib2)) ib2->cancel();
-        ib2->deleteRecord();
-        Label21->setText(QString::number(ib2->recordCount()));
-        dm1->commit();
-    });
+    const bool done = ui::runStepValue([&] {
+                          return steps::deleteLine(shell::currentSession(), view(), questions());
+                      }).value_or(false);
+    if (done) Label21->setText(QString::number(ib2->recordCount()));
+    return done;
 }
 
 void TForm9::Bul() {

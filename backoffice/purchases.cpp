@@ -14,6 +14,7 @@
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
 
@@ -630,7 +631,8 @@ bool TForm9::eventFilter(QObject* watched, QEvent* event) {
     if (lineBoxKey(watched, event)) return true;
     if (event->type() == QEvent::FocusOut &&
         (watched == DBDate1 || watched == DBDate2 || watched == DBDate3 || watched == DBComboBox1)) {
-        if (ib1->active() && editing(*ib1)) ui::runStep([&] { ib1->post(); });
+        if (ib1->active() && editing(*ib1))
+            ui::runStep([&] { backoffice::purchases::saveHeader(shell::currentSession(), *ib1); });
     }
     return QWidget::eventFilter(watched, event);
 }

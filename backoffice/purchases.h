@@ -2,7 +2,7 @@
 // goods bought from suppliers, one ALFATBASLIK header and its ALFATDETAY
 // lines; the list and its filters, line entry by barcode, by name through the
 // product finder ("al") and by a new product made on the product card, the
-// line arithmetic, and the close, reopen and cancel (purchase_close.h) that
+// line arithmetic, and the close, reopen and cancel (purchase_steps.h) that
 // turn an invoice into stock, prices and the supplier's account.
 //
 // Steps (buttons, keys and tests run the same):
@@ -26,15 +26,16 @@
 //                        the invoice helpers (purchase_helpers.cpp)
 //   openInvoice(key)     the account card's "open the document"
 //
-// Where the steps live:
+// Where they live:
 //   purchases.cpp         layout, lists, header, keys
-//   purchase_lines.cpp    line entry, arithmetic, grid edits, line commands
+//   purchase_lines.cpp    line entry, grid edits, line commands
 //   purchase_helpers.cpp  close/reopen/cancel of the screen, the six helpers
-//   purchase_close.*      the business actions of the close, reopen and cancel
+//   purchase_steps.*      what they store: the business steps, apart from the widgets
 //   purchase_queries.*    every statement
 #pragma once
 
 #include "backoffice/product_queries.h"
+#include "backoffice/purchase_steps.h"
 
 #include <QString>
 #include <QWidget>
@@ -192,7 +193,12 @@ private:
     void setPanelsEnabled(bool on);
     void refreshAfterChange(qint64 alid);
     void status(const QString& text);
-    bool postLine();
+    // The screen's datasets and questions for the steps.
+    backoffice::purchases::InvoiceView view();
+    backoffice::purchases::Questions questions();
+    // A line for the product at product's cursor; duplicateOf: the code
+    // that asks before a second line (empty: none).
+    backoffice::purchases::LineEntry lineFor(ib::Query& product, const QString& duplicateOf);
     bool handleKey(int key);
     bool editing(const ib::Query& q) const;
     bool lineBoxKey(QObject* watched, QEvent* event);

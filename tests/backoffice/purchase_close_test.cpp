@@ -3,7 +3,7 @@
 // everything as it was), the refusals before anything is written, the
 // report password of the cancel, and a retail sale with the same key that
 // none of them touches.
-#include "backoffice/purchase_close.h"
+#include "backoffice/purchase_steps.h"
 #include "backoffice/purchase_queries.h"
 #include "backoffice/purchases.h"
 #include "platform/ib/ib.h"
