@@ -5,6 +5,7 @@
 #include "backoffice/product_card.h"
 #include "backoffice/purchases.h"
 #include "backoffice/shelf_pool_queries.h"
+#include "backoffice/shelf_pool_steps.h"
 #include "common/prompts.h"
 #include "common/step_runner.h"
 #include "common/trformat.h"
@@ -298,22 +299,17 @@ void TForm38::scan(const QString& text) {
 void TForm38::plus() {
     if (m_found.uid == 0) return;
     const pool::ScannedProduct p = m_found;
-    bool already = false;
-    if (!ui::runStep([&] { already = pool::holdsBarcode(*dm1->ib1, *dm1->ibt1, p.barcode); })) return;
-    if (already) {
+    const std::optional<bool> added =
+        ui::runStepValue([&] { return pool::addScannedProduct(shell::currentSession(), p); });
+    if (!added) return;
+    if (!*added) {
         ui::dialogs().information(ui::appTitle(), QStringLiteral("Bu ürün Zaten Eklenmiş.."));
         listUserRows();
     } else {
-        const bool added = ui::runStep([&] {
-            pool::addScanned(*dm1->ib1, *dm1->ibt1, p, user());
-            dm1->commit();
-        });
-        if (added) {
-            fillUsers();
-            ui::runStep([&] { openRows(QString()); });
-            clearFound();
-            Edit1->clear();
-        }
+        fillUsers();
+        ui::runStep([&] { openRows(QString()); });
+        clearFound();
+        Edit1->clear();
     }
     Edit1->setFocus();
 }
@@ -322,8 +318,7 @@ void TForm38::minus() {
     if (!ibq->active() || ibq->isEmpty()) return;
     const qint64 id = ibq->fieldByName(QStringLiteral("RFBRKID")).asLargeInt();
     ui::runStep([&] {
-        pool::deleteRow(*dm1->ib1, *dm1->ibt1, id);
-        dm1->commit();
+        pool::removeRow(*dm1->ib1, *dm1->ibt1, id);
         openRows(m_listKul);
     });
     Edit1->setFocus();
@@ -335,8 +330,7 @@ void TForm38::deleteUserRows() {
         return;
     const QString kul = ComboBox1->currentText();
     ui::runStep([&] {
-        pool::deleteRowsOf(*dm1->ib1, *dm1->ibt1, kul);
-        dm1->commit();
+        pool::removeRowsOf(*dm1->ib1, *dm1->ibt1, kul);
         openRows(m_listKul);
     });
     fillUsers();
@@ -345,8 +339,7 @@ void TForm38::deleteUserRows() {
 void TForm38::emptyPool() {
     if (!ui::dialogs().question(ui::appTitle(), QStringLiteral("Havuzdaki Tüm Ürünler SİLİNSİNMİ"))) return;
     ui::runStep([&] {
-        pool::empty(*dm1->ib1, *dm1->ibt1);
-        dm1->commit();
+        pool::emptyPool(*dm1->ib1, *dm1->ibt1);
         openRows(m_listKul);
     });
     fillUsers();
@@ -467,22 +460,13 @@ bool THavuz_Islemler::raisePrices() {
         ui::dialogs().error(ui::appTitle(), TrFormat::numberError(text));
         return false;
     }
-    if (!ui::runStep([&] {
-            backoffice::shelfpool::raisePrices(*dm1->ib1, *dm1->ibt1, percent);
-            dm1->commit();
-        }))
-        return false;
+    if (!ui::runStep([&] { pool::raisePoolPrices(*dm1->ib1, *dm1->ibt1, percent); })) return false;
     if (Form38) Form38->reopenList();
     return true;
 }
 
 bool THavuz_Islemler::pushPrices() {
-    if (!ui::runStep([&] {
-            backoffice::shelfpool::pushPrices(*dm1->ib1, *dm1->ibt1, user(), os::clock().now());
-            dm1->commit();
-        }))
-        return false;
-    return true;
+    return ui::runStep([&] { pool::pushPoolPrices(shell::currentSession(), os::clock().now()); });
 }
 
 // ------------------------------------------------------------ from the product card
@@ -495,17 +479,12 @@ void registerOpeners() {
 
 bool addFromCard(qint64 uid, const QString& barcode, int kopya) {
     const bool added = ui::runStepValue([&] {
-                           if (!addProduct(*dm1->ib1, *dm1->ibt1, uid, user())) return false;
-                           dm1->commit();
-                           return true;
+                           return addCardProduct(shell::currentSession(), uid, barcode, kopya);
                        }).value_or(false);
     if (!added) return false;
     if (Form3)
         Form3->mesajgoster(QStringLiteral("Kavrun Mesaj Merkezi"),
                            QStringLiteral("Ürün Raf Havuzuna eklelnmiştir."));
-    dm1->log_yaz(user(), QStringLiteral("EKLEME"),
-                 barcode + QStringLiteral(" : RAF HAVUZUNA EKLENDİ:") + QString::number(kopya),
-                 QString::number(uid), barcode, QStringLiteral("RAFBARKODU"));
     return true;
 }
 

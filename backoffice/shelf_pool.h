@@ -12,16 +12,18 @@
 // The rows themselves are written with shelf_pool_queries.h
 // (shelfpool::addProduct, shelfpool::replaceRows) and committed by the caller.
 //
-// Steps (buttons, keys and tests run the same):
+// Steps (buttons, keys and tests run the same; what they write is done by
+// the named steps of shelf_pool_steps.h, one commit each):
 //   scan(text)          Enter in Edit1: the product of a barcode, then plus()
-//   plus()              "+": the shown product into the pool
-//   minus()             "-": the selected row out of the pool
-//   deleteUserRows()    "Kull.Sil": the rows of the chosen user, after the question
-//   emptyPool()         "DB Boşalt": every row, keys from 1 again, after the question
+//   plus()              "+": the shown product into the pool (addScannedProduct)
+//   minus()             "-": the selected row out of the pool (removeRow)
+//   deleteUserRows()    "Kull.Sil": the rows of the chosen user, after the question (removeRowsOf)
+//   emptyPool()         "DB Boşalt": every row, keys from 1 again, after the question (emptyPool)
 //   userChanged()       ComboBox1: that user's rows, or every row
 //   listUserRows()      "Data Getir": the logged-in user's rows
 //   printLabels(n)      "Raf-1 (8cm)", "Raf-2 (10cm)", "Raf-3 (6cm)": the preview
 //   specialOperations() "Özel İşlemler": the access code, then THavuz_Islemler
+//                       (raisePoolPrices, pushPoolPrices)
 #pragma once
 
 #include "backoffice/shelf_pool_queries.h"
@@ -141,9 +143,10 @@ public:
 extern THavuz_Islemler* Havuz_Islemler;
 
 namespace backoffice::shelfpool {
-// The card's "Raf Hav. Ekle (F4)": adds the product once, commits, shows
-// the balloon and writes the "EKLEME" audit row (kopya: the card's last
-// label count). False when the product was already in the pool or on error.
+// The card's "Raf Hav. Ekle (F4)": the product once with its "EKLEME" audit
+// row (kopya: the card's last label count) in one commit (addCardProduct),
+// then the balloon. False when the product was already in the pool or on
+// error.
 bool addFromCard(qint64 uid, const QString& barcode, int kopya);
 // The purchase invoice's "Raf Hav. Ekle" brings the pool up on its rows.
 void registerOpeners();
