@@ -1,12 +1,13 @@
 #include "backoffice/customer_picker.h"
 
+#include "backoffice/customer_steps.h"
+
 #include "backoffice/account_queries.h"
 #include "backoffice/child_window.h"
 #include "backoffice/customers.h"
 #include "common/step_runner.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
-#include "platform/ib/rows.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
 
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 TForm10* Form10 = nullptr;
@@ -40,49 +40,6 @@ bool isEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-bool editing(const ib::Query& q) {
-    return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
-}
-
-// The account columns of a header.
-struct AccountColumns {
-    const char* id;
-    const char* name;
-    const char* discount;
-};
-const AccountColumns kSaleAccount{"SATFIRMAID", "SATFIRMAADI", "SATEKISKYUZDE"};
-const AccountColumns kPurchaseAccount{"ALFATFIRMAID", "ALFATFIRMAADI", "ALFATEKISKYUZDE"};
-
-// The new row's key: from the dataset's generator, else taken here.
-qint64 keyOf(ib::Query& q, const char* keyField, const char* generator) {
-    ib::Field& key = q.fieldByName(QLatin1String(keyField));
-    if (key.isNull()) key.setValue(ib::genId(*q.database(), *q.transaction(), QLatin1String(generator)));
-    return key.asLargeInt();
-}
-
-// The chosen account into a header, posted and committed: into a new one
-// that newHeader opens and inserts, or (without it) into the current one.
-bool writeAccountChoice(ib::Query& header, const AccountColumns& columns, const PickedAccount& account,
-                        const std::function<void(ib::Query&)>& newHeader) {
-    if (!newHeader && (!header.active() || header.isEmpty())) return false;
-    return ui::runStep([&] {
-        // A failed write leaves no half-chosen header behind, before the message.
-        auto cancel = qScopeGuard([&] {
-            if (editing(header)) header.cancel();
-        });
-        if (newHeader)
-            newHeader(header);
-        else if (!editing(header))
-            header.edit();
-        ib::set(header, columns.id, QString::number(account.cid));
-        ib::set(header, columns.name, account.name);
-        ib::set(header, columns.discount, account.discount);
-        header.post();
-        dm1->commit();
-        cancel.dismiss();
-    });
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- write steps
@@ -90,38 +47,19 @@ bool writeAccountChoice(ib::Query& header, const AccountColumns& columns, const 
 namespace backoffice {
 
 bool writePurchaseChoice(ib::Query& header, bool yeni, const PickedAccount& account, const QDate& today) {
-    if (!yeni) return writeAccountChoice(header, kPurchaseAccount, account, {});
-    return writeAccountChoice(header, kPurchaseAccount, account, [&today](ib::Query& h) {
-        accounts::openPurchaseHeadersOn(h, today);
-        h.insert();
-        const qint64 alid = keyOf(h, "ALID", "GEN_ALFATBASLIK_ID");
-        ib::set(h, "ALFATNO", QString::number(alid));
-        ib::set(h, "ALFATTARIHI", today);
-        ib::set(h, "ALFATVADETARIHI", today);
-        ib::set(h, "ALFSTOKTARIHI", today);
-        ib::set(h, "ALFATAK", QStringLiteral("A"));
-        ib::set(h, "ALFATTIPI", QStringLiteral("PEŞİN"));
-    });
+    return ui::runStepValue([&] { return accounts::chooseForPurchase(header, yeni, account, today); })
+        .value_or(false);
 }
 
 bool writeTillChoice(ib::Query& header, const PickedAccount& account) {
-    return writeAccountChoice(header, kSaleAccount, account, {});
+    return ui::runStepValue([&] { return accounts::chooseForTill(header, account); }).value_or(false);
 }
 
 bool writeWholesaleChoice(ib::Query& header, bool yeni, const PickedAccount& account, const QDate& today,
                           const QString& user, bool admin) {
-    if (!yeni) return writeAccountChoice(header, kSaleAccount, account, {});
-    return writeAccountChoice(header, kSaleAccount, account, [&](ib::Query& h) {
-        accounts::openNoWholesaleHeader(h, today, user, admin);
-        h.append();
-        const qint64 satid = keyOf(h, "SATID", "GEN_SBASLIK_ID");
-        ib::set(h, "SATFATNO", QString::number(satid));
-        ib::set(h, "SATTIPI", QStringLiteral("VADELİ"));
-        ib::set(h, "SATTARIHI", today);
-        ib::set(h, "SATVADETARIHI", today);
-        ib::set(h, "SATAK", QStringLiteral("A"));
-        ib::set(h, "SATKUL", user);
-    });
+    return ui::runStepValue(
+               [&] { return accounts::chooseForWholesale(header, yeni, account, today, user, admin); })
+        .value_or(false);
 }
 
 } // namespace backoffice

@@ -14,7 +14,8 @@
 //   islem = "yeni";
 //   TForm10::openFor("sat");   // disables the caller, shows the picker, Edit2 := "sat"
 //
-// The tags and their write steps (each posts the header and commits once):
+// The tags and their write steps (each posts the header and commits once,
+// through the steps of customer_steps.h, and shows a failure itself):
 //   "alfat"  purchase screen TForm9:  writePurchaseChoice(ib1, islem == "yeni", account, today)
 //   "par"    retail till TForm12:     writeTillChoice(ib1, account)   (sales/till_customer.cpp)
 //   "sat"    wholesale screen TForm13: writeWholesaleChoice(ib1, islem == "yeni", account, today,
@@ -33,6 +34,8 @@
 // whose CFIRMAADI, CADI or CSOYADI contains the text, without regard to case.
 #pragma once
 
+#include "backoffice/customer_steps.h"
+
 #include <QDate>
 #include <QPointer>
 #include <QString>
@@ -49,15 +52,6 @@ class Query;
 namespace data {
 class DataGrid;
 }
-
-// The chosen account as the callers take it.
-struct PickedAccount {
-    qint64 cid = 0;
-    QString name;     // CFIRMAADI
-    int discount = 0; // CISKONTO
-    QString address;  // CADRES
-    QString note;     // CNOT
-};
 
 class TForm10 : public QWidget {
     Q_OBJECT

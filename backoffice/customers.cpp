@@ -3,9 +3,11 @@
 #include "backoffice/account_queries.h"
 #include "backoffice/account_steps.h"
 #include "backoffice/child_window.h"
+#include "backoffice/customer_steps.h"
 #include "common/step_runner.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
@@ -19,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 TForm7* Form7 = nullptr;
@@ -75,7 +76,8 @@ TForm7::TForm7(QWidget* parent) : QWidget(parent) {
     backoffice::accounts::makeAccountDataSet(*ib1);
     ib1->AfterPost = [this](ib::Query&) {
         setNameEditable(false);
-        if (!m_inRename) dm1->commit();
+        // The save's own post leaves the commit to its step.
+        ib::commitUnlessInAction(*dm1->ibt1);
     };
     ib1->AfterOpen = [this](ib::Query&) { clearRenameMark(); };
 
@@ -305,37 +307,29 @@ void TForm7::degistir() {
 void TForm7::kaydet() {
     const bool rename = addegisimi && m_renameCid != 0 && ib1->active() && !ib1->isEmpty() &&
                         ib1->fieldByName(QStringLiteral("CID")).asLargeInt() == m_renameCid;
-    if (!ui::runStep([&] {
-            if (rename) {
-                const ib::Field& name = ib1->fieldByName(QStringLiteral("CFIRMAADI"));
-                // The old name as stored, whatever the box showed when it got the focus.
-                const QString oldName = editing() ? name.oldValue().toString() : eskiad;
-                const QString newName = name.asString();
-                m_inRename = true;
-                auto renameOver =
-                    qScopeGuard([this] { m_inRename = false; }); // a failure too, before its message
-                backoffice::accounts::renameAccount(
-                    *dm1->ib1, *dm1->ibt1,
-                    [this] {
-                        if (editing()) {
-                            ib1->post();
-                            Label22->setText(QStringLiteral("Data yazıldı"));
-                        }
-                    },
-                    m_renameCid, newName, oldName, [this](const QString& text) { Label22->setText(text); });
-                m_inRename = false;
-                renameOver.dismiss();
-                ui::dialogs().information(kTitle, QStringLiteral("Firma Adı Tüm DB lerde Güncellendi"));
-            } else if (ib1->active() && editing()) {
-                ib1->post();
-                Label22->setText(QStringLiteral("Data yazıldı"));
-            }
-        })) {
+    backoffice::accounts::AccountRecord record;
+    record.editing = [this] { return ib1->active() && editing(); };
+    record.post = [this] {
+        ib1->post();
+        Label22->setText(QStringLiteral("Data yazıldı"));
+    };
+    record.name = [this] { return ib1->fieldByName(QStringLiteral("CFIRMAADI")).asString(); };
+    record.storedName = [this] {
+        return ib1->fieldByName(QStringLiteral("CFIRMAADI")).oldValue().toString();
+    };
+    const auto saved = ui::runStepValue([&] {
+        return backoffice::accounts::saveAccount(*dm1->ib1, *dm1->ibt1, record, rename ? m_renameCid : 0,
+                                                 eskiad,
+                                                 [this](const QString& text) { Label22->setText(text); });
+    });
+    if (!saved) {
         // What the list shows may be ahead of the database now.
         if (editing()) ib1->cancel();
         openList();
         return;
     }
+    if (*saved == backoffice::accounts::AccountSaved::Renamed)
+        ui::dialogs().information(kTitle, QStringLiteral("Firma Adı Tüm DB lerde Güncellendi"));
     setNameEditable(false);
     clearRenameMark();
 }

@@ -12,6 +12,7 @@
 //   kaydet()              "Kaydet": saves the account; a marked rename writes
 //                         the name into CARIKART, ALFATBASLIK, SBASLIK and
 //                         UFIYDEG in the same commit as the account row
+//                         (backoffice::accounts::saveAccount, customer_steps.h)
 //
 // While a rename is pending the list is disabled, so the renamed account
 // cannot be left (and saved by the move) without its copies. The old name
@@ -81,8 +82,7 @@ private:
     void clearRenameMark();
     bool editing() const;
 
-    qint64 m_renameCid = 0;  // the account "Değiştir" was pressed on
-    bool m_inRename = false; // the rename's own post: no commit of its own
+    qint64 m_renameCid = 0; // the account "Değiştir" was pressed on
     bool m_shown = false;
 };
 
