@@ -1,6 +1,7 @@
 #include "backoffice/bulk_changes.h"
 
 #include "backoffice/bulk_queries.h"
+#include "backoffice/bulk_steps.h"
 #include "backoffice/child_window.h"
 #include "backoffice/product_card.h"
 #include "backoffice/progress_list.h"
@@ -10,7 +11,6 @@
 #include "common/step_runner.h"
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
-#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
@@ -371,11 +371,9 @@ bool TForm17::applyToList(const QString& title, const Change& change, bool keepR
     const int row = ib1->recNo();
     if (!ui::runStep([&] {
             backoffice::ProgressList progress(this, title);
-            ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
-                change(listed, [&progress](int done, int total) {
-                    progress.show(QStringLiteral("Güncellenen ürün: %1 / %2").arg(done).arg(total),
-                                  done == total);
-                });
+            change(listed, [&progress](int done, int total) {
+                progress.show(QStringLiteral("Güncellenen ürün: %1 / %2").arg(done).arg(total),
+                              done == total);
             });
         }))
         return false;
@@ -407,11 +405,7 @@ bool TForm17::changePercent(bool raise) {
         raise ? QStringLiteral("Satış fiyatları % artırılıyor")
               : QStringLiteral("Satış fiyatları % düşürülüyor"),
         [&](const QList<bulk::ListedProduct>& listed, const bulk::Progress& progress) {
-            QList<bulk::NewPrice> prices;
-            prices.reserve(listed.size());
-            for (const bulk::ListedProduct& p : listed)
-                prices << bulk::NewPrice{p.uid, bulk::changedPrice(p.salePrice, percent, raise)};
-            bulk::setSalePrices(*dm1->ib1, *dm1->ibt1, prices, progress);
+            bulk::changeSalePrices(*dm1->ib1, *dm1->ibt1, listed, percent, raise, progress);
         },
         true);
 }
@@ -419,7 +413,7 @@ bool TForm17::changePercent(bool raise) {
 bool TForm17::setAll(bulk::Column column, const QVariant& value, const QString& title) {
     const QList<qint64> ids = listedIds();
     return applyToList(title, [&](const QList<bulk::ListedProduct>&, const bulk::Progress& progress) {
-        bulk::setColumn(*dm1->ib1, *dm1->ibt1, ids, column, value, progress);
+        bulk::setListedColumn(*dm1->ib1, *dm1->ibt1, ids, column, value, progress);
     });
 }
 

@@ -20,8 +20,8 @@
 // The list ib1 runs in a read-only transaction of the screen's own, so no
 // list query can change anything. A change asks first, then writes exactly
 // the listed products (by UID) on the shared transaction under the progress
-// list and commits once: a failure leaves every product as it was. Then the
-// list is opened again with the same query.
+// list and commits once (the steps of bulk_steps.h): a failure leaves every
+// product as it was. Then the list is opened again with the same query.
 #pragma once
 
 #include "backoffice/bulk_queries.h"
@@ -111,8 +111,9 @@ private:
     bool confirmChange();
     void fillGroupNames(QComboBox* names, const QString& level);
     QList<qint64> listedIds();
-    // Runs a change of the listed products in one commit under the progress
-    // list, then opens the list again (on the same row when `keepRow`).
+    // Runs a change step (bulk_steps.h: one commit) on the listed products
+    // under the progress list, then opens the list again (on the same row
+    // when `keepRow`).
     bool applyToList(const QString& title, const Change& change, bool keepRow = false);
     bool setAll(backoffice::bulk::Column column, const QVariant& value, const QString& title);
 
