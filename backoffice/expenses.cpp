@@ -1,6 +1,7 @@
 #include "backoffice/expenses.h"
 
 #include "backoffice/expense_queries.h"
+#include "backoffice/expense_steps.h"
 #include "backoffice/workbook_view.h"
 #include "common/step_runner.h"
 #include "common/trformat.h"
@@ -201,16 +202,7 @@ void TForm20::Degistir() {
 
 bool TForm20::Kaydet() {
     if (!ibg->active()) return false;
-    return ui::runStepValue([&] {
-               if (!editing(*ibg)) {
-                   if (ibg->isEmpty()) return false;
-                   ibg->edit();
-               }
-               ib::writeRecord(*ibg, ib::RecordWrite::Current);
-               dm1->commit();
-               return true;
-           })
-        .value_or(false);
+    return ui::runStepValue([&] { return backoffice::expenses::saveExpense(*ibg); }).value_or(false);
 }
 
 void TForm20::Iptal() {
@@ -221,11 +213,7 @@ bool TForm20::Sil() {
     if (!ibg->active() || ibg->isEmpty()) return false;
     if (!ui::dialogs().question(ui::appTitle(), QStringLiteral("Ödeme Silmek İstediğinizden Eminmisiniz?")))
         return false;
-    return ui::runStep([&] {
-        if (editing(*ibg)) ibg->cancel();
-        ibg->deleteRecord();
-        dm1->commit();
-    });
+    return ui::runStep([&] { backoffice::expenses::deleteExpense(*ibg); });
 }
 
 QString TForm20::excelAt() {

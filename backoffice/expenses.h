@@ -9,9 +9,9 @@
 //   search(text)     Enter in the search edit: kind or note containing it
 //   Ekle()           "Ekle (F2)": a new expense dated today
 //   Degistir()       "Değiştir (F3)": the current expense into edit
-//   Kaydet()         "Kaydet (F4)": posts and commits
+//   Kaydet()         "Kaydet (F4)": posts and commits (saveExpense, expense_steps.h)
 //   Iptal()          "İptal (F5)": drops the changes
-//   Sil()            "Sil (F12)": after the question, deletes and commits
+//   Sil()            "Sil (F12)": after the question, deletes and commits (deleteExpense)
 //   excelAt()        "Excel At": the listed expenses in a workbook
 #pragma once
 

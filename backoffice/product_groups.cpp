@@ -1,5 +1,6 @@
 #include "backoffice/product_groups.h"
 
+#include "backoffice/product_group_steps.h"
 #include "backoffice/product_queries.h"
 
 #include "common/step_runner.h"
@@ -127,10 +128,7 @@ void TForm6::Degistir() {
 
 bool TForm6::Kaydet() {
     if (!ib1->active() || !editing(*ib1)) return false;
-    return ui::runStep([&] {
-        ib::writeRecord(*ib1, ib::RecordWrite::Current);
-        dm1->commit();
-    });
+    return ui::runStep([&] { backoffice::products::saveGroup(*ib1); });
 }
 
 bool TForm6::Sil() {
@@ -144,12 +142,9 @@ bool TForm6::Sil() {
         ui::dialogs().information(ui::appTitle(), kCancelled);
         return false;
     }
-    return ui::runStep([&] {
-        ib1->deleteRecord();
-        // Committed at once, like every other change of the screen, so the
-        // other PCs see it and nothing waits for somebody else's commit.
-        dm1->commit();
-    });
+    // Committed at once, like every other change of the screen, so the
+    // other PCs see it and nothing waits for somebody else's commit.
+    return ui::runStep([&] { backoffice::products::deleteGroup(*ib1); });
 }
 
 namespace backoffice {

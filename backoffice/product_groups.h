@@ -7,8 +7,9 @@
 //   Ekle()       "Ekle": a new group row
 //   Degistir()   "Değiştir": the current row into edit
 //   Kaydet()     "Kaydet": posts the new or edited row and commits
+//                (saveGroup, product_group_steps.h)
 //   Sil()        "Sil": after "Eminmisiniz(E/H)" answered exactly "E",
-//                deletes the current row and commits
+//                deletes the current row and commits (deleteGroup)
 #pragma once
 
 #include <QWidget>

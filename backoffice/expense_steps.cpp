@@ -1,0 +1,29 @@
+#include "backoffice/expense_steps.h"
+
+#include "platform/ib/action.h"
+#include "platform/ib/ib.h"
+
+namespace backoffice::expenses {
+
+namespace {
+bool editing(const ib::Query& q) {
+    return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
+}
+} // namespace
+
+bool saveExpense(ib::Query& list) {
+    if (!editing(list)) {
+        if (list.isEmpty()) return false;
+        list.edit();
+    }
+    ib::inAction(*list.database(), *list.transaction(),
+                 [&] { ib::writeRecord(list, ib::RecordWrite::Current); });
+    return true;
+}
+
+void deleteExpense(ib::Query& list) {
+    if (editing(list)) list.cancel();
+    ib::inAction(*list.database(), *list.transaction(), [&] { list.deleteRecord(); });
+}
+
+} // namespace backoffice::expenses
