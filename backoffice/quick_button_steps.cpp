@@ -1,12 +1,45 @@
 #include "backoffice/quick_button_steps.h"
 
+#include "backoffice/product_queries.h"
 #include "backoffice/quick_button_queries.h"
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 
 #include <QList>
 #include <QSet>
 
 namespace backoffice::quick {
+
+namespace {
+bool editing(const ib::Query& q) {
+    return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
+}
+} // namespace
+
+Placement placeOnButton(const kv::Session& s, const QString& page, const QString& button, qint64 uid) {
+    if (slotTaken(*s.db, *s.tr, page, button)) return {Placement::Kind::Taken, {}};
+    ib::Action action(*s.db, *s.tr);
+    const std::optional<Placed> placed = placeProduct(*s.db, *s.tr, page, button, uid);
+    if (!placed) return {Placement::Kind::Gone, {}};
+    products::auditRow(*s.db, *s.tr, s.user, QStringLiteral("EKLEME"),
+                       placed->barcode + QStringLiteral(" : HIZLI ÜRÜN EKLENDİ Sayfa:") + page +
+                           QStringLiteral(" Buton:") + button,
+                       QString::number(uid), placed->barcode, QStringLiteral("HIZLI"));
+    action.commit();
+    return {Placement::Kind::Placed, placed->barcode};
+}
+
+bool saveDefinition(ib::Query& list) {
+    if (!editing(list)) return false;
+    ib::inAction(*list.database(), *list.transaction(),
+                 [&] { ib::writeRecord(list, ib::RecordWrite::Current); });
+    return true;
+}
+
+void deleteDefinition(ib::Query& list) {
+    if (editing(list)) list.cancel();
+    ib::inAction(*list.database(), *list.transaction(), [&] { list.deleteRecord(); });
+}
 
 QString retitlePages(ib::Database& db, ib::Transaction& tr, const QStringList& before,
                      const QStringList& after) {

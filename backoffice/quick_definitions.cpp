@@ -10,6 +10,7 @@
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
 #include "shell/settings_form.h"
@@ -36,10 +37,6 @@ const QString kBarcodeHint = QStringLiteral("Barkod Okutun..");
 
 bool editing(const ib::Query& q) {
     return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
-}
-
-QString user() {
-    return Form3 ? Form3->KULLANICI : QString();
 }
 
 } // namespace
@@ -217,22 +214,15 @@ bool TForm35::Ekle() {
     const QString button = ComboBox2->currentText();
     const qint64 uid = m_foundUid;
     if (ib1->active() && page && !button.isEmpty() && uid != 0) {
-        ui::runStep([&] {
-            if (backoffice::quick::slotTaken(*dm1->ib1, *dm1->ibt1, page->text(), button)) {
-                ui::dialogs().information(ui::appTitle(),
-                                          QStringLiteral("Belirtilen Grup Adında Belirtilen Butona Tanımlama var") +
-                                              QStringLiteral("\n\r") +
-                                              QStringLiteral("Lütfen Başkan Butona kayıt yapın"));
-            } else if (const auto placed = backoffice::quick::placeProduct(*dm1->ib1, *dm1->ibt1,
-                                                                           page->text(), button, uid)) {
-                dm1->commit();
-                added = true;
-                dm1->log_yaz(user(), QStringLiteral("EKLEME"),
-                             placed->barcode + QStringLiteral(" : HIZLI ÜRÜN EKLENDİ Sayfa:") + page->text() +
-                                 QStringLiteral(" Buton:") + button,
-                             QString::number(uid), placed->barcode, QStringLiteral("HIZLI"));
-            }
+        using Kind = backoffice::quick::Placement::Kind;
+        const auto placed = ui::runStepValue([&] {
+            return backoffice::quick::placeOnButton(shell::currentSession(), page->text(), button, uid);
         });
+        if (placed && placed->kind == Kind::Taken)
+            ui::dialogs().information(ui::appTitle(),
+                                      QStringLiteral("Belirtilen Grup Adında Belirtilen Butona Tanımlama var") +
+                                          QStringLiteral("\n\r") + QStringLiteral("Lütfen Başkan Butona kayıt yapın"));
+        added = placed && placed->kind == Kind::Placed;
     }
     tumListe();
     ComboBox2->setFocus();
@@ -256,19 +246,12 @@ bool TForm35::seciliSil() {
     if (!ui::dialogs().question(ui::appTitle(),
                                 QStringLiteral("Seçilen Kaydı SİLMEK istediğinizden Emin misiniz?")))
         return false;
-    return ui::runStep([&] {
-        if (editing(*ib1)) ib1->cancel();
-        ib1->deleteRecord();
-        dm1->commit();
-    });
+    return ui::runStep([&] { backoffice::quick::deleteDefinition(*ib1); });
 }
 
 bool TForm35::Kaydet() {
     if (!ib1->active() || !editing(*ib1)) return false;
-    return ui::runStep([&] {
-        ib::writeRecord(*ib1, ib::RecordWrite::Current);
-        dm1->commit();
-    });
+    return ui::runStep([&] { backoffice::quick::saveDefinition(*ib1); });
 }
 
 namespace backoffice {

@@ -7,10 +7,11 @@
 //   Bul()        "Bul" / Enter in the barcode box: the product by main barcode
 //   Ekle()       "Ekle": the found product on the chosen page and button
 //                (a taken button is refused), with its audit row
+//                (placeOnButton, quick_button_steps.h)
 //   Ara()        "Ara" / Enter in the criterion: search by page, barcode or name
 //   tumListe()   "Tüm Liste": every definition
-//   seciliSil()  "Seçileni Sil": after the question, deletes and commits
-//   Kaydet()     "Kaydet": posts a row edited in the grid and commits
+//   seciliSil()  "Seçileni Sil": after the question, deletes and commits (deleteDefinition)
+//   Kaydet()     "Kaydet": posts a row edited in the grid and commits (saveDefinition)
 #pragma once
 
 #include <QString>

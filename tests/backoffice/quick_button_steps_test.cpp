@@ -69,3 +69,68 @@ TEST_F(QuickButtonQueries, AlignWithProductsCopiesNameAndBarcode) {
     EXPECT_EQ(db().rows("select HUAD, HUBARKOD from HIZLI").value(0),
               (QVariantList{"YENİ AD", "8690000000011"}));
 }
+
+namespace {
+
+class QuickDefinitionSteps : public QuickButtonSteps {
+protected:
+    void SetUp() override {
+        QuickButtonSteps::SetUp();
+        session.db = &ib1;
+        session.tr = &ibt1;
+        session.user = "AYŞE";
+        run("insert into URUNLER (UID, UAD, UBARKOD) values (7, 'ÇAY', '8690000000012')");
+    }
+    QList<QVariantList> buttons() {
+        return db().rows("select HGRAD, HUBUTONNO, HURID, HUAD, HUBARKOD from HIZLI order by HIZLIID");
+    }
+    QList<QVariantList> audit() {
+        return db().rows(
+            "select KULLANICI, ISLEM_DETAY, URUNNO, BARKOD, TABLO from ISLEM_LOG where ISLEM = 'EKLEME'");
+    }
+    kv::Session session;
+};
+
+} // namespace
+
+// "Ekle": the product on a free button with its audit row in one commit; a
+// taken button or a product gone writes nothing; a refused audit row takes
+// the button's row back with it.
+TEST_F(QuickDefinitionSteps, APlacedProductAndItsAuditRow) {
+    using Kind = Q::Placement::Kind;
+    const Q::Placement placed = Q::placeOnButton(session, "Sayfa1", "3", 7);
+    EXPECT_EQ(placed.kind, Kind::Placed);
+    EXPECT_EQ(placed.barcode, "8690000000012");
+    const QList<QVariantList> one{{"Sayfa1", "3", "7", "ÇAY", "8690000000012"}};
+    EXPECT_EQ(buttons(), one);
+    const QList<QVariantList> row{
+        {"AYŞE", "8690000000012 : HIZLI ÜRÜN EKLENDİ Sayfa:Sayfa1 Buton:3", "7", "8690000000012", "HIZLI"}};
+    EXPECT_EQ(audit(), row);
+
+    EXPECT_EQ(Q::placeOnButton(session, "Sayfa1", "3", 7).kind, Kind::Taken);
+    EXPECT_EQ(Q::placeOnButton(session, "Sayfa1", "4", 999).kind, Kind::Gone);
+    run("create exception KV_TEST_RED 'reddedildi'");
+    run("create trigger ISLEM_LOG_RED for ISLEM_LOG before insert as begin exception KV_TEST_RED; end");
+    EXPECT_THROW(Q::placeOnButton(session, "Sayfa2", "1", 7), ib::Error);
+    ibt1.commitRetaining();
+    EXPECT_EQ(buttons(), one);
+    EXPECT_EQ(audit(), row);
+}
+
+// A row edited in the grid saved, the selected one deleted, each committed.
+TEST_F(QuickDefinitionSteps, EditedAndDeletedDefinitions) {
+    addButtons("A", 2);
+    ib::Query list(&ib1, &ibt1);
+    Q::prepareList(list);
+    Q::openAll(list);
+    EXPECT_FALSE(Q::saveDefinition(list)) << "nothing edited";
+    list.edit();
+    list.fieldByName("HGRAD").setAsString("B");
+    EXPECT_TRUE(Q::saveDefinition(list));
+    EXPECT_EQ(on("B"), 1);
+    list.edit();
+    list.fieldByName("HUAD").setAsString("KAYDEDİLMEYEN");
+    Q::deleteDefinition(list);
+    EXPECT_EQ(on("A") + on("B"), 1);
+    EXPECT_EQ(count("select count(*) from HIZLI where HUAD = 'KAYDEDİLMEYEN'"), 0);
+}
