@@ -24,6 +24,7 @@
 #include "sales/till_dialogs.h"
 #include "sales/till_entry_steps.h"
 #include "sales/till_returns.h"
+#include "sales/till_steps.h"
 #include "shell/datamodule.h"
 #include "shell/log/tlog.h"
 #include "shell/mainform.h"
@@ -518,15 +519,21 @@ void TForm12::wireHandlers() {
     ib1->AfterOpen = [this](ib::Query&) { ib1AfterOpen(); };
     ib1->AfterScroll = [this](ib::Query&) { ib1AfterScroll(); };
     ib1->AfterClose = [this](ib::Query&) { ib2->close(); };
-    ib1->AfterPost = [](ib::Query&) { dm1->commit(); };
     ib2->AfterOpen = [this](ib::Query&) { ib2AfterOpen(); };
     ib2->AfterClose = [this](ib::Query&) {
         if (!m_satirYenileniyor) Panel7->setEnabled(false);
         ib4->close();
     };
-    ib2->BeforePost = [this](ib::Query&) { ib2BeforePost(); };
-    ib2->AfterPost = [this](ib::Query&) { ib2AfterPost(); };
-    ib2->AfterDelete = [this](ib::Query&) { ib2AfterDelete(); };
+    // A header post commits; a line's post stores the header total with it (till_steps.h).
+    sales::TillSaleEvents events;
+    events.user = [this] { return kullanici(); };
+    events.quantityReset = [this] { Edit3->setFocus(); };
+    events.lineStored = [this] {
+        if (satisAlaniAcik()) Edit3->setFocus();
+    };
+    // The lines as the database keeps them, once the post's event is over.
+    events.changeUndone = [this] { QMetaObject::invokeMethod(this, [this] { satirlariYukle(); }, Qt::QueuedConnection); };
+    sales::bindTillSale({*ib1, *ib2}, std::move(events));
 
     auto on = [this](QPushButton* b, auto fn) { connect(b, &QPushButton::clicked, this, fn); };
     on(SpeedButton2, [this] { yeniSatis(); });
@@ -776,28 +783,13 @@ void TForm12::yeniSatis() {
         if (!ib1->isEmpty()) ib1->last();
         Panel7->setEnabled(true);
         if (ib1->isEmpty()) {
-            ib::writeRecord(*ib1, ib::RecordWrite::Append, [&](ib::Query&) {
-                // The day's number, claimed under a key: unique across the shop's tills.
-                const int gun = sales::claimDayNumber(*ib1->database(), *ib1->transaction(), today,
-                                                      ib1->fieldByName("SATID").asLargeInt());
-                ib1->fieldByName("SATFATNO").setAsString(ib1->fieldByName("SATID").asString());
-                ib1->fieldByName("SATTARIHI").setAsDate(today);
-                ib1->fieldByName("SATVADETARIHI").setAsDate(today);
-                ib1->fieldByName("SATTIPI").setAsString(QStringLiteral("PEŞİN"));
-                ib1->fieldByName("SATAK").setAsString(QStringLiteral("A"));
-                ib1->fieldByName("SATKUL").setAsString(kullanici());
-                ib1->fieldByName("SATSATAN").setAsString(kullanici());
-                ib1->fieldByName("SATFIRMAID").setAsString(Edit1->text());
-                ib1->fieldByName("SATFIRMAADI").setAsString(Edit2->text());
-                if (Edit7->text().trimmed().isEmpty())
-                    ib1->fieldByName("SATEKISKYUZDE").clear();
-                else
-                    ib1->fieldByName("SATEKISKYUZDE").setAsInteger(Edit7->text().trimmed().toInt());
-                ib1->fieldByName("SATGENELTOP").setAsFloat(0);
-                ib1->fieldByName("SATVERILEN").setAsFloat(0);
-                ib1->fieldByName("SATPARAUSTU").setAsFloat(0);
-                ib1->fieldByName("SATFATNOGUN").setAsInteger(gun);
-            });
+            sales::NewSale sale;
+            sale.user = kullanici();
+            sale.accountId = Edit1->text();
+            sale.accountName = Edit2->text();
+            sale.discount = Edit7->text();
+            sale.today = today;
+            sales::appendNewSale(*ib1, sale);
         }
     });
     if (!ran) return;
@@ -939,9 +931,7 @@ QString TForm12::satak() const {
 bool TForm12::satisAlaniAcik() const { return Panel7->isEnabled(); }
 
 void TForm12::kaydet() {
-    ui::runStep([&] {
-        if (ib1->active() && ib1->state() != ib::DataSetState::Browse) ib1->post();
-    });
+    ui::runStep([&] { sales::saveHeader(*ib1); });
     const QString ak = satak();
     if (ak == QLatin1String("A") && ib2->active()) Panel7->setEnabled(true);
     if (ak == QLatin1String("K")) Panel7->setEnabled(false); // a header closed by hand takes no more lines
@@ -1017,14 +1007,8 @@ void TForm12::barkodAra(const QString& code) {
 }
 
 void TForm12::tanimsizUrunEkle(const QString& code) {
-    const qint64 uid = sales::insertUnknownProduct(*dm1->ib1, *dm1->ibt1, code, os::clock().today());
-    dm1->commit();
-
-    sales::openSelection(*ib4, sales::productById(uid));
-    if (ib4->isEmpty()) return;
-    uyariSesiCal();
-    sales::addUnknownProductLine(*ib2, ib1->fieldByName("SATID").asLargeInt(), sales::productOf(*ib4),
-                                 os::clock().today());
+    if (sales::addUnknownProduct(*ib2, *ib4, ib1->fieldByName("SATID").asLargeInt(), code, os::clock().today()))
+        uyariSesiCal();
 }
 
 std::optional<double> TForm12::liraFiyati(const QString& paraBirimi, double fiyat) {
@@ -1079,20 +1063,6 @@ bool TForm12::adlaTekFiyatsizUrunEkle(const QString& text) {
     return one;
 }
 
-void TForm12::satirToplaminiHesapla(ib::Query& line) {
-    const double fiyat = line.fieldByName("SFATTUTAR").asFloat();
-    const double adet = line.fieldByName("SFATMIKTAR").asFloat();
-    auto yuzde = [&line](const char* f) { return std::nearbyint(line.fieldByName(QString::fromLatin1(f)).asFloat()); };
-    const double brut = fiyat * adet;
-    double x = brut;
-    x = x - x * yuzde("SFATIST1") / 100;
-    x = x - x * yuzde("SFATISK2") / 100;
-    const double iskonto = brut - (x - x * yuzde("SFATISK3") / 100);
-    line.fieldByName("SFATISKTOPLAM").setAsFloat(iskonto);
-    line.fieldByName("SFATARATOPLAM").setAsFloat(brut - iskonto);
-    line.fieldByName("SFATTOPLAM").setAsFloat(brut - iskonto);
-}
-
 void TForm12::adetF7() {
     if (!satisAlaniAcik() || !ib2->active() || ib2->isEmpty()) return;
     QString cevap;
@@ -1109,139 +1079,27 @@ void TForm12::adetF7() {
         return;
     }
     if (adet > 10000) adet = 1; // a barcode scanned into the prompt
-    const bool ran = ui::runStep([&] {
-        if (ib2->state() != ib::DataSetState::Browse) ib2->post();
-        const double eskiAdet = ib2->fieldByName("SFATMIKTAR").asFloat();
-        const ib::Field& ana = ib2->fieldByName("SFATANATUTAR");
-        const double eskiAna = ana.asFloat();
-        const bool anaVar = !ana.isNull();
-        ib2->edit();
-        ib2->fieldByName("SFATMIKTAR").setAsInteger(adet);
-        ib2->post();
-        ib2->edit();
-        satirToplaminiHesapla(*ib2);
-        // The amount before discounts follows the quantity, so the line's
-        // discount stays what it was.
-        if (anaVar) {
-            const double yeni = eskiAdet != 0 ? eskiAna / eskiAdet * double(adet)
-                                              : ib2->fieldByName("SFATTUTAR").asFloat() * double(adet);
-            ib2->fieldByName("SFATANATUTAR").setAsFloat(TrFormat::roundHalfAwayFromZero(yeni, 4));
-        }
-        ib2->post();
-    });
-    if (!ran) ib2->cancel();
+    if (!ui::runStep([&] { sales::setLineQuantity({*ib1, *ib2}, adet); })) {
+        ib2->cancel();
+        satirlariYukle(); // the lines as stored
+    }
     barkodKutusunaOdaklan();
 }
 
-void TForm12::ib2BeforePost() {
-    ib2->fieldByName("SFATKUL").setAsString(kullanici());
-    ib2->fieldByName("SFATBASID").setValue(ib1->fieldByName("SATID").value());
-    if (ib2->fieldByName("SFATMIKTAR").asLargeInt() > 10000) {
-        // Typically a barcode that went into the quantity: one piece, and the
-        // line's amounts follow the quantity actually stored.
-        const double eskiAdet = ib2->fieldByName("SFATMIKTAR").asFloat();
-        ib2->fieldByName("SFATMIKTAR").setAsInteger(1);
-        satirToplaminiHesapla(*ib2);
-        ib::Field& ana = ib2->fieldByName("SFATANATUTAR");
-        if (!ana.isNull()) ana.setAsFloat(TrFormat::roundHalfAwayFromZero(ana.asFloat() / eskiAdet, 4));
-        Edit3->setFocus();
-    }
-}
+void TForm12::dip_toplam_hesapla() { sales::storeHeaderTotal(*ib1); }
 
-// A line change and the header's total are one change, committed once (by
-// the header's post). When the total cannot be stored, the line change is
-// taken back too: no line without its header total.
-void TForm12::satirDegisikligiBitti(const std::function<void()>& toplam) {
-    if (!ib1->active() || ib1->isEmpty()) {
-        dm1->commit();
-        return;
-    }
-    try {
-        toplam();
-    } catch (const ib::Error&) {
-        ib1->cancel();
-        ib1->transaction()->rollbackRetaining();
-        // The lines as the database keeps them.
-        QMetaObject::invokeMethod(this, [this] { satirlariYukle(); }, Qt::QueuedConnection);
-        throw;
-    }
-}
-
-void TForm12::ib2AfterPost() {
-    satirDegisikligiBitti([this] { dip_toplam_hesapla(); });
-    if (satisAlaniAcik()) Edit3->setFocus();
-}
-
-void TForm12::ib2AfterDelete() {
-    ui::runStep([&] {
-        satirDegisikligiBitti([this] {
-            if (!ib2->isEmpty()) {
-                dip_toplam_hesapla();
-            } else {
-                ib1->edit();
-                ib1->fieldByName("SATGENELTOP").setAsFloat(0);
-                ib1->post();
-            }
-        });
-    });
-    if (satisAlaniAcik()) Edit3->setFocus();
-}
-
-void TForm12::dip_toplam_hesapla() {
-    if (!ib1->active() || ib1->isEmpty()) return;
-    const double satirlar = TrFormat::roundHalfAwayFromZero(
-        sales::linesTotal(*ib1->database(), *ib1->transaction(), ib1->fieldByName("SATID").asLargeInt()), 4);
-    const double toplam = odenecekTutar(satirlar);
-    ib::writeRecord(*ib1, ib::RecordWrite::Edit, [toplam](ib::Query& h) {
-        h.fieldByName("SATGENELTOP").setAsFloat(toplam);
-        h.fieldByName("SATVERILEN").setAsFloat(toplam);
-        h.fieldByName("SATPARAUSTU").setAsFloat(0);
-    });
-}
-
-double TForm12::odenecekTutar(double satirToplami) const {
-    // What the customer pays, as the payment keys, the change dialog, the
-    // receipt and the completion's totals reckon it: the lines less the
-    // customer's discount percentage, taken to the kuruş.
-    const auto num = [this](const char* f) { return ib1->fieldByName(QString::fromLatin1(f)).asFloat(); };
-    const double indirim = sales::headerDiscount(satirToplami, num("SATEKISKYUZDE"));
-    return till::currencyRound(satirToplami + num("SATKDVTOP") + num("SATOTVTOP") - indirim);
-}
-
-void TForm12::basligiSifirla() {
-    ib1->edit();
-    for (const char* f : {"SATKDVTOP", "SATOTVTOP", "SATEKISKONTO", "SATISKTOPLAM", "SATTOPLAM", "SATARATOPLAM",
-                          "SATGENELTOP", "SATVERILEN", "SATPARAUSTU"})
-        ib1->fieldByName(QString::fromLatin1(f)).setAsFloat(0);
-    // An emptied sale keeps no return offset: the return it named is free again (same commit).
-    sales::iadeDusBirak(*ib1->database(), *ib1->transaction(), ib1->fieldByName("SATFATNO").asString(),
-                        ib1->fieldByName("SATALAN1").asString());
-    ib1->fieldByName("SATALAN1").clear(); // no note is null, never ''
-    ib1->post();
-}
+double TForm12::odenecekTutar(double satirToplami) const { return sales::saleTotal(*ib1, satirToplami); }
 
 void TForm12::satirSil() {
     if (!satisAlaniAcik() || !ib2->active() || ib2->isEmpty()) return;
-    const bool ran = ui::runStep([&] {
-        if (ib2->state() == ib::DataSetState::Edit) ib2->cancel();
-        ib2->deleteRecord();
-        if (ib2->isEmpty()) basligiSifirla();
-    });
-    if (!ran) ib1->cancel();
+    if (!ui::runStep([&] { sales::deleteLine({*ib1, *ib2}); })) satirlariYukle(); // the lines as stored
     barkodKutusunaOdaklan();
 }
 
 void TForm12::temizle() {
     if (!satisAlaniAcik() || !ib2->active() || ib2->isEmpty()) return;
     if (!ui::dialogs().question(kBaslik, QStringLiteral("Okutulan Tüm Ürünler Silinsin mi??"))) return;
-    const bool ran = ui::runStep([&] {
-        ib2->cancel();
-        ib2->first();
-        while (!ib2->isEmpty())
-            ib2->deleteRecord();
-        basligiSifirla();
-    });
-    if (!ran) ib1->cancel();
+    if (!ui::runStep([&] { sales::clearSale({*ib1, *ib2}); })) satirlariYukle();
     barkodKutusunaOdaklan();
 }
 

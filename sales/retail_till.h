@@ -26,7 +26,10 @@
 // Steps that belong to the payment keys, the slips, returns and discounts,
 // the till's dialogs, the quick buttons, the customer display and the
 // product finder are declared under "Steps of the parts built on this
-// screen" below; each part's file holds their bodies. The till's statements
+// screen" below; each part's file holds their bodies. The writes on the
+// sale (a header's post and its commit, a line's post with the header total,
+// deletes, the emptied sale, the quantity, a new header) are steps of
+// till_steps.h and till_entry_steps.h on ib1 and ib2; the till's statements
 // are named functions in sale_queries.h.
 //
 // Widget names (Qt object names), besides those the system names itself:
@@ -282,18 +285,11 @@ private:
     // code inside the barcodes; each with a sale price first.
     void barkodAra(const QString& code);
     bool adlaTekFiyatsizUrunEkle(const QString& text);
-    void satirToplaminiHesapla(ib::Query& line);
-    void basligiSifirla();
     bool digitKey(QObject* box, QEvent* event);
     bool taramayiBarkodaVer(data::DataGrid* grid, QKeyEvent* event);
     void ib1AfterOpen();
     void ib1AfterScroll();
     void ib2AfterOpen();
-    void ib2BeforePost();
-    void ib2AfterPost();
-    void ib2AfterDelete();
-    // Ends a line's post or delete: the header total (toplam) and one commit.
-    void satirDegisikligiBitti(const std::function<void()>& toplam);
     // Device link steps: adds a line to the progress dialog.
     void beklemeAc(); // the progress dialog, shown and on screen
     void beklemeSatiri(const QString& text);

@@ -5,6 +5,7 @@
 #include "common/step_runner.h"
 #include "platform/ib/ib.h"
 #include "sales/retail_till.h"
+#include "sales/till_steps.h"
 
 #include <QPointer>
 
@@ -13,10 +14,10 @@ TForm10* TForm12::firmaSec() {
     QPointer<TForm12> till(this);
     TForm10::registerCaller(QStringLiteral("par"), this, [till](TForm10&, const PickedAccount& account) {
         if (!till) return;
-        // The sale's total follows the customer's discount at once.
-        if (backoffice::writeTillChoice(*till->ib1, account)) {
-            ui::runStep([&] { till->dip_toplam_hesapla(); });
-        }
+        // The sale's total follows the customer's discount at once, in the same commit.
+        ui::runStep([&] {
+            sales::putCustomerOnSale(*till->ib1, account.cid, account.name, account.discount);
+        });
         till->satirlariYukle();
         till->setEnabled(true);
         till->Panel7->setEnabled(true);

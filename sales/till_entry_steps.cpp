@@ -1,6 +1,7 @@
 #include "sales/till_entry_steps.h"
 
 #include "common/trformat.h"
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/rows.h"
 #include "sales/sale_queries.h"
@@ -95,6 +96,18 @@ void addUnknownProductLine(ib::Query& lines, qint64 satId, const ProductForLine&
              {"SFATARATOPLAM", "SFATKDVTOPLAM", "SFATOTVTOPLAM", "SFATTOPLAM", "SFATANATUTAR"})
             set(l, f, 0.0);
     });
+}
+
+bool addUnknownProduct(ib::Query& lines, ib::Query& product, qint64 satId, const QString& code, const QDate& today) {
+    bool added = false;
+    ib::inAction(*lines.database(), *lines.transaction(), [&] {
+        const qint64 uid = insertUnknownProduct(*lines.database(), *lines.transaction(), code, today);
+        openSelection(product, productById(uid));
+        if (product.isEmpty()) return;
+        addUnknownProductLine(lines, satId, productOf(product), today);
+        added = true;
+    });
+    return added;
 }
 
 } // namespace sales

@@ -9,6 +9,7 @@
 //   liraPrice(product, rates)          the product's price in lira (nullopt: its rate is not loaded)
 //   addProductLine(lines, satId, ...)  the product as a line of the sale
 //   addUnknownProductLine(...)         the line of a product made for an unknown barcode
+//   addUnknownProduct(...)             a scanned barcode the shop does not know: its product and line
 #pragma once
 
 #include "common/session.h"
@@ -58,5 +59,11 @@ void addProductLine(ib::Query& lines, qint64 satId, const ProductForLine& produc
 // The line of a product the till has just made for an unknown barcode: one
 // piece at price 0, 20 % VAT, every amount 0. The line is posted.
 void addUnknownProductLine(ib::Query& lines, qint64 satId, const ProductForLine& product, const QDate& today);
+
+// A barcode the shop does not know, scanned into the sale satId: a product
+// of its own made for it (opened in `product`) and its line
+// (addUnknownProductLine), committed with the header total in one action.
+// False when the product could not be read back (nothing is added).
+bool addUnknownProduct(ib::Query& lines, ib::Query& product, qint64 satId, const QString& code, const QDate& today);
 
 } // namespace sales

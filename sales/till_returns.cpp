@@ -11,6 +11,7 @@
 #include "sales/retail_till.h"
 #include "sales/sale_completion_queries.h"
 #include "sales/till_returns_queries.h"
+#include "sales/till_steps.h"
 #include "shell/datamodule.h"
 
 #include <QDir>
@@ -562,19 +563,21 @@ bool urunCikar(TillBinding& link, const QString& code) {
     bool removed = false;
     const QString kod = code.trimmed();
     if (!kod.isEmpty() && saleShown(link) && hasLines(link)) {
-        ui::runStep([&] {
+        const bool ran = ui::runStep([&] {
             ib::Query& l = *link.lines;
             const QStringList products = productsToRemove(dbOf(l), trOf(l), kod);
             if (products.size() != 1) return;
             const QString uid = products.first();
             for (l.first(); !l.eof(); l.next()) {
                 if (s(l, "SFATUID").trimmed() == uid) {
-                    l.deleteRecord();
+                    // With the header total, or the sale emptied (till_steps.h).
+                    deleteLine({*link.header, l});
                     removed = true;
                     return;
                 }
             }
         });
+        if (!ran && link.reloadLines) link.reloadLines(); // the lines as stored
     }
     focus(link);
     return removed;
