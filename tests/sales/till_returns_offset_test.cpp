@@ -12,9 +12,11 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -161,7 +163,32 @@ TEST(ReturnOffsetTwoTills, OfTwoTillsOffsettingAtTheSameMomentOneGetsTheReturn) 
     second.dm->ibt1->rollback();
 }
 
-TEST(ReturnOffsetTwoTills, EmptyingTheSaleFreesTheReturnForTheOtherTill) {
+// The ways a cashier empties a sale, each through the till's own keys.
+struct Emptying {
+    const char* name;
+    std::function<void(OffsetShop&)> empty;
+};
+void PrintTo(const Emptying& e, std::ostream* os) { *os << e.name; }
+
+const Emptying kEmptyings[] = {
+    {"delete_F5", [](OffsetShop& shop) { shop.env.key(Qt::Key_F5); }},
+    {"clear",
+     [](OffsetShop& shop) {
+         shop.env.dialogs.expectQuestion(true, "Okutulan Tüm Ürünler Silinsin mi??");
+         shop.till->cxButton13->click(); // "Temizle"
+     }},
+    {"remove_by_code",
+     [](OffsetShop& shop) {
+         QTest::keyClicks(shop.till->Edit5, kDefter); // "Ürün Çıkar"
+         QTest::keyClick(shop.till->Edit5, Qt::Key_Return);
+     }},
+};
+
+class EmptiedSale : public ::testing::TestWithParam<Emptying> {};
+
+// The sale's amounts go to 0 with its note, and the return it was offset
+// against is free for another till, in the commit of the delete.
+TEST_P(EmptiedSale, FreesTheReturnForTheOtherTill) {
     OffsetShop shop;
     TillEnv& env = shop.env;
     env.scan(kDefter);
@@ -169,12 +196,21 @@ TEST(ReturnOffsetTwoTills, EmptyingTheSaleFreesTheReturnForTheOtherTill) {
     env.dialogs.expectInput(shop.iadeNo).expectQuestion(true);
     sales::iadeDus(b);
     ASSERT_FALSE(shop.returnNote().toString().isEmpty());
+    ASSERT_DOUBLE_EQ(env.headerTotal(), 80);
 
-    shop.till->satirSil(); // "Sil - F5" on the only line
-    EXPECT_TRUE(shop.returnNote().toString().isEmpty());
+    GetParam().empty(shop);
+    EXPECT_EQ(env.lineCount(), 0);
+    EXPECT_TRUE(shop.returnNote().isNull());
+    EXPECT_TRUE(env.header("SATALAN1").isNull());
+    for (const char* col : {"SATTOPLAM", "SATEKISKONTO", "SATISKTOPLAM", "SATGENELTOP", "SATVERILEN"})
+        EXPECT_EQ(env.header(col).toDouble(), 0.0) << col;
+    EXPECT_EQ(env.dialogs.count(ScriptedDialogs::Kind::Error), 0);
 
     SecondTill second(env);
     env.dialogs.expectInput(shop.iadeNo).expectQuestion(true);
     second.iadeDus();
     EXPECT_EQ(shop.returnNote().toString(), "DÜŞÜLEN FATURA NO : " + QString::number(second.satId));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, EmptiedSale, ::testing::ValuesIn(kEmptyings),
+                         [](const ::testing::TestParamInfo<Emptying>& i) { return std::string(i.param.name); });
