@@ -51,10 +51,6 @@ bool writePurchaseChoice(ib::Query& header, bool yeni, const PickedAccount& acco
         .value_or(false);
 }
 
-bool writeTillChoice(ib::Query& header, const PickedAccount& account) {
-    return ui::runStepValue([&] { return accounts::chooseForTill(header, account); }).value_or(false);
-}
-
 bool writeWholesaleChoice(ib::Query& header, bool yeni, const PickedAccount& account, const QDate& today,
                           const QString& user, bool admin) {
     return ui::runStepValue(

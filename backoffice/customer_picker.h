@@ -17,7 +17,8 @@
 // The tags and their write steps (each posts the header and commits once,
 // through the steps of customer_steps.h, and shows a failure itself):
 //   "alfat"  purchase screen TForm9:  writePurchaseChoice(ib1, islem == "yeni", account, today)
-//   "par"    retail till TForm12:     writeTillChoice(ib1, account)   (sales/till_customer.cpp)
+//   "par"    retail till TForm12:     sales::putCustomerOnSale (sales/till_steps.h, from
+//                                     sales/till_customer.cpp), with the sale's total
 //   "sat"    wholesale screen TForm13: writeWholesaleChoice(ib1, islem == "yeni", account, today,
 //                                                           user, admin)
 // The header dataset is the caller's own (editable, its key from its
@@ -102,10 +103,6 @@ namespace backoffice {
 // the account and its discount. Posted and committed; false (error shown)
 // when the database refused, with the header's edit cancelled.
 bool writePurchaseChoice(ib::Query& header, bool yeni, const PickedAccount& account, const QDate& today);
-
-// "par": the till's current sale gets the account and its discount; posted
-// and committed.
-bool writeTillChoice(ib::Query& header, const PickedAccount& account);
 
 // "sat": with yeni, the header list reopened empty (today's, the user's own
 // unless admin) and a new header appended (SATFATNO its key, "VADELİ", dated

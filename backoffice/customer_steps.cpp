@@ -90,10 +90,6 @@ bool chooseForPurchase(ib::Query& header, bool yeni, const PickedAccount& accoun
     });
 }
 
-bool chooseForTill(ib::Query& header, const PickedAccount& account) {
-    return writeAccountChoice(header, kSaleAccount, account, {});
-}
-
 bool chooseForWholesale(ib::Query& header, bool yeni, const PickedAccount& account, const QDate& today,
                         const QString& user, bool admin) {
     if (!yeni) return writeAccountChoice(header, kSaleAccount, account, {});

@@ -9,7 +9,6 @@
 //
 //   saveAccount(db, tr, record, renameCid, nameAtFocus)  TForm7's "Kaydet"
 //   chooseForPurchase(header, yeni, account, today)      the picker's "alfat"
-//   chooseForTill(header, account)                       the picker's "par"
 //   chooseForWholesale(header, yeni, account, today, user, admin)  the picker's "sat"
 #pragma once
 
@@ -64,8 +63,6 @@ AccountSaved saveAccount(ib::Database& db, ib::Transaction& tr, const AccountRec
 // and a new header inserted (ALFATNO its key, the three dates today, open,
 // "PEŞİN"); otherwise the current header.
 bool chooseForPurchase(ib::Query& header, bool yeni, const PickedAccount& account, const QDate& today);
-// "par": the till's current sale.
-bool chooseForTill(ib::Query& header, const PickedAccount& account);
 // "sat": with yeni, the header list reopened empty (today's, the user's own
 // unless admin) and a new header appended (SATFATNO its key, "VADELİ", dated
 // and due today, open, the user); otherwise the current header.

@@ -118,11 +118,11 @@ TEST_F(CustomerSteps, TheChosenAccountIntoAHeader) {
         ib::Table{"SBASLIK", "SATID", "GEN_SBASLIK_ID", {"SATFIRMAID", "SATFIRMAADI", "SATEKISKYUZDE"}, {}});
     sale.setSQL("select * from SBASLIK where SATID = 55");
     sale.open();
-    EXPECT_FALSE(acc::chooseForTill(sale, firm)) << "no sale";
+    EXPECT_FALSE(acc::chooseForWholesale(sale, false, firm, {}, "ADMIN", true)) << "no sale";
     run("insert into SBASLIK (SATID, SATFIRMAADI) values (55, 'PERAKENDE')");
     sale.close();
     sale.open();
-    EXPECT_TRUE(acc::chooseForTill(sale, firm));
+    EXPECT_TRUE(acc::chooseForWholesale(sale, false, firm, {}, "ADMIN", true));
     EXPECT_EQ(db().rows("select SATFIRMAID, SATFIRMAADI, SATEKISKYUZDE from SBASLIK where SATID = 55"),
               (QList<QVariantList>{{QString::number(firm.cid), "TOPTANCI", 7}}));
 
@@ -139,7 +139,7 @@ TEST_F(CustomerSteps, TheChosenAccountIntoAHeader) {
     run("create exception KV_TEST_RED 'reddedildi'");
     run("create trigger SBASLIK_RED for SBASLIK before update as begin exception KV_TEST_RED; end");
     const PickedAccount other{acc::addAccount(ib1, ibt1, "DİĞER"), "DİĞER", 0, {}, {}};
-    EXPECT_THROW(acc::chooseForTill(sale, other), ib::Error);
+    EXPECT_THROW(acc::chooseForWholesale(sale, false, other, {}, "ADMIN", true), ib::Error);
     EXPECT_EQ(sale.state(), ib::DataSetState::Browse) << "the edit cancelled";
     ibt1.commitRetaining();
     EXPECT_EQ(db().scalar("select SATFIRMAADI from SBASLIK where SATID = 55").toString(), "TOPTANCI");
