@@ -9,6 +9,7 @@
 #include "platform/ib/rows.h"
 #include "platform/ib/statements.h"
 #include "tests/fixtures/db_test.h"
+#include "tests/fixtures/step_session.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +33,7 @@ protected:
         // As on the card: a post or a delete outside an action is committed.
         list->AfterPost = [this](ib::Query&) { ib::commitUnlessInAction(ibt1); };
         list->AfterDelete = [this](ib::Query&) { ib::commitUnlessInAction(ibt1); };
-        session.db = &ib1;
-        session.tr = &ibt1;
-        session.user = "ADMIN";
+        session = sessionOn(ib1, ibt1, "ADMIN");
         session.settings.silmesifre = 1234;
     }
     void TearDown() override {

@@ -8,6 +8,7 @@
 #include "platform/ib/ib_watch.h"
 #include "platform/ib/rows.h"
 #include "tests/fixtures/db_test.h"
+#include "tests/fixtures/step_session.h"
 #include "tests/fixtures/failure_of.h"
 
 #include <QDate>
@@ -60,9 +61,7 @@ class PurchaseSteps : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        session.db = &ib1;
-        session.tr = &ibt1;
-        session.user = QStringLiteral("DEPOCU1");
+        session = sessionOn(ib1, ibt1, QStringLiteral("DEPOCU1"));
         session.settings.raporsifre = 4321;
         P::prepareHeaders(headers);
         P::prepareLines(lines);

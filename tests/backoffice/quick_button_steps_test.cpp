@@ -4,6 +4,7 @@
 #include "backoffice/quick_button_steps.h"
 #include "platform/ib/ib.h"
 #include "tests/fixtures/db_test.h"
+#include "tests/fixtures/step_session.h"
 
 #include <gtest/gtest.h>
 
@@ -76,9 +77,7 @@ class QuickDefinitionSteps : public QuickButtonSteps {
 protected:
     void SetUp() override {
         QuickButtonSteps::SetUp();
-        session.db = &ib1;
-        session.tr = &ibt1;
-        session.user = "AYŞE";
+        session = sessionOn(ib1, ibt1, "AYŞE");
         run("insert into URUNLER (UID, UAD, UBARKOD) values (7, 'ÇAY', '8690000000012')");
     }
     QList<QVariantList> buttons() {

@@ -7,6 +7,7 @@
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
 #include "tests/fixtures/db_test.h"
+#include "tests/fixtures/step_session.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,7 @@ class ShelfPoolSteps : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        session.db = &ib1;
-        session.tr = &ibt1;
-        session.user = "AYŞE";
+        session = sessionOn(ib1, ibt1, "AYŞE");
         run("insert into URUNLER (UID, UAD, UBARKOD, USONALFIYAT, USONSATFIY) values (31, 'ÇİLEK', '3101', "
             "5, 14)");
         run("insert into URUNLER (UID, UAD, UBARKOD, USONALFIYAT, USONSATFIY) values (32, 'ŞALGAM', '3201', "

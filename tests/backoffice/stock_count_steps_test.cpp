@@ -5,6 +5,7 @@
 #include "common/session.h"
 #include "platform/ib/ib.h"
 #include "tests/fixtures/db_test.h"
+#include "tests/fixtures/step_session.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,7 @@ protected:
         run("insert into URUNLER (UID, UAD, UBARKOD, USONALFIYAT, USONSATFIY) values (901, 'ÇAY', '901', 2.5, 4)");
         run("insert into URUNLER (UID, UAD, UBARKOD, USONALFIYAT, USONSATFIY) values (902, 'SABUN', '902', 1.2, 2)");
         run("insert into STOK (STUID, STTIP, STADET) values ('901', 'alış', 4)");
-        s.db = &ib1;
-        s.tr = &ibt1;
-        s.user = "AYŞE";
+        s = sessionOn(ib1, ibt1, "AYŞE");
     }
     void reconnect() {
         ib1.close();

@@ -7,6 +7,7 @@
 #include "common/session.h"
 #include "platform/ib/ib.h"
 #include "tests/fixtures/db_test.h"
+#include "tests/fixtures/step_session.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,7 @@ protected:
             "values (1, 'ILK STOK', '901', 'ÇAY', '8690000000011', 'alış', 10)");
         run("insert into STOK (STID, STASFNO, STUID, STUAD, STBARKOD, STTIP, STADET) "
             "values (2, 'ILK STOK', '901', 'ÇAY', '8690000000011', 'alış', null)");
-        s.db = &ib1;
-        s.tr = &ibt1;
-        s.user = "AYŞE";
+        s = sessionOn(ib1, ibt1, "AYŞE");
         openList();
     }
     // The list as the screen binds it: each post reports to rowPosted.

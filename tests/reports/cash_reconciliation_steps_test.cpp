@@ -6,6 +6,7 @@
 #include "common/session.h"
 #include "platform/ib/ib.h"
 #include "tests/fixtures/db_test.h"
+#include "tests/fixtures/step_session.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,7 @@ class CashReconciliationSteps : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        s.db = &ib1;
-        s.tr = &ibt1;
-        s.user = "ADMIN";
+        s = sessionOn(ib1, ibt1, "ADMIN");
         openMonth();
     }
     void openMonth() {

@@ -5,6 +5,7 @@
 #include "common/session.h"
 #include "platform/ib/ib.h"
 #include "tests/fixtures/db_test.h"
+#include "tests/fixtures/step_session.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,7 @@ protected:
         run("insert into URUNLER (UID, UAD, UBARKOD, OBRK2, UFIRMA) values (61, 'ÇİĞ KÖFTE', '869061', null, 'ÖZ GIDA')");
         run("insert into URUNLER (UID, UAD, UBARKOD, OBRK2) values (62, 'KÖFTE HARCI', '869062', '5550001')");
         run("insert into URUNLER (UID, UAD, UBARKOD, OBRK2) values (63, 'IŞIK', '869063', '5550001')");
-        s.db = &ib1;
-        s.tr = &ibt1;
-        s.user = "AYŞE";
+        s = sessionOn(ib1, ibt1, "AYŞE");
     }
     int entries(qint64 uid) { return count("select count(*) from URUNLISTESI where UID = :U", {{"U", uid}}); }
     kv::Session s;

@@ -8,6 +8,7 @@
 #include "platform/ib/rows.h"
 #include "sales/sale_queries.h"
 #include "tests/fixtures/db_test.h"
+#include "tests/fixtures/step_session.h"
 #include "tests/fixtures/failure_of.h"
 #include "tests/fixtures/scripted_dialogs.h"
 #include "tests/fixtures/test_seams.h"
@@ -27,9 +28,7 @@ class WholesaleSteps : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        session.db = &ib1;
-        session.tr = &ibt1;
-        session.user = QStringLiteral("ADMIN");
+        session = sessionOn(ib1, ibt1, QStringLiteral("ADMIN"));
         session.settings.raporsifre = 4321;
         sales::bindSaleHeader(header);
         sales::bindSaleLines(lines);
