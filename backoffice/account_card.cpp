@@ -50,10 +50,6 @@ bool isEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-bool editing(const ib::Query& q) {
-    return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
-}
-
 } // namespace
 
 TForm15::TForm15(QWidget* parent) : QWidget(parent) {

@@ -12,10 +12,6 @@ namespace backoffice::accounts {
 
 namespace {
 
-bool editing(const ib::Query& q) {
-    return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
-}
-
 // The account columns of a header.
 struct AccountColumns {
     const char* id;

@@ -2,14 +2,9 @@
 
 #include "platform/ib/action.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 
 namespace backoffice::expenses {
-
-namespace {
-bool editing(const ib::Query& q) {
-    return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
-}
-} // namespace
 
 bool saveExpense(ib::Query& list) {
     if (!editing(list)) {

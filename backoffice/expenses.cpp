@@ -8,6 +8,7 @@
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/os/seams.h"
 #include "platform/sheet/xls_writer.h"
 #include "platform/ui/dialogs.h"
@@ -26,14 +27,6 @@
 #include <QVBoxLayout>
 
 TForm20* Form20 = nullptr;
-
-namespace {
-
-bool editing(const ib::Query& q) {
-    return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
-}
-
-} // namespace
 
 TForm20::TForm20(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form20"));

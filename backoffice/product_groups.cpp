@@ -7,6 +7,7 @@
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
 #include "shell/screens.h"
@@ -22,10 +23,6 @@ TForm6* Form6 = nullptr;
 namespace {
 
 const QString kCancelled = QStringLiteral("Aktif Kayıt Yok veya Silme İptal Edildi..");
-
-bool editing(const ib::Query& q) {
-    return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
-}
 
 } // namespace
 

@@ -9,10 +9,6 @@ namespace backoffice::purchases {
 
 namespace {
 
-bool editing(const ib::Query& q) {
-    return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
-}
-
 bool hasRow(const ib::Query& q) {
     return q.active() && !q.isEmpty();
 }

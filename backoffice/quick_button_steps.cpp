@@ -4,17 +4,12 @@
 #include "backoffice/quick_button_queries.h"
 #include "platform/ib/action.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 
 #include <QList>
 #include <QSet>
 
 namespace backoffice::quick {
-
-namespace {
-bool editing(const ib::Query& q) {
-    return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
-}
-} // namespace
 
 Placement placeOnButton(const kv::Session& s, const QString& page, const QString& button, qint64 uid) {
     if (slotTaken(*s.db, *s.tr, page, button)) return {Placement::Kind::Taken, {}};

@@ -7,6 +7,7 @@
 #include "common/step_runner.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
@@ -34,10 +35,6 @@ namespace {
 
 constexpr int kPages = 11;
 const QString kBarcodeHint = QStringLiteral("Barkod Okutun..");
-
-bool editing(const ib::Query& q) {
-    return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
-}
 
 } // namespace
 

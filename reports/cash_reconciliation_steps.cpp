@@ -2,6 +2,7 @@
 
 #include "platform/ib/action.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 
 namespace reports {
 
@@ -25,10 +26,6 @@ Reconciliation reconcile(Reconciliation r) {
 namespace cash {
 
 namespace {
-
-bool editing(const ib::Query& q) {
-    return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
-}
 
 double amount(ib::Query& q, const QString& field) {
     return q.fieldByName(field).asFloat(); // empty counts as 0

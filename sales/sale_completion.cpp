@@ -32,10 +32,6 @@ void setAmount(ib::Query& q, const char* field, double v) {
     q.fieldByName(QLatin1String(field)).setAsFloat(till::currencyRound(v));
 }
 
-bool editing(const ib::Query& q) {
-    return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
-}
-
 void letEventsRun() {
     QCoreApplication::processEvents();
 }

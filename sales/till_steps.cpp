@@ -19,10 +19,6 @@ using ib::number;
 using ib::set;
 using ib::text;
 
-bool editing(const ib::Query& q) {
-    return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
-}
-
 bool hasHeader(const ib::Query& header) { return header.active() && !header.isEmpty(); }
 
 // A line's post done: the header total stored with it (its post commits,

@@ -52,10 +52,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("Kavrun");
 
-bool editing(const ib::Query& q) {
-    return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
-}
-
 QString user() { return Form3 ? Form3->KULLANICI : QString(); }
 
 // What the steps take of the running program: the shop connection, the

@@ -37,10 +37,6 @@ const QString kRefused = QStringLiteral("Fatura Yok yada Fatura kapatılmış..�
 
 QString user() { return Form3 ? Form3->KULLANICI : QString(); }
 
-bool editing(const ib::Query& q) {
-    return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
-}
-
 kv::Session session() { return shell::currentSession(); }
 
 // Text put into a memo as it is ("[" would read as a field reference).

@@ -14,10 +14,6 @@ namespace {
 
 const QString kTable = QStringLiteral("SBASLIK");
 
-bool editing(const ib::Query& q) {
-    return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
-}
-
 // The current sale's key (SATID), 0 when there is none.
 qint64 saleOf(const ib::Query& header) {
     if (!header.active() || header.isEmpty()) return 0;

@@ -4,6 +4,7 @@
 #include "common/upper_tr.h"
 #include "platform/ib/action.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "shell/user_queries.h"
 
 namespace shell::users {
@@ -40,7 +41,7 @@ std::optional<QString> saveRow(ib::Database& db, ib::Transaction& tr, ib::Query&
             const QString v = UpperCaseTr(f.asString());
             if (!f.isNull() && v != f.asString()) f.setAsString(v);
         }
-        if (q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert) q.post();
+        if (ib::editing(q)) q.post();
     });
     return std::nullopt;
 }

@@ -73,5 +73,7 @@ QDate date(const Query& q, const QString& field);
 QVariant value(const Query& q, const QString& field);
 // Sets the field of the record in Edit or Insert (the field must exist).
 void set(Query& q, const QString& field, const QVariant& v, Place where = Place::here());
+// The dataset holds a record being edited or inserted, not posted yet.
+inline bool editing(const Query& q) { return q.state() == DataSetState::Edit || q.state() == DataSetState::Insert; }
 
 } // namespace ib
