@@ -20,16 +20,16 @@ void openList(ib::Database& db, ib::Transaction& tr, ib::Query& q) {
 }
 
 
-std::optional<QString> saveRow(ib::Database& db, ib::Transaction& tr, ib::Query& q, const QString& typedPassword,
+std::optional<Refusal> saveRow(ib::Database& db, ib::Transaction& tr, ib::Query& q, const QString& typedPassword,
                                const QStringList& rightColumns) {
     ib::Field& name = q.fieldByName(QStringLiteral("KULAD"));
     const QString typed = UpperCaseTr(name.asString().trimmed());
-    if (typed.isEmpty()) return QStringLiteral("Kullanıcı adı boş olamaz..");
+    if (typed.isEmpty()) return Refusal{QStringLiteral("Kullanıcı adı boş olamaz..")};
     const QString before = name.oldValue().toString();
     if (q.state() == ib::DataSetState::Edit && before == kAdmin && typed != kAdmin)
-        return QStringLiteral("Bu kullanıcının adı değiştirilemez..");
+        return Refusal{QStringLiteral("Bu kullanıcının adı değiştirilemez..")};
     if (typedPassword.isEmpty() && q.state() == ib::DataSetState::Insert)
-        return QStringLiteral("Yeni kullanıcı için şifre giriniz..");
+        return Refusal{QStringLiteral("Yeni kullanıcı için şifre giriniz.."), true};
 
     ib::inAction(db, tr, [&] {
         if (typed != name.asString()) name.setAsString(typed);

@@ -19,13 +19,20 @@ namespace shell::users {
 // listed row can be edited and deleted by its key.
 void openList(ib::Database& db, ib::Transaction& tr, ib::Query& q);
 
+// Why "Kaydet" refused a row: the message to show, and whether it is about
+// the password (else the name), where the user types next.
+struct Refusal {
+    QString message;
+    bool aboutPassword = false;
+};
+
 // "Kaydet": the row being inserted or edited on q in its stored shape (the
 // name in Turkish capitals, the typed password as its salted hash, the right
-// columns in capitals), posted and committed once. Returns the message to
-// show when the row can not be saved so (nothing written, the edit stays
-// open): an empty name, "ADMIN" renamed, a new user without a password.
-// Nothing when it was saved.
-std::optional<QString> saveRow(ib::Database& db, ib::Transaction& tr, ib::Query& q, const QString& typedPassword,
+// columns in capitals), posted and committed once. Returns the refusal when
+// the row can not be saved so (nothing written, the edit stays open): an
+// empty name, "ADMIN" renamed, a new user without a password. Nothing when
+// it was saved.
+std::optional<Refusal> saveRow(ib::Database& db, ib::Transaction& tr, ib::Query& q, const QString& typedPassword,
                                const QStringList& rightColumns);
 
 // Whether "Sil" may take q's current row: a stored row that is not "ADMIN"

@@ -231,11 +231,13 @@ bool TForm4::Kaydet() {
     if (!editing(ib1)) return false;
     QStringList rights;
     for (data::DBEdit* e : rightEdits) rights << e->link()->fieldName();
-    std::optional<QString> refused;
+    std::optional<shell::users::Refusal> refused;
     if (!ui::runStep([&] { refused = shell::users::saveRow(*dm1->ib1, *dm1->ibt1, *ib1, DBEdit2->text(), rights); }))
         return false;
     if (refused) {
-        ui::dialogs().warning(ui::appTitle(), *refused);
+        ui::dialogs().warning(ui::appTitle(), refused->message);
+        // Back where the mend is typed.
+        (refused->aboutPassword ? static_cast<QWidget*>(DBEdit2) : DBEdit1)->setFocus();
         return false;
     }
     DBEdit2->clear();

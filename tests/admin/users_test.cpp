@@ -113,16 +113,21 @@ TEST(AdminUsers, NewUserWithoutPasswordOrNameIsNotSaved) {
     ShellEnv env;
     ASSERT_TRUE(env.startAs());
     TForm4* f = openUsers(env);
+    f->show();
     const int before = env.db.scalar("select count(*) from KUL").toInt();
     f->Button1->click();
     typeLetters(f->DBEdit1, "DEPO");
     EXPECT_FALSE(f->Kaydet());
     EXPECT_TRUE(env.dialogs.contains("Yeni kullanıcı için şifre giriniz.."));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), f->DBEdit2) << "the password is typed next";
     typeLetters(f->DBEdit2, "12");
     f->DBEdit1->selectAll();
     QTest::keyClick(f->DBEdit1, Qt::Key_Delete);
     EXPECT_FALSE(f->Kaydet());
     EXPECT_TRUE(env.dialogs.contains("Kullanıcı adı boş olamaz.."));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), f->DBEdit1) << "the name is typed next";
     EXPECT_EQ(env.db.scalar("select count(*) from KUL").toInt(), before);
 }
 

@@ -68,10 +68,10 @@ TEST_F(UserSteps, SaveRefusesWhatCanNotBeStoredAndWritesNothing) {
             list.q.edit();
         }
         list.q.fieldByName("KULAD").setAsString(QString::fromUtf8(c.name));
-        const std::optional<QString> refused =
+        const std::optional<shell::users::Refusal> refused =
             shell::users::saveRow(ib1, ibt1, list.q, QString::fromUtf8(c.password), shell::users::rightColumns());
         ASSERT_TRUE(refused);
-        EXPECT_EQ(*refused, QString::fromUtf8(c.message));
+        EXPECT_EQ(refused->message, QString::fromUtf8(c.message));
         // The edit stays open for the user to mend; nothing reached the table.
         EXPECT_NE(list.q.state(), ib::DataSetState::Browse);
         list.q.cancel();
