@@ -245,7 +245,14 @@ void BM_StokSay(benchmark::State& state) {
     delete Form14;
     pair.report(state);
     state.counters["best_ms"] = Paired::median(best);
-    if (!best.empty()) state.counters["vs_best"] = Paired::median(pair.realTimes()) / Paired::median(best);
+    if (!best.empty()) {
+        state.counters["vs_best"] = Paired::median(pair.realTimes()) / Paired::median(best);
+        // The first rebuild of a process is apart: when the server has just
+        // opened the file, its ledger comes from the disk (a page cache as
+        // large as the shop's is kept out of the file system's cache).
+        state.counters["first_real_ms"] = pair.realTimes().front();
+        state.counters["first_best_ms"] = best.front();
+    }
 }
 
 namespace {

@@ -83,7 +83,7 @@ void registerAll() {
     paired("card/all_products_memory", BM_ProductCardMemory, 5);
     paired("reports/cash_report_month", BM_CashReportMonth, 10);
     paired("reports/product_sales_month", BM_ProductSalesReportMonth, 5);
-    paired("stock/stok_say", BM_StokSay, 3);
+    paired("stock/stok_say", BM_StokSay, 5);
     paired("stock/status_list", BM_StockStatusList, 10);
     paired("start/to_login_window", BM_StartToLogin, 10);
     registerWindowBenchmarks(1); // each a process that opens its window six times
