@@ -3,6 +3,7 @@
 #include "backoffice/product_queries.h"
 #include "common/step_runner.h"
 #include "common/trformat.h"
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/rows.h"
 #include "platform/os/seams.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
 #include <optional>
 
 namespace sales {
@@ -69,7 +71,32 @@ void edit(ib::Query& q) {
 }
 
 void postIfEditing(ib::Query& q) {
-    if (q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert) q.post();
+    if (ib::editing(q)) q.post();
+}
+
+// The writes of one till action and its audit row, as one commit (the till's
+// posts leave theirs to the action). On a failure nothing of it stays and the
+// datasets' pending edits are given up; `undone` tells the caller that the
+// datasets still show what the rollback took back (showStoredSale).
+void inTillAction(TillBinding& link, bool& undone, const std::function<void()>& steps) {
+    ib::Query& h = *link.header;
+    try {
+        ib::inAction(*h.database(), *h.transaction(), steps);
+    } catch (...) {
+        if (link.lines && ib::editing(*link.lines)) link.lines->cancel();
+        if (ib::editing(h)) h.cancel();
+        undone = true;
+        throw;
+    }
+}
+
+// The sale as stored, read again after an action that was taken back: its
+// header, its lines and the sale area as they follow from them.
+void showStoredSale(TillBinding& link, qint64 satId) {
+    if (link.loadSale)
+        link.loadSale(satId);
+    else if (link.reloadLines)
+        link.reloadLines();
 }
 
 bool hasLines(TillBinding& link) {
@@ -245,12 +272,13 @@ ReturnHeaderTotals returnHeaderTotals(const ReturnTotals& lines, double discount
 
 void iadeYap(TillBinding& link, const QString& satisTipi) {
     if (!saleShown(link) || !hasLines(link)) return;
+    const qint64 satId = link.header->fieldByName("SATID").asLargeInt();
+    bool undone = false;
     ui::runStep([&] {
         ib::Query& h = *link.header;
         ib::Query& l = *link.lines;
         ib::Database& db = dbOf(h);
         ib::Transaction& tr = trOf(h);
-        const qint64 satId = h.fieldByName("SATID").asLargeInt();
         if (R::storedLineCount(db, tr, satId) == 0) {
             focus(link);
             return;
@@ -265,25 +293,28 @@ void iadeYap(TillBinding& link, const QString& satisTipi) {
             return;
         }
 
-        completion::deleteAccountRows(db, tr, satId);
-        if (link.reloadLines) link.reloadLines();
-        makeReturnHeader(h, *acc, satisTipi);
-        if (link.setSaleAreaEnabled) link.setSaleAreaEnabled(false);
-        R::deleteSaleStock(db, tr, satId);
-        storeReturnTotals(h, returnHeaderTotals(negateLines(l), f(h, "SATEKISKYUZDE")));
-
-        const QString fatNo = s(h, "SATFATNO");
-        R::bookReturnStock(db, tr, fatNo);
-        edit(h);
-        set(h, "SATFIRMAADI", iadeHesabiAdi() + QLatin1Char(' ') + TrFormat::time(os::clock().now().time()));
-        h.post();
-        tr.commitRetaining();
-
         const TillSettings settings = settingsOf(link);
         const QString user = userOf(link);
-        dm1->log_yaz(user, QStringLiteral("İADE"),
-                     fatNo + QStringLiteral(":nolu iade yapılmıştır. İADE Tutarı:") + num(f(h, "SATGENELTOP")),
-                     QString(), QString(), QStringLiteral("SBASLIK"));
+        const QString fatNo = s(h, "SATFATNO");
+        // The sale becomes the return and its audit row in one commit.
+        inTillAction(link, undone, [&] {
+            completion::deleteAccountRows(db, tr, satId);
+            if (link.reloadLines) link.reloadLines();
+            makeReturnHeader(h, *acc, satisTipi);
+            if (link.setSaleAreaEnabled) link.setSaleAreaEnabled(false);
+            R::deleteSaleStock(db, tr, satId);
+            storeReturnTotals(h, returnHeaderTotals(negateLines(l), f(h, "SATEKISKYUZDE")));
+
+            R::bookReturnStock(db, tr, fatNo);
+            edit(h);
+            set(h, "SATFIRMAADI",
+                iadeHesabiAdi() + QLatin1Char(' ') + TrFormat::time(os::clock().now().time()));
+            h.post();
+            backoffice::products::auditRow(
+                db, tr, user, QStringLiteral("İADE"),
+                fatNo + QStringLiteral(":nolu iade yapılmıştır. İADE Tutarı:") + num(f(h, "SATGENELTOP")),
+                QString(), QString(), QStringLiteral("SBASLIK"));
+        });
         os::clipboard().setText(fatNo);
 
         const bool slip =
@@ -292,12 +323,15 @@ void iadeYap(TillBinding& link, const QString& satisTipi) {
 
         if (link.newSale) link.newSale();
     });
+    if (undone) showStoredSale(link, satId); // the sale as it was: open, its lines
 }
 
 // ---------------------------------------------------------------- discount
 
 void indirimYap(TillBinding& link) {
     if (!saleShown(link)) return;
+    const qint64 satId = link.header->fieldByName("SATID").asLargeInt();
+    bool undone = false;
     ui::runStep([&] {
         ib::Query& h = *link.header;
         ib::Query& l = *link.lines;
@@ -335,40 +369,48 @@ void indirimYap(TillBinding& link) {
                                                 QStringLiteral(" oranında indirim uygulanacaktır.")))
             return;
 
-        double indirim = 0;
-        for (l.first(); !l.eof(); l.next()) {
-            l.edit();
-            const double miktar = f(l, "SFATMIKTAR");
-            const double tutar = f(l, "SFATTUTAR");
-            const double ana = money4(miktar * tutar);
-            set(l, "SFATARATOPLAM", ana);
-            set(l, "SFATANATUTAR", ana);
-            const double yeni = money2(tutar - tutar / 100 * yuzde);
-            set(l, "SFATTUTAR", yeni);
-            const double ara = money4(miktar * yeni);
-            set(l, "SFATARATOPLAM", ara);
-            set(l, "SFATTOPLAM", ara);
-            l.post();
-            indirim = money4(indirim + ana - ara);
-        }
+        // Every line, the header's note and the audit row in one commit.
+        inTillAction(link, undone, [&] {
+            double indirim = 0;
+            for (l.first(); !l.eof(); l.next()) {
+                l.edit();
+                const double miktar = f(l, "SFATMIKTAR");
+                const double tutar = f(l, "SFATTUTAR");
+                const double ana = money4(miktar * tutar);
+                set(l, "SFATARATOPLAM", ana);
+                set(l, "SFATANATUTAR", ana);
+                const double yeni = money2(tutar - tutar / 100 * yuzde);
+                set(l, "SFATTUTAR", yeni);
+                const double ara = money4(miktar * yeni);
+                set(l, "SFATARATOPLAM", ara);
+                set(l, "SFATTOPLAM", ara);
+                l.post();
+                indirim = money4(indirim + ana - ara);
+            }
 
-        edit(h);
-        set(h, "SATALAN1",
-            QStringLiteral("Satışa %") + QString::number(yuzde) + QStringLiteral(" indirim uygulanmıştır.:") +
-                num(indirim));
-        h.post();
+            edit(h);
+            set(h, "SATALAN1",
+                QStringLiteral("Satışa %") + QString::number(yuzde) + QStringLiteral(" indirim uygulanmıştır.:") +
+                    num(indirim));
+            h.post();
 
-        dm1->log_yaz(userOf(link), QStringLiteral("İNDİRİM"),
-                     s(h, "SATFATNO") + QStringLiteral(":SATIŞDAN  %") + QString::number(yuzde) +
-                         QStringLiteral(" İNDİRİM YAPILMIŞTIR. İNDİRİM TUTARI:") + num(indirim),
-                     QString(), QString(), QStringLiteral("SBASLIK"));
+            backoffice::products::auditRow(dbOf(h), trOf(h), userOf(link), QStringLiteral("İNDİRİM"),
+                                           s(h, "SATFATNO") + QStringLiteral(":SATIŞDAN  %") +
+                                               QString::number(yuzde) +
+                                               QStringLiteral(" İNDİRİM YAPILMIŞTIR. İNDİRİM TUTARI:") +
+                                               num(indirim),
+                                           QString(), QString(), QStringLiteral("SBASLIK"));
+        });
     });
+    if (undone) showStoredSale(link, satId); // every line at its price, no note
 }
 
 // ---------------------------------------------------------------- return offset
 
 void iadeDus(TillBinding& link) {
     if (!saleShown(link)) return;
+    const qint64 satId = link.header->fieldByName("SATID").asLargeInt();
+    bool undone = false;
     ui::runStep([&] {
         ib::Query& h = *link.header;
         ib::Query& l = *link.lines;
@@ -425,21 +467,23 @@ void iadeDus(TillBinding& link) {
         }
         tr.commitRetaining();
         try {
-            applyOffset(h, l, e, kOffsetPrefix + no + kOffsetAmount + num(d));
-        } catch (const ib::Error&) {
+            // The offset on the lines and the header, and its audit row, in one commit.
+            inTillAction(link, undone, [&] {
+                applyOffset(h, l, e, kOffsetPrefix + no + kOffsetAmount + num(d));
+                backoffice::products::auditRow(
+                    db, tr, userOf(link), QStringLiteral("İADE İSKONTO"),
+                    s(h, "SATFATNO") + QStringLiteral(":SATIŞDAN ") + no +
+                        QStringLiteral(":NOLU İADE İSKONTOSU YAPILMIŞTIR. İSKONTO TUTARI:") + num(d),
+                    QString(), QString(), QStringLiteral("SBASLIK"));
+            });
+        } catch (...) {
             // The sale did not take the offset: the return is free again.
-            if (l.state() != ib::DataSetState::Browse) l.cancel();
-            if (h.state() != ib::DataSetState::Browse) h.cancel();
             R::releaseNote(db, tr, iade->satId, usedNote);
             tr.commitRetaining();
             throw;
         }
-
-        dm1->log_yaz(userOf(link), QStringLiteral("İADE İSKONTO"),
-                     s(h, "SATFATNO") + QStringLiteral(":SATIŞDAN ") + no +
-                         QStringLiteral(":NOLU İADE İSKONTOSU YAPILMIŞTIR. İSKONTO TUTARI:") + num(d),
-                     QString(), QString(), QStringLiteral("SBASLIK"));
     });
+    if (undone) showStoredSale(link, satId); // the sale without the offset
 }
 
 void iadeDusTamamla(ib::Database& db, ib::Transaction& tr, qint64 satId) {
@@ -477,6 +521,8 @@ void satirDegeriDegisti(TillBinding& link, const QString& field) {
     if (!saleShown(link) || !link.lines || !link.lines->active() || link.lines->isEmpty()) return;
     const QString fld = field.toUpper();
     if (fld != QLatin1String("SFATMIKTAR") && fld != QLatin1String("SFATTUTAR")) return;
+    const qint64 satId = link.header->fieldByName("SATID").asLargeInt();
+    bool undone = false;
     ui::runStep([&] {
         ib::Query& l = *link.lines;
         ib::Database& db = dbOf(l);
@@ -490,43 +536,50 @@ void satirDegeriDegisti(TillBinding& link, const QString& field) {
 
         // A line at price 0 (a product made for an unknown barcode) that gets
         // a price may keep it as the product's sale price.
-        if (before == 0 && price.asFloat() != 0 &&
-            ui::dialogs().question(kTitle, QStringLiteral("Ürünün Fiyatı Kalıcı olarak Güncellensin mi?"))) {
+        const bool permanent =
+            before == 0 && price.asFloat() != 0 &&
+            ui::dialogs().question(kTitle, QStringLiteral("Ürünün Fiyatı Kalıcı olarak Güncellensin mi?"));
+
+        // The price change, the line's posts and the audit row in one commit.
+        inTillAction(link, undone, [&] {
+            if (permanent) {
+                postIfEditing(l);
+                const double yeni = f(l, "SFATTUTAR");
+                const qint64 uid = s(l, "SFATUID").toLongLong();
+                R::setSalePrice(db, tr, uid, yeni);
+                const QString firma =
+                    (userOf(link) + QStringLiteral(" - ") + TrFormat::time(os::clock().now().time())).left(30);
+                R::addSalePriceHistory(db, tr, uid, firma, yeni, os::clock().today(),
+                                       QStringLiteral("Par.Satış"));
+                remembered = num(yeni);
+            }
+
             postIfEditing(l);
-            const double yeni = f(l, "SFATTUTAR");
-            const qint64 uid = s(l, "SFATUID").toLongLong();
-            R::setSalePrice(db, tr, uid, yeni);
-            const QString firma =
-                (userOf(link) + QStringLiteral(" - ") + TrFormat::time(os::clock().now().time())).left(30);
-            R::addSalePriceHistory(db, tr, uid, firma, yeni, os::clock().today(), QStringLiteral("Par.Satış"));
-            tr.commitRetaining();
-            remembered = num(yeni);
-        }
+            const std::optional<R::LineProduct> product = R::lineProduct(db, tr, s(l, "SFATUID").toLongLong());
+            const double tutar = f(l, "SFATTUTAR");
+            const double miktar = f(l, "SFATMIKTAR");
+            l.edit();
+            if (product) set(l, "SFATAK", product->activeFlag);
+            set(l, "SFATARATOPLAM", money4(tutar * miktar));
+            set(l, "SFATISKTOPLAM", 0.0);
+            set(l, "SFATTOPLAM", money4(tutar * miktar));
+            l.post();
+            // The post may have corrected the quantity (the 10000 rule).
+            const double m2 = f(l, "SFATMIKTAR");
+            const double t2 = f(l, "SFATTUTAR");
+            l.edit();
+            set(l, "SFATANATUTAR", money4(m2 * t2));
+            set(l, "SFATALMALIYET", money4(m2 * (product ? product->buyPrice : 0)));
+            set(l, "SFATTAR", os::clock().today());
+            l.post();
 
-        postIfEditing(l);
-        const std::optional<R::LineProduct> product = R::lineProduct(db, tr, s(l, "SFATUID").toLongLong());
-        const double tutar = f(l, "SFATTUTAR");
-        const double miktar = f(l, "SFATMIKTAR");
-        l.edit();
-        if (product) set(l, "SFATAK", product->activeFlag);
-        set(l, "SFATARATOPLAM", money4(tutar * miktar));
-        set(l, "SFATISKTOPLAM", 0.0);
-        set(l, "SFATTOPLAM", money4(tutar * miktar));
-        l.post();
-        // The post may have corrected the quantity (the 10000 rule).
-        const double m2 = f(l, "SFATMIKTAR");
-        const double t2 = f(l, "SFATTUTAR");
-        l.edit();
-        set(l, "SFATANATUTAR", money4(m2 * t2));
-        set(l, "SFATALMALIYET", money4(m2 * (product ? product->buyPrice : 0)));
-        set(l, "SFATTAR", os::clock().today());
-        l.post();
-
-        dm1->log_yaz(userOf(link), QStringLiteral("DEĞİŞTİRME"),
-                     QStringLiteral("ÜRÜN FİYATI DEĞİŞTİ:") + remembered + QStringLiteral(" YENİ FİYAT:") +
-                         num(f(l, "SFATTUTAR")),
-                     s(l, "SFATUID"), s(l, "SFATURUNBARKOD"), QStringLiteral("ÜRÜNLER"));
+            backoffice::products::auditRow(db, tr, userOf(link), QStringLiteral("DEĞİŞTİRME"),
+                                           QStringLiteral("ÜRÜN FİYATI DEĞİŞTİ:") + remembered +
+                                               QStringLiteral(" YENİ FİYAT:") + num(f(l, "SFATTUTAR")),
+                                           s(l, "SFATUID"), s(l, "SFATURUNBARKOD"), QStringLiteral("ÜRÜNLER"));
+        });
     });
+    if (undone) showStoredSale(link, satId); // the line as stored, the typed value given up
     focus(link);
 }
 
@@ -544,14 +597,19 @@ bool satirCiftTiklandi(TillBinding& link, const QString& field) {
         ui::dialogs().information(kTitle, QStringLiteral("Ürün Adını Girin..(Min 8 karakter)"));
         return true;
     }
+    const qint64 satId = link.header->fieldByName("SATID").asLargeInt();
+    bool undone = false;
     ui::runStep([&] {
         const qint64 uid = s(l, "SFATUID").toLongLong();
-        edit(l);
-        set(l, "SFATURUNAD", name);
-        backoffice::products::renameProduct(dbOf(l), trOf(l), uid, name);
-        l.post();
-        trOf(l).commitRetaining();
+        // The product and its copies renamed with the line, in one commit.
+        inTillAction(link, undone, [&] {
+            edit(l);
+            set(l, "SFATURUNAD", name);
+            backoffice::products::renameProduct(dbOf(l), trOf(l), uid, name);
+            l.post();
+        });
     });
+    if (undone) showStoredSale(link, satId);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/ib_watch.h"
 #include "sales/customer_display.h"
 #include "sales/retail_till.h"
 #include "sales/till_returns.h"
@@ -69,6 +70,70 @@ qint64 makeReturnOfTwo(TillEnv& env, TForm12* till, const QString& key = QString
     sales::iadeYap(b, key);
     return id;
 }
+
+// The database refuses a write of the program while it is told so
+// (refusing): `on` is the trigger's table and event, `when` the condition on
+// its row. The trigger is made before the till opens and stays: a connection
+// that already ran the audit procedure does not see a trigger made on its
+// table afterwards, nor one dropped.
+struct Refusal {
+    const char* name;
+    QString on;
+    QString when;
+};
+
+void refusable(TillEnv& env, const Refusal& r) {
+    env.db.exec("create table TEST_RED (X integer)");
+    env.db.exec(QStringLiteral("create trigger TEST_RED for %1 position 30 as begin "
+                               "if (exists(select 1 from TEST_RED) and (%2)) then "
+                               "exception KV_HATA 'test: yazilamadi'; end")
+                    .arg(r.on, r.when));
+}
+
+void refusing(TillEnv& env, bool on) {
+    env.db.exec(on ? "insert into TEST_RED values (1)" : "delete from TEST_RED");
+}
+
+// The audit row of the action `islem` refused.
+Refusal auditRefused(const QString& islem) {
+    return {"the audit row", QStringLiteral("ISLEM_LOG before insert"),
+            QStringLiteral("new.ISLEM = '%1'").arg(islem)};
+}
+
+int auditRowsOf(TillEnv& env, const QString& islem) {
+    return env.db.scalar("select count(*) from ISLEM_LOG where ISLEM = :I", {{"I", islem}}).toInt();
+}
+
+// The prices of the till's lines as the screen shows them.
+QList<double> shownPrices(TForm12* till) {
+    QList<double> prices;
+    for (till->ib2->first(); !till->ib2->eof(); till->ib2->next())
+        prices << till->ib2->fieldByName("SFATTUTAR").asFloat();
+    return prices;
+}
+
+QList<double> storedPrices(TillEnv& env) {
+    QList<double> prices;
+    for (const QVariantList& l : env.lines("SFATTUTAR")) prices << l[0].toDouble();
+    return prices;
+}
+
+// The commits of the till's connection while it lives.
+class Commits : public ib::Watcher {
+public:
+    Commits() { ib::setWatcher(this); }
+    ~Commits() override { ib::setWatcher(nullptr); }
+    Commits(const Commits&) = delete;
+    Commits& operator=(const Commits&) = delete;
+    void executed(ib::Database*, const void*, const QString&, const std::vector<QVariant>&) override {}
+    void fetched(ib::Database*, const void*, const QVariantList&) override {}
+    void ended(ib::Database* db, ib::Transaction::EndAction how) override {
+        if (db == dm1->ib1 && (how == ib::Transaction::EndAction::Commit ||
+                               how == ib::Transaction::EndAction::CommitRetaining))
+            ++count;
+    }
+    int count = 0;
+};
 
 } // namespace
 
@@ -643,4 +708,221 @@ TEST(TillPriceEdit, ATypedPriceIsKeptInWholeKurus) {
         EXPECT_DOUBLE_EQ(env.lines("SFATTUTAR").first()[0].toDouble(), c.kept);
         EXPECT_DOUBLE_EQ(env.headerTotal(), c.kept);
     }
+}
+
+// ---------------------------------------------------------------- one commit each
+
+// A return is one commit with its audit row: refused anywhere on the way,
+// the sale stays open as it was, on the screen too, and nothing of the
+// return is written; once the database takes it again the return goes through.
+TEST(TillReturn, ARefusalOnTheWayLeavesTheSaleAsItWas) {
+    const Refusal refusals[] = {
+        {"the return's stock", QStringLiteral("STOK before insert"), QStringLiteral("new.STGTUR = 'i'")},
+        auditRefused(QStringLiteral("İADE")),
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        TillEnv env;
+        addProducts(env);
+        refusable(env, r);
+        TForm12* till = env.openTill();
+        env.scan("8690000000011");
+        env.scan("8690000000011");
+        const qint64 id = env.saleId();
+        const QVariantList account = env.db.rows("select SATFIRMAID, SATFIRMAADI from SBASLIK where SATID = :ID",
+                                                 {{"ID", id}})
+                                         .first();
+        Form3->FIS_DETAY_ONAY = QStringLiteral("HAYIR");
+        sales::TillBinding b = sales::tillBinding(till);
+        refusing(env, true);
+        sales::iadeYap(b, "PEŞİN");
+
+        EXPECT_TRUE(env.dialogs.contains("test: yazilamadi")) << env.dialogs.texts().join(" | ").toStdString();
+        EXPECT_EQ(headerOf(env, id, "SATAK").toString(), "A");
+        EXPECT_EQ(env.db.rows("select SATFIRMAID, SATFIRMAADI from SBASLIK where SATID = :ID", {{"ID", id}}).first(),
+                  account);
+        EXPECT_DOUBLE_EQ(headerOf(env, id, "SATGENELTOP").toDouble(), 20);
+        EXPECT_EQ(storedPrices(env), (QList<double>{10, 10}));
+        EXPECT_EQ(env.db.scalar("select count(*) from STOK where STASID = :ID", {{"ID", id}}).toInt(), 0);
+        EXPECT_EQ(auditRowsOf(env, "İADE"), 0);
+        EXPECT_TRUE(env.clipboard.text().isEmpty());
+        // The screen shows the sale as stored, open for the next scan.
+        EXPECT_EQ(env.saleId(), id);
+        EXPECT_TRUE(till->satisAlaniAcik());
+        EXPECT_EQ(till->ib1->fieldByName("SATAK").asString(), "A");
+        EXPECT_DOUBLE_EQ(till->ib1->fieldByName("SATGENELTOP").asFloat(), 20);
+        EXPECT_EQ(shownPrices(till), (QList<double>{10, 10}));
+
+        refusing(env, false);
+        env.dialogs.expectQuestion(false, "Bilgi Fişi Yazılsınmı");
+        sales::iadeYap(b, "PEŞİN");
+        EXPECT_EQ(headerOf(env, id, "SATAK").toString(), "K");
+        EXPECT_DOUBLE_EQ(headerOf(env, id, "SATGENELTOP").toDouble(), -20);
+        EXPECT_EQ(auditRowsOf(env, "İADE"), 1);
+        EXPECT_NE(env.saleId(), id);
+    }
+}
+
+// A discount is one commit: every line, the note and the audit row, or none.
+TEST(TillDiscount, ARefusalHalfWayLeavesEveryLineAtItsPrice) {
+    const Refusal refusals[] = {
+        {"the second line", QStringLiteral("SFATDETAY before update"),
+         QStringLiteral("new.SFATURUNBARKOD = '8690000000042' and new.SFATTUTAR <> old.SFATTUTAR")},
+        {"the header's note", QStringLiteral("SBASLIK before update"),
+         QStringLiteral("new.SATALAN1 starting with 'Satışa'")},
+        auditRefused(QStringLiteral("İNDİRİM")),
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        TillEnv env;
+        addProducts(env);
+        refusable(env, r);
+        TForm12* till = env.openTill();
+        env.scan("8690000000028"); // 100,00
+        env.scan("8690000000042"); // 5,00
+        sales::TillBinding b = sales::tillBinding(till);
+        refusing(env, true);
+        env.dialogs.expectInput(QStringLiteral("10")).expectQuestion(true, "%10 oranında");
+        sales::indirimYap(b);
+
+        EXPECT_TRUE(env.dialogs.contains("test: yazilamadi")) << env.dialogs.texts().join(" | ").toStdString();
+        EXPECT_EQ(storedPrices(env), (QList<double>{100, 5}));
+        EXPECT_DOUBLE_EQ(env.headerTotal(), 105);
+        EXPECT_TRUE(env.header("SATALAN1").isNull());
+        EXPECT_EQ(auditRowsOf(env, "İNDİRİM"), 0);
+        EXPECT_EQ(shownPrices(till), (QList<double>{100, 5}));
+        EXPECT_TRUE(till->ib1->fieldByName("SATALAN1").isNull());
+        EXPECT_TRUE(till->satisAlaniAcik());
+
+        // Not refused: the discount is one commit, its audit row in it.
+        refusing(env, false);
+        Commits commits;
+        env.dialogs.expectInput(QStringLiteral("10")).expectQuestion(true);
+        sales::indirimYap(b);
+        EXPECT_EQ(commits.count, 1) << env.dialogs.texts().join(" | ").toStdString();
+        EXPECT_EQ(storedPrices(env), (QList<double>{90, 4.5}));
+        EXPECT_EQ(auditRowsOf(env, "İNDİRİM"), 1);
+    }
+}
+
+// After the return is claimed (committed at once, for the other tills), the
+// offset on the sale and its audit row are one commit; refused, the sale is
+// as it was and the return is free again.
+TEST(TillOffset, ARefusalAfterTheClaimFreesTheReturnAndLeavesTheSale) {
+    const Refusal refusals[] = {
+        {"the header's note", QStringLiteral("SBASLIK before update"),
+         QStringLiteral("new.SATALAN1 starting with 'İADE S.NO'")},
+        auditRefused(QStringLiteral("İADE İSKONTO")),
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        TillEnv env;
+        addProducts(env);
+        refusable(env, r);
+        TForm12* till = env.openTill();
+        const qint64 iade = makeReturnOfTwo(env, till);
+        const QString iadeNo = QString::number(iade);
+        env.scan("8690000000028"); // 100,00
+        sales::TillBinding b = sales::tillBinding(till);
+        refusing(env, true);
+        env.dialogs.expectInput(iadeNo).expectQuestion(true);
+        sales::iadeDus(b);
+
+        EXPECT_TRUE(env.dialogs.contains("test: yazilamadi")) << env.dialogs.texts().join(" | ").toStdString();
+        EXPECT_EQ(storedPrices(env), (QList<double>{100}));
+        EXPECT_DOUBLE_EQ(env.headerTotal(), 100);
+        EXPECT_TRUE(env.header("SATALAN1").isNull());
+        EXPECT_TRUE(headerOf(env, iade, "SATALAN1").isNull());
+        EXPECT_EQ(auditRowsOf(env, "İADE İSKONTO"), 0);
+        EXPECT_EQ(shownPrices(till), (QList<double>{100}));
+        EXPECT_TRUE(till->ib1->fieldByName("SATALAN1").isNull());
+
+        // Not refused: the claim, then the offset with its audit row.
+        refusing(env, false);
+        Commits commits;
+        env.dialogs.expectInput(iadeNo).expectQuestion(true);
+        sales::iadeDus(b);
+        EXPECT_EQ(commits.count, 2);
+        EXPECT_EQ(storedPrices(env), (QList<double>{80}));
+        EXPECT_EQ(auditRowsOf(env, "İADE İSKONTO"), 1);
+    }
+}
+
+// A price typed for a product without one: its permanent price change, the
+// line and the audit row are one commit.
+TEST(TillPriceEdit, ARefusalLeavesTheProductsPriceAndTheLineAsStored) {
+    const Refusal refusals[] = {
+        {"the line's second post", QStringLiteral("SFATDETAY before update"),
+         QStringLiteral("new.SFATANATUTAR is distinct from old.SFATANATUTAR")},
+        auditRefused(QStringLiteral("DEĞİŞTİRME")),
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        TillEnv env;
+        refusable(env, r);
+        TForm12* till = env.openTill();
+        env.scan("8691234567890"); // no such product: a line at price 0
+        const qint64 uid = env.lines("SFATUID").first()[0].toLongLong();
+        sales::TillBinding b = sales::tillBinding(till);
+        refusing(env, true);
+        env.dialogs.expectQuestion(true, "Ürünün Fiyatı Kalıcı olarak Güncellensin mi?");
+        till->ib2->edit();
+        till->ib2->fieldByName("SFATTUTAR").setAsFloat(12.5);
+        sales::satirDegeriDegisti(b, "SFATTUTAR");
+
+        EXPECT_TRUE(env.dialogs.contains("test: yazilamadi")) << env.dialogs.texts().join(" | ").toStdString();
+        EXPECT_DOUBLE_EQ(
+            env.db.scalar("select USONSATFIY from URUNLER where UID = :U", {{"U", uid}}).toDouble(), 0);
+        EXPECT_EQ(env.db.scalar("select count(*) from UFIYDEG where UID = :U", {{"U", uid}}).toInt(), 0);
+        EXPECT_EQ(storedPrices(env), (QList<double>{0}));
+        EXPECT_DOUBLE_EQ(env.headerTotal(), 0);
+        EXPECT_EQ(auditRowsOf(env, "DEĞİŞTİRME"), 0);
+        EXPECT_EQ(shownPrices(till), (QList<double>{0}));
+
+        refusing(env, false);
+        Commits commits;
+        env.dialogs.expectQuestion(true, "Ürünün Fiyatı Kalıcı olarak Güncellensin mi?");
+        till->ib2->edit();
+        till->ib2->fieldByName("SFATTUTAR").setAsFloat(12.5);
+        sales::satirDegeriDegisti(b, "SFATTUTAR");
+        EXPECT_EQ(commits.count, 1);
+        EXPECT_DOUBLE_EQ(
+            env.db.scalar("select USONSATFIY from URUNLER where UID = :U", {{"U", uid}}).toDouble(), 12.5);
+        EXPECT_EQ(storedPrices(env), (QList<double>{12.5}));
+        EXPECT_EQ(auditRowsOf(env, "DEĞİŞTİRME"), 1);
+    }
+}
+
+// A rename whose line the database refuses leaves the product's name too:
+// nothing of it is carried by the next commit (the next scan's).
+TEST(TillRename, ARefusedLineLeavesTheProductsName) {
+    TillEnv env;
+    addProducts(env);
+    refusable(env, {"the line", QStringLiteral("SFATDETAY before update"),
+                    QStringLiteral("new.SFATURUNAD <> old.SFATURUNAD")});
+    TForm12* till = env.openTill();
+    env.scan("8691234567890");
+    const QString uid = env.lines("SFATUID").first()[0].toString();
+    const QString name = env.db.scalar("select UAD from URUNLER where UID = :U", {{"U", uid}}).toString();
+    sales::TillBinding b = sales::tillBinding(till);
+    refusing(env, true);
+    env.dialogs.expectInput(QStringLiteral("KIRMIZI KALEM"), "Tanımsız Ürün Adı Girin:");
+    sales::satirCiftTiklandi(b, "SFATURUNAD");
+    EXPECT_TRUE(env.dialogs.contains("test: yazilamadi")) << env.dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(till->ib2->fieldByName("SFATURUNAD").asString(), name);
+
+    env.scan("8690000000011");
+    ASSERT_EQ(env.lineCount(), 2);
+    EXPECT_EQ(env.db.scalar("select UAD from URUNLER where UID = :U", {{"U", uid}}).toString(), name);
+    EXPECT_EQ(env.lines("SFATURUNAD").first()[0].toString(), name);
+
+    // Allowed: the rename and its line in one commit.
+    refusing(env, false);
+    till->ib2->first();
+    Commits commits;
+    env.dialogs.expectInput(QStringLiteral("KIRMIZI KALEM"));
+    sales::satirCiftTiklandi(b, "SFATURUNAD");
+    EXPECT_EQ(commits.count, 1);
+    EXPECT_EQ(env.db.scalar("select UAD from URUNLER where UID = :U", {{"U", uid}}).toString(), "KIRMIZI KALEM");
+    EXPECT_EQ(env.lines("SFATURUNAD").first()[0].toString(), "KIRMIZI KALEM");
 }
