@@ -175,9 +175,10 @@ void BM_ProductSalesReportMonth(benchmark::State& state) {
 }
 
 // The best set-based statement found for rebuilding the stock status from
-// nothing, one row per product in UID order: the ledger summed in one sorted
-// pass and merged with the products (an inner join: the only kind merged
-// without an index), and the products without any ledger row beside them. It
+// nothing, one row per product in UID order: the stock and exits kept per
+// product (STOKTOPLAM) summed in one sorted pass and joined with the products
+// by hash (an inner join: the only kind joined without an index), and the
+// products without a kept row beside them. It
 // fills a table of STOKDRM's shape of its own (kBestTable): written into
 // STOKDRM it would leave there rows keyed after the program's, and the
 // program's next rebuild, which writes only the rows that differ, would write
@@ -201,13 +202,12 @@ static const char* const kBestStockStatus =
     " select U.UID as ID, S.TOPLAM as T, U.UBARKOD, U.UDEPOALTSINIR, U.UDEPOUSTSINIR, U.UGRUP1, "
     "  U.UGRUP2, U.UGRUP3, U.UAD, U.USONALFIYAT, U.USONSATFIY, S.CIKAN as C, S.TOPLAM - S.CIKAN as A, U.UFIRMA, "
     "  S.TOPLAM * coalesce(U.USONALFIYAT, 0) as M, S.TOPLAM * coalesce(U.USONSATFIY, 0) as N "
-    " from URUNLER U join (select STUID || '' as K, sum(coalesce(STADET, 0)) as TOPLAM, "
-    "  sum(iif(STGTUR in ('s', 'i'), coalesce(STADET, 0), 0)) as CIKAN from STOK where STUID is not null "
-    "  group by 1) S on S.K = cast(U.UID as varchar(10)) || ''"
+    " from URUNLER U join (select STTUID || '' as K, sum(STTADET) as TOPLAM, sum(STTCIKAN) as CIKAN "
+    "  from STOKTOPLAM group by 1) S on S.K = cast(U.UID as varchar(10)) || ''"
     " union all"
     " select U.UID, 0, U.UBARKOD, U.UDEPOALTSINIR, U.UDEPOUSTSINIR, U.UGRUP1, U.UGRUP2, "
     "  U.UGRUP3, U.UAD, U.USONALFIYAT, U.USONSATFIY, 0, 0, U.UFIRMA, 0, 0 from URUNLER U "
-    "  where not exists (select 1 from STOK where STUID = cast(U.UID as varchar(10)))"
+    "  where not exists (select 1 from STOKTOPLAM where STTUID = cast(U.UID as varchar(10)))"
     ") D order by ID";
 
 // "Stok Say" as the stock status screen runs it, its statements bare, and the

@@ -104,7 +104,7 @@ const QMap<QString, QString>& expectedTables() {
         {"SATGUNNO", "TARIH date, GUNNO integer, SATID bigint"},
         {"ANABARKOD", "UID bigint, BARKOD varchar(20)"},
         // Each product's stock kept beside the ledger, per connection and folded.
-        {"STOKTOPLAM", "STTID bigint, STTUID varchar(10), STTBAG bigint, STTADET bigint, STTSAYI bigint"},
+        {"STOKTOPLAM", "STTID bigint, STTUID varchar(10), STTBAG bigint, STTADET bigint, STTSAYI bigint, STTCIKAN bigint"},
         {"BRKD", "BRKDID integer, BRKDNO integer"},
         {"RAFBARKODU",
          "RFBRKID integer, RFURID varchar(10), RFBRKDNO varchar(20), RFBRKDURAD varchar(100), RFSATFIY double, "
@@ -247,7 +247,7 @@ TEST_F(SchemaTest, EveryProcedureExistsWithItsParameters) {
         {"SATIS_BIRAK", ""},
         {"URUNBARKOD_YAZ", "P_UID P_KODLAR"},
         {"INDEKS_ISTATISTIK", ""},
-        {"STOKTOPLAM_EKLE", "UID ADET SAYI"},
+        {"STOKTOPLAM_EKLE", "UID ADET SAYI CIKAN"},
         {"STOKTOPLAM_TOPLA", "BAG"},
     };
     for (auto it = procs.begin(); it != procs.end(); ++it) {

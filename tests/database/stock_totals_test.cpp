@@ -20,16 +20,22 @@ namespace {
 namespace P = backoffice::purchases;
 namespace S = backoffice::stock;
 
-// Products whose STOKTOPLAM figure is not the ledger's sum (null when the
-// ledger has no quantity for it), as "uid: ledger / kept".
+// Products whose STOKTOPLAM figures are not the ledger's sums (the stock
+// null when the ledger has no quantity for it; the exits, the sale and
+// return rows' quantities, 0 then), as "uid: ledger / kept".
 QStringList mismatches(TestDb& db) {
     QStringList out;
     for (const QVariantList& r : db.rows(
              "select K.U, (select sum(STADET) from STOK where STUID = K.U), "
-             "(select iif(sum(STTSAYI) > 0, sum(STTADET), null) from STOKTOPLAM where STTUID = K.U) "
-             "from (select STUID as U from STOK where STUID is not null union select STTUID from STOKTOPLAM) K"))
+             "(select iif(sum(STTSAYI) > 0, sum(STTADET), null) from STOKTOPLAM where STTUID = K.U), "
+             "(select coalesce(sum(iif(STGTUR in ('s', 'i'), STADET, 0)), 0) from STOK where STUID = K.U), "
+             "(select coalesce(sum(STTCIKAN), 0) from STOKTOPLAM where STTUID = K.U) "
+             "from (select STUID as U from STOK where STUID is not null union select STTUID from STOKTOPLAM) K")) {
         if (r[1].isNull() != r[2].isNull() || (!r[1].isNull() && r[1].toLongLong() != r[2].toLongLong()))
             out << r[0].toString() + ": " + r[1].toString() + " / " + r[2].toString();
+        if (r[3].toLongLong() != r[4].toLongLong())
+            out << r[0].toString() + " exits: " + r[3].toString() + " / " + r[4].toString();
+    }
     return out;
 }
 
@@ -101,6 +107,7 @@ P::InvoiceLine purchaseLine(int uid, int quantity) {
 TEST(StockTotals, EveryWriterOfTheLedgerKeepsTheFiguresEqual) {
     Shop shop;
     qint64 lastSale = 0;
+    bool sawExits = false;
     const struct Step {
         const char* name;
         std::function<void()> run;
@@ -155,6 +162,14 @@ TEST(StockTotals, EveryWriterOfTheLedgerKeepsTheFiguresEqual) {
              shop.exec(QStringLiteral("update STOK set STUID = '4' where STID = (select min(STID) from STOK where STUID = '3')"));
              shop.exec(QStringLiteral("update STOK set STUID = null where STID = (select max(STID) from STOK where STUID = '1')"));
          }},
+        {"a ledger row turned into a sale row and back, and a sale row into an entry",
+         [&] {
+             shop.exec(QStringLiteral("update STOK set STGTUR = 's' where STUID = '1' and STASFNO = 'ILK STOK'"));
+             shop.exec(QStringLiteral("update STOK set STGTUR = null, STADET = STADET - 1 "
+                                      "where STUID = '1' and STASFNO = 'ILK STOK'"));
+             shop.exec(QStringLiteral("update STOK set STGTUR = 'a' where STID = "
+                                      "(select min(STID) from STOK where STUID = '2' and STGTUR = 'i')"));
+         }},
         {"every quantity of a product emptied",
          [&] { shop.exec(QStringLiteral("update STOK set STADET = null where STUID = '3'")); }},
         {"names copied again (no quantity changes)", [&] { shop.exec(QStringLiteral("execute procedure STOK_DUZELT")); }},
@@ -183,6 +198,7 @@ TEST(StockTotals, EveryWriterOfTheLedgerKeepsTheFiguresEqual) {
             shop.commit();
         }
         EXPECT_EQ(mismatches(shop.test()), QStringList());
+        sawExits = sawExits || shop.test().scalar("select count(*) from STOKTOPLAM where STTCIKAN <> 0").toInt() > 0;
     }
     // The writes above left figures to compare: stock on hand (the merged
     // product), a product whose ledger has rows but no quantity, and the
@@ -192,6 +208,7 @@ TEST(StockTotals, EveryWriterOfTheLedgerKeepsTheFiguresEqual) {
     EXPECT_EQ(shop.test().scalar("select count(distinct STTUID) from STOKTOPLAM where STTUID in ('2', '4')").toInt(), 2);
     EXPECT_EQ(shop.test().scalar("select count(*) from STOK where STUID = '3' and STADET is not null").toInt(), 0);
     EXPECT_GT(shop.test().scalar("select count(*) from STOK where STUID = '3'").toInt(), 0);
+    EXPECT_TRUE(sawExits) << "exits to compare";
 }
 
 // Two tills selling one product at once never wait or fail for the kept
