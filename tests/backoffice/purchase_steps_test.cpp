@@ -5,11 +5,11 @@
 #include "backoffice/purchase_steps.h"
 
 #include "platform/ib/ib.h"
-#include "platform/ib/ib_watch.h"
 #include "platform/ib/rows.h"
 #include "tests/fixtures/db_test.h"
 #include "tests/fixtures/step_session.h"
 #include "tests/fixtures/failure_of.h"
+#include "tests/fixtures/transaction_ends.h"
 
 #include <QDate>
 
@@ -20,26 +20,6 @@ namespace P = backoffice::purchases;
 namespace {
 
 const QDate kDay(2026, 3, 10);
-
-// Commits of one connection.
-class Commits : public ib::Watcher {
-public:
-    explicit Commits(ib::Database* db) : m_db(db) { ib::setWatcher(this); }
-    ~Commits() override { ib::setWatcher(nullptr); }
-    Commits(const Commits&) = delete;
-    Commits& operator=(const Commits&) = delete;
-    void executed(ib::Database*, const void*, const QString&, const std::vector<QVariant>&) override {}
-    void fetched(ib::Database*, const void*, const QVariantList&) override {}
-    void ended(ib::Database* db, ib::Transaction::EndAction how) override {
-        if (db == m_db &&
-            (how == ib::Transaction::EndAction::Commit || how == ib::Transaction::EndAction::CommitRetaining))
-            ++count;
-    }
-    int count = 0;
-
-private:
-    ib::Database* m_db;
-};
 
 // The answers a test gives, and the questions it was asked.
 struct Answers {
@@ -151,13 +131,13 @@ protected:
 // chain changes it, "Sil" removes it; each step is one commit of its own.
 TEST_F(PurchaseSteps, EachLineStepStoresItsChangeWithOneCommit) {
     const qint64 alid = openInvoice();
-    Commits commits(&ib1);
+    TransactionEnds ends(&ib1);
 
     const P::AddedLine added = add(tea);
     ASSERT_EQ(added.entry, P::LineEntry::Added);
     EXPECT_DOUBLE_EQ(added.buyPrice, 70);
     EXPECT_DOUBLE_EQ(added.salePrice, 100);
-    EXPECT_EQ(commits.count, 1);
+    EXPECT_EQ(ends.commits, 1);
     EXPECT_EQ(storedLines("ALFURUNAD, ALFURUNBARKOD, ALFATUID, ALFMIKTAR, ALFTUTAR, ALFKDV, ALFTOPLAM, ALFMALIYET, ALFATAK",
                           alid),
               (QList<QVariantList>{{"ÇAY 1 KG", "8690000000011", QString::number(tea), 1, 70.0, 20, 84.0, 70.0, "P"}}));
@@ -165,30 +145,30 @@ TEST_F(PurchaseSteps, EachLineStepStoresItsChangeWithOneCommit) {
     P::Outcome o = P::setQuantity(session, lines, 3);
     EXPECT_TRUE(o.done);
     EXPECT_EQ(o.status, "Adet İşlendi");
-    EXPECT_EQ(commits.count, 2);
+    EXPECT_EQ(ends.commits, 2);
     EXPECT_EQ(storedLines("ALFMIKTAR, ALFATARATOPLAM, ALFTOPLAM", alid), (QList<QVariantList>{{3, 210.0, 252.0}}));
 
     o = P::setBuyPrice(session, lines, 60);
     EXPECT_EQ(o.status, "Al.Fiy.Ayarlandı");
-    EXPECT_EQ(commits.count, 3) << "the line and the product's buy price in one commit";
+    EXPECT_EQ(ends.commits, 3) << "the line and the product's buy price in one commit";
     EXPECT_EQ(storedLines("ALFTUTAR, ALFMALIYET, ALFTOPLAM", alid), (QList<QVariantList>{{60.0, 60.0, 216.0}}));
     EXPECT_DOUBLE_EQ(productColumn("USONALFIYAT", tea).toDouble(), 60);
 
     o = P::setSalePrice(session, lines, 95);
     EXPECT_EQ(o.status, "Sat.Fiy.Ayarlandı");
-    EXPECT_EQ(commits.count, 4);
+    EXPECT_EQ(ends.commits, 4);
     EXPECT_DOUBLE_EQ(productColumn("USONSATFIY", tea).toDouble(), 95);
 
     // A quantity below 1 is no change.
     EXPECT_FALSE(P::setQuantity(session, lines, 0).done);
-    EXPECT_EQ(commits.count, 4);
+    EXPECT_EQ(ends.commits, 4);
 
     answers.yes = {false, true};
     EXPECT_FALSE(P::deleteLine(session, view(), answers.questions()));
     EXPECT_EQ(storedLines("ALFID", alid).size(), 1);
     EXPECT_TRUE(P::deleteLine(session, view(), answers.questions()));
     EXPECT_EQ(answers.asked, QStringList({P::kDeleteLine, P::kDeleteLine}));
-    EXPECT_EQ(commits.count, 5);
+    EXPECT_EQ(ends.commits, 5);
     EXPECT_TRUE(storedLines("ALFID", alid).isEmpty());
 }
 
@@ -231,9 +211,9 @@ TEST_F(PurchaseSteps, AGridEditIsRecomputedByTheDatabaseInOneCommit) {
     lines.edit();
     lines.fieldByName("ALFIST1").setAsFloat(10);
     lines.fieldByName("ALFISK2").clear();
-    Commits commits(&ib1);
+    TransactionEnds ends(&ib1);
     ASSERT_TRUE(P::storeGridEdit(session, view()));
-    EXPECT_EQ(commits.count, 1);
+    EXPECT_EQ(ends.commits, 1);
     // 10 x 70 less 10 %: 630, VAT 20 % on it.
     const QList<QVariantList> stored = storedLines("ALFISK2, ALFATARATOPLAM, ALFMALIYET", alid);
     ASSERT_EQ(stored.size(), 1);
@@ -274,13 +254,13 @@ TEST_F(PurchaseSteps, TheHeaderAndTheLinesEditsAreSavedWithTheUser) {
     headers.fieldByName("ALFATNO").setAsString("A-900");
     lines.edit();
     lines.fieldByName("ALFISK3").setAsFloat(2);
-    Commits commits(&ib1);
+    TransactionEnds ends(&ib1);
     P::saveEdits(session, view());
-    EXPECT_EQ(commits.count, 1);
+    EXPECT_EQ(ends.commits, 1);
     EXPECT_EQ(header("ALFATNO", alid).toString(), "A-900");
     EXPECT_DOUBLE_EQ(storedLines("ALFISK3", alid)[0][0].toDouble(), 2);
     P::saveEdits(session, view());
-    EXPECT_EQ(commits.count, 1) << "nothing in edit, nothing to commit";
+    EXPECT_EQ(ends.commits, 1) << "nothing in edit, nothing to commit";
 }
 
 // A close that may not start writes nothing; a declined one stores the
@@ -299,16 +279,16 @@ TEST_F(PurchaseSteps, TheCloseIsRefusedDeclinedOrBookedInOneCommit) {
     P::CloseProgress progress;
     progress.status = [&](const QString& text) { shown << text; };
     progress.totals = [&](const P::HeaderTotals& t) { totals << t; };
-    Commits commits(&ib1);
+    TransactionEnds ends(&ib1);
     P::Closed closed = P::closeInvoice(session, alid, answers.questions(), progress);
     EXPECT_EQ(closed.result, P::CloseResult::Refused);
     EXPECT_EQ(closed.message, "Adedi 0 olan ürün var: TOZ ŞEKER 5 KG\rAdedini girmeden Fatura Kapatılamaz..");
     EXPECT_TRUE(answers.asked.isEmpty());
-    EXPECT_EQ(commits.count, 0);
+    EXPECT_EQ(ends.commits, 0);
     EXPECT_TRUE(header("ALFATGENELTOP", alid).isNull());
 
     P::setQuantity(session, lines, 2);
-    commits.count = 0;
+    ends.commits = 0;
     answers.yes = {false};
     closed = P::closeInvoice(session, alid, answers.questions(), progress);
     EXPECT_EQ(closed.result, P::CloseResult::Declined);
@@ -317,17 +297,17 @@ TEST_F(PurchaseSteps, TheCloseIsRefusedDeclinedOrBookedInOneCommit) {
     // 5 x 70 x 1.20 = 420 and 2 x 120 x 1.01 = 242.4; 10 % off the invoice.
     EXPECT_DOUBLE_EQ(totals[0].subtotal, 662.4);
     EXPECT_NEAR(totals[0].grandTotal, 596.16, 1e-9);
-    EXPECT_EQ(commits.count, 1);
+    EXPECT_EQ(ends.commits, 1);
     EXPECT_NEAR(header("ALFATGENELTOP", alid).toDouble(), 596.16, 1e-9);
     EXPECT_EQ(header("ALFATAK", alid).toString(), "A");
     EXPECT_EQ(rowsOf("STOK", "STASID", alid) + rowsOf("CARIKART", "CKASFID", alid) + rowsOf("UFIYDEG", "UFATID", alid), 0);
 
-    commits.count = 0;
+    ends.commits = 0;
     shown.clear();
     answers.yes = {true};
     closed = P::closeInvoice(session, alid, answers.questions(), progress);
     EXPECT_EQ(closed.result, P::CloseResult::Closed);
-    EXPECT_EQ(commits.count, 1);
+    EXPECT_EQ(ends.commits, 1);
     EXPECT_EQ(shown, QStringList({"Fat.Top.Hazırlanıyor", "Toplam Hazırlandı", "Stok Hazırlanıyor", "Stok Hazırlandı",
                                   "Cari Hazırlandı"}));
     EXPECT_EQ(header("ALFATAK", alid).toString(), "K");
@@ -401,10 +381,10 @@ TEST_F(PurchaseSteps, ReopenAndTheCancelBehindItsQuestionAndThePassword) {
 
     answers.yes = {true};
     answers.password = QStringLiteral("4321");
-    Commits commits(&ib1);
+    TransactionEnds ends(&ib1);
     EXPECT_EQ(cancel(), P::CancelResult::Cancelled);
     EXPECT_EQ(confirmed, 1);
-    EXPECT_EQ(commits.count, 1);
+    EXPECT_EQ(ends.commits, 1);
     EXPECT_TRUE(header("ALID", alid).isNull());
     EXPECT_EQ(storedLines("ALFID", alid).size() + rowsOf("STOK", "STASID", alid) +
                   rowsOf("CARIKART", "CKASFID", alid) + rowsOf("UFIYDEG", "UFATID", alid),
@@ -417,9 +397,9 @@ TEST_F(PurchaseSteps, TheShelfPoolRowsAndTheSaleValue) {
     ASSERT_EQ(add(tea).entry, P::LineEntry::Added);
     P::setQuantity(session, lines, 2);
     ASSERT_EQ(add(sugar).entry, P::LineEntry::Added);
-    Commits commits(&ib1);
+    TransactionEnds ends(&ib1);
     P::toShelfPool(session, alid);
-    EXPECT_EQ(commits.count, 1);
+    EXPECT_EQ(ends.commits, 1);
     EXPECT_EQ(db().rows("select RFURID from RAFBARKODU where KUL = :K order by RFURID", {{"K", P::kShelfPoolSource}}),
               (QList<QVariantList>{{QString::number(tea)}, {QString::number(sugar)}}));
     // 2 x 100 + 1 x 150 against a grand total of 280.

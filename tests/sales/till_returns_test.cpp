@@ -3,12 +3,12 @@
 
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
-#include "platform/ib/ib_watch.h"
 #include "sales/customer_display.h"
 #include "sales/retail_till.h"
 #include "sales/till_returns.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
+#include "tests/fixtures/transaction_ends.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -117,23 +117,6 @@ QList<double> storedPrices(TillEnv& env) {
     for (const QVariantList& l : env.lines("SFATTUTAR")) prices << l[0].toDouble();
     return prices;
 }
-
-// The commits of the till's connection while it lives.
-class Commits : public ib::Watcher {
-public:
-    Commits() { ib::setWatcher(this); }
-    ~Commits() override { ib::setWatcher(nullptr); }
-    Commits(const Commits&) = delete;
-    Commits& operator=(const Commits&) = delete;
-    void executed(ib::Database*, const void*, const QString&, const std::vector<QVariant>&) override {}
-    void fetched(ib::Database*, const void*, const QVariantList&) override {}
-    void ended(ib::Database* db, ib::Transaction::EndAction how) override {
-        if (db == dm1->ib1 && (how == ib::Transaction::EndAction::Commit ||
-                               how == ib::Transaction::EndAction::CommitRetaining))
-            ++count;
-    }
-    int count = 0;
-};
 
 } // namespace
 
@@ -796,10 +779,10 @@ TEST(TillDiscount, ARefusalHalfWayLeavesEveryLineAtItsPrice) {
 
         // Not refused: the discount is one commit, its audit row in it.
         refusing(env, false);
-        Commits commits;
+        TransactionEnds ends(dm1->ib1);
         env.dialogs.expectInput(QStringLiteral("10")).expectQuestion(true);
         sales::indirimYap(b);
-        EXPECT_EQ(commits.count, 1) << env.dialogs.texts().join(" | ").toStdString();
+        EXPECT_EQ(ends.commits, 1) << env.dialogs.texts().join(" | ").toStdString();
         EXPECT_EQ(storedPrices(env), (QList<double>{90, 4.5}));
         EXPECT_EQ(auditRowsOf(env, "İNDİRİM"), 1);
     }
@@ -839,10 +822,10 @@ TEST(TillOffset, ARefusalAfterTheClaimFreesTheReturnAndLeavesTheSale) {
 
         // Not refused: the claim, then the offset with its audit row.
         refusing(env, false);
-        Commits commits;
+        TransactionEnds ends(dm1->ib1);
         env.dialogs.expectInput(iadeNo).expectQuestion(true);
         sales::iadeDus(b);
-        EXPECT_EQ(commits.count, 2);
+        EXPECT_EQ(ends.commits, 2);
         EXPECT_EQ(storedPrices(env), (QList<double>{80}));
         EXPECT_EQ(auditRowsOf(env, "İADE İSKONTO"), 1);
     }
@@ -880,12 +863,12 @@ TEST(TillPriceEdit, ARefusalLeavesTheProductsPriceAndTheLineAsStored) {
         EXPECT_EQ(shownPrices(till), (QList<double>{0}));
 
         refusing(env, false);
-        Commits commits;
+        TransactionEnds ends(dm1->ib1);
         env.dialogs.expectQuestion(true, "Ürünün Fiyatı Kalıcı olarak Güncellensin mi?");
         till->ib2->edit();
         till->ib2->fieldByName("SFATTUTAR").setAsFloat(12.5);
         sales::satirDegeriDegisti(b, "SFATTUTAR");
-        EXPECT_EQ(commits.count, 1);
+        EXPECT_EQ(ends.commits, 1);
         EXPECT_DOUBLE_EQ(
             env.db.scalar("select USONSATFIY from URUNLER where UID = :U", {{"U", uid}}).toDouble(), 12.5);
         EXPECT_EQ(storedPrices(env), (QList<double>{12.5}));
@@ -919,10 +902,10 @@ TEST(TillRename, ARefusedLineLeavesTheProductsName) {
     // Allowed: the rename and its line in one commit.
     refusing(env, false);
     till->ib2->first();
-    Commits commits;
+    TransactionEnds ends(dm1->ib1);
     env.dialogs.expectInput(QStringLiteral("KIRMIZI KALEM"));
     sales::satirCiftTiklandi(b, "SFATURUNAD");
-    EXPECT_EQ(commits.count, 1);
+    EXPECT_EQ(ends.commits, 1);
     EXPECT_EQ(env.db.scalar("select UAD from URUNLER where UID = :U", {{"U", uid}}).toString(), "KIRMIZI KALEM");
     EXPECT_EQ(env.lines("SFATURUNAD").first()[0].toString(), "KIRMIZI KALEM");
 }

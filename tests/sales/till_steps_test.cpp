@@ -6,13 +6,13 @@
 #include "sales/till_steps.h"
 
 #include "platform/ib/ib.h"
-#include "platform/ib/ib_watch.h"
 #include "platform/ib/rows.h"
 #include "platform/ib/statements.h"
 #include "sales/sale_queries.h"
 #include "sales/till_entry_steps.h"
 #include "tests/fixtures/db_test.h"
 #include "tests/fixtures/failure_of.h"
+#include "tests/fixtures/transaction_ends.h"
 
 #include <QDate>
 
@@ -25,29 +25,6 @@ namespace {
 const QDate kToday(2024, 3, 1);
 const char* const kAmounts[] = {"SATKDVTOP",    "SATOTVTOP",  "SATEKISKONTO", "SATISKTOPLAM", "SATTOPLAM",
                                 "SATARATOPLAM", "SATGENELTOP", "SATVERILEN",  "SATPARAUSTU"};
-
-// The transaction ends of one connection.
-class Ends : public ib::Watcher {
-public:
-    explicit Ends(ib::Database* db) : m_db(db) { ib::setWatcher(this); }
-    ~Ends() override { ib::setWatcher(nullptr); }
-    Ends(const Ends&) = delete;
-    Ends& operator=(const Ends&) = delete;
-    void executed(ib::Database*, const void*, const QString&, const std::vector<QVariant>&) override {}
-    void fetched(ib::Database*, const void*, const QVariantList&) override {}
-    void ended(ib::Database* db, ib::Transaction::EndAction how) override {
-        if (db != m_db) return;
-        if (how == ib::Transaction::EndAction::Commit || how == ib::Transaction::EndAction::CommitRetaining)
-            ++commits;
-        else
-            ++rollbacks;
-    }
-    int commits = 0;
-    int rollbacks = 0;
-
-private:
-    ib::Database* m_db;
-};
 
 class TillSteps : public DbTest {
 protected:
@@ -132,7 +109,7 @@ protected:
 // header total, less the customer's discount; a barcode typed into the
 // quantity is one piece.
 TEST_F(TillSteps, ALinePostIsCommittedWithTheHeaderTotal) {
-    Ends ends(&ib1);
+    TransactionEnds ends(&ib1);
     openSale({tea, sugar}, {}, 10); // 69,50 less 10 %
     EXPECT_EQ(ends.commits, 2);
     EXPECT_EQ(linesStored, 2);
@@ -192,7 +169,7 @@ TEST_F(TillSteps, EachLineActionCommitsOnceWithTheHeader) {
         ib::set(header, "SATTOPLAM", 69.5); // left by a discount
         header.post();
 
-        Ends ends(&ib1);
+        TransactionEnds ends(&ib1);
         c.step({header, lines});
         EXPECT_EQ(ends.commits, 1);
         EXPECT_EQ(ends.rollbacks, 0);
@@ -233,7 +210,7 @@ TEST_F(TillSteps, TheQuantityKeepsTheLinesDiscount) {
 TEST_F(TillSteps, TheCustomerAndANewSaleAreOneCommitEach) {
     openSale({tea, sugar});
     {
-        Ends ends(&ib1);
+        TransactionEnds ends(&ib1);
         sales::putCustomerOnSale(header, 7, QStringLiteral("DÜZENLİ MÜŞTERİ"), 20);
         EXPECT_EQ(ends.commits, 1);
     }
@@ -247,7 +224,7 @@ TEST_F(TillSteps, TheCustomerAndANewSaleAreOneCommitEach) {
     sale.accountId = QStringLiteral("1");
     sale.accountName = QStringLiteral("PAREKENDE");
     sale.today = kToday;
-    Ends ends(&ib1);
+    TransactionEnds ends(&ib1);
     sales::appendNewSale(header, sale);
     EXPECT_EQ(ends.commits, 1);
     satid = ib::integer(header, "SATID");
