@@ -2,7 +2,8 @@
 // scripts and demo rows, as tools/createdb made it until now) reaches the
 // newest version with its indexes, statistics and extra-barcode table; a
 // current database is left as it is; a failing script stops the tool with
-// its name.
+// its name and isql's message; the schema is checked at the end
+// (tools/checkschema). The databases of older commits: upgrade_history_test.
 #include "shell/schema_version.h"
 #include "tests/fixtures/testdb.h"
 
@@ -219,9 +220,13 @@ TEST(UpgradeDb, AFailingScriptStopsTheToolWithItsName) {
 
     const ToolRun broken = tool(QStringLiteral("upgradedb"), {path}, scripts);
     EXPECT_NE(broken.exitCode, 0);
-    EXPECT_TRUE(broken.err.contains(trialName + QStringLiteral(" uygulanamadı"))) << broken.err.toStdString();
-    EXPECT_TRUE(broken.err.contains(QStringLiteral("sürüm %1 olarak kaldı").arg(shell::kSchemaVersion)))
-        << broken.err.toStdString();
+    // One line names the script, isql's own message and the version left.
+    const QStringList lines = broken.err.split('\n').filter(trialName + QStringLiteral(" uygulanamadı"));
+    ASSERT_EQ(lines.size(), 1) << broken.err.toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("Table URUNLER already exists"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("sürüm %1 olarak kaldı").arg(shell::kSchemaVersion)))
+        << lines[0].toStdString();
+    EXPECT_FALSE(broken.err.contains(QStringLiteral("SURUM="))) << broken.err.toStdString();
     {
         TestDb db = TestDb::existing(path, TestDb::Embedded);
         EXPECT_EQ(version(db), shell::kSchemaVersion); // the scripts before it stay applied
@@ -247,6 +252,98 @@ TEST(UpgradeDb, AFailingScriptStopsTheToolWithItsName) {
     EXPECT_TRUE(newer.err.contains(
         QStringLiteral("sürüm %1; bu aracın bildiği en yeni sürüm %2").arg(trial).arg(shell::kSchemaVersion)))
         << newer.err.toStdString();
+}
+
+// The upgrade ends by comparing the schema with a database made today: a
+// database at the newest version that lacks what its base scripts lacked is
+// made whole; one that differs otherwise is refused with every difference,
+// never reported upgraded.
+TEST(UpgradeDb, TheSchemaIsCheckedAgainstTodaysAtTheEnd) {
+    {
+        // Version 8 without the branch transfers, as the upgradedb before
+        // 001 left a database made by a10b794.
+        TestDb db = TestDb::fresh();
+        db.exec("drop table SSUBESEVK");
+        db.disconnectHelper();
+        const ToolRun up = tool(QStringLiteral("upgradedb"), {db.path()});
+        EXPECT_EQ(up.exitCode, 0) << up.err.toStdString();
+        EXPECT_TRUE(up.out.contains(QStringLiteral("SSUBESEVK eklendi"))) << up.out.toStdString();
+        EXPECT_TRUE(up.out.contains(QStringLiteral("SSUBESEVK hakları (KAVRUN_ROLE) eklendi")))
+            << up.out.toStdString();
+        EXPECT_TRUE(up.out.contains(QStringLiteral("güncel (sürüm %1)").arg(shell::kSchemaVersion)))
+            << up.out.toStdString();
+    }
+    {
+        TestDb db = TestDb::fresh();
+        db.exec("drop index IX_SBASLIK_FATNO_ID");
+        db.exec("alter table SFISISARET drop FATURANO");
+        db.disconnectHelper();
+        const ToolRun up = tool(QStringLiteral("upgradedb"), {db.path()});
+        EXPECT_EQ(up.exitCode, 1);
+        EXPECT_FALSE(up.out.contains(QStringLiteral("güncel"))) << up.out.toStdString();
+        EXPECT_TRUE(up.err.contains(QStringLiteral("şeması bu sürümünkiyle aynı değil (2 fark)")))
+            << up.err.toStdString();
+        EXPECT_TRUE(up.err.contains(QStringLiteral("eksik: INDEX SBASLIK.IX_SBASLIK_FATNO_ID")))
+            << up.err.toStdString();
+        EXPECT_TRUE(up.err.contains(QStringLiteral("eksik: COLUMN SFISISARET.FATURANO"))) << up.err.toStdString();
+    }
+}
+
+// tools/checkschema on its own: a database createdb makes has today's
+// schema; every kind of difference is named.
+TEST(CheckSchema, ADatabaseMadeTodayHasTodaysSchema) {
+    TestDb db = TestDb::fresh();
+    db.disconnectHelper();
+    const ToolRun check = tool(QStringLiteral("checkschema"), {db.path()});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("şema güncel"))) << check.out.toStdString();
+
+    // What the check compares: every kind of object of the shop.
+    const ToolRun described = tool(QStringLiteral("checkschema"), {QStringLiteral("--describe"), db.path()});
+    ASSERT_EQ(described.exitCode, 0) << described.err.toStdString();
+    for (const char* line :
+         {"DATABASE = CHARACTER SET WIN1254 DIALECT 3", "TABLE SSUBESEVK = tablo",
+          "COLUMN SFISISARET.FATURANO = #14 VARCHAR(20) CHARACTER SET WIN1254 COLLATE PXW_TURK",
+          "COLUMN SEMA_SURUM.UYGULANDI = #1 TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP",
+          "CONSTRAINT SSUBESEVK.PK_SSUBESEVK = PRIMARY KEY (SATID)",
+          "INDEX SBASLIK.IX_SBASLIK_FATNO_ID = (SATFATNO,SATID)", "GENERATOR GEN_STOK_ID = artış 1",
+          "EXCEPTION KV_HATA = Kavrun veritabanı hatası", "PARAMETER SATIS_TUT.TUTULDU = çıktı #0 SMALLINT",
+          "GRANT S ON SSUBESEVK TO KAVRUN_ROLE = nesne türü 0 alıcı türü 13",
+          "GRANT X ON SATIS_TUT TO KAVRUN_ROLE = nesne türü 5 alıcı türü 13",
+          "GRANT M ON KAVRUN_ROLE TO SYSDBA = nesne türü 13 alıcı türü 8"})
+        EXPECT_TRUE(described.out.split('\n').contains(QString::fromUtf8(line))) << line;
+    for (const char* kind : {"PROCEDURE SATIS_TUT = metin ", "TRIGGER SBASLIK_DONUK = SBASLIK tür 3 sıra 5 metin ",
+                             "TRIGGER STOKTOPLAM_BITIR = (veritabanı) "})
+        EXPECT_TRUE(described.out.contains(QString::fromUtf8(kind))) << kind;
+    EXPECT_EQ(tool(QStringLiteral("checkschema"), {}).exitCode, 2);
+    EXPECT_EQ(tool(QStringLiteral("checkschema"), {QStringLiteral("/nonexistent/kavrun.fdb")}).exitCode, 3);
+}
+
+TEST(CheckSchema, EveryDifferenceIsNamed) {
+    TestDb today = TestDb::fresh();
+    today.disconnectHelper();
+    TestDb db = TestDb::fresh();
+    db.exec("alter table CARI alter CNOT type varchar(200)");
+    db.exec("alter table SFISISARET drop FATURANO");
+    db.exec("drop index IX_SBASLIK_FATNO_ID");
+    db.exec("revoke all on SSUBESEVK from role KAVRUN_ROLE");
+    db.exec("create or alter procedure SATIS_BIRAK as begin end");
+    db.exec("alter trigger SBASLIK_DONUK inactive");
+    db.exec("create table FAZLA (X integer)");
+    db.disconnectHelper();
+    const ToolRun check = tool(QStringLiteral("checkschema"), {db.path(), today.path()});
+    EXPECT_EQ(check.exitCode, 1) << check.err.toStdString();
+    for (const char* line :
+         {"farklı: COLUMN CARI.CNOT: beklenen #15 VARCHAR(100) CHARACTER SET WIN1254 COLLATE PXW_TURK; "
+          "bulunan #15 VARCHAR(200) CHARACTER SET WIN1254 COLLATE PXW_TURK",
+          "eksik: COLUMN SFISISARET.FATURANO (#14 VARCHAR(20) CHARACTER SET WIN1254 COLLATE PXW_TURK)",
+          "eksik: INDEX SBASLIK.IX_SBASLIK_FATNO_ID ((SATFATNO,SATID))",
+          "eksik: GRANT S ON SSUBESEVK TO KAVRUN_ROLE (nesne türü 0 alıcı türü 13)",
+          "fazla: TABLE FAZLA (tablo)", "fazla: COLUMN FAZLA.X (#0 INTEGER)"})
+        EXPECT_TRUE(check.out.split('\n').contains(QString::fromUtf8(line))) << line << "\n"
+                                                                              << check.out.toStdString();
+    for (const char* start : {"farklı: PROCEDURE SATIS_BIRAK: beklenen metin ", "farklı: TRIGGER SBASLIK_DONUK: "})
+        EXPECT_TRUE(check.out.contains(QString::fromUtf8(start))) << start << "\n" << check.out.toStdString();
 }
 
 TEST(UpgradeDb, BadUseAndMissingFiles) {
