@@ -36,7 +36,8 @@ struct ToolRun {
 ToolRun tool(const QString& name, const QStringList& args, const QMap<QString, QString>& env = {}) {
     QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    for (auto it = env.begin(); it != env.end(); ++it) e.insert(it.key(), it.value());
+    for (auto it = env.begin(); it != env.end(); ++it)
+        e.insert(it.key(), it.value());
     p.setProcessEnvironment(e);
     p.start(kSource + QStringLiteral("/tools/") + name, args);
     p.waitForFinished(300000);
@@ -57,8 +58,9 @@ struct Past {
     bool old007;      // 007 as 53bce86 wrote it
 };
 
-void PrintTo(const Past& p, std::ostream* os) { *os << p.name; }
-
+void PrintTo(const Past& p, std::ostream* os) {
+    *os << p.name;
+}
 
 // The numbers of the upgrade scripts, 002 to the newest.
 QList<int> versions() {
@@ -84,7 +86,8 @@ std::vector<Past> pasts() {
         {"Version7Of53bce86", "efa5f04", 7, true},
     };
     // Every version there has been, as its upgrade script made it.
-    for (int v : versions()) p.push_back({"Version" + std::to_string(v), "efa5f04", v, false});
+    for (int v : versions())
+        p.push_back({"Version" + std::to_string(v), "efa5f04", v, false});
     return p;
 }
 
@@ -104,10 +107,11 @@ void fill(TestDb& db) {
             "values (1002, '8690000000028', 'ığüşöç İĞÜŞÖÇ', 3, 4.75)");
     db.exec("insert into CARI (CID, CTIP, CFIRMAADI, CVERGINO, CRISKLIMIT) "
             "values (100, 'MÜŞTERİ', 'ŞÜKRÜ BAKKAL', '1234567890', 5000)");
-    db.exec("insert into SBASLIK (SATID, SATFATNO, SATTARIHI, SATTIPI, SATFIRMAID, SATFIRMAADI, SATTOPLAM, "
-            "SATGENELTOP, SATAK, SATKUL, SATTIP, SATFATNOGUN) "
-            "values (500, '500', date '2026-12-01', 'VADELİ', '100', 'ŞÜKRÜ BAKKAL', 40.5, 40.5, 'K', 'ADMIN', "
-            "'TOPTAN', 1)");
+    db.exec(
+        "insert into SBASLIK (SATID, SATFATNO, SATTARIHI, SATTIPI, SATFIRMAID, SATFIRMAADI, SATTOPLAM, "
+        "SATGENELTOP, SATAK, SATKUL, SATTIP, SATFATNOGUN) "
+        "values (500, '500', date '2026-12-01', 'VADELİ', '100', 'ŞÜKRÜ BAKKAL', 40.5, 40.5, 'K', 'ADMIN', "
+        "'TOPTAN', 1)");
     db.exec("insert into SFATDETAY (SFATID, SFATBASID, SFATURUNBARKOD, SFATURUNAD, SFATMIKTAR, SFATKDV, "
             "SFATTUTAR, SFATTOPLAM, SFATUID, SFATTAR, SFATKUL) "
             "values (900, 500, '8690000000011', 'ÇAY İÇİN ŞEKER 1 KG', 2, 10, 15.5, 31, '1001', "
@@ -117,12 +121,15 @@ void fill(TestDb& db) {
             "values (901, 500, '8690000000028', 'ığüşöç İĞÜŞÖÇ', 2, 20, 4.75, 9.5, '1002', "
             "date '2026-12-01', 'ADMIN')");
     db.exec("insert into STOK (STID, STASFNO, STUID, STUAD, STISTARIH, STTIP, STADET, STBARKOD, STGTUR) "
-            "values (700, '1', '1001', 'ÇAY İÇİN ŞEKER 1 KG', date '2026-11-30', 'alış', 20, '8690000000011', 'a')");
-    db.exec("insert into STOK (STID, STASFNO, STUID, STUAD, STISTARIH, STTIP, STADET, STBARKOD, STGTUR) "
-            "values (701, '500', '1001', 'ÇAY İÇİN ŞEKER 1 KG', date '2026-12-01', 'satış', -2, '8690000000011', "
-            "'s')");
-    db.exec("insert into STOK (STID, STASFNO, STUID, STUAD, STISTARIH, STTIP, STADET, STBARKOD, STGTUR) "
-            "values (702, '500', '1002', 'ığüşöç İĞÜŞÖÇ', date '2026-12-01', 'satış', -2, '8690000000028', 's')");
+            "values (700, '1', '1001', 'ÇAY İÇİN ŞEKER 1 KG', date '2026-11-30', 'alış', 20, "
+            "'8690000000011', 'a')");
+    db.exec(
+        "insert into STOK (STID, STASFNO, STUID, STUAD, STISTARIH, STTIP, STADET, STBARKOD, STGTUR) "
+        "values (701, '500', '1001', 'ÇAY İÇİN ŞEKER 1 KG', date '2026-12-01', 'satış', -2, '8690000000011', "
+        "'s')");
+    db.exec(
+        "insert into STOK (STID, STASFNO, STUID, STUAD, STISTARIH, STTIP, STADET, STBARKOD, STGTUR) "
+        "values (702, '500', '1002', 'ığüşöç İĞÜŞÖÇ', date '2026-12-01', 'satış', -2, '8690000000028', 's')");
     db.exec("insert into CARIKART (CKID, CHMFID, CKMFAD, CKTARIH, CKTUTAR, CKTIP, CKTIPDETAY, CKASFID) "
             "values (300, 100, 'ŞÜKRÜ BAKKAL', date '2026-12-01', 40.5, 'Satış', 'Toptan satış 500', '500')");
     if (has("SFISISARET"))
@@ -137,9 +144,8 @@ void fill(TestDb& db) {
 
 // Every row of the shop's own tables, in every column they had before the
 // upgrade, as text: what must come through it unchanged.
-const char* const kShopTables[] = {"URUNLER", "CARI",     "SBASLIK",    "SFATDETAY", "STOK",
-                                   "CARIKART", "FIRMABILGI", "KUL",     "SFISISARET", "SSUBESEVK",
-                                   "SATGUNNO"};
+const char* const kShopTables[] = {"URUNLER",    "CARI", "SBASLIK",    "SFATDETAY", "STOK",    "CARIKART",
+                                   "FIRMABILGI", "KUL",  "SFISISARET", "SSUBESEVK", "SATGUNNO"};
 
 QMap<QString, QStringList> columnsOf(TestDb& db) {
     QMap<QString, QStringList> c;
@@ -158,7 +164,8 @@ QStringList rowsOf(TestDb& db, const QMap<QString, QStringList>& columns) {
         for (const QVariantList& r :
              db.rows(QStringLiteral("select %1 from %2 order by 1").arg(it.value().join(','), it.key()))) {
             QStringList v;
-            for (const QVariant& x : r) v << (x.isNull() ? QStringLiteral("<null>") : x.toString());
+            for (const QVariant& x : r)
+                v << (x.isNull() ? QStringLiteral("<null>") : x.toString());
             out << it.key() + ": " + v.join('|');
         }
     }
@@ -189,12 +196,14 @@ TEST_P(UpgradeFromThePast, ReachesTodaysSchemaWithItsRows) {
     if (past.version > 1) {
         const QString old = dir.path() + QStringLiteral("/upgrade");
         QDir().mkpath(old);
-        for (const QString& f : QDir(kUpgrade).entryList({"[0-9][0-9][0-9]_*.sql"}, QDir::Files, QDir::Name)) {
+        for (const QString& f :
+             QDir(kUpgrade).entryList({"[0-9][0-9][0-9]_*.sql"}, QDir::Files, QDir::Name)) {
             const int n = f.left(3).toInt();
             if (n <= 1 || n > past.version) continue;
-            const QString from = n == 7 && past.old007
-                                     ? kHistory + QStringLiteral("/upgrade-53bce86/007_stock_status_merge.sql")
-                                     : QDir(kUpgrade).filePath(f);
+            const QString from =
+                n == 7 && past.old007
+                    ? kHistory + QStringLiteral("/upgrade-53bce86/007_stock_status_merge.sql")
+                    : QDir(kUpgrade).filePath(f);
             ASSERT_TRUE(QFile::copy(from, old + '/' + f)) << from.toStdString();
         }
         const ToolRun then = tool(QStringLiteral("upgradedb"), {path},
@@ -231,7 +240,8 @@ TEST_P(UpgradeFromThePast, ReachesTodaysSchemaWithItsRows) {
 
     // What the upgrade derives from them: the extra barcodes, the main
     // barcodes and the stock with its exits.
-    const QList<QVariantList> extra = db.rows("select BARKOD from URUNBARKOD where UID = 1001 order by BARKOD");
+    const QList<QVariantList> extra =
+        db.rows("select BARKOD from URUNBARKOD where UID = 1001 order by BARKOD");
     ASSERT_EQ(extra.size(), 2);
     EXPECT_EQ(extra[0][0].toString(), "2700000000011");
     EXPECT_EQ(extra[1][0].toString(), "2800000000012");

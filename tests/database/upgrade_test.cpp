@@ -285,7 +285,8 @@ TEST(UpgradeDb, TheSchemaIsCheckedAgainstTodaysAtTheEnd) {
             << up.err.toStdString();
         EXPECT_TRUE(up.err.contains(QStringLiteral("eksik: INDEX SBASLIK.IX_SBASLIK_FATNO_ID")))
             << up.err.toStdString();
-        EXPECT_TRUE(up.err.contains(QStringLiteral("eksik: COLUMN SFISISARET.FATURANO"))) << up.err.toStdString();
+        EXPECT_TRUE(up.err.contains(QStringLiteral("eksik: COLUMN SFISISARET.FATURANO")))
+            << up.err.toStdString();
     }
 }
 
@@ -312,8 +313,9 @@ TEST(CheckSchema, ADatabaseMadeTodayHasTodaysSchema) {
           "GRANT X ON SATIS_TUT TO KAVRUN_ROLE = nesne türü 5 alıcı türü 13",
           "GRANT M ON KAVRUN_ROLE TO SYSDBA = nesne türü 13 alıcı türü 8"})
         EXPECT_TRUE(described.out.split('\n').contains(QString::fromUtf8(line))) << line;
-    for (const char* kind : {"PROCEDURE SATIS_TUT = metin ", "TRIGGER SBASLIK_DONUK = SBASLIK tür 3 sıra 5 metin ",
-                             "TRIGGER STOKTOPLAM_BITIR = (veritabanı) "})
+    for (const char* kind :
+         {"PROCEDURE SATIS_TUT = metin ", "TRIGGER SBASLIK_DONUK = SBASLIK tür 3 sıra 5 metin ",
+          "TRIGGER STOKTOPLAM_BITIR = (veritabanı) "})
         EXPECT_TRUE(described.out.contains(QString::fromUtf8(kind))) << kind;
     EXPECT_EQ(tool(QStringLiteral("checkschema"), {}).exitCode, 2);
     EXPECT_EQ(tool(QStringLiteral("checkschema"), {QStringLiteral("/nonexistent/kavrun.fdb")}).exitCode, 3);
@@ -341,8 +343,9 @@ TEST(CheckSchema, EveryDifferenceIsNamed) {
           "eksik: GRANT S ON SSUBESEVK TO KAVRUN_ROLE (nesne türü 0 alıcı türü 13)",
           "fazla: TABLE FAZLA (tablo)", "fazla: COLUMN FAZLA.X (#0 INTEGER)"})
         EXPECT_TRUE(check.out.split('\n').contains(QString::fromUtf8(line))) << line << "\n"
-                                                                              << check.out.toStdString();
-    for (const char* start : {"farklı: PROCEDURE SATIS_BIRAK: beklenen metin ", "farklı: TRIGGER SBASLIK_DONUK: "})
+                                                                             << check.out.toStdString();
+    for (const char* start :
+         {"farklı: PROCEDURE SATIS_BIRAK: beklenen metin ", "farklı: TRIGGER SBASLIK_DONUK: "})
         EXPECT_TRUE(check.out.contains(QString::fromUtf8(start))) << start << "\n" << check.out.toStdString();
 }
 
