@@ -62,6 +62,14 @@ Tdm1::Tdm1(QObject* parent) : QObject(parent) {
     m_retry = new QTimer(this);
     m_retry->setInterval(1000);
     connect(m_retry, &QTimer::timeout, this, [this] { reconnectNow(); });
+    m_watch = new QTimer(this);
+    m_watch->setInterval(1000);
+    connect(m_watch, &QTimer::timeout, this, [this] { checkAttachment(1000); });
+    connect(ib1, &ib::Database::afterConnect, this, [this] {
+        m_quiet.start();
+        if (!m_watch->isActive()) m_watch->start();
+    });
+    if (qApp) qApp->installEventFilter(this);
     ui::setConnectionLostHandler([this] { noteConnectionLost(); });
     // A business action whose undo failed as well: the program log has it.
     ib::setUndoFailureHandler([](const ib::Error& e) { ui::logDbError(e); });
@@ -70,7 +78,7 @@ Tdm1::Tdm1(QObject* parent) : QObject(parent) {
 Tdm1::~Tdm1() {
     ui::setConnectionLostHandler({});
     ib::setUndoFailureHandler({});
-    if (m_lost) qApp->removeEventFilter(this);
+    if (qApp) qApp->removeEventFilter(this);
     delete ibs;
     ibs = nullptr;
     for (report::Report** r : {&frxReport1, &frxReport2, &frxReport3}) {
@@ -128,11 +136,26 @@ void Tdm1::noteConnectionLost() {
     // that failed: the login says so itself), and the error may have been the
     // branch connection's: ib1 is asked.
     if (!ib1->connected() || ib1->ping()) return;
+    markLost();
+}
+
+void Tdm1::markLost() {
     m_lost = true;
     g_failLogged = false;
     programLog().LogError(QStringLiteral("Sunucu bağlantısı koptu: %1").arg(ib1->databaseName()));
     m_retry->start();
-    qApp->installEventFilter(this);
+}
+
+void Tdm1::checkAttachment(qint64 quietMs) {
+    if (m_lost || m_reconnecting || !ib1->connected()) return;
+    if (m_quiet.isValid() && m_quiet.elapsed() < quietMs) return;
+    // A round trip on the attachment itself: a server that restarted answers
+    // on its port but no longer knows this attachment.
+    const bool answers = ib1->ping();
+    m_quiet.start();
+    if (answers) return;
+    markLost();
+    reconnectNow();
 }
 
 // "host:path" and "host/port:path" through the server; a plain path is the
@@ -153,7 +176,10 @@ bool Tdm1::serverAnswers() const {
 bool Tdm1::reconnectNow(bool anywhere) {
     if (!m_lost) return ib1->connected();
     if (m_reconnecting) return false;
-    if (!anywhere && (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1)) return false;
+    // Not while an action runs either (a wait window lets events in between its steps).
+    if (!anywhere && (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1 ||
+                      ib::inAction(*ibt1)))
+        return false;
     if (!serverAnswers()) return false;
     m_reconnecting = true;
     emit aboutToReconnect();
@@ -177,7 +203,7 @@ bool Tdm1::reconnectNow(bool anywhere) {
 void Tdm1::endWatch() {
     m_lost = false;
     m_retry->stop();
-    qApp->removeEventFilter(this);
+    m_quiet.start();
 }
 
 bool Tdm1::eventFilter(QObject* watched, QEvent* event) {
@@ -187,8 +213,12 @@ bool Tdm1::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
     case QEvent::Shortcut:
         // Before the key or click starts its action, while the program waits at
-        // its top level (the key of an error message only closes the message).
-        if (m_lost && watched->isWidgetType()) reconnectNow();
+        // its top level (the key of an error message only closes the message):
+        // the first key after a quiet moment asks the attachment first.
+        if (!watched->isWidgetType()) break;
+        checkAttachment(250);
+        if (m_lost) reconnectNow();
+        m_quiet.start();
         break;
     default:
         break;

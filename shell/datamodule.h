@@ -5,6 +5,7 @@
 
 #include "platform/ib/ib.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -58,12 +59,17 @@ public:
 
     // ---- a lost connection to the server
     // ib1's attachment was lost (the server stopped or restarted, the network
-    // went down): every action fails with the Turkish message of
-    // ui::showDbError, which tells this (noteConnectionLost). From then on the
-    // program tries to connect again once a second and before every key or
-    // click, each time the server's port answers, but never inside a dialog or
-    // an action (a nested event loop): the screens open their datasets again
-    // on reconnected(), and the action the key or click starts runs on the new
+    // went down). The program learns it either from an action that failed
+    // (ui::showDbError, with the Turkish message, tells noteConnectionLost) or
+    // from the attachment watch, before anything failed: while the program
+    // is quiet it asks the attachment itself (fb_ping) once a second, and
+    // again before the first key or click after half a second without any,
+    // so a server that went away and came back between two scans is known
+    // before the next scan runs. From then on the program tries to connect
+    // again once a second and before every key or click, each time the
+    // server's port answers, but never inside a dialog or an action (a
+    // nested event loop): the screens open their datasets again on
+    // reconnected(), and the action the key or click starts runs on the new
     // attachment.
     bool connectionLost() const { return m_lost; }
     void noteConnectionLost();
@@ -83,10 +89,17 @@ protected:
 private:
     bool serverAnswers() const;
     void endWatch();
+    void markLost();
+    // The attachment watch: one round trip when the program has been quiet
+    // for quietMs; a lost attachment is noted and, at the top level, made
+    // again at once.
+    void checkAttachment(qint64 quietMs);
 
     bool m_lost = false;
     bool m_reconnecting = false;
     QTimer* m_retry = nullptr;
+    QTimer* m_watch = nullptr;
+    QElapsedTimer m_quiet; // since the last key, click or round trip of the watch
 };
 
 extern Tdm1* dm1;

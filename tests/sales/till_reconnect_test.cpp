@@ -103,6 +103,67 @@ TEST_F(TillReconnect, TheNextScanAfterTheServerIsBackWorksOnTheSameSale) {
               0);
 }
 
+// The server went away and came back while the till stood idle, nothing
+// failed meanwhile: the till knows its attachment went before the next scan
+// (the attachment watch, not the port) and connects again before the scan's
+// first key runs, so the scan adds its line without any message. Once with
+// the server back before the till's idle watch came round (the scan's first
+// key asks), once with the server away long enough for the watch to see it,
+// once restarted twice in a row.
+TEST_F(TillReconnect, TheFirstScanAfterAnIdleRestartAddsItsLine) {
+    struct Case {
+        const char* name;
+        int awayMs;   // the server stopped this long
+        int restarts; // stopped and started this many times
+    };
+    const Case cases[] = {{"back within a second", 400, 1}, {"away a while", 2500, 1}, {"restarted twice", 1200, 2}};
+    TForm12* till = env->openTill();
+    int reconnects = 0;
+    QObject::connect(dm1, &Tdm1::reconnected, [&reconnects] { ++reconnects; });
+    env->scan(kTea);
+    const qint64 id = env->saleId();
+    ASSERT_GT(id, 0);
+    int expected = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = reconnects;
+        for (int i = 0; i < c.restarts; ++i) {
+            server->stop();
+            QTest::qWait(c.awayMs); // the till idle: nobody types
+            serverBack();
+            if (c.restarts > 1) QTest::qWait(c.awayMs);
+        }
+        const int shown = int(env->dialogs.texts().size());
+        env->scan(kSugar); // at once, as the next customer's item
+        ++expected;
+        EXPECT_FALSE(dm1->connectionLost());
+        EXPECT_GE(reconnects, before + c.restarts);
+        EXPECT_EQ(env->saleId(), id);
+        EXPECT_TRUE(till->satisAlaniAcik());
+        EXPECT_EQ(lines(id), expected);
+        EXPECT_EQ(int(env->dialogs.texts().size()), shown) << env->dialogs.texts().join(" | ").toStdString();
+    }
+    env->key(Qt::Key_F12);
+    EXPECT_EQ(sale(id, "SATAK").toString(), "K") << env->dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(lostMessages(), 0);
+}
+
+// Left idle while the server restarts, the till connects again by itself,
+// before anyone touches it.
+TEST_F(TillReconnect, AnIdleTillConnectsAgainBeforeAnyKey) {
+    env->openTill();
+    env->scan(kTea);
+    int reconnects = 0;
+    QObject::connect(dm1, &Tdm1::reconnected, [&reconnects] { ++reconnects; });
+    server->stop();
+    serverBack();
+    for (int i = 0; i < 50 && reconnects == 0; ++i)
+        QTest::qWait(100);
+    EXPECT_EQ(reconnects, 1);
+    EXPECT_FALSE(dm1->connectionLost());
+    EXPECT_EQ(lostMessages(), 0);
+}
+
 // The device printed the receipt, and the server went before its data was
 // stored: the sale stays marked; when the server is back the till connects
 // again by itself (no key needed) and closes the sale with that receipt.
