@@ -11,6 +11,7 @@
 #include "platform/data/data_grid.h"
 #include "platform/data/dataset_model.h"
 #include "platform/data/db_edits.h"
+#include "platform/data/kept_datasets.h"
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
@@ -185,6 +186,7 @@ void TForm12::buildDataSets() {
     auto sorgu = [this](const char* name) {
         auto* q = new ib::Query(dm1->ib1, dm1->ibt1, this);
         q->setObjectName(QString::fromLatin1(name));
+        data::leaveToScreen(*q); // the till opens its sale again itself (baglantiYenilendi)
         return q;
     };
     ib1 = sorgu("ib1");

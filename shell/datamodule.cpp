@@ -4,6 +4,7 @@
 
 #include "common/db_error.h"
 #include "common/netutil.h"
+#include "platform/data/kept_datasets.h"
 #include "platform/ib/action.h"
 #include "shell/log/program_log.h"
 #include "shell/log/tlog.h"
@@ -183,6 +184,7 @@ bool Tdm1::reconnectNow(bool anywhere) {
     if (!serverAnswers()) return false;
     m_reconnecting = true;
     emit aboutToReconnect();
+    data::KeptDatasets kept = data::KeptDatasets::take(*ib1);
     try {
         ib1->reconnect();
     } catch (const ib::Error& e) {
@@ -195,8 +197,18 @@ bool Tdm1::reconnectNow(bool anywhere) {
     }
     endWatch();
     programLog().LogInfo(QStringLiteral("Sunucu bağlantısı yeniden kuruldu: %1").arg(ib1->databaseName()));
+    // Every screen shows what it showed, an edit under way begun again.
+    const data::KeptDatasets::Outcome back = kept.restore();
     m_reconnecting = false;
     emit reconnected();
+    if (!back.lostEdits.isEmpty()) {
+        const QString text = QStringLiteral("Sunucu bağlantısı yeniden kuruldu, ancak kaydedilmemiş değişiklik geri "
+                                            "getirilemedi (kayıt artık yok): %1. Değişikliği yeniden girin.")
+                                 .arg(back.lostEdits.join(QStringLiteral(", ")));
+        programLog().LogWarning(text);
+        // After the key or click that brought the connection back has done its work.
+        QTimer::singleShot(0, this, [text] { ui::dialogs().warning(ui::appTitle(), text); });
+    }
     return true;
 }
 

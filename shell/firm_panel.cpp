@@ -109,6 +109,10 @@ TForm28::TForm28(QWidget* parent) : QWidget(parent) {
     connect(Button2, &QPushButton::clicked, this, [this]() { Kaydet(); });
 
     setEditable(false);
+    // Opened while the server was away, the row is read once it is back.
+    connect(dm1, &Tdm1::reconnected, this, [this] {
+        if (onServer()) openRow();
+    });
     if (!onServer()) {
         Button1->setEnabled(false);
         Button2->setEnabled(false);

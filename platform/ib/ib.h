@@ -116,6 +116,7 @@ enum class DataType {
 };
 
 class Transaction;
+class Query;
 
 class Database : public QObject {
     Q_OBJECT
@@ -149,6 +150,8 @@ public:
     // the new one takes its place (afterConnect).
     void reconnect(Place where = Place::here());
     void setConnected(bool on) { on ? open() : close(); }
+    // The datasets made on this connection, open or not.
+    std::vector<Query*> datasets() const;
 
     // Executes SQL outside any dataset (DDL, CREATE DATABASE helpers use it).
     // Runs in the default transaction.
@@ -363,6 +366,7 @@ public:
     // that returns the row (RETURNING) is read instead and needs none.
     void setRefreshSQL(const QString& sql);
     void setGeneratorField(const QString& field, const QString& generator, int increment = 1);
+    QString generatorField() const; // empty when none
     bool canModify() const;
 
     DataSetState state() const;

@@ -370,6 +370,10 @@ bool Database::connected() const {
     return d->handle != 0;
 }
 
+std::vector<Query*> Database::datasets() const {
+    return {d->queries.begin(), d->queries.end()};
+}
+
 namespace {
 void addDpbString(QByteArray& dpb, char tag, const QByteArray& value) {
     if (value.size() > 255)

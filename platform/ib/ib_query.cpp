@@ -974,6 +974,10 @@ void Query::setGeneratorField(const QString& field, const QString& generator, in
     d->genIncrement = increment;
 }
 
+QString Query::generatorField() const {
+    return d->genField;
+}
+
 bool Query::canModify() const {
     return !d->insertSql.text.trimmed().isEmpty() || !d->modifySql.text.trimmed().isEmpty() ||
            !d->deleteSql.text.trimmed().isEmpty();
