@@ -20,6 +20,7 @@
 #include "sales/quick_buttons.h"
 #include "sales/receipt_lines.h"
 #include "sales/sale_completion.h"
+#include "sales/sale_hold.h"
 #include "sales/sale_queries.h"
 #include "sales/screen_lock.h"
 #include "sales/till_dialogs.h"
@@ -905,12 +906,28 @@ void TForm12::ib2AfterOpen() {
     if (satak() != QLatin1String("K") && !satisTutulabilir()) {
         Panel7->setEnabled(false);
         mesajgoster(QStringLiteral("Parekende Satış"), QStringLiteral("Bu satış başka bir kasada açık.."));
+    } else if (satak() != QLatin1String("K") && !ib2->isEmpty() && baskaCihazinSatisi()) {
+        Panel7->setEnabled(false);
     } else if (satak() != QLatin1String("K")) {
         Panel7->setEnabled(true);
         if (!ib2->isEmpty()) ib2->last();
     } else {
         Panel7->setEnabled(false);
     }
+}
+
+// A sale whose receipt went to another till's device is that till's to
+// settle (sale_hold.h): this till lets go of it and says which device.
+bool TForm12::baskaCihazinSatisi() {
+    const QString own = FInposGmpActive && FInposGMP ? FInposGMP->SerialNo() : Serino;
+    const qint64 satId = ib1->fieldByName("SATID").asLargeInt();
+    const QString other =
+        ui::runStepValue([&] { return sales::markedOnOtherDevice(ib1->database(), ib1->transaction(), satId, own); })
+            .value_or(QString());
+    if (other.isEmpty()) return false;
+    ui::runStep([&] { sales::releaseSales(ib1->database(), ib1->transaction()); });
+    mesajgoster(QStringLiteral("Parekende Satış"), sales::otherDeviceText(other));
+    return true;
 }
 
 // An open sale is worked on at one till only (sale_hold.h).

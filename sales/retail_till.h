@@ -169,6 +169,8 @@ public:
     bool satisAlaniAcik() const; // Panel7 enabled: an open sale is shown
     QString satak() const;       // SATAK of the current header ("" without one)
     bool satisTutulabilir();     // this till may work on the current open sale (it takes it)
+    // The current sale's receipt went to another till's device: let go of, and said so.
+    bool baskaCihazinSatisi();
 
     // ---- product entry and lines
     void barkodEkle(const QString& code);

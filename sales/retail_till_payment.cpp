@@ -2,6 +2,7 @@
 // handed to the sale completion (sale_completion.h) through the till's binding
 // (tillBinding(), till_binding.h), the slips (slips.h), the till dialogs
 // (till_dialogs.h) and the product finder (product_finder.h).
+#include "platform/ib/ib.h"
 #include "sales/customer_display.h"
 #include "sales/product_finder.h"
 #include "sales/retail_till.h"
@@ -11,8 +12,11 @@
 #include "sales/till_dialogs.h"
 #include "shell/mainform.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -111,8 +115,28 @@ void TForm12::SpeedButton8Click() {
 void TForm12::Button2Click() {
     completionOf(this).satis();
 }
+namespace {
+// A sale of this device that another till held at the start: tried again
+// while this till stands idle between two sales (no line in its current sale,
+// nothing running, no dialog), until the other till has let go of it.
+void retryLeftSales(QPointer<TForm12> till) {
+    QTimer::singleShot(3000, till, [till] {
+        if (!till || !till->FInposGmpActive) return;
+        const bool idle = !QApplication::activeModalWidget() && QThread::currentThread()->loopLevel() <= 1 &&
+                          !SaleCompletion::anyRunning() && (!till->ib2->active() || till->ib2->isEmpty());
+        if (idle)
+            till->kalanSatislariKapat();
+        else
+            retryLeftSales(till);
+    });
+}
+} // namespace
+
 void TForm12::kalanSatislariKapat() {
-    if (FInposGmpActive) completionOf(this).settleLeftSales();
+    if (!FInposGmpActive) return;
+    SaleCompletion& completion = completionOf(this);
+    completion.settleLeftSales();
+    if (completion.leftSalesHeldElsewhere()) retryLeftSales(this);
 }
 void TForm12::nakitOde() {
     completionOf(this).nakit();

@@ -576,7 +576,16 @@ SaleCompletion::Pending SaleCompletion::resolvePending(Result& stop) {
         return Pending::Stop;
     }
 
-    if (!deviceActive() || (!mark.device.isEmpty() && mark.device != device()->SerialNo())) {
+    if (deviceActive() && !mark.device.isEmpty() && mark.device != device()->SerialNo()) {
+        // Another till's device got the receipt: that till settles the sale,
+        // this one lets go of it so that till can take it.
+        letGoOfSale();
+        ui::dialogs().warning(kTitle, sales::otherDeviceText(mark.device));
+        stop = Result::Held;
+        return Pending::Stop;
+    }
+    if (!deviceActive()) {
+        letGoOfSale(); // the device's own till may settle it meanwhile
         ui::dialogs().error(kTitle, kUnknownText +
                                         QStringLiteral("\n(InPOS bağlantısı yok: InPOS Bağlan ile ") +
                                         (mark.device.isEmpty() ? QString() : mark.device + QLatin1Char(' ')) +
@@ -843,7 +852,17 @@ SaleCompletion::Result SaleCompletion::finishClose() {
     return Result::Completed;
 }
 
+void SaleCompletion::letGoOfSale() {
+    ib::Query& h = *m_link.header;
+    try {
+        sales::releaseSales(h.database(), h.transaction());
+    } catch (const ib::Error& e) {
+        ui::logDbError(e); // the hold goes with this till's connection all the same
+    }
+}
+
 bool SaleCompletion::settleLeftSales() {
+    m_leftElsewhere = false;
     if (!deviceActive() || !m_link.loadSale) return false;
     ib::Query& h = *m_link.header;
     QList<qint64> ids;
@@ -855,6 +874,15 @@ bool SaleCompletion::settleLeftSales() {
     for (qint64 id : ids) {
         Guard g(m_busy);
         if (!g.taken()) return any;
+        // Another till has it on its screen and holds it (it lets go of it
+        // as soon as it sees the mark): tried again later.
+        const std::optional<bool> elsewhere = ui::runStepValue(
+            [&] { return sales::completion::heldByAnotherTill(*h.database(), *h.transaction(), id); });
+        if (!elsewhere) return any;
+        if (*elsewhere) {
+            m_leftElsewhere = true;
+            continue;
+        }
         m_link.loadSale(id);
         if (!h.active() || h.isEmpty() || h.fieldByName(QStringLiteral("SATID")).asLargeInt() != id) continue;
         any = true;

@@ -121,6 +121,9 @@ public:
     // sale and settled with the device: booked ones are closed, not booked
     // ones stay open for the cashier. False when nothing was left.
     bool settleLeftSales();
+    // The last settleLeftSales left a sale of this device because another
+    // till held it then.
+    bool leftSalesHeldElsewhere() const { return m_leftElsewhere; }
 
     // A completion is running in this program (the program's end waits for it).
     static bool anyRunning();
@@ -165,6 +168,8 @@ private:
     void closeBookAndName();
     // Claim, booked receipt, durable mark: what the sale's earlier attempt left.
     Pending resolvePending(Result& stop);
+    // Lets go of the sales this till's connection holds (a failure is only logged).
+    void letGoOfSale();
     // The close of a sale whose receipt is booked (or sent without the device).
     Result finishClose();
     bool storeBooked(const TInposGMPReceiptData& data);
@@ -189,4 +194,5 @@ private:
 
     sales::TillBinding m_link;
     bool m_busy = false;
+    bool m_leftElsewhere = false; // settleLeftSales left a sale another till held
 };

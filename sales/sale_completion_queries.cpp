@@ -75,6 +75,18 @@ void releaseHeldSales(ib::Database& db, ib::Transaction& tr) {
     runAndClose(db, tr, QStringLiteral("execute procedure SATIS_BIRAK"));
 }
 
+bool heldByAnotherTill(ib::Database& db, ib::Transaction& tr, qint64 satId) {
+    ib::Statement& st =
+        run(db, tr,
+            QStringLiteral("select count(*) from SATISTUTAN t where t.SATID = :SID and "
+                           "t.BAGLANTI <> CURRENT_CONNECTION and exists "
+                           "(select 1 from MON$ATTACHMENTS a where a.MON$ATTACHMENT_ID = t.BAGLANTI)"),
+            {{"SID", satId}});
+    const bool held = st.fieldCount() > 0 && st.field(0).toInt() > 0;
+    st.close();
+    return held;
+}
+
 QList<qint64> emptyOpenSales(ib::Database& db, ib::Transaction& tr, const QString& user, const QDate& day,
                              const QString& firma) {
     QVariantMap params{{"BUGUN", day}, {"KUL", user}};

@@ -33,6 +33,8 @@ namespace completion {
 bool holdSale(ib::Database& db, ib::Transaction& tr, qint64 satId);
 // SATIS_BIRAK: every sale this connection's till holds is free.
 void releaseHeldSales(ib::Database& db, ib::Transaction& tr);
+// Another live connection's till holds the sale (SATISTUTAN), asked without taking it.
+bool heldByAnotherTill(ib::Database& db, ib::Transaction& tr, qint64 satId);
 // The user's open sales of the day with a total of 0 (of the account firma
 // when it is not empty), newest first.
 QList<qint64> emptyOpenSales(ib::Database& db, ib::Transaction& tr, const QString& user, const QDate& day,

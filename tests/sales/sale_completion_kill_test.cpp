@@ -15,6 +15,7 @@
 #include "platform/ui/dialogs.h"
 #include "sales/retail_till.h"
 #include "sales/sale_completion.h"
+#include "sales/sale_hold.h"
 #include "sales/till_dialogs.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
@@ -24,6 +25,7 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +220,132 @@ INSTANTIATE_TEST_SUITE_P(Points, Kill, ::testing::ValuesIn(kPoints),
                              return n;
                          });
 
+// Till A printed the receipt and was killed before the database heard of
+// it; till B, connected to a device of its own, opens that sale from its list
+// and presses F12: B says which device's till settles the sale and does not
+// hold it; A, started again while B still shows the sale, settles it once by
+// itself. Once with B letting go as it sees the mark; once with B holding the
+// sale when A starts (B took it before the mark was there to see) and letting
+// go a little later: A settles it then, standing idle.
+class KillOtherTill : public Kill {
+protected:
+    static constexpr const char* kOtherSerial = "KVS000000002";
+
+    // The killed sale, as till B finds it in its list.
+    static qint64 leftSale(TestDb& db) {
+        return db.scalar("select first 1 SATID from SBASLIK b where SATAK = 'A' and exists "
+                         "(select 1 from SFATDETAY where SFATBASID = b.SATID)")
+            .toLongLong();
+    }
+    static int liveHolds(TestDb& db, qint64 id) {
+        return db.scalar("select count(*) from SATISTUTAN t where t.SATID = :ID and exists "
+                         "(select 1 from MON$ATTACHMENTS a where a.MON$ATTACHMENT_ID = t.BAGLANTI)",
+                         {{"ID", id}})
+            .toInt();
+    }
+    void check(TestDb& db, const QString& state, qint64 id, const QString& out) {
+        EXPECT_EQ(db.scalar("select SATAK from SBASLIK where SATID = :ID", {{"ID", id}}).toString(), "K")
+            << out.toStdString();
+        EXPECT_FALSE(db.scalar("select SATFISNO from SBASLIK where SATID = :ID", {{"ID", id}}).toString().isEmpty());
+        EXPECT_EQ(db.scalar("select count(*) from SFISISARET").toInt(), 0);
+        EXPECT_EQ(db.scalar("select count(*) from STOK where STASID = :ID and STGTUR = 's'", {{"ID", id}}).toInt(), 2);
+        SimLib sim;
+        ASSERT_EQ(sim.setStateFile(state), 1);
+        int receipts = 0;
+        for (const auto& v : sim.paper())
+            if (v.toObject()["kind"].toString() == "receipt") ++receipts;
+        EXPECT_EQ(receipts, 1);
+    }
+};
+
+TEST_F(KillOtherTill, TheDevicesTillSettlesTheSaleWhileAnotherTillShowsIt) {
+    const KillPoint p{"F12", "inposext_end_sale", 1, true};
+    TestDb db = TestDb::fresh(TestDb::Server);
+    insertProduct(db, {{"UBARKOD", kBarcodeA}, {"UAD", "ÇAY"}, {"USONSATFIY", 30}});
+    insertProduct(db, {{"UBARKOD", kBarcodeB}, {"UAD", "ŞEKER"}, {"USONSATFIY", 20}});
+    db.disconnectHelper();
+    const QString state = db.folder() + "/device.state";
+    QProcess::ExitStatus status{};
+    QString out;
+    runChild(db, state, "sell", p, status, out);
+    ASSERT_EQ(status, QProcess::CrashExit) << "the kill point was not reached:\n" << out.toStdString();
+
+    // Till B on a device of its own, the sale picked from its list.
+    TillEnv b(std::move(db), "ADMIN");
+    const qint64 id = leftSale(b.db);
+    ASSERT_GT(id, 0);
+    {
+        SimLib simB;
+        SimClock clock(simB);
+        clock.set(QDateTime(b.today(), QTime(10, 5)));
+        simB.setDevice(kOtherSerial, kSimIp, kSimPort);
+        b.setDeviceSettings(kOtherSerial, kSimIp, kSimPort);
+        TForm12* till = b.openTill();
+        ASSERT_TRUE(till->FInposGmpActive);
+        till->satisYukle(id);
+        EXPECT_TRUE(b.dialogs.contains("KVS000000001 seri numaralı cihaza gönderildi"))
+            << b.dialogs.texts().join(" | ").toStdString();
+        EXPECT_EQ(liveHolds(b.db, id), 0);
+        b.key(Qt::Key_F12);
+        EXPECT_FALSE(b.dialogs.contains("InPOS Bağlan")) << b.dialogs.texts().join(" | ").toStdString();
+        EXPECT_EQ(simB.calls("inposext_start_sale"), 0u);
+        EXPECT_EQ(liveHolds(b.db, id), 0);
+
+        // A starts again while B still shows the sale.
+        const int rc = runChild(b.db, state, "start", p, status, out);
+        ASSERT_EQ(status, QProcess::NormalExit) << out.toStdString();
+        ASSERT_EQ(rc, 0) << out.toStdString();
+        EXPECT_FALSE(out.contains("başka bir kasada")) << out.toStdString();
+        b.closeTill();
+    }
+    check(b.db, state, id, out);
+}
+
+TEST_F(KillOtherTill, ASaleHeldElsewhereAtTheStartIsSettledOnceLetGo) {
+    const KillPoint p{"F12", "inposext_end_sale", 1, true};
+    TestDb db = TestDb::fresh(TestDb::Server);
+    insertProduct(db, {{"UBARKOD", kBarcodeA}, {"UAD", "ÇAY"}, {"USONSATFIY", 30}});
+    insertProduct(db, {{"UBARKOD", kBarcodeB}, {"UAD", "ŞEKER"}, {"USONSATFIY", 20}});
+    db.disconnectHelper();
+    const QString state = db.folder() + "/device.state";
+    QProcess::ExitStatus status{};
+    QString out;
+    runChild(db, state, "sell", p, status, out);
+    ASSERT_EQ(status, QProcess::CrashExit) << "the kill point was not reached:\n" << out.toStdString();
+    const qint64 id = leftSale(db);
+    ASSERT_GT(id, 0);
+
+    // Another connection holds the sale when A starts, and lets go of it later.
+    ib::Database other;
+    ib::Transaction otherTr(&other);
+    db.connect(other, otherTr);
+    ASSERT_TRUE(sales::takeSale(&other, &otherTr, id));
+    QProcess child;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("KV_KILL_DB", db.path());
+    e.insert("KV_KILL_STATE", state);
+    e.insert("KV_KILL_PHASE", "start-wait");
+    e.insert("KV_KILL_KEY", p.key);
+    child.setProcessEnvironment(e);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=KillChild.DISABLED_Till", "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(child.waitForStarted());
+    // A is up and has found the sale held (its till holds a new sale of its own).
+    for (int i = 0; i < 100 && db.scalar("select count(*) from SATISTUTAN where SATID <> :ID", {{"ID", id}}).toInt() == 0;
+         ++i)
+        QThread::msleep(100);
+    QThread::msleep(500);
+    EXPECT_EQ(db.scalar("select SATAK from SBASLIK where SATID = :ID", {{"ID", id}}).toString(), "A");
+    sales::releaseSales(&other, &otherTr);
+    child.waitForFinished(60000);
+    out = QString::fromLocal8Bit(child.readAll());
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    ASSERT_EQ(child.exitCode(), 0) << out.toStdString();
+    other.close();
+    check(db, state, id, out);
+}
+
 // The child: one run of the till on the parent's database and device.
 TEST(KillChild, DISABLED_Till) {
     const QString phase = var("KV_KILL_PHASE");
@@ -265,6 +393,18 @@ TEST(KillChild, DISABLED_Till) {
         }
         pay();
         FAIL() << "not killed; dialogs: " << env.dialogs.texts().join(" | ").toStdString();
+    }
+
+    // Only the start (another till may show the sale meanwhile): what the
+    // till settles by itself; "start-wait" stands idle a while as well.
+    if (phase == "start" || phase == "start-wait") {
+        const auto openMarked = [&env] { return env.db.scalar("select count(*) from SFISISARET").toInt(); };
+        for (int i = 0; phase == "start-wait" && i < 150 && openMarked() > 0; ++i)
+            QTest::qWait(100);
+        std::printf("start: %s\n", env.dialogs.texts().join(" | ").toUtf8().constData());
+        env.closeTill();
+        ui::setModalRunner(tillRunner);
+        return;
     }
 
     // The restart: the till settled what it found when it opened; a sale still
