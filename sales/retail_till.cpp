@@ -903,10 +903,14 @@ void TForm12::satirlariYukle() {
 }
 
 void TForm12::ib2AfterOpen() {
+    // A sale this till holds already was looked at when it was taken (a
+    // reload of its lines asks nothing more).
+    const bool heldBefore = ib1->active() && !ib1->isEmpty() &&
+                            sales::holdsSale(ib1->database(), ib1->fieldByName("SATID").asLargeInt());
     if (satak() != QLatin1String("K") && !satisTutulabilir()) {
         Panel7->setEnabled(false);
         mesajgoster(QStringLiteral("Parekende Satış"), QStringLiteral("Bu satış başka bir kasada açık.."));
-    } else if (satak() != QLatin1String("K") && !ib2->isEmpty() && baskaCihazinSatisi()) {
+    } else if (satak() != QLatin1String("K") && !heldBefore && !ib2->isEmpty() && baskaCihazinSatisi()) {
         Panel7->setEnabled(false);
     } else if (satak() != QLatin1String("K")) {
         Panel7->setEnabled(true);
