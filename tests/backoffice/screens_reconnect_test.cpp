@@ -157,4 +157,27 @@ TEST(ScreensReconnect, AnEditWhoseRowIsGoneIsNamedAsLost) {
     EXPECT_EQ(users->ib1->state(), ib::DataSetState::Browse);
 }
 
+// The firm panel opened while the server was away cannot read its row (the
+// message says why); once the program has connected again it shows it.
+TEST(ScreensReconnect, TheFirmPanelOpenedWhileTheServerWasAwayShowsItsRowOnceItIsBack) {
+    std::unique_ptr<PrivateServer> server;
+    PurchaseEnv env([&server](TestDb& db) { servePrivately(db, server); });
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(server && server->listening());
+    env.db.exec("update FIRMABILGI set FIRMAADI = 'KAVRUN MARKET', FIRMATEL = '2125551234'");
+    int reconnects = 0;
+    QObject::connect(dm1, &Tdm1::reconnected, [&reconnects] { ++reconnects; });
+    server->stop();
+    auto firm = std::make_unique<TForm28>();
+    firm->show();
+    EXPECT_TRUE(env.dialogs.contains(ui::kConnectionLostText)) << env.dialogs.texts().join(" | ").toStdString();
+    EXPECT_FALSE(firm->ib1->active());
+    ASSERT_TRUE(server->start());
+    env.db.disconnectHelper();
+    ASSERT_EQ(waitForReconnect(reconnects), 1);
+    ASSERT_TRUE(firm->ib1->active());
+    EXPECT_EQ(firm->DBEdit1->text(), "KAVRUN MARKET");
+    EXPECT_NE(firm->DBEdit3->text(), "0(___)___-____");
+}
+
 } // namespace
