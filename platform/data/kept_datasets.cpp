@@ -30,10 +30,11 @@ KeptDatasets KeptDatasets::take(ib::Database& db) {
         if (k.keyField.isEmpty() || !q->findField(k.keyField))
             k.keyField = q->fieldCount() > 0 ? q->field(0).name() : QString();
         if (!k.keyField.isEmpty() && !q->isEmpty()) {
-            // The key as read: a new record has none yet.
+            // The key as read (an edit may have changed it); a new record has none yet.
             const ib::Field& f = q->fieldByName(k.keyField);
-            k.key = q->state() == ib::DataSetState::Insert ? QVariant() : f.oldValue();
-            if (q->state() == ib::DataSetState::Browse) k.key = f.value();
+            k.key = q->state() == ib::DataSetState::Insert ? QVariant()
+                    : q->state() == ib::DataSetState::Edit ? f.oldValue()
+                                                           : f.value();
         }
         if (q->state() == ib::DataSetState::Edit || q->state() == ib::DataSetState::Insert) {
             const bool inserting = q->state() == ib::DataSetState::Insert;
