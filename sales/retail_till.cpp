@@ -926,8 +926,9 @@ bool TForm12::baskaCihazinSatisi() {
     const QString own = FInposGmpActive && FInposGMP ? FInposGMP->SerialNo() : Serino;
     const qint64 satId = ib1->fieldByName("SATID").asLargeInt();
     const QString other =
-        ui::runStepValue([&] { return sales::markedOnOtherDevice(ib1->database(), ib1->transaction(), satId, own); })
-            .value_or(QString());
+        ui::runStepValue([&] {
+            return sales::markedOnOtherDevice(ib1->database(), ib1->transaction(), satId, own);
+        }).value_or(QString());
     if (other.isEmpty()) return false;
     ui::runStep([&] { sales::releaseSales(ib1->database(), ib1->transaction()); });
     mesajgoster(QStringLiteral("Parekende Satış"), sales::otherDeviceText(other));

@@ -71,7 +71,8 @@ qint64 sales::takeReusableSale(ib::Database* db, ib::Transaction* tr, const QStr
     return 0;
 }
 
-QString sales::markedOnOtherDevice(ib::Database* db, ib::Transaction* tr, qint64 satId, const QString& thisDevice) {
+QString sales::markedOnOtherDevice(ib::Database* db, ib::Transaction* tr, qint64 satId,
+                                   const QString& thisDevice) {
     const std::optional<sales::completion::MarkRow> mark = sales::completion::readMark(*db, *tr, satId);
     if (!mark) return {};
     const QString device = mark->device.trimmed();
@@ -79,8 +80,9 @@ QString sales::markedOnOtherDevice(ib::Database* db, ib::Transaction* tr, qint64
 }
 
 QString sales::otherDeviceText(const QString& device) {
-    return QStringLiteral("Bu satışın mali fişi %1 seri numaralı cihaza gönderildi; satışı yalnızca bu cihaza "
-                          "bağlı kasa kapatabilir (o kasa açılınca satış kendiliğinden kapatılır).\n"
-                          "Bu kasa satışı tutmuyor: Yeni - F2 ile yeni satış açın.")
+    return QStringLiteral(
+               "Bu satışın mali fişi %1 seri numaralı cihaza gönderildi; satışı yalnızca bu cihaza "
+               "bağlı kasa kapatabilir (o kasa açılınca satış kendiliğinden kapatılır).\n"
+               "Bu kasa satışı tutmuyor: Yeni - F2 ile yeni satış açın.")
         .arg(device);
 }

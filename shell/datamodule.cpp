@@ -6,12 +6,12 @@
 #include "common/netutil.h"
 #include "platform/data/kept_datasets.h"
 #include "platform/ib/action.h"
-#include "shell/log/program_log.h"
-#include "shell/log/tlog.h"
 #include "platform/os/seams.h"
 #include "platform/report/builtin.h"
 #include "platform/report/ib_datasource.h"
 #include "platform/ui/dialogs.h"
+#include "shell/log/program_log.h"
+#include "shell/log/tlog.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -202,9 +202,10 @@ bool Tdm1::reconnectNow(bool anywhere) {
     m_reconnecting = false;
     emit reconnected();
     if (!back.lostEdits.isEmpty()) {
-        const QString text = QStringLiteral("Sunucu bağlantısı yeniden kuruldu, ancak kaydedilmemiş değişiklik geri "
-                                            "getirilemedi (kayıt artık yok): %1. Değişikliği yeniden girin.")
-                                 .arg(back.lostEdits.join(QStringLiteral(", ")));
+        const QString text =
+            QStringLiteral("Sunucu bağlantısı yeniden kuruldu, ancak kaydedilmemiş değişiklik geri "
+                           "getirilemedi (kayıt artık yok): %1. Değişikliği yeniden girin.")
+                .arg(back.lostEdits.join(QStringLiteral(", ")));
         programLog().LogWarning(text);
         // After the key or click that brought the connection back has done its work.
         QTimer::singleShot(0, this, [text] { ui::dialogs().warning(ui::appTitle(), text); });

@@ -17,7 +17,9 @@ QString windowTitleOf(const ib::Query& q) {
 }
 } // namespace
 
-void leaveToScreen(ib::Query& q) { q.setProperty(kLeftToScreen, true); }
+void leaveToScreen(ib::Query& q) {
+    q.setProperty(kLeftToScreen, true);
+}
 
 KeptDatasets KeptDatasets::take(ib::Database& db) {
     KeptDatasets kept;

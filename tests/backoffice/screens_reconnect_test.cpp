@@ -42,11 +42,18 @@ TEST(ScreensReconnect, EveryOpenScreenShowsItsRowsAgainAndAnUnsavedEditCanBeSave
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(server && server->listening());
 
-    env.db.exec("insert into KUL (KULID, KULAD, KULSIFRE, KULADI) values (gen_id(GEN_KUL_ID, 1), 'AYSE', '', 'AYŞE')");
-    env.db.exec("insert into KUL (KULID, KULAD, KULSIFRE, KULADI) values (gen_id(GEN_KUL_ID, 1), 'DEPO', '', 'DEPOCU')");
-    env.db.exec("update FIRMABILGI set FIRMAADI = 'KAVRUN MARKET', FIRMATEL = '2125551234', RAPORSIFRE = 777");
-    const qint64 tea = env.addProduct({{"UBARKOD", kTea}, {"UAD", "ÇAY 1 KG"}, {"USONALFIYAT", 10.0},
-                                       {"USONSATFIY", 15.0}, {"UKDVMATRAH", 20}, {"UOTV", 0}});
+    env.db.exec("insert into KUL (KULID, KULAD, KULSIFRE, KULADI) values (gen_id(GEN_KUL_ID, 1), 'AYSE', '', "
+                "'AYŞE')");
+    env.db.exec("insert into KUL (KULID, KULAD, KULSIFRE, KULADI) values (gen_id(GEN_KUL_ID, 1), 'DEPO', '', "
+                "'DEPOCU')");
+    env.db.exec(
+        "update FIRMABILGI set FIRMAADI = 'KAVRUN MARKET', FIRMATEL = '2125551234', RAPORSIFRE = 777");
+    const qint64 tea = env.addProduct({{"UBARKOD", kTea},
+                                       {"UAD", "ÇAY 1 KG"},
+                                       {"USONALFIYAT", 10.0},
+                                       {"USONSATFIY", 15.0},
+                                       {"UKDVMATRAH", 20},
+                                       {"UOTV", 0}});
     env.addProduct({{"UBARKOD", kSugar}, {"UAD", "ŞEKER 5 KG"}, {"USONALFIYAT", 10.0}});
     env.addSupplier("ABC TOPTAN", 0);
     for (int i = 0; i < 3; ++i)
@@ -88,7 +95,8 @@ TEST(ScreensReconnect, EveryOpenScreenShowsItsRowsAgainAndAnUnsavedEditCanBeSave
     server->stop();
     // The save meets the dead connection: the user reads the message.
     users->Button3->click();
-    EXPECT_TRUE(env.dialogs.contains(ui::kConnectionLostText)) << env.dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(env.dialogs.contains(ui::kConnectionLostText))
+        << env.dialogs.texts().join(" | ").toStdString();
     ASSERT_TRUE(server->start());
     env.db.disconnectHelper();
     ASSERT_EQ(waitForReconnect(reconnects), 1);
@@ -123,7 +131,8 @@ TEST(ScreensReconnect, EveryOpenScreenShowsItsRowsAgainAndAnUnsavedEditCanBeSave
     EXPECT_EQ(int(env.dialogs.texts().size()), shown) << env.dialogs.texts().join(" | ").toStdString();
     // And the purchase screen takes its next line on the same invoice.
     env.scan(kSugar);
-    EXPECT_EQ(env.db.scalar("select count(*) from ALFATDETAY where ALFBASID = :ID", {{"ID", alid}}).toInt(), 2)
+    EXPECT_EQ(env.db.scalar("select count(*) from ALFATDETAY where ALFBASID = :ID", {{"ID", alid}}).toInt(),
+              2)
         << env.dialogs.texts().join(" | ").toStdString();
 }
 
@@ -134,7 +143,8 @@ TEST(ScreensReconnect, AnEditWhoseRowIsGoneIsNamedAsLost) {
     PurchaseEnv env([&server](TestDb& db) { servePrivately(db, server); });
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(server && server->listening());
-    env.db.exec("insert into KUL (KULID, KULAD, KULSIFRE, KULADI) values (gen_id(GEN_KUL_ID, 1), 'AYSE', '', 'AYŞE')");
+    env.db.exec("insert into KUL (KULID, KULAD, KULSIFRE, KULADI) values (gen_id(GEN_KUL_ID, 1), 'AYSE', '', "
+                "'AYŞE')");
     auto users = std::make_unique<TForm4>();
     users->show();
     users->openList();
@@ -152,7 +162,8 @@ TEST(ScreensReconnect, AnEditWhoseRowIsGoneIsNamedAsLost) {
     ASSERT_EQ(waitForReconnect(reconnects), 1);
     for (int i = 0; i < 10 && !env.dialogs.contains("geri getirilemedi"); ++i)
         QTest::qWait(50);
-    EXPECT_TRUE(env.dialogs.contains("Kullanıcı ve Yetkilendirme")) << env.dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(env.dialogs.contains("Kullanıcı ve Yetkilendirme"))
+        << env.dialogs.texts().join(" | ").toStdString();
     EXPECT_TRUE(users->ib1->active());
     EXPECT_EQ(users->ib1->state(), ib::DataSetState::Browse);
 }
@@ -170,7 +181,8 @@ TEST(ScreensReconnect, TheFirmPanelOpenedWhileTheServerWasAwayShowsItsRowOnceItI
     server->stop();
     auto firm = std::make_unique<TForm28>();
     firm->show();
-    EXPECT_TRUE(env.dialogs.contains(ui::kConnectionLostText)) << env.dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(env.dialogs.contains(ui::kConnectionLostText))
+        << env.dialogs.texts().join(" | ").toStdString();
     EXPECT_FALSE(firm->ib1->active());
     ASSERT_TRUE(server->start());
     env.db.disconnectHelper();

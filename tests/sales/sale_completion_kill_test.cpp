@@ -233,22 +233,27 @@ protected:
 
     // The killed sale, as till B finds it in its list.
     static qint64 leftSale(TestDb& db) {
-        return db.scalar("select first 1 SATID from SBASLIK b where SATAK = 'A' and exists "
-                         "(select 1 from SFATDETAY where SFATBASID = b.SATID)")
+        return db
+            .scalar("select first 1 SATID from SBASLIK b where SATAK = 'A' and exists "
+                    "(select 1 from SFATDETAY where SFATBASID = b.SATID)")
             .toLongLong();
     }
     static int liveHolds(TestDb& db, qint64 id) {
-        return db.scalar("select count(*) from SATISTUTAN t where t.SATID = :ID and exists "
-                         "(select 1 from MON$ATTACHMENTS a where a.MON$ATTACHMENT_ID = t.BAGLANTI)",
-                         {{"ID", id}})
+        return db
+            .scalar("select count(*) from SATISTUTAN t where t.SATID = :ID and exists "
+                    "(select 1 from MON$ATTACHMENTS a where a.MON$ATTACHMENT_ID = t.BAGLANTI)",
+                    {{"ID", id}})
             .toInt();
     }
     void check(TestDb& db, const QString& state, qint64 id, const QString& out) {
         EXPECT_EQ(db.scalar("select SATAK from SBASLIK where SATID = :ID", {{"ID", id}}).toString(), "K")
             << out.toStdString();
-        EXPECT_FALSE(db.scalar("select SATFISNO from SBASLIK where SATID = :ID", {{"ID", id}}).toString().isEmpty());
+        EXPECT_FALSE(
+            db.scalar("select SATFISNO from SBASLIK where SATID = :ID", {{"ID", id}}).toString().isEmpty());
         EXPECT_EQ(db.scalar("select count(*) from SFISISARET").toInt(), 0);
-        EXPECT_EQ(db.scalar("select count(*) from STOK where STASID = :ID and STGTUR = 's'", {{"ID", id}}).toInt(), 2);
+        EXPECT_EQ(
+            db.scalar("select count(*) from STOK where STASID = :ID and STGTUR = 's'", {{"ID", id}}).toInt(),
+            2);
         SimLib sim;
         ASSERT_EQ(sim.setStateFile(state), 1);
         int receipts = 0;
@@ -332,7 +337,9 @@ TEST_F(KillOtherTill, ASaleHeldElsewhereAtTheStartIsSettledOnceLetGo) {
                 {"--gtest_filter=KillChild.DISABLED_Till", "--gtest_also_run_disabled_tests"});
     ASSERT_TRUE(child.waitForStarted());
     // A is up and has found the sale held (its till holds a new sale of its own).
-    for (int i = 0; i < 100 && db.scalar("select count(*) from SATISTUTAN where SATID <> :ID", {{"ID", id}}).toInt() == 0;
+    for (int i = 0;
+         i < 100 &&
+         db.scalar("select count(*) from SATISTUTAN where SATID <> :ID", {{"ID", id}}).toInt() == 0;
          ++i)
         QThread::msleep(100);
     QThread::msleep(500);

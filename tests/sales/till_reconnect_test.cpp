@@ -116,7 +116,8 @@ TEST_F(TillReconnect, TheFirstScanAfterAnIdleRestartAddsItsLine) {
         int awayMs;   // the server stopped this long
         int restarts; // stopped and started this many times
     };
-    const Case cases[] = {{"back within a second", 400, 1}, {"away a while", 2500, 1}, {"restarted twice", 1200, 2}};
+    const Case cases[] = {
+        {"back within a second", 400, 1}, {"away a while", 2500, 1}, {"restarted twice", 1200, 2}};
     TForm12* till = env->openTill();
     int reconnects = 0;
     QObject::connect(dm1, &Tdm1::reconnected, [&reconnects] { ++reconnects; });
