@@ -64,6 +64,7 @@ void runLongSelect(QWidget* screen, const QString& what, const std::function<voi
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
     QEventLoop loop;
+    const ib::WorkAside aside;
     std::exception_ptr failure;
     std::atomic<bool> done{false};
     std::thread worker([&]() {

@@ -149,6 +149,9 @@ void Tdm1::markLost() {
 
 void Tdm1::checkAttachment(qint64 quietMs) {
     if (m_lost || m_reconnecting || !ib1->connected()) return;
+    // A report's select running on its own thread holds the attachment; its
+    // own failure tells of a lost server.
+    if (ib::WorkAside::running()) return;
     if (m_quiet.isValid() && m_quiet.elapsed() < quietMs) return;
     // A round trip on the attachment itself: a server that restarted answers
     // on its port but no longer knows this attachment.
@@ -179,7 +182,7 @@ bool Tdm1::reconnectNow(bool anywhere) {
     if (m_reconnecting) return false;
     // Not while an action runs either (a wait window lets events in between its steps).
     if (!anywhere && (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1 ||
-                      ib::inAction(*ibt1)))
+                      ib::inAction(*ibt1) || ib::WorkAside::running()))
         return false;
     if (!serverAnswers()) return false;
     m_reconnecting = true;

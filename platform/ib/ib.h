@@ -118,6 +118,19 @@ enum class DataType {
 class Transaction;
 class Query;
 
+// Held while statements of the program's connection run on a thread of their
+// own (a long report's select) and the window's thread waits in an event loop:
+// nothing on the window's thread may then use the attachment (the client
+// library would hold that thread until the statement ends).
+class WorkAside {
+public:
+    WorkAside();
+    ~WorkAside();
+    WorkAside(const WorkAside&) = delete;
+    WorkAside& operator=(const WorkAside&) = delete;
+    static bool running();
+};
+
 class Database : public QObject {
     Q_OBJECT
 public:

@@ -681,6 +681,14 @@ void Transaction::commit(Place where) {
     endTransaction(*d, EndAction::Commit);
 }
 
+namespace {
+std::atomic<int> g_workAside{0};
+} // namespace
+
+WorkAside::WorkAside() { ++g_workAside; }
+WorkAside::~WorkAside() { --g_workAside; }
+bool WorkAside::running() { return g_workAside.load() > 0; }
+
 bool Database::ping() {
     if (!connected()) return false;
     ISC_STATUS_ARRAY st;
