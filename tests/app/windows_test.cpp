@@ -315,7 +315,10 @@ TEST_F(Windows, EveryWindowOpensReadableAt1024x768) {
         SCOPED_TRACE(c.name);
         QWidget* screen = c.open();
         ASSERT_NE(screen, nullptr);
-        QCoreApplication::processEvents();
+        // The layouts settle level by level (a total filled in widens its box,
+        // then the box's column, then the window's content), as the event
+        // loop lets them.
+        for (int round = 0; round < 8; ++round) QCoreApplication::processEvents();
         // A screen too large for the frame scrolls: measured in its content.
         const QWidget* root = shell::scrolledContentOf(screen) ? shell::scrolledContentOf(screen) : rootOf(screen);
         for (const QString& problem : cutParts(screen, boundsFor(screen, small))) ADD_FAILURE() << problem.toStdString();
