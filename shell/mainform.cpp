@@ -518,12 +518,14 @@ void TForm3::buildToolbar() {
         return b;
     };
 
-    QToolButton* lockButton = nullptr;
     for (const shell::EntryRow& entry : shell::entryTable()) {
         if (entry.place != shell::EntryPlace::Toolbar) continue;
         QToolButton* b = toolButton(QString::fromLatin1(entry.name), QString::fromUtf8(entry.caption));
         if (entry.lockPicture) {
-            lockButton = b;
+            // The screen lock never holds the keyboard: an Enter meant for
+            // another window (one typed once too often at the login, or after
+            // a question) does not lock the screen.
+            b->setFocusPolicy(Qt::NoFocus);
             b->setText(QString());
             b->setIcon(lockIcon());
             b->setIconSize(QSize(26, 26));
@@ -600,9 +602,6 @@ void TForm3::buildToolbar() {
     connect(SpeedButton1, &QToolButton::clicked, this, [this]() { loadExchangeRates(); });
     rc->addWidget(SpeedButton1);
     row->addWidget(ratePanel);
-    // The screen lock comes last by Tab: the frame's first key (an Enter
-    // typed once too often at the login) does not lock the screen.
-    if (lockButton) QWidget::setTabOrder(SpeedButton1, lockButton);
 }
 
 void TForm3::buildStatusBar() {
