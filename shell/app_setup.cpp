@@ -7,6 +7,7 @@
 #include "shell/log/tlog.h"
 #include "shell/picture/fonts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -16,10 +17,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
-#include <QAbstractButton>
 #include <QProxyStyle>
-#include <QStyleOption>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QTranslator>
 
 #include <dlfcn.h>
@@ -104,8 +104,8 @@ public:
                             const QWidget* widget) const override {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         if (control == CC_ToolButton && (option->state & State_HasFocus) && widget)
-            drawButtonFocus(option->rect.adjusted(3, 3, -3, -3), option->palette.color(widget->foregroundRole()),
-                            painter);
+            drawButtonFocus(option->rect.adjusted(3, 3, -3, -3),
+                            option->palette.color(widget->foregroundRole()), painter);
     }
 
     static void drawButtonFocus(const QRect& rect, const QColor& colour, QPainter* painter) {
@@ -251,7 +251,8 @@ bool loadQtTranslation(QApplication& app, const QString& folder) {
 
 void setupApplication(QApplication& app) {
     // Qt does its own scaling per screen; there is no process-wide switch to turn off.
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(new ProgramStyle(fusion));
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(new ProgramStyle(fusion));
     QApplication::setPalette(amethystPalette());
     QApplication::setApplicationName(QStringLiteral("Kavrun"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kavrun"));

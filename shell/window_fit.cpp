@@ -63,8 +63,8 @@ private:
 // content now.
 bool scrollContent(QWidget* screen) {
     QLayout* layout = screen->layout();
-    if (!layout || screen->findChild<QScrollArea*>(QString::fromLatin1(kScrolledContent),
-                                                   Qt::FindDirectChildrenOnly))
+    if (!layout ||
+        screen->findChild<QScrollArea*>(QString::fromLatin1(kScrolledContent), Qt::FindDirectChildrenOnly))
         return false;
     const QList<QWidget*> children = screen->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     auto* content = new QWidget;
@@ -101,7 +101,7 @@ bool layoutExceeds(QWidget* screen, const QSize& room) {
 
 QWidget* scrolledContentOf(QWidget* screen) {
     auto* area = screen ? screen->findChild<QScrollArea*>(QString::fromLatin1(kScrolledContent),
-                                                           Qt::FindDirectChildrenOnly)
+                                                          Qt::FindDirectChildrenOnly)
                         : nullptr;
     return area ? area->widget() : nullptr;
 }

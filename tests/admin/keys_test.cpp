@@ -48,7 +48,8 @@ QMdiSubWindow* subWindowOf(QWidget* screen) {
 // Tab through the window until the button has the focus.
 bool tabTo(QWidget* button) {
     QWindow* win = button->window()->windowHandle();
-    for (int i = 0; i < 40 && QApplication::focusWidget() != button; ++i) QTest::keyClick(win, Qt::Key_Tab);
+    for (int i = 0; i < 40 && QApplication::focusWidget() != button; ++i)
+        QTest::keyClick(win, Qt::Key_Tab);
     return QApplication::focusWidget() == button;
 }
 
@@ -65,7 +66,8 @@ struct Keys : ::testing::Test {
         shell::registerAdminScreens();
     }
     void TearDown() override {
-        for (QWidget* w : std::initializer_list<QWidget*>{Form28, Form41, Form26, IslemLog, Form31}) delete w;
+        for (QWidget* w : std::initializer_list<QWidget*>{Form28, Form41, Form26, IslemLog, Form31})
+            delete w;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
@@ -203,13 +205,15 @@ TEST_F(Keys, AMessageBoxTakesEnterOnTheFocusedButtonAndEscape) {
         SCOPED_TRACE(c.name);
         bool answered = false;
         QTimer::singleShot(0, [&] {
-            for (int i = 0; i < 200 && !QApplication::activeModalWidget(); ++i) QTest::qWait(5);
+            for (int i = 0; i < 200 && !QApplication::activeModalWidget(); ++i)
+                QTest::qWait(5);
             QWidget* box = QApplication::activeModalWidget();
             if (!box) return;
             c.keys(box);
             answered = true;
         });
-        const bool yes = ui::dialogs().question(QStringLiteral("Kavrun"), QStringLiteral("Devam edilsin mi?"));
+        const bool yes =
+            ui::dialogs().question(QStringLiteral("Kavrun"), QStringLiteral("Devam edilsin mi?"));
         if (!answered) {
             ADD_FAILURE() << "no message box came up";
             continue;
@@ -218,7 +222,8 @@ TEST_F(Keys, AMessageBoxTakesEnterOnTheFocusedButtonAndEscape) {
     }
     // A message closes with Enter.
     QTimer::singleShot(0, [] {
-        for (int i = 0; i < 200 && !QApplication::activeModalWidget(); ++i) QTest::qWait(5);
+        for (int i = 0; i < 200 && !QApplication::activeModalWidget(); ++i)
+            QTest::qWait(5);
         if (QWidget* box = QApplication::activeModalWidget()) key(box, Qt::Key_Return);
     });
     ui::dialogs().information(QStringLiteral("Kavrun"), QStringLiteral("Kaydedildi."));

@@ -28,13 +28,13 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QScrollBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -240,7 +240,8 @@ TEST_F(AdminWindows, EveryAdministrationWindowAt1024x768) {
          [this] {
              env.dialogs.expectPassword(QString("1234"), "Developer Pass:");
              Form3->openEntry("Label11");
-             SqlForm->Memo1->setPlainText("select KULAD, KULADI, KULSOYADI, KULBIRIM, KULEKRAN, KASAEKRAN from KUL");
+             SqlForm->Memo1->setPlainText(
+                 "select KULAD, KULADI, KULSOYADI, KULBIRIM, KULEKRAN, KASAEKRAN from KUL");
              SqlForm->runQuery();
              return SqlForm;
          }},
@@ -272,10 +273,12 @@ TEST_F(AdminWindows, EveryAdministrationWindowAt1024x768) {
         QWidget* screen = c.open();
         ASSERT_NE(screen, nullptr);
         QCoreApplication::processEvents();
-        for (const QString& problem : cutParts(screen, boundsFor(screen, small))) ADD_FAILURE() << problem.toStdString();
+        for (const QString& problem : cutParts(screen, boundsFor(screen, small)))
+            ADD_FAILURE() << problem.toStdString();
         for (data::DataGrid* g : screen->findChildren<data::DataGrid*>()) {
             if (!g->isVisible() || g->horizontalHeader()->length() <= g->viewport()->width()) continue;
-            EXPECT_GT(g->horizontalScrollBar()->maximum(), 0) << g->objectName().toStdString() << " hides columns";
+            EXPECT_GT(g->horizontalScrollBar()->maximum(), 0)
+                << g->objectName().toStdString() << " hides columns";
         }
     }
 
@@ -283,8 +286,10 @@ TEST_F(AdminWindows, EveryAdministrationWindowAt1024x768) {
     // whole in its list.
     ASSERT_NE(Form41, nullptr);
     const QString folder = QStringLiteral("/var/lib/firebird/3.0/data/magazalar/cagdas-bakkal/");
-    Form41->ListBox2->addItem(QStringLiteral("17.12.2026 23:40:12 - ") + folder + QStringLiteral("20261217.fbk Adresine Yedeklendi."));
-    Form41->ListBox2->addItem(QStringLiteral("17.12.2026 23:40:12 - Yedekleme AnaBilgisayarda olmadığı için Başlatılamadı."));
+    Form41->ListBox2->addItem(QStringLiteral("17.12.2026 23:40:12 - ") + folder +
+                              QStringLiteral("20261217.fbk Adresine Yedeklendi."));
+    Form41->ListBox2->addItem(
+        QStringLiteral("17.12.2026 23:40:12 - Yedekleme AnaBilgisayarda olmadığı için Başlatılamadı."));
     QCoreApplication::processEvents();
     for (int i = 0; i < Form41->ListBox2->count(); ++i) {
         QListWidgetItem* item = Form41->ListBox2->item(i);

@@ -46,8 +46,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
-#include <QFontMetricsF>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -298,15 +298,18 @@ TEST_F(Windows, EveryWindowOpensReadableAt1024x768) {
     Form3->setGeometry(small);
     QCoreApplication::processEvents();
     ASSERT_EQ(Form3->size(), small.size());
-    for (const QString& problem : cutParts(Form3, small)) ADD_FAILURE() << "main window: " << problem.toStdString();
+    for (const QString& problem : cutParts(Form3, small))
+        ADD_FAILURE() << "main window: " << problem.toStdString();
     EXPECT_TRUE(small.contains(Form3->geometry()));
     // Status panels side by side, none over another.
     QRect before;
     for (int i = 0; i < TStatusBar::PanelCount; ++i) {
         QLabel* panel = Form3->StatusBar1->panel(i);
         if (!panel->isVisible()) continue;
-        EXPECT_FALSE(before.intersects(panel->geometry())) << "status panel " << i << " lies over the one before";
-        EXPECT_TRUE(Form3->StatusBar1->rect().contains(panel->geometry())) << "status panel " << i << " is cut";
+        EXPECT_FALSE(before.intersects(panel->geometry()))
+            << "status panel " << i << " lies over the one before";
+        EXPECT_TRUE(Form3->StatusBar1->rect().contains(panel->geometry()))
+            << "status panel " << i << " is cut";
         before = panel->geometry();
     }
 
@@ -318,10 +321,13 @@ TEST_F(Windows, EveryWindowOpensReadableAt1024x768) {
         // The layouts settle level by level (a total filled in widens its box,
         // then the box's column, then the window's content), as the event
         // loop lets them.
-        for (int round = 0; round < 8; ++round) QCoreApplication::processEvents();
+        for (int round = 0; round < 8; ++round)
+            QCoreApplication::processEvents();
         // A screen too large for the frame scrolls: measured in its content.
-        const QWidget* root = shell::scrolledContentOf(screen) ? shell::scrolledContentOf(screen) : rootOf(screen);
-        for (const QString& problem : cutParts(screen, boundsFor(screen, small))) ADD_FAILURE() << problem.toStdString();
+        const QWidget* root =
+            shell::scrolledContentOf(screen) ? shell::scrolledContentOf(screen) : rootOf(screen);
+        for (const QString& problem : cutParts(screen, boundsFor(screen, small)))
+            ADD_FAILURE() << problem.toStdString();
         expectGridsWhole(screen, root, true);
         expectEditsWhole(screen, root);
         if (!subWindowOf(screen)) screen->window()->close();

@@ -5,8 +5,8 @@
 // shop PC.
 #include "backoffice/product_card.h"
 #include "backoffice/product_groups.h"
-#include "common/capitals.h"
 #include "backoffice/stock_count.h"
+#include "common/capitals.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
 #include "platform/ui/qt_dialogs.h"
