@@ -1,5 +1,7 @@
 #include "shell/about_form.h"
 
+#include "shell/key_rules.h"
+
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -32,6 +34,8 @@ QString TForm31::aboutText() {
 TForm31::TForm31(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form31"));
     setWindowTitle(QStringLiteral("Hakkında"));
+    // Read and left: Escape closes it, as its title bar's button does.
+    shell::closeOnEscape(this);
     auto* column = new QVBoxLayout(this);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));

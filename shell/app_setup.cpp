@@ -1,10 +1,13 @@
 #include "shell/app_setup.h"
 
+#include "shell/key_rules.h"
+
 #include "common/trformat.h"
 #include "shell/log/program_log.h"
 #include "shell/log/tlog.h"
 #include "shell/picture/fonts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -14,7 +17,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QTranslator>
 
 #include <dlfcn.h>
@@ -60,6 +65,60 @@ QPalette amethystPalette() {
 }
 
 namespace {
+
+// Fusion, with the focus of a button shown as the keyboard user looks for
+// it: Fusion marks a focused button only by a one-pixel outline in the
+// highlight colour, and only after a Tab in the same window; on this
+// palette that outline is hardly told from the usual one, and on a button
+// painted in the highlight colour ("Giriş") not at all. Here every button
+// with the focus (push, tool, check and radio buttons) carries a dotted
+// frame in the colour of its caption, whichever way the focus came.
+class ProgramStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        // A button's focus is drawn with the button, below.
+        if (element == PE_FrameFocusRect && qobject_cast<const QAbstractButton*>(widget)) return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (!(option->state & State_HasFocus) || !qobject_cast<const QAbstractButton*>(widget)) return;
+        QRect r;
+        if (element == CE_PushButton)
+            r = option->rect.adjusted(4, 4, -4, -4);
+        else if (element == CE_CheckBox)
+            r = subElementRect(SE_CheckBoxFocusRect, option, widget);
+        else if (element == CE_RadioButton)
+            r = subElementRect(SE_RadioButtonFocusRect, option, widget);
+        else
+            return;
+        drawButtonFocus(r, option->palette.color(widget->foregroundRole()), painter);
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control == CC_ToolButton && (option->state & State_HasFocus) && widget)
+            drawButtonFocus(option->rect.adjusted(3, 3, -3, -3),
+                            option->palette.color(widget->foregroundRole()), painter);
+    }
+
+    static void drawButtonFocus(const QRect& rect, const QColor& colour, QPainter* painter) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setBrush(Qt::NoBrush);
+        QPen pen(colour, 1, Qt::DotLine);
+        pen.setCosmetic(true);
+        painter->setPen(pen);
+        painter->drawRect(rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+};
 
 QIcon drawnProgramIcon() {
     QIcon icon;
@@ -192,11 +251,13 @@ bool loadQtTranslation(QApplication& app, const QString& folder) {
 
 void setupApplication(QApplication& app) {
     // Qt does its own scaling per screen; there is no process-wide switch to turn off.
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(new ProgramStyle(fusion));
     QApplication::setPalette(amethystPalette());
     QApplication::setApplicationName(QStringLiteral("Kavrun"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kavrun"));
     QApplication::setWindowIcon(programIcon());
+    installKeyRules();
 
     TrFormat::applyToApplication();
     loadQtTranslation(app);

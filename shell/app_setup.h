@@ -11,13 +11,15 @@ class QPalette;
 
 namespace shell {
 
-// Fusion with the purple palette of the shop program.
+// The purple palette of the shop program (over Fusion, whose buttons show
+// their focus with a dotted frame here).
 QPalette amethystPalette();
 
 // The program's icon: every window and child window of the frame shows it.
 QIcon programIcon();
 
-// Also loads Qt's own Turkish texts (loadQtTranslation).
+// Also loads Qt's own Turkish texts (loadQtTranslation) and installs the
+// program's Enter and Escape (shell/key_rules.h).
 void setupApplication(QApplication& app);
 
 // Qt's Turkish translation "qtbase_tr" from `folder` (Qt's translations

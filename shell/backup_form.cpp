@@ -248,10 +248,6 @@ void TForm41::resetRunState() { g_lastStamp.clear(); }
 TForm41::TForm41(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form41"));
     setWindowTitle(QStringLiteral("Yedekle"));
-    // A window of its own that the window manager keeps above the main window.
-    if (parent)
-        setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                       Qt::WindowCloseButtonHint);
 
     auto* column = new QVBoxLayout(this);
     auto* top = new QGridLayout;
@@ -271,6 +267,13 @@ TForm41::TForm41(QWidget* parent) : QWidget(parent) {
     ListBox2 = list("ListBox2");
     ListBox3 = list("ListBox3");
     ListBox4 = list("ListBox4");
+    // A status or log line longer than its list goes on in the next lines.
+    for (QListWidget* l : {ListBox2, ListBox4}) {
+        l->setWordWrap(true);
+        l->setTextElideMode(Qt::ElideNone);
+        l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        l->setResizeMode(QListView::Adjust);
+    }
     top->addWidget(new QLabel(QStringLiteral("Yedek Alınacak Sürücü:"), this), 0, 0);
     top->addWidget(ListBox1, 1, 0);
     top->addWidget(new QLabel(QStringLiteral("Yedekleme Durumu:"), this), 0, 1);

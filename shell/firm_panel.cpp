@@ -7,6 +7,7 @@
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
 #include "shell/datamodule.h"
+#include "shell/key_rules.h"
 #include "shell/main_queries.h"
 #include "shell/main_steps.h"
 #include "shell/mainform.h"
@@ -30,10 +31,8 @@ bool onServer() { return dm1->ib1->databaseName().left(5) == QLatin1String("loca
 TForm28::TForm28(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form28"));
     setWindowTitle(QStringLiteral("Ana Yönetim Paneli"));
-    // A window of its own that the window manager keeps above the main window.
-    if (parent)
-        setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                       Qt::WindowCloseButtonHint);
+    // A panel of settings: Escape closes it, as its title bar's button does.
+    shell::closeOnEscape(this);
 
     ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
     ib1->setObjectName(QStringLiteral("ib1"));

@@ -44,6 +44,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPen>
+#include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
@@ -51,6 +52,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TForm3* Form3 = nullptr;
 
@@ -113,40 +116,147 @@ QIcon lockIcon() {
 
 // ---------------------------------------------------------------- status bar
 
+namespace {
+
+// The panels' own widths (0: as wide as the text).
+constexpr int kPanelWidths[TStatusBar::PanelCount] = {0, 0, 60, 200, 220, 170, 100, 50, 200, 120};
+// Which panels go first when the frame is narrow: the window's size, the
+// version (the login shows it too), the contact text, the address, the shop
+// name (the window's caption), the update check, the last backup. The user
+// and the server stay; their texts are shortened last.
+constexpr int kHidingOrder[] = {2, 7, 4, 6, 5, 8, 9};
+constexpr int kSpacing = 2;
+// The narrowest a shortened panel becomes.
+constexpr int kShortest = 40;
+
+} // namespace
+
 TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("StatusBar1"));
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(11);
     setFont(f);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(2, 1, 2, 1);
-    row->setSpacing(2);
-    static const int widths[PanelCount] = {0, 0, 60, 200, 220, 170, 100, 50, 200, 120};
+    setContentsMargins(2, 1, 2, 1);
     for (int i = 0; i < PanelCount; ++i) {
         auto* l = new QLabel(this);
         l->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
         l->setFrameShape(QFrame::StyledPanel);
         l->setFrameShadow(QFrame::Sunken);
         l->setMargin(2);
-        if (widths[i] > 0) l->setFixedWidth(widths[i]);
-        l->setSizePolicy(widths[i] > 0 ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Preferred);
+        l->setIndent(0);
         l->installEventFilter(this);
-        row->addWidget(l, i == 9 ? 1 : 0);
         m_panels << l;
+        m_texts << QString();
     }
+    layoutPanels();
 }
 
 QString TStatusBar::panelText(int index) const {
-    QLabel* l = panel(index);
-    return l ? l->text() : QString();
+    return m_texts.value(index);
 }
 
 void TStatusBar::setPanelText(int index, const QString& text, const QColor& color) {
     QLabel* l = panel(index);
     if (!l) return;
-    l->setText(text);
+    m_texts[index] = text;
     l->setToolTip(text);
     l->setStyleSheet(color.isValid() ? QStringLiteral("color: %1;").arg(color.name()) : QString());
+    updateGeometry();
+    layoutPanels();
+}
+
+int TStatusBar::wantedWidth(int index) const {
+    const QLabel* l = m_panels.at(index);
+    const int own = kPanelWidths[index];
+    const int besidesText = 2 * (l->frameWidth() + l->margin());
+    const int forText = l->fontMetrics().horizontalAdvance(m_texts.at(index)) + besidesText + 1;
+    // The last panel takes what is left of the bar, at least its text.
+    if (own == 0 || index == PanelCount - 1) return std::max(own, forText);
+    return own;
+}
+
+QSize TStatusBar::sizeHint() const {
+    if (m_panels.size() != PanelCount) return QWidget::sizeHint();
+    const QMargins m = contentsMargins();
+    int width = m.left() + m.right() - kSpacing;
+    int height = 0;
+    for (int i = 0; i < PanelCount; ++i) {
+        width += wantedWidth(i) + kSpacing;
+        height = std::max(height, m_panels.at(i)->sizeHint().height());
+    }
+    return {width, height + m.top() + m.bottom()};
+}
+
+QSize TStatusBar::minimumSizeHint() const {
+    if (m_panels.size() != PanelCount) return QWidget::minimumSizeHint();
+    // The user and a shortened server path.
+    const QMargins m = contentsMargins();
+    return {m.left() + m.right() + wantedWidth(0) + kSpacing + kShortest + kSpacing + kShortest,
+            sizeHint().height()};
+}
+
+void TStatusBar::layoutPanels() {
+    if (m_panels.size() != PanelCount) return; // the constructor's font comes before the panels
+    const QRect room = contentsRect();
+    int widths[PanelCount];
+    bool shown[PanelCount];
+    for (int i = 0; i < PanelCount; ++i) {
+        widths[i] = wantedWidth(i);
+        shown[i] = true;
+    }
+    auto total = [&] {
+        int sum = -kSpacing;
+        for (int i = 0; i < PanelCount; ++i)
+            if (shown[i]) sum += widths[i] + kSpacing;
+        return sum;
+    };
+    for (const int i : kHidingOrder) {
+        if (total() <= room.width()) break;
+        shown[i] = false;
+    }
+    for (const int i : {3, 1}) {
+        const int over = total() - room.width();
+        if (over <= 0) break;
+        widths[i] = std::max(std::min(widths[i], kShortest), widths[i] - over);
+    }
+    // What is left of the bar goes to the last panel shown.
+    int last = -1;
+    for (int i = 0; i < PanelCount; ++i)
+        if (shown[i]) last = i;
+    if (last >= 0 && total() < room.width()) widths[last] += room.width() - total();
+    int x = room.left();
+    for (int i = 0; i < PanelCount; ++i) {
+        QLabel* l = m_panels.at(i);
+        if (!shown[i]) {
+            l->hide();
+            continue;
+        }
+        l->setGeometry(x, room.top(), widths[i], room.height());
+        l->show();
+        x += widths[i] + kSpacing;
+        showText(i);
+    }
+}
+
+void TStatusBar::showText(int index) {
+    QLabel* l = m_panels.at(index);
+    const int width = l->contentsRect().width() - 2 * l->margin();
+    // The server's path keeps its host and its file name.
+    const Qt::TextElideMode mode = index == 3 ? Qt::ElideMiddle : Qt::ElideRight;
+    l->setText(l->fontMetrics().elidedText(m_texts.at(index), mode, std::max(0, width)));
+}
+
+void TStatusBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutPanels();
+}
+
+void TStatusBar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        updateGeometry();
+        layoutPanels();
+    }
 }
 
 bool TStatusBar::eventFilter(QObject* watched, QEvent* event) {
@@ -401,8 +511,9 @@ void TForm3::buildToolbar() {
         auto* b = new QToolButton(Panel1);
         b->setObjectName(name);
         b->setText(caption);
-        b->setMinimumSize(96, 40);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        // At least the usual width, and the whole caption.
+        b->setMinimumSize(std::max(96, b->sizeHint().width()), 40);
         row->addWidget(b);
         return b;
     };
@@ -411,6 +522,10 @@ void TForm3::buildToolbar() {
         if (entry.place != shell::EntryPlace::Toolbar) continue;
         QToolButton* b = toolButton(QString::fromLatin1(entry.name), QString::fromUtf8(entry.caption));
         if (entry.lockPicture) {
+            // The screen lock never holds the keyboard: an Enter meant for
+            // another window (one typed once too often at the login, or after
+            // a question) does not lock the screen.
+            b->setFocusPolicy(Qt::NoFocus);
             b->setText(QString());
             b->setIcon(lockIcon());
             b->setIconSize(QSize(26, 26));
@@ -433,7 +548,10 @@ void TForm3::buildToolbar() {
 
     Label5 = new QLabel(Panel1);
     Label5->setObjectName(QStringLiteral("Label5"));
-    Label5->setMinimumWidth(180);
+    // The checked product's name takes what the bar leaves, on two lines
+    // where it must (the whole name is its tool tip).
+    Label5->setMinimumWidth(60);
+    Label5->setWordWrap(true);
     row->addWidget(Label5, 1);
 
     auto* pricePanel = new QWidget(Panel1);
@@ -896,6 +1014,7 @@ void TForm3::priceCheck(const QString& barcode) {
     const shell::PriceShown shown = shell::checkPrice(*dm1->ib1, *dm1->ibt1, barcode);
     Label11->setText(shown.price);
     Label5->setText(shown.name);
+    Label5->setToolTip(shown.name);
     m_priceShown = true;
     m_priceShownAt = os::clock().now();
     Edit1->clear();

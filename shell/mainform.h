@@ -51,7 +51,14 @@ class SingleInstance;
 struct ExchangeRates;
 }
 
-// The status bar with its ten numbered text panels.
+// The status bar with its ten numbered text panels. Each panel has its
+// width (the first two and the last as wide as their text); on a frame too
+// narrow for all of them the least useful panels go (the window's size, the
+// version, the contact text, the address, the shop name, the update check,
+// the last backup, in that order) and a text longer than its panel is
+// shortened with "…" (the server's path in its middle). Panels never lie
+// over one another; a panel's whole text is its tool tip, and panelText()
+// gives it whole.
 class TStatusBar : public QWidget {
     Q_OBJECT
 public:
@@ -61,14 +68,25 @@ public:
     void setPanelText(int index, const QString& text, const QColor& color = QColor());
     QLabel* panel(int index) const { return m_panels.value(index); }
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     void panelDoubleClicked(int index);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The width a panel asks for: its own, or its text's for the panels
+    // sized by their text.
+    int wantedWidth(int index) const;
+    void layoutPanels();
+    void showText(int index);
     QList<QLabel*> m_panels;
+    QStringList m_texts;
 };
 
 class TForm3 : public QMainWindow {

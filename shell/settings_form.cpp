@@ -9,6 +9,7 @@
 #include "shell/backup_form.h"
 #include "shell/datamodule.h"
 #include "shell/firm_panel.h"
+#include "shell/key_rules.h"
 #include "shell/mainform.h"
 
 #include <QCloseEvent>
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSet>
 #include <QVBoxLayout>
@@ -55,25 +57,14 @@ QComboBox* comboBox(QWidget* parent, const char* name, const QStringList& items,
 
 QString pageKey(int page) { return QStringLiteral("SAYFA%1").arg(page + 1); }
 
-// Shows a window of this screen (firm panel, backup) at the size its content
-// asks for, centred over the main window's work area.
-void showOverWorkArea(QWidget* w) {
-    w->adjustSize();
-    if (Form3 && Form3->mdiArea()) {
-        const QWidget* area = Form3->mdiArea()->viewport();
-        const QRect r(area->mapToGlobal(QPoint(0, 0)), area->size());
-        const QSize size = w->size().boundedTo(r.size());
-        w->resize(size);
-        w->move(r.center() - QPoint(size.width() / 2, size.height() / 2));
-    }
-    w->show();
-}
-
 } // namespace
 
 TForm26::TForm26(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form26"));
     setWindowTitle(QStringLiteral("Kavrun Ayarları"));
+    // A panel of settings: Escape leaves it without saving, as its title
+    // bar's button does.
+    shell::closeOnEscape(this);
 
     auto* column = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -200,6 +191,9 @@ TForm26::TForm26(QWidget* parent) : QWidget(parent) {
     buttons->addStretch(1);
     buttons->addWidget(Button1);
     column->addLayout(buttons);
+    // Tab goes along the row as it reads.
+    setTabOrder(Button2, Button3);
+    setTabOrder(Button3, Button1);
 
     // Enter moves on in every field.
     for (const Binding& b : m_bindings) {
@@ -348,15 +342,14 @@ bool TForm26::save() {
 
 void TForm26::openFirmPanel() {
     if (Form28) {
-        Form28->show();
-        Form28->raise();
-        Form28->activateWindow();
+        bringToFront(Form28);
         return;
     }
-    auto* panel = new TForm28(this);
+    auto* panel = new TForm28();
     panel->setAttribute(Qt::WA_DeleteOnClose, true);
     Form28 = panel;
-    showOverWorkArea(panel);
+    m_firmPanel = panel;
+    showOwned(panel);
 }
 
 void TForm26::openBackup() {
@@ -371,10 +364,32 @@ void TForm26::openBackup() {
         Form41->activateWindow();
         return;
     }
-    auto* backup = new TForm41(this);
+    auto* backup = new TForm41();
     backup->setAttribute(Qt::WA_DeleteOnClose, true);
     Form41 = backup;
-    showOverWorkArea(backup);
+    m_backup = backup;
+    showOwned(backup);
+}
+
+void TForm26::showOwned(QWidget* w) {
+    // A child window of the frame like every other screen, placed by the
+    // frame's rule; without the frame (a test's own screen) a window.
+    if (Form3 && Form3->mdiArea())
+        Form3->showChild(w);
+    else
+        w->show();
+}
+
+void TForm26::bringToFront(QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
+            if (sub->isMinimized()) sub->showNormal();
+            if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+            return;
+        }
+    w->show();
+    w->raise();
+    w->activateWindow();
 }
 
 bool TForm26::eventFilter(QObject* watched, QEvent* event) {
@@ -391,7 +406,13 @@ bool TForm26::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm26::closeEvent(QCloseEvent* event) {
-    if (Form41 && Form41->parent() == this) Form41->close();
-    if (Form28 && Form28->parent() == this) Form28->close();
+    // The firm panel and the backup screen opened from here go with it.
+    for (QWidget* owned : {m_backup.data(), m_firmPanel.data()}) {
+        if (!owned) continue;
+        if (QWidget* sub = qobject_cast<QMdiSubWindow*>(owned->parentWidget()))
+            sub->close();
+        else
+            owned->close();
+    }
     QWidget::closeEvent(event);
 }

@@ -2,7 +2,8 @@
 // slip and label options, the second screen, the titles of the eleven
 // quick-product pages and the two stored backup times, all in kvayarlar.ini.
 // From here the server PC opens the firm panel TForm28 and the backup
-// screen TForm41, both owned by this screen.
+// screen TForm41, both child windows of the frame like the other screens,
+// closed with this screen.
 //
 // Page titles name the HIZLI rows of their page, so a title change must move
 // those rows ("Hızlı Ekran Güncelle") before the settings can be saved. The
@@ -14,6 +15,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -91,6 +93,8 @@ private:
         const char* key;
     };
     QList<Binding> m_bindings;
+    // The firm panel and the backup screen opened from here (closed with it).
+    QPointer<QWidget> m_firmPanel, m_backup;
     QStringList m_titles;
     bool m_renamePending = false;
     bool m_loaded = false;
@@ -98,6 +102,8 @@ private:
     QStringList currentTitles() const;
     void pageEditLeft(int page);
     QString controlText(QWidget* w) const;
+    void showOwned(QWidget* w);
+    static void bringToFront(QWidget* w);
     void setControlText(QWidget* w, const QString& text);
 };
 

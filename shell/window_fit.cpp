@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -37,7 +38,73 @@ data::DataGrid* largestGrid(const QList<data::DataGrid*>& grids) {
     return best;
 }
 
+// Keeps the scrolled content at least as large as its layout needs when what
+// it shows changes (a list's totals filled in after the screen opened): the
+// scroll area sizes its content anew and its scroll bars follow.
+class ContentFollower : public QObject {
+public:
+    ContentFollower(QScrollArea* area) : QObject(area), area_(area) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest && watched == area_->widget())
+            QCoreApplication::postEvent(area_, new QEvent(QEvent::LayoutRequest));
+        return false;
+    }
+
+private:
+    QScrollArea* area_;
+};
+
+// The screen's content moved into a scroll area of its own, when even the
+// whole work area is smaller than what its layout needs: the window keeps
+// to the work area and its scroll bars reach the rest. The screen's widgets
+// keep their objects, names and order; only their parent is the scrolled
+// content now.
+bool scrollContent(QWidget* screen) {
+    QLayout* layout = screen->layout();
+    if (!layout ||
+        screen->findChild<QScrollArea*>(QString::fromLatin1(kScrolledContent), Qt::FindDirectChildrenOnly))
+        return false;
+    const QList<QWidget*> children = screen->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    auto* content = new QWidget;
+    content->setObjectName(screen->objectName() + QStringLiteral("Content"));
+    content->setLayout(layout); // taken off the screen
+    for (QWidget* w : children) {
+        if (w->isWindow()) continue;
+        const bool hidden = w->isHidden();
+        w->setParent(content);
+        w->setVisible(!hidden);
+    }
+    auto* area = new QScrollArea(screen);
+    area->setObjectName(QString::fromLatin1(kScrolledContent));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    content->installEventFilter(new ContentFollower(area));
+    auto* whole = new QVBoxLayout(screen);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->addWidget(area);
+    area->show();
+    return true;
+}
+
+// Whether the screen's layout needs more than `room` however it is shrunk.
+bool layoutExceeds(QWidget* screen, const QSize& room) {
+    QLayout* l = screen->layout();
+    if (!l) return false;
+    const QSize min = l->totalMinimumSize();
+    return min.width() > room.width() || min.height() > room.height();
+}
+
 } // namespace
+
+QWidget* scrolledContentOf(QWidget* screen) {
+    auto* area = screen ? screen->findChild<QScrollArea*>(QString::fromLatin1(kScrolledContent),
+                                                          Qt::FindDirectChildrenOnly)
+                        : nullptr;
+    return area ? area->widget() : nullptr;
+}
 
 QSize missingRoom(QWidget* screen) {
     int dx = 0;
@@ -96,8 +163,11 @@ void fitInFrame(QMdiSubWindow* sub) {
         if (dx == 0 && dy == 0) break;
         const QSize next = wanted + QSize(dx, dy);
         if (next.width() + frame.width() > area.width() || next.height() + frame.height() > area.height()) {
-            // More than the work area holds: the whole area.
+            // More than the work area holds: the whole area, and what of the
+            // layout cannot shrink to it scrolls.
+            if (layoutExceeds(screen, area - frame)) scrollContent(screen);
             sub->showMaximized();
+            settleLayouts(screen);
             return;
         }
         sub->resize(next + frame);

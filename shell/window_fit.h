@@ -8,7 +8,10 @@
 // in the screen's largest grid (a few rows in the others), and the whole
 // content of a scroll area. When that does not fit the frame's work area the
 // child window opens maximised; otherwise at that size, moved as little as
-// needed to lie wholly inside the work area.
+// needed to lie wholly inside the work area. A screen whose layout needs
+// more than the whole work area however it is shrunk (a small screen,
+// 1024 x 768) gets its content into a scroll area: the child window keeps
+// to the work area and its scroll bars reach the rest.
 #pragma once
 
 #include <QSize>
@@ -22,6 +25,11 @@ namespace shell {
 inline constexpr int kRowsOfMainGrid = 15;
 // Rows every other grid shows.
 inline constexpr int kRowsOfOtherGrids = 4;
+
+// The object name of that scroll area, a direct child of the screen.
+inline constexpr const char* kScrolledContent = "kvScrolledContent";
+// The scrolled content of a screen that got one (nullptr: none).
+QWidget* scrolledContentOf(QWidget* screen);
 
 // How much wider and taller `screen` must be for its content to show whole
 // at its present size (zero or negative where nothing is missing).

@@ -107,6 +107,9 @@ void ColumnRoom::apply() {
             deficit -= take;
         }
     }
+    // Columns that run past the viewport anyway (a window too small for
+    // them: the list scrolls sideways) give a cut column what its values need.
+    if (used > grid_->viewport()->width()) free = std::max(free, missing);
     for (int c = 0; c < cols && free > 0; ++c) {
         if (!moves[c] || need_[c] <= widths[c]) continue;
         const int more = std::min(need_[c] - widths[c], free);

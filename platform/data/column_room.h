@@ -7,7 +7,9 @@
 // what it gains to the cut ones. A column is never
 // narrower than its values and caption need while it is shown narrower than
 // its set width, and the columns never grow past the viewport, so a window
-// sized for its columns keeps every column in view.
+// sized for its columns keeps every column in view; only where the columns
+// run past the viewport already (a window on a screen too small for them,
+// the list scrolls sideways) does a cut column take what its values need.
 //
 // Only columns of a set width in the interactive resize mode move; the
 // others keep theirs. The first kRowsMeasured rows of the shown order and

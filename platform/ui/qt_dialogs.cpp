@@ -137,6 +137,10 @@ int inputDialogWidth(const QWidget& dlg, const QString& title, const QString& pr
     return std::min(most, std::max({320, forTitle, forText}));
 }
 
+bool asksForLetterAnswer(const QString& prompt) {
+    return prompt.trimmed().endsWith(QLatin1String("(E/H)"));
+}
+
 QDialog* createPasswordDialog(QWidget* parent, const QString& caption, const QString& prompt,
                               const QString& value) {
     auto* dlg = new QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -289,9 +293,13 @@ std::optional<QString> QtDialogs::input(const QString& title, const QString& pro
     dlg.setCancelButtonText(QStringLiteral("İptal"));
     // The dialog's layout sets its own minimum size: the width goes on the text box.
     dlg.adjustSize();
-    if (auto* box = dlg.findChild<QLineEdit*>())
+    if (auto* box = dlg.findChild<QLineEdit*>()) {
         box->setMinimumWidth(inputDialogWidth(dlg, title, prompt, value) -
                              2 * dlg.style()->pixelMetric(QStyle::PM_LayoutLeftMargin));
+        // A letter answer ("Eminmisiniz(E/H)") counts as yes only as a capital
+        // "E": the box keeps the letter as typed, out of the program's capitals.
+        if (asksForLetterAnswer(prompt)) box->setProperty("kvKeepCase", true);
+    }
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     return dlg.textValue();
 }

@@ -23,6 +23,10 @@ QString dialogFolder(const QString& folder);
 // "Excel|*.xls|Tümü|*.*" style filters become Qt's "Excel (*.xls);;Tümü (*)".
 QString qtFilter(const QString& filter);
 
+// A prompt that asks for a letter answer, "...(E/H)": only a capital "E"
+// says yes, so its box keeps what is typed (a small "e" stays small).
+bool asksForLetterAnswer(const QString& prompt);
+
 // The masked prompt: a QLineEdit "edSifre" (Password echo, at most 255),
 // buttons "btnTamam" "Tamam" (default) and "btnIptal" "İptal" (Esc).
 QDialog* createPasswordDialog(QWidget* parent, const QString& caption, const QString& prompt,

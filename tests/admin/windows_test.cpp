@@ -2,6 +2,7 @@
 // each inside the main window at a size that shows its content (a grid's
 // columns side by side), the separate windows over the frame's work area and
 // kept above it, every one with the program's icon.
+#include "tests/fixtures/window_checks.h"
 #include "tests/shell/shell_env.h"
 
 #include "platform/data/data_grid.h"
@@ -26,12 +27,14 @@
 #include <QIcon>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -159,7 +162,7 @@ TEST_F(AdminWindows, AboutTextIsPrintedInTheColoursOfText) {
     EXPECT_EQ(pal.color(QPalette::Disabled, QPalette::Base), pal.color(QPalette::Active, QPalette::Base));
 }
 
-TEST_F(AdminWindows, FirmPanelAndBackupOpenOverTheWorkAreaAndStayAboveTheFrame) {
+TEST_F(AdminWindows, FirmPanelAndBackupOpenAsChildWindowsInsideTheFrame) {
     programExec("update FIRMABILGI set FIRMAADI = 'ÇAĞDAŞ BAKKAL VE ŞARKÜTERİ GIDA TİCARET LTD ŞTİ',"
                 " FIRMAADRES = 'BAĞDAT CAD. NO:112 D:4 CADDEBOSTAN KADIKÖY İSTANB'");
     Form3->openEntry("Ayarlar1");
@@ -186,18 +189,16 @@ TEST_F(AdminWindows, FirmPanelAndBackupOpenOverTheWorkAreaAndStayAboveTheFrame) 
         QWidget* w = c.open();
         ASSERT_NE(w, nullptr);
         QCoreApplication::processEvents();
-        ASSERT_TRUE(w->isWindow());
-        // Kept above the main window by the window manager.
-        ASSERT_NE(w->windowHandle(), nullptr);
-        EXPECT_EQ(w->windowHandle()->transientParent(), Form3->windowHandle());
-        // Over the work area, clear of the menu bar, wholly on the screen.
-        const QRect frame = w->frameGeometry();
-        EXPECT_TRUE(workArea().contains(frame.center()));
-        EXPECT_GE(frame.top(), Form3->menuBar()->mapToGlobal(QPoint(0, Form3->menuBar()->height())).y());
-        EXPECT_TRUE(w->screen()->availableGeometry().contains(frame));
+        // A child window of the frame like the other screens: later windows
+        // go over it.
+        EXPECT_FALSE(w->isWindow());
+        QMdiSubWindow* sub = subWindowOf(w);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_TRUE(Form3->mdiArea()->viewport()->rect().contains(sub->geometry()))
+            << sub->geometry().width() << "x" << sub->geometry().height();
         EXPECT_GE(w->width(), w->minimumSizeHint().width());
         EXPECT_GE(w->height(), w->minimumSizeHint().height());
-        EXPECT_EQ(iconImage(w->windowIcon()), programIcon);
+        EXPECT_EQ(iconImage(sub->windowIcon()), programIcon);
     }
 
     // The firm's name and address show whole.
@@ -206,6 +207,97 @@ TEST_F(AdminWindows, FirmPanelAndBackupOpenOverTheWorkAreaAndStayAboveTheFrame) 
         SCOPED_TRACE(e->objectName().toStdString());
         ASSERT_FALSE(e->text().isEmpty());
         EXPECT_GT(e->width(), e->fontMetrics().horizontalAdvance(e->text()) + 12) << e->text().toStdString();
+    }
+}
+
+// The administration's windows on a till PC's 1024 x 768 screen, opened
+// from their menu entries in a frame of that size: each inside the frame
+// (a window of its own inside the screen), nothing of it cut; the backup's
+// longest status lines read whole.
+TEST_F(AdminWindows, EveryAdministrationWindowAt1024x768) {
+    const QRect small(0, 0, 1024, 768);
+    Form3->showNormal();
+    Form3->setGeometry(small);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Form3->size(), small.size());
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> open;
+    };
+    const Case cases[] = {
+        {"users",
+         [] {
+             Form3->openEntry("KullaniciTanimi1");
+             return Form4;
+         }},
+        {"audit log",
+         [this] {
+             env.dialogs.expectPassword(QString("1234"));
+             Form3->openEntry("IslemLog1");
+             return IslemLog;
+         }},
+        {"SQL console",
+         [this] {
+             env.dialogs.expectPassword(QString("1234"), "Developer Pass:");
+             Form3->openEntry("Label11");
+             SqlForm->Memo1->setPlainText(
+                 "select KULAD, KULADI, KULSOYADI, KULBIRIM, KULEKRAN, KASAEKRAN from KUL");
+             SqlForm->runQuery();
+             return SqlForm;
+         }},
+        {"settings",
+         [] {
+             Form3->openEntry("Ayarlar1");
+             return Form26;
+         }},
+        {"firm panel",
+         [] {
+             Form3->openEntry("Ayarlar1");
+             Form26->Button2->click();
+             return Form28;
+         }},
+        {"backup",
+         [] {
+             Form3->openEntry("Ayarlar1");
+             Form26->Button3->click();
+             return Form41;
+         }},
+        {"about",
+         [] {
+             Form3->openEntry("Hakkinda1");
+             return Form31;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* screen = c.open();
+        ASSERT_NE(screen, nullptr);
+        QCoreApplication::processEvents();
+        for (const QString& problem : cutParts(screen, boundsFor(screen, small)))
+            ADD_FAILURE() << problem.toStdString();
+        for (data::DataGrid* g : screen->findChildren<data::DataGrid*>()) {
+            if (!g->isVisible() || g->horizontalHeader()->length() <= g->viewport()->width()) continue;
+            EXPECT_GT(g->horizontalScrollBar()->maximum(), 0)
+                << g->objectName().toStdString() << " hides columns";
+        }
+    }
+
+    // The backup's status lines as long as a backup writes them, each read
+    // whole in its list.
+    ASSERT_NE(Form41, nullptr);
+    const QString folder = QStringLiteral("/var/lib/firebird/3.0/data/magazalar/cagdas-bakkal/");
+    Form41->ListBox2->addItem(QStringLiteral("17.12.2026 23:40:12 - ") + folder +
+                              QStringLiteral("20261217.fbk Adresine Yedeklendi."));
+    Form41->ListBox2->addItem(
+        QStringLiteral("17.12.2026 23:40:12 - Yedekleme AnaBilgisayarda olmadığı için Başlatılamadı."));
+    QCoreApplication::processEvents();
+    for (int i = 0; i < Form41->ListBox2->count(); ++i) {
+        QListWidgetItem* item = Form41->ListBox2->item(i);
+        const QRect shown = Form41->ListBox2->visualItemRect(item);
+        const QRect needed = Form41->ListBox2->fontMetrics().boundingRect(
+            QRect(0, 0, shown.width(), 10000), int(Qt::TextWordWrap | Qt::TextWrapAnywhere), item->text());
+        EXPECT_LE(shown.right(), Form41->ListBox2->viewport()->width()) << item->text().toStdString();
+        EXPECT_GE(shown.height(), needed.height()) << item->text().toStdString() << " is cut";
     }
 }
 

@@ -4,6 +4,7 @@
 // visible part, every edit whole and wide enough for the text it shows, and
 // the grid's values not cut by their columns.
 #include "tests/app/every_window.h"
+#include "tests/fixtures/window_checks.h"
 #include "tests/shell/shell_env.h"
 
 #include "app/screens.h"
@@ -38,15 +39,17 @@
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
+#include "shell/window_fit.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
-#include <QFontMetricsF>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -147,15 +150,22 @@ void expectEditsWhole(QWidget* screen, const QWidget* root) {
     }
 }
 
-void expectGridsWhole(QWidget* screen, const QWidget* root) {
+// columnsMayScroll: on a screen too small for every column side by side the
+// grid's scroll bar reaches the others.
+void expectGridsWhole(QWidget* screen, const QWidget* root, bool columnsMayScroll = false) {
     for (data::DataGrid* g : screen->findChildren<data::DataGrid*>()) {
         if (!g->isVisible()) continue;
         // The grid, its header and footer lie in the shown part of the window.
         EXPECT_EQ(shownPartOf(g, root), placeOf(g, root)) << describe(g, root) << " is cut";
         // Every column side by side in the part that shows rows.
-        EXPECT_LE(g->horizontalHeader()->length(), g->viewport()->width())
-            << describe(g, root) << " shows " << g->viewport()->width() << " of " << g->horizontalHeader()->length()
-            << " pixels of columns";
+        if (columnsMayScroll && g->horizontalHeader()->length() > g->viewport()->width()) {
+            EXPECT_GT(g->horizontalScrollBar()->maximum(), 0)
+                << describe(g, root) << " cannot be scrolled to all of its columns";
+        } else {
+            EXPECT_LE(g->horizontalHeader()->length(), g->viewport()->width())
+                << describe(g, root) << " shows " << g->viewport()->width() << " of "
+                << g->horizontalHeader()->length() << " pixels of columns";
+        }
         // Each value of the rows, as the user scrolls through them, fits its
         // column: the delegate draws it inside the cell less its text
         // margins, and the cell is the column less the grid line; the text
@@ -271,6 +281,55 @@ TEST_F(Windows, EveryWindowOpensReadableAt1366x768) {
             EXPECT_GT(grid->model()->rowCount(), 0) << "the list is empty: nothing of it is measured";
         }
         expectReadable(screen);
+        if (!subWindowOf(screen)) screen->window()->close();
+        Form3->mdiArea()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The same windows on a till PC's 1024 x 768 screen, the frame that size:
+// the frame holds its toolbar and status bar whole, every window lies inside
+// it with nothing cut, a grid that cannot show all of its columns side by
+// side scrolls to them.
+TEST_F(Windows, EveryWindowOpensReadableAt1024x768) {
+    const QRect small(0, 0, 1024, 768);
+    EXPECT_LE(Form3->minimumSizeHint().width(), small.width());
+    EXPECT_LE(Form3->minimumSizeHint().height(), small.height());
+    Form3->setGeometry(small);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Form3->size(), small.size());
+    for (const QString& problem : cutParts(Form3, small))
+        ADD_FAILURE() << "main window: " << problem.toStdString();
+    EXPECT_TRUE(small.contains(Form3->geometry()));
+    // Status panels side by side, none over another.
+    QRect before;
+    for (int i = 0; i < TStatusBar::PanelCount; ++i) {
+        QLabel* panel = Form3->StatusBar1->panel(i);
+        if (!panel->isVisible()) continue;
+        EXPECT_FALSE(before.intersects(panel->geometry()))
+            << "status panel " << i << " lies over the one before";
+        EXPECT_TRUE(Form3->StatusBar1->rect().contains(panel->geometry()))
+            << "status panel " << i << " is cut";
+        before = panel->geometry();
+    }
+
+    const QList<WindowCase> cases = everyWindow([this] { env.dialogs.expectPassword(QString("1234")); });
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* screen = c.open();
+        ASSERT_NE(screen, nullptr);
+        // The layouts settle level by level (a total filled in widens its box,
+        // then the box's column, then the window's content), as the event
+        // loop lets them.
+        for (int round = 0; round < 8; ++round)
+            QCoreApplication::processEvents();
+        // A screen too large for the frame scrolls: measured in its content.
+        const QWidget* root =
+            shell::scrolledContentOf(screen) ? shell::scrolledContentOf(screen) : rootOf(screen);
+        for (const QString& problem : cutParts(screen, boundsFor(screen, small)))
+            ADD_FAILURE() << problem.toStdString();
+        expectGridsWhole(screen, root, true);
+        expectEditsWhole(screen, root);
         if (!subWindowOf(screen)) screen->window()->close();
         Form3->mdiArea()->closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -4,7 +4,9 @@
 // so the window's activation and its focus come back the way they do on a
 // shop PC.
 #include "backoffice/product_card.h"
+#include "backoffice/product_groups.h"
 #include "backoffice/stock_count.h"
+#include "common/capitals.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
 #include "platform/ui/qt_dialogs.h"
@@ -132,4 +134,37 @@ TEST(QuestionsFocus, TheProductCardsEmptyNameQuestionKeepsTheKeyboardLoop) {
     env.barcodeAnswers << "";
     QTest::keyClick(win, Qt::Key_F2);
     EXPECT_EQ(env.barcodeQuestions, asked + 1);
+}
+
+// The group's delete question typed on the real input box with the
+// program's capitals on: a small "e" reaches the screen as typed and
+// cancels with the message; only a capital "E" deletes.
+TEST(QuestionsFocus, TheGroupDeleteQuestionKeepsTheLetterAsTyped) {
+    ProductEnv env;
+    caps::force();
+    env.db.exec("insert into URUNGRUP (UGRUPNO, UGRUPADI, UGRUPKDV) values ('GRUP3', 'SİLİNECEK', 20)");
+    TForm6 form;
+    form.resize(800, 600);
+    form.openList();
+    ASSERT_TRUE(form.ib1->locate("UGRUPADI", {QStringLiteral("SİLİNECEK")}));
+    ASSERT_TRUE(focusThroughWindow(form.DBGrid1));
+    const auto groupLeft = [&] {
+        return env.db.scalar("select count(*) from URUNGRUP where UGRUPADI = 'SİLİNECEK'").toInt();
+    };
+    {
+        KeyedDialogs keys;
+        keys.typed = QStringLiteral("e");
+        press(form.Button4);
+        EXPECT_EQ(groupLeft(), 1);
+        EXPECT_EQ(keys.asked, QStringList({QStringLiteral("Eminmisiniz(E/H)"),
+                                           QStringLiteral("Aktif Kayıt Yok veya Silme İptal Edildi..")}));
+    }
+    {
+        KeyedDialogs keys;
+        keys.typed = QStringLiteral("E");
+        press(form.Button4);
+        EXPECT_EQ(groupLeft(), 0);
+        EXPECT_EQ(keys.asked, QStringList({QStringLiteral("Eminmisiniz(E/H)")}));
+    }
+    caps::release();
 }
