@@ -24,7 +24,7 @@ TBeklemeThread::~TBeklemeThread() = default;
 void TBeklemeThread::run() {
     std::unique_lock<std::mutex> lock(napMutex_);
     while (sonlandir.load() == 0)
-        nap_.wait_for(lock, std::chrono::seconds(1));
+        nap_.wait_for(lock, nap);
 }
 
 void TBeklemeThread::stop() {

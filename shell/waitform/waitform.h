@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -31,8 +32,11 @@ public:
     explicit TBeklemeThread(QObject* parent = nullptr);
     ~TBeklemeThread() override;
 
-    // Stop flag: 0 keeps idling, any other value ends the thread at its next look (once a second).
+    // Stop flag: 0 keeps idling, any other value ends the thread at its next look (once a nap).
     std::atomic<qint32> sonlandir{0};
+    // The nap between two looks at the flag; set before start() (a test
+    // makes it long, to see stop() end the thread without its nap running out).
+    std::chrono::milliseconds nap{std::chrono::seconds(1)};
     // Sets the flag and wakes the thread from its nap: it ends at once.
     void stop();
 

@@ -332,7 +332,8 @@ TEST_P(ProductImport, ANameTooLongIsCutAndTheRowsAreNamed) {
     EXPECT_EQ(env.dialogs.lastText(), "İşlem Bitti");
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ProductImport, ::testing::Values("xls", "xlsx"));
+INSTANTIATE_TEST_SUITE_P(Formats, ProductImport, ::testing::Values("xls", "xlsx"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 TEST(ProductImportDialogs, EachRefusalEndsTheImportWithItsTextAndWritesNothing) {
     ProductEnv env;

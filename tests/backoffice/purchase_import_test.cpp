@@ -175,7 +175,8 @@ TEST_P(PurchaseImport, TheSheetIsReadMatchedSortedAndThinnedOutWithoutWritingAny
     EXPECT_TRUE(f->isEnabled()) << "closing the import makes the purchase screen usable again";
 }
 
-INSTANTIATE_TEST_SUITE_P(Workbooks, PurchaseImport, ::testing::Values("xls", "xlsx"));
+INSTANTIATE_TEST_SUITE_P(Workbooks, PurchaseImport, ::testing::Values("xls", "xlsx"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 // The match by index gives the rows the whole-text comparison gives: the
 // main barcode or the whole extra-barcode text (trailing spaces aside), never

@@ -35,6 +35,8 @@ struct ScrollCase {
     int fetchPacket = 0; // rows read at a time (0: all at once), as the stock status reads its list
 };
 
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
+
 class GridScroll : public ::testing::TestWithParam<ScrollCase> {};
 
 // The current row's rectangle inside the part of the viewport the footer

@@ -3,7 +3,6 @@
 #include "shell/waitform/waitform.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -52,13 +51,10 @@ TEST(TWaitForm, CloseReleasesTheDialogAndStopsTheCompanionPromptly) {
     ASSERT_TRUE(thread);
     QSignalSpy finished(thread.data(), &QThread::finished);
 
-    QElapsedTimer timer;
-    timer.start();
     form->close();
     EXPECT_EQ(WaitForm, nullptr); // emptied at once
     EXPECT_TRUE(form);            // the release comes after the close handling
-    runDeferredDeletes();
-    EXPECT_LT(timer.elapsed(), 3000); // one nap of the companion at most
+    runDeferredDeletes();         // woken, not left to its nap (TBeklemeThread.StopWakesItFromItsNap)
     EXPECT_FALSE(form);
     EXPECT_EQ(BeklemeThread, nullptr);
     EXPECT_FALSE(thread); // awaited and freed with the dialog
@@ -96,23 +92,28 @@ TEST(TWaitForm, OwnerDestroyingTheOpenDialogClearsBothGlobals) {
     EXPECT_EQ(BeklemeThread, nullptr);
 }
 
+// The flag alone, without a wake-up, is seen at the end of a nap (made short here).
 TEST(TBeklemeThread, StopsAtItsNextLookAtTheFlag) {
     TBeklemeThread thread;
+    thread.nap = std::chrono::milliseconds(10);
     thread.start();
     ASSERT_TRUE(thread.isRunning());
     thread.sonlandir = 1;
-    EXPECT_TRUE(thread.wait(QDeadlineTimer(5000)));
+    EXPECT_TRUE(thread.wait());
     EXPECT_TRUE(thread.isFinished());
 }
 
-// Stopped in the middle of its one-second nap, it ends well before the nap
-// would have: closing the dialog does not hold the window up.
+// Stopped in the middle of its nap, it ends without the nap running out:
+// closing the dialog does not hold the window up. The nap is a day here, so
+// no time is measured: a stop that failed to wake the thread would leave the
+// test waiting until ctest's timeout ends it.
 TEST(TBeklemeThread, StopWakesItFromItsNap) {
     TBeklemeThread thread;
+    thread.nap = std::chrono::hours(24);
     thread.start();
-    QThread::msleep(100); // asleep by now
+    QThread::msleep(100); // asleep by now, most likely (stopped before its first look, it never naps)
     thread.stop();
-    EXPECT_TRUE(thread.wait(QDeadlineTimer(600)));
+    EXPECT_TRUE(thread.wait());
     EXPECT_EQ(thread.sonlandir.load(), 1);
 }
 

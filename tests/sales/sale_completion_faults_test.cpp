@@ -39,6 +39,8 @@ struct Kind {
     qint64 card;                  // hundredths charged to the card
 };
 
+void PrintTo(const Kind& k, std::ostream* os) { *os << k.name; }
+
 const Kind kKinds[] = {
     {"cash", &SaleCompletion::nakit, nullptr, 0},
     {"card", &SaleCompletion::kart, nullptr, 5000},
@@ -51,6 +53,8 @@ struct Fault {
     const char* name;
     void (*arm)(SimLib&, const char* fn, uint32_t k);
 };
+
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
 
 const Fault kFaults[] = {
     {"fail", [](SimLib& s, const char* fn, uint32_t k) { s.failCall(fn, InposInvalidOperationError, k, 1); }},

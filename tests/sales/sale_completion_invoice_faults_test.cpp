@@ -31,6 +31,8 @@ struct Kind {
     qint64 card; // hundredths charged to the card
 };
 
+void PrintTo(const Kind& k, std::ostream* os) { *os << k.name; }
+
 const Kind kKinds[] = {{"card", 0, 5000}, {"cash", 50, 0}, {"card_and_cash", 20, 3000}};
 
 struct Fault {
@@ -38,6 +40,8 @@ struct Fault {
     bool fromStart; // every call of the invoice, else from its first payment on
     void (*arm)(SimLib&, const char* fn, uint32_t k);
 };
+
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
 
 constexpr uint32_t kLong = 600000; // ten minutes: longer than any wait of the till
 

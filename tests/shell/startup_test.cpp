@@ -16,8 +16,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -213,11 +215,51 @@ TEST(ShellStartup, ScreensAndTheStatusBarComeWithTheFrame) {
 
 // The build drew the login's picture with this machine's fonts; the program
 // shows those pixels.
+// The login picture's three lines of text (shell/picture/login_picture.cpp):
+// rows [top, bottom). The letters are drawn with the fonts the machine has at
+// the time, so a font installed after the build changes a drawing made now
+// inside these rows and nowhere else.
+struct TextRows {
+    int top;
+    int bottom;
+};
+constexpr TextRows kLoginTextRows[] = {{20, 150}, {150, 190}, {195, 235}};
+
+bool inText(int y) {
+    for (const TextRows& r : kLoginTextRows)
+        if (y >= r.top && y < r.bottom) return true;
+    return false;
+}
+
+// White letters on a gradient whose red and green stay below 0x92.
+int letterPixels(const QImage& picture, const TextRows& rows) {
+    int n = 0;
+    for (int y = rows.top; y < rows.bottom; ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 200) ++n;
+        }
+    return n;
+}
+
+// The build's picture is the drawing of login_picture.cpp: the same pixels as
+// a drawing made now outside the text, some letters in each line of text;
+// and the login window shows exactly the build's pixels. Nothing here
+// depends on the fonts installed between the build and the test.
 TEST(ShellStartup, TheLoginShowsThePictureTheBuildDrew) {
     shell::useArialOrItsSubstitute();
     const QImage built = shell::builtLoginPicture();
-    EXPECT_EQ(built.size(), QSize(220, 250));
-    EXPECT_TRUE(built == shell::drawLoginPicture());
+    ASSERT_EQ(built.size(), QSize(220, 250));
+    const QImage now = shell::drawLoginPicture();
+    ASSERT_EQ(now.size(), built.size());
+    ASSERT_EQ(now.format(), built.format());
+    for (int y = 0; y < built.height(); ++y) {
+        if (inText(y)) continue;
+        for (int x = 0; x < built.width(); ++x)
+            ASSERT_EQ(built.pixel(x, y), now.pixel(x, y)) << "at " << x << "," << y;
+    }
+    for (const TextRows& rows : kLoginTextRows)
+        EXPECT_GT(letterPixels(built, rows), 20) << "rows " << rows.top << "-" << rows.bottom;
     ShellEnv env;
     env.createMainForm();
     TForm1 login(Form3);
