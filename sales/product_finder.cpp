@@ -10,6 +10,7 @@
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "sales/till_binding.h"
+#include "sales/till_entry_steps.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 
@@ -55,6 +56,24 @@ QString withoutOrder(const QString& sql) {
     return s.remove(order).trimmed();
 }
 
+// The sale price with its currency: "₺" for lira, the currency's name for
+// "DOLAR" and "EURO" (the price is the product's own, not converted).
+data::Column salePriceColumn() {
+    data::Column c = data::Column::computed(
+        QStringLiteral("Sat.Fiy."), [](const data::DataSetModel& m, int row) -> QVariant {
+            const QVariant v = m.fieldValue(row, QStringLiteral("USONSATFIY"));
+            if (v.isNull() || !v.isValid()) return QString();
+            const QString currency = m.fieldValue(row, QStringLiteral("UPARTINO")).toString().trimmed();
+            const QString amount = TrFormat::fixed(v.toDouble(), 2);
+            return sales::isForeignCurrency(currency) ? amount + QLatin1Char(' ') + currency
+                                                      : amount + QStringLiteral("₺");
+        });
+    c.field = QStringLiteral("USONSATFIY"); // the header click sorts by the price
+    c.width = 100;
+    c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    return c;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- the sale line
@@ -62,6 +81,12 @@ QString withoutOrder(const QString& sql) {
 bool addSaleLine(ib::Query& product, ib::Query& header, ib::Query& lines, const kv::Rates& rates, bool beep) {
     if (!product.active() || product.isEmpty() || !lines.active() || !header.active() || header.isEmpty())
         return false;
+    // A foreign price without its rate would be sold as lira: refused, as the scan refuses it.
+    const QString currency = ib::text(product, QStringLiteral("UPARTINO")).trimmed();
+    if (sales::isForeignCurrency(currency) && !rates.of(currency)) {
+        ui::dialogs().information(kTitle, currency + QStringLiteral(" kuru Yüklenemedi.. Ürün satışa eklenmedi."));
+        return false;
+    }
     const bool added = ui::runStep([&] {
         if (!lines.isEmpty()) lines.last();
         lines.append();
@@ -78,23 +103,11 @@ bool addSaleLine(ib::Query& product, ib::Query& header, ib::Query& lines, const 
         ib::set(lines, QStringLiteral("SFATUGR2"), ib::text(product, QStringLiteral("UGRUP2")));
         ib::set(lines, QStringLiteral("SFATTAR"), os::clock().today());
 
+        // Converted as a scanned line is (the rate is there: checked above).
         double price = ib::number(product, QStringLiteral("USONSATFIY"));
         double cost = ib::number(product, QStringLiteral("USONALFIYAT"));
-        const QString currency = ib::text(product, QStringLiteral("UPARTINO"));
-        // A rate not loaded is told and the price stays as the product has it.
-        auto convert = [&](const QString& missing) {
-            const std::optional<double> r = rates.of(currency);
-            if (!r) {
-                ui::dialogs().information(kTitle, missing);
-                return;
-            }
-            price = TrFormat::roundHalfAwayFromZero(price * *r, 2); // whole kuruş, as the receipt takes it
-            cost *= *r;
-        };
-        if (currency == QLatin1String("DOLAR"))
-            convert(QStringLiteral("DOLAR kuru Yüklenemedi.."));
-        else if (currency == QLatin1String("EURO"))
-            convert(QStringLiteral("EURO kuru Yüklenemedi.."));
+        price = sales::liraPrice(currency, price, rates).value_or(price);
+        cost = sales::liraCost(currency, cost, rates).value_or(cost);
         ib::set(lines, QStringLiteral("SFATTUTAR"), price);
         ib::set(lines, QStringLiteral("SFATALMALIYET"), cost);
 
@@ -238,8 +251,7 @@ TForm30::TForm30(QWidget* parent)
     DBGrid1->setDataSet(ib1);
     DBGrid1->setColumns({data::Column::of(QStringLiteral("UBARKOD"), QStringLiteral("Barkod"), 130),
                          data::Column::of(QStringLiteral("UAD"), QStringLiteral("Ürün Adı"), 330),
-                         data::Column::of(QStringLiteral("USONSATFIY"), QStringLiteral("Sat.Fiy."), 100,
-                                          QStringLiteral("#,##0.00₺")),
+                         salePriceColumn(),
                          data::Column::of(QStringLiteral("UAKPAS"), QStringLiteral("A/P"), 40),
                          data::Column::of(QStringLiteral("UPARTINO"), QStringLiteral("Para Bir."), 70)});
     v->addWidget(DBGrid1, 1);

@@ -27,6 +27,7 @@
 #include "sales/till_entry_steps.h"
 #include "sales/till_returns.h"
 #include "sales/till_steps.h"
+#include "sales/type_ahead.h"
 #include "shell/datamodule.h"
 #include "shell/log/tlog.h"
 #include "shell/mainform.h"
@@ -111,6 +112,10 @@ protected:
                 form_->fiyatGor();
             return true;
         }
+        // The change of the sale just paid goes at the cashier's next key
+        // (not at a key typed during the payment and handed on after it).
+        if (form_->paraUstuTutuluyor() && !ke->isAutoRepeat() && !form_->typeAhead()->replaying())
+            form_->paraUstunuBirak();
         if (ke->key() < Qt::Key_F1 || ke->key() > Qt::Key_F12) return false;
         if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) return false;
         return form_->FormKeyDown(ke->key());
@@ -150,6 +155,17 @@ TForm12::TForm12(QWidget* parent) : QWidget(parent) {
     buildWidgets();
     wireHandlers();
     qApp->installEventFilter(new TillKeyFilter(this));
+    // Installed after the key filter, so it sees every key first (a payment
+    // key typed during a payment is kept too).
+    m_typeAhead = new sales::TypeAhead(this, [this]() -> QWidget* {
+        return ib2->active() && Panel7->isEnabled() && Edit3->isEnabled() ? Edit3 : nullptr;
+    });
+    m_typeAhead->dropped = [this](const QString& text) {
+        uyariSesiCal();
+        ui::dialogs().balloon(kBaslik, QStringLiteral("Ödeme sırasında yazılanlar satışa eklenmedi; "
+                                                      "tekrar okutun: ") +
+                                           text);
+    };
     if (dm1) {
         // The sale shown, kept over tries that fail (the datasets stay open until one works).
         connect(dm1, &Tdm1::aboutToReconnect, this, [this] {
@@ -753,7 +769,28 @@ void TForm12::ekranKilitle() {
 }
 
 void TForm12::fiyatGor() {
-    if (Form3) Form3->openEntryOf<Tfgor>();
+    if (!Form3) return;
+    // The price check opens maximised; its close leaves the till as it was
+    // (the work area maximises the window it activates next otherwise).
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    const bool wasMaximised = frame->isMaximized();
+    const QRect was = frame->normalGeometry().isValid() ? frame->normalGeometry() : frame->geometry();
+    const bool opened = !fgor;
+    Form3->openEntryOf<Tfgor>();
+    if (!fgor || !opened) return;
+    const QPointer<QWidget> f(frame);
+    const QPointer<TForm12> self(this);
+    connect(fgor, &QObject::destroyed, this, [f, self, wasMaximised, was] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [f, self, wasMaximised, was] {
+                if (!f || !self || wasMaximised || !f->isMaximized()) return;
+                f->showNormal();
+                f->setGeometry(was);
+                self->hizliMenuDugmesiniGuncelle();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void TForm12::hata(const QString& text) { ui::dialogs().error(kBaslik, text); }
@@ -954,6 +991,36 @@ QString TForm12::satak() const {
 
 bool TForm12::satisAlaniAcik() const { return Panel7->isEnabled(); }
 
+int TForm12::odemeSirasinda(const std::function<int()>& step, const std::function<bool(int)>& handOn) {
+    const QPointer<TForm12> self(this);
+    const QPointer<sales::TypeAhead> keys(m_typeAhead);
+    keys->begin();
+    int result = 0;
+    try {
+        result = step();
+    } catch (...) {
+        if (keys) keys->end(false);
+        throw;
+    }
+    if (keys) keys->end(self && handOn(result));
+    return result;
+}
+
+void TForm12::paraUstunuTut(double verilen, double paraUstu) {
+    m_paraUstuTutuluyor = true;
+    cxDBLabel2->bind(nullptr, QString());
+    cxDBLabel3->bind(nullptr, QString());
+    cxDBLabel2->setText(TrFormat::fixed(verilen, 2));
+    cxDBLabel3->setText(TrFormat::fixed(paraUstu, 2));
+}
+
+void TForm12::paraUstunuBirak() {
+    if (!m_paraUstuTutuluyor) return;
+    m_paraUstuTutuluyor = false;
+    cxDBLabel2->bind(ib1, QStringLiteral("SATVERILEN"));
+    cxDBLabel3->bind(ib1, QStringLiteral("SATPARAUSTU"));
+}
+
 void TForm12::kaydet() {
     ui::runStep([&] { sales::saveHeader(*ib1); });
     const QString ak = satak();
@@ -1047,9 +1114,13 @@ std::optional<double> TForm12::liraFiyati(const QString& paraBirimi, double fiya
 
 bool TForm12::urunSatiriEkle(ib::Query& q, bool merge, bool anaTutar) {
     if (!ib2->active() || !ib1->active() || ib1->isEmpty() || !satisAlaniAcik()) return false;
-    const sales::ProductForLine product = sales::productOf(q);
+    sales::ProductForLine product = sales::productOf(q);
     const std::optional<double> fiyat = liraFiyati(product.currency, product.salePrice);
     if (!fiyat) return false;
+    // The line's cost in lira with its price, so that the profit figures compare lira with lira.
+    if (!product.buyPrice.isNull())
+        product.buyPrice = sales::liraCost(product.currency, product.buyPrice.toDouble(), sales::mainFormRates())
+                               .value_or(product.buyPrice.toDouble());
     sales::addProductLine(*ib2, ib1->fieldByName("SATID").asLargeInt(), product, *fiyat, merge, anaTutar,
                           os::clock().today());
     return true;

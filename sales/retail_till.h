@@ -77,6 +77,10 @@ class Query;
 class Statement;
 } // namespace ib
 
+namespace sales {
+class TypeAhead;
+} // namespace sales
+
 namespace data {
 class DataGrid;
 class DataSetModel;
@@ -224,6 +228,20 @@ public:
     // ---- hot keys: true when the key did something
     bool FormKeyDown(int key);
 
+    // ---- type-ahead (type_ahead.h): the keys typed while a payment runs are
+    // kept and handed to the barcode box of the sale then current.
+    sales::TypeAhead* typeAhead() const { return m_typeAhead; }
+    // Runs a payment step with the keys kept meanwhile; they go on when
+    // handOn(the step's answer) says the till can take them, else they are
+    // dropped with the warning sound and a balloon.
+    int odemeSirasinda(const std::function<int()>& step, const std::function<bool(int)>& handOn);
+
+    // ---- the change of the sale just paid stays on "Verilen" and "Para
+    // Üstü" until the cashier's next key (the next sale is open meanwhile).
+    void paraUstunuTut(double verilen, double paraUstu);
+    void paraUstunuBirak();
+    bool paraUstuTutuluyor() const { return m_paraUstuTutuluyor; }
+
     // ---- sounds
     // The warning sound (GENEL/UYARI_SESI, default C:\windows\media\tada.wav).
     static QString uyariSesi();
@@ -306,6 +324,8 @@ private:
     qint64 m_lastSoundMs = -1; // price-0 line sound, at most once a second
     TLog* FLog = nullptr;
     qint64 m_yenidenAcilacak = 0; // the sale shown when the connection went
+    sales::TypeAhead* m_typeAhead = nullptr;
+    bool m_paraUstuTutuluyor = false;
 };
 
 extern TForm12* Form12;

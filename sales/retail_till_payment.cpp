@@ -18,6 +18,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
+#include <optional>
+
 namespace {
 
 // The till's one completion, made on first use with the till's binding.
@@ -34,6 +37,27 @@ SaleCompletion& completionOf(TForm12* t) {
 TForm30* openFinder(TForm12* t) {
     registerTillAsFinderCaller(t, t->ib1, t->ib2, t->Edit3);
     return TForm30::openFor(QStringLiteral("par"));
+}
+
+// A payment key with the keys typed meanwhile kept (type_ahead.h): they go
+// on to the sale then current when the key ended as the cashier expects it
+// to (paid and the next sale open, nothing to pay, a dialog cancelled), and
+// are dropped with a sound and a balloon when the sale being paid is still
+// open after a failure. The change of a paid sale stays on the screen.
+void duringPayment(TForm12* t, const std::function<SaleCompletion::Result(SaleCompletion&)>& key) {
+    using R = SaleCompletion::Result;
+    SaleCompletion& c = completionOf(t);
+    t->paraUstunuBirak();
+    const QPointer<TForm12> till(t);
+    const int r = t->odemeSirasinda([&] { return int(key(c)); },
+                                    [](int result) {
+                                        const R res = R(result);
+                                        return res == R::Completed || res == R::NoLines || res == R::Busy ||
+                                               res == R::Refused;
+                                    });
+    if (till && R(r) == R::Completed)
+        if (const std::optional<SaleCompletion::Paid> paid = c.lastPaid())
+            till->paraUstunuTut(paid->received, paid->change);
 }
 
 } // namespace
@@ -113,7 +137,7 @@ void TForm12::SpeedButton8Click() {
     slips::printExchangeSlip(*ib2, Panel7, Edit3);
 }
 void TForm12::Button2Click() {
-    completionOf(this).satis();
+    duringPayment(this, [](SaleCompletion& c) { return c.satis(); });
 }
 namespace {
 // A sale of this device that another till held at the start: tried again
@@ -135,32 +159,34 @@ void retryLeftSales(QPointer<TForm12> till) {
 void TForm12::kalanSatislariKapat() {
     if (!FInposGmpActive) return;
     SaleCompletion& completion = completionOf(this);
-    completion.settleLeftSales();
+    odemeSirasinda([&completion] { return completion.settleLeftSales() ? 1 : 0; }, [](int) { return true; });
     if (completion.leftSalesHeldElsewhere()) retryLeftSales(this);
 }
 void TForm12::nakitOde() {
-    completionOf(this).nakit();
+    duringPayment(this, [](SaleCompletion& c) { return c.nakit(); });
 }
 void TForm12::nakitFisli() {
-    completionOf(this).nakitFisli();
+    duringPayment(this, [](SaleCompletion& c) { return c.nakitFisli(); });
 }
 void TForm12::kartOde() {
-    completionOf(this).kart();
+    duringPayment(this, [](SaleCompletion& c) { return c.kart(); });
 }
 void TForm12::kartFisli() {
-    completionOf(this).kartFisli();
+    duringPayment(this, [](SaleCompletion& c) { return c.kartFisli(); });
 }
 void TForm12::odemeBol() {
-    completionOf(this).bol();
+    duringPayment(this, [](SaleCompletion& c) { return c.bol(); });
 }
 void TForm12::faturaOde() {
-    completionOf(this).fatura();
+    duringPayment(this, [](SaleCompletion& c) { return c.fatura(); });
 }
 
 // Till dialogs. "Para Üstü (F8)": the change dialog on the amount the
 // customer owes (after a whole-sale discount).
 void TForm12::paraUstu() {
-    completionOf(this).paraUstu();
+    // The change dialog asks with the keys typed into it; what is typed after
+    // its "Tamam" (the payment key, the next scan) waits for its end.
+    odemeSirasinda([this] { return completionOf(this).paraUstu() ? 1 : 0; }, [](int) { return true; });
 }
 void TForm12::klavyeAc() {
     TForm16::open(this);

@@ -140,7 +140,23 @@ bool SaleCompletion::prepareKey() {
     }
     lines.last();
     focusBarcode();
-    return header.active() && !header.isEmpty() && ib::text(header, "SATAK") != QLatin1String("K");
+    if (!header.active() || header.isEmpty()) return false;
+    m_saleId = header.fieldByName(QStringLiteral("SATID")).asLargeInt();
+    return ib::text(header, "SATAK") != QLatin1String("K");
+}
+
+bool SaleCompletion::onTheSale() {
+    ib::Query& h = *m_link.header;
+    auto on = [&] {
+        return h.active() && !h.isEmpty() && h.state() == ib::DataSetState::Browse &&
+               h.fieldByName(QStringLiteral("SATID")).asLargeInt() == m_saleId;
+    };
+    if (on()) return true;
+    if (m_saleId <= 0 || !m_link.loadSale) return false;
+    // Never a write on another row, nor a new one: the sale is read again.
+    qWarning("sale completion: the header left sale %lld; read again", static_cast<long long>(m_saleId));
+    m_link.loadSale(m_saleId);
+    return on();
 }
 
 double SaleCompletion::subtotal() {
@@ -503,6 +519,7 @@ void SaleCompletion::syncFiscalData(qint64 satId) {
 bool SaleCompletion::storeBooked(const TInposGMPReceiptData& data) {
     ib::Query& h = *m_link.header;
     try {
+        if (!onTheSale()) throw ib::Error(QStringLiteral("Satış ekranda bulunamadı."));
         const PostsLeftToTheStep held(h); // one commit, below
         h.edit();
         storeReceiptData(h, data);
@@ -693,9 +710,11 @@ bool SaleCompletion::printOnDevice(qint64 id, const TInposGMPReceipt& receipt, T
 
 SaleCompletion::Result SaleCompletion::registerOnDevice() {
     ib::Query& h = *m_link.header;
-    const qint64 id = h.fieldByName(QStringLiteral("SATID")).asLargeInt();
     letEventsRun();
+    if (!onTheSale()) return Result::Refused;
+    const qint64 id = h.fieldByName(QStringLiteral("SATID")).asLargeInt();
     const TInposGMPReceipt receipt = buildReceipt();
+    if (receipt.Lines.isEmpty()) return Result::NoLines; // nothing is sent without its lines
     // Lines, payment parts and the booked total agree to the kuruş, or nothing reaches the device.
     if (const QString why = sales::receiptMismatch(receipt, ib::number(h, "SATGENELTOP")); !why.isEmpty()) {
         ui::dialogs().error(kTitle, why);
@@ -818,6 +837,7 @@ SaleCompletion::Result SaleCompletion::complete(bool resolved) {
         // begun before midnight and paid after it is one day's sale).
         const QDate closing = os::clock().today();
         sales::completion::dateLines(db, tr, stid, closing);
+        if (!onTheSale()) return Result::Refused;
         lines.refresh(); // the procedures rewrote the lines
         storeTotals(s, closing);
     } catch (const ib::Error& e) {
@@ -837,8 +857,13 @@ SaleCompletion::Result SaleCompletion::complete(bool resolved) {
 }
 
 SaleCompletion::Result SaleCompletion::finishClose() {
+    if (!onTheSale()) return Result::DbError;
     const bool ran = ui::runStep([&] { closeBookAndName(); });
     if (!ran) return Result::DbError;
+    {
+        ib::Query& h = *m_link.header;
+        m_lastPaid = Paid{ib::number(h, "SATVERILEN"), ib::number(h, "SATPARAUSTU")};
+    }
     letEventsRun();
 
     const bool slipAsked =
@@ -884,6 +909,7 @@ bool SaleCompletion::settleLeftSales() {
             continue;
         }
         m_link.loadSale(id);
+        m_saleId = id;
         if (!h.active() || h.isEmpty() || h.fieldByName(QStringLiteral("SATID")).asLargeInt() != id) continue;
         any = true;
         Result stop = Result::Refused;

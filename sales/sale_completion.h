@@ -116,6 +116,14 @@ public:
     // False when the dialog was cancelled or the header could not be written.
     bool paraUstu();
 
+    // What the customer gave and got back on the sale the last key closed
+    // (nothing before the first close).
+    struct Paid {
+        double received = 0;
+        double change = 0;
+    };
+    std::optional<Paid> lastPaid() const { return m_lastPaid; }
+
     // At the till's start: a sale of this device left with a mark (the program
     // ended during a receipt), or booked but not closed, is made the current
     // sale and settled with the device: booked ones are closed, not booked
@@ -155,6 +163,9 @@ private:
     // left (startKey) and nothing has run since.
     Result complete(bool resolved = false);
     bool prepareKey();
+    // The header still on the sale this key completes (m_saleId), as stored:
+    // read again by its key when something moved it; false when it cannot be.
+    bool onTheSale();
     QString userName() const;
     TInposGMP* device() const { return m_link.FInposGMP ? *m_link.FInposGMP : nullptr; }
     bool deviceActive() const { return m_link.FInposGmpActive && *m_link.FInposGmpActive && device(); }
@@ -195,4 +206,6 @@ private:
     sales::TillBinding m_link;
     bool m_busy = false;
     bool m_leftElsewhere = false; // settleLeftSales left a sale another till held
+    std::optional<Paid> m_lastPaid;
+    qint64 m_saleId = 0; // the sale the running key completes
 };

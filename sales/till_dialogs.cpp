@@ -64,11 +64,12 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
     return b;
 }
 
-// Frees a one-use dialog after its modal run (the close box ends the run too);
+// Frees a one-use dialog after its run (the close box ends the run too);
 // its entry when it was accepted.
 template <class D> auto runOnce(D* dialog) -> std::optional<decltype(dialog->entry())> {
     std::optional<decltype(dialog->entry())> entry;
-    if (ui::showModal(*dialog) == QDialog::Accepted) entry = dialog->entry();
+    // Asked during the payment's wait, which keeps every other key (type_ahead.h).
+    if (ui::showAsking(*dialog) == QDialog::Accepted) entry = dialog->entry();
     delete dialog;
     return entry;
 }

@@ -5,13 +5,17 @@
 //   TForm27  "Fatura Bilgileri"          invoice data for a sale registered as an invoice
 //
 // The change, split and invoice dialogs are made for one use: ask() creates
-// one, shows it modally, frees it and returns what the cashier entered
-// (nothing when the dialog was cancelled). They write nothing: the sale's
-// completion stores the entry in the sale header. The keypad lives as long
-// as the till: closing only hides it.
+// one, shows it, runs until it is done, frees it and returns what the
+// cashier entered (nothing when the dialog was cancelled). They write
+// nothing: the sale's completion stores the entry in the sale header. They
+// are asked during the payment's wait, which keeps every other key of the
+// program (sales/type_ahead.h): ui::showAsking() shows them without
+// blocking the till, so a key typed into the till before the dialog took
+// the keyboard reaches the dialog instead of being dropped. The keypad lives
+// as long as the till: closing only hides it.
 //
-// Modal windows are shown through ui::showModal(), which tests replace to
-// drive the dialog without a modal loop.
+// Modal windows are shown through ui::showModal() (the keypad) and
+// ui::showAsking(), which tests replace to drive the dialog without a loop.
 #pragma once
 
 #include <QDialog>

@@ -58,6 +58,19 @@ std::optional<double> liraPrice(const QString& currency, double price, const kv:
     return TrFormat::roundHalfAwayFromZero(price * *rate, 2);
 }
 
+std::optional<double> liraCost(const QString& currency, double cost, const kv::Rates& rates) {
+    const QString c = currency.trimmed();
+    if (!isForeignCurrency(c)) return cost;
+    const std::optional<double> rate = rates.of(c);
+    if (!rate) return std::nullopt;
+    return TrFormat::roundHalfEven(cost * *rate, 4);
+}
+
+bool isForeignCurrency(const QString& currency) {
+    const QString c = currency.trimmed();
+    return c == QLatin1String("DOLAR") || c == QLatin1String("EURO");
+}
+
 void addProductLine(ib::Query& lines, qint64 satId, const ProductForLine& p, double price, bool merge,
                     bool withBaseAmount, const QDate& today) {
     qint64 quantity = 1;

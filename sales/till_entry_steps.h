@@ -48,6 +48,11 @@ ProductForLine productOf(ib::Query& product);
 // a currency whose rate is not loaded (selling the foreign number as lira
 // would undercharge).
 std::optional<double> liraPrice(const QString& currency, double price, const kv::Rates& rates);
+// The product's cost (USONALFIYAT) in lira at the same rate, to 4 decimals as
+// the line keeps it; nullopt while that rate is not loaded.
+std::optional<double> liraCost(const QString& currency, double cost, const kv::Rates& rates);
+// "DOLAR" or "EURO": a price that needs its rate.
+bool isForeignCurrency(const QString& currency);
 
 // The product as a line of the sale satId at `price`: with merge, one more
 // of it on its line when the sale has it already, else a new last line of

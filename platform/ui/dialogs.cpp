@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 
 #include <atomic>
 
@@ -23,6 +24,18 @@ ModalRunner& modalRunner() {
 int showModal(QDialog& dialog) {
     if (const ModalRunner& r = modalRunner()) return r(dialog);
     return dialog.exec();
+}
+
+int showAsking(QDialog& dialog) {
+    if (const ModalRunner& r = modalRunner()) return r(dialog);
+    dialog.setWindowModality(Qt::NonModal);
+    QEventLoop loop;
+    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    if (dialog.isVisible()) loop.exec();
+    return dialog.result();
 }
 
 ModalRunner setModalRunner(ModalRunner runner) {

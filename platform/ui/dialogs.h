@@ -65,6 +65,12 @@ QString appTitle();
 int showModal(QDialog& dialog);
 using ModalRunner = std::function<int(QDialog&)>;
 ModalRunner setModalRunner(ModalRunner runner);
+// A dialog that asks during a wait of its screen which keeps the input itself
+// (the till's payment dialogs, sales/type_ahead.h): shown without blocking
+// the other windows, so that keys typed into its screen before it took the
+// keyboard can be handed to it, and run in a loop of its own until it is
+// done. Through the installed runner when a test installed one.
+int showAsking(QDialog& dialog);
 
 // The installed instance (the real Qt one unless a test installed another).
 Dialogs& dialogs();
