@@ -151,20 +151,36 @@ TEST_F(CompletionFinderTest, ASingleHitIsPickedAtOnceWithTheProductsValues) {
     EXPECT_EQ(lines("SFATUID").last()[0].toString(), QString::number(kirmizi));
 }
 
-TEST_F(CompletionFinderTest, ForeignCurrencyPricesUseTheRatesOrStayUnconvertedWithAMessage) {
+// A foreign price is sold in lira at its rate, the cost with it; without the
+// rate the product is refused, as the till's scan and quick buttons refuse
+// it (selling the foreign number as lira would undercharge).
+TEST_F(CompletionFinderTest, ForeignCurrencyPricesUseTheRatesOrAreRefusedWithoutThem) {
     Form3->setExchangeRates(30.5, 0);
     TForm30::openFor("par");
     listBarcode(Form30, "5000000000014");
     TForm30::openFor("par");
     listBarcode(Form30, "4000000000017");
     const auto rows = lines("SFATUID, SFATTUTAR, SFATALMALIYET, SFATTOPLAM");
-    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(rows.size(), 1);
     EXPECT_DOUBLE_EQ(rows[0][1].toDouble(), 305);
     EXPECT_DOUBLE_EQ(rows[0][2].toDouble(), 183);
     EXPECT_DOUBLE_EQ(rows[0][3].toDouble(), 305);
-    EXPECT_DOUBLE_EQ(rows[1][1].toDouble(), 2);
-    EXPECT_DOUBLE_EQ(rows[1][2].toDouble(), 1);
-    EXPECT_EQ(env.dialogs.texts(), QStringList({"EURO kuru Yüklenemedi.."}));
+    EXPECT_EQ(env.dialogs.texts(), QStringList({"EURO kuru Yüklenemedi.. Ürün satışa eklenmedi."}));
+    EXPECT_TRUE(env.till->isEnabled());
+}
+
+// The list shows a foreign price with its currency, a lira price with "₺".
+TEST_F(CompletionFinderTest, PricesAreShownWithTheirCurrency) {
+    TForm30* f = TForm30::openFor("par");
+    f->openSelection("select * from URUNLER where UID in (:A, :B, :C) order by USONSATFIY",
+                     {{"A", euro}, {"B", dolar}, {"C", kirmizi}});
+    ASSERT_EQ(f->ib1->recordCount(), 3);
+    QAbstractItemModel* m = f->DBGrid1->model();
+    QStringList shown;
+    for (int r = 0; r < m->rowCount(); ++r)
+        shown << m->index(r, 2).data().toString();
+    EXPECT_EQ(shown, QStringList({"2,00 EURO", "5,00₺", "10,00 DOLAR"}));
+    f->Button1->click(); // "İptal"
 }
 
 TEST_F(CompletionFinderTest, ClosingEnablesTheCallerAndAddsNothing) {

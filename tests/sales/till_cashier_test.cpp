@@ -24,6 +24,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -56,8 +57,11 @@ protected:
     TillCashier() {
         env.addProduct({{"UBARKOD", kCay}, {"UAD", "ÇAY 1 KG"}, {"USONSATFIY", 38.99}});
         env.addProduct({{"UBARKOD", kSu}, {"UAD", "SU 5 LT"}, {"USONSATFIY", 12}});
-        env.addProduct(
-            {{"UBARKOD", kEuro}, {"UAD", "İTHAL ZEYTİNYAĞI"}, {"USONSATFIY", 10}, {"UPARTINO", "EURO"}});
+        env.addProduct({{"UBARKOD", kEuro},
+                        {"UAD", "İTHAL ZEYTİNYAĞI"},
+                        {"USONSATFIY", 10},
+                        {"USONALFIYAT", 6.37},
+                        {"UPARTINO", "EURO"}});
     }
     ~TillCashier() override {
         while (Form10)
@@ -328,6 +332,18 @@ TEST_F(TillCashier, AfterEveryRefusalAndListActionTheNextScanAddsALine) {
     }
 }
 
+// A product priced in euro is sold at its lira price, and its line's cost is
+// converted with it: the profit figures compare lira with lira.
+TEST_F(TillCashier, AForeignProductsLineKeepsItsCostInLira) {
+    env.setRates("30,50", "35,055");
+    TForm12* till = open();
+    scan(till, kEuro);
+    const auto rows = env.lines("SFATTUTAR, SFATALMALIYET");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_DOUBLE_EQ(rows[0][0].toDouble(), 350.55);
+    EXPECT_NEAR(rows[0][1].toDouble(), 6.37 * 35.055, 0.00005); // 223,30035
+}
+
 // The screen lock and the price check from the open till, by key and by
 // button, while the main window's toolbar that holds them is hidden.
 TEST_F(TillCashier, LockAndPriceCheckAreReachedFromTheOpenTill) {
@@ -352,6 +368,10 @@ TEST_F(TillCashier, LockAndPriceCheckAreReachedFromTheOpenTill) {
     processDeletes();
     EXPECT_EQ(Kasa_Kapali, nullptr);
 
+    auto* frame = qobject_cast<QMdiSubWindow*>(till->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    const bool wasMaximised = frame->isMaximized();
+    const QRect wasPlaced = frame->geometry();
     for (const bool byKey : {true, false}) {
         SCOPED_TRACE(byKey ? "Ctrl+G" : "button");
         activate(till);
@@ -366,6 +386,12 @@ TEST_F(TillCashier, LockAndPriceCheckAreReachedFromTheOpenTill) {
         processDeletes();
         EXPECT_EQ(fgor, nullptr);
         EXPECT_TRUE(Form3->Panel1->isHidden()) << "the till is still open";
+        // The till as the price check found it: its size and place, the quick panel out of view.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->isMaximized(), wasMaximised);
+        EXPECT_EQ(frame->geometry(), wasPlaced);
+        EXPECT_EQ(till->SpeedButton1->text(), "Hızlı Ürünleri Aç >>");
+        EXPECT_TRUE(till->Panel3->isHidden() || till->Panel3->x() < 0 || till->Panel3->x() >= till->width());
     }
     till->btnKilitle->click();
     ASSERT_NE(Kasa_Kapali, nullptr);
