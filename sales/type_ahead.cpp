@@ -2,14 +2,19 @@
 
 #include "sales/till_dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QWidget>
 
 #include <algorithm>
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcTypeAhead, "kavrun.typeahead", QtWarningMsg)
 
 namespace sales {
 
@@ -30,6 +35,7 @@ TypeAhead::~TypeAhead() {
 }
 
 void TypeAhead::begin() {
+    qCDebug(lcTypeAhead) << "wait begins, depth" << m_depth;
     if (m_depth++ == 0) {
         m_asking = nullptr;
         m_messageShown = false;
@@ -43,6 +49,7 @@ void TypeAhead::end(bool deliver) {
     if (--m_depth > 0) return;
     m_shown.clear();
     const bool message = std::exchange(m_messageShown, false);
+    qCDebug(lcTypeAhead) << "wait ended; deliver" << deliver << "message" << message << "kept" << keptText();
     if (deliver && !message)
         deliverKept();
     else
@@ -52,12 +59,16 @@ void TypeAhead::end(bool deliver) {
 QString TypeAhead::keptText() const {
     QString out;
     for (const Key& k : m_kept) {
+        if (k.type == QEvent::MouseButtonRelease) {
+            if (k.button) out += QStringLiteral(" [") + k.button->text() + QStringLiteral("] ");
+            continue;
+        }
         if (k.type != QEvent::KeyPress) continue;
         if (k.key == Qt::Key_Return || k.key == Qt::Key_Enter)
             out += QStringLiteral(" [Enter] ");
         else if (!k.text.isEmpty() && k.text.at(0).isPrint())
             out += k.text;
-        else if (k.key != 0 && k.key < Qt::Key_Shift)
+        else if (k.key != 0 && (k.key < Qt::Key_Shift || k.key > Qt::Key_ScrollLock))
             out += QStringLiteral(" [") + QKeySequence(k.key).toString(QKeySequence::NativeText) +
                    QStringLiteral("] ");
     }
@@ -86,7 +97,11 @@ bool TypeAhead::eventFilter(QObject* watched, QEvent* event) {
     const bool mouse = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
                        t == QEvent::MouseButtonDblClick;
     if (t == QEvent::Show && w->isWindow() && waiting) {
-        if (asksDuringPayment(w)) m_asking = w;
+        if (asksDuringPayment(w)) {
+            m_asking = w;
+            // Opened by a key handed on: what was typed after that key is its.
+            if (!m_kept.isEmpty()) QTimer::singleShot(0, this, [this] { feedAsking(); });
+        }
         const Qt::WindowType type = w->windowType();
         if (!asksDuringPayment(w) && (type == Qt::Dialog || type == Qt::Window) && w->isModal()) {
             m_messageShown = true;
@@ -123,6 +138,19 @@ bool TypeAhead::eventFilter(QObject* watched, QEvent* event) {
     }
 
     if (mouse) {
+        // A click on a button of the till waits its turn as the keys do.
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (button && w->window() == m_owner->window()) { // greyed by the payment: pressed in its turn
+            if (t == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+                button->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+                Key k{t, 0, {}, {}, false, 0, 0, 0};
+                k.button = button;
+                m_kept << k;
+                qCDebug(lcTypeAhead) << "click kept on" << w->objectName();
+            }
+            return true;
+        }
+        if (t == QEvent::MouseButtonPress) qCDebug(lcTypeAhead) << "click refused on" << w->objectName();
         if (t == QEvent::MouseButtonPress && !m_mouseRefused) {
             m_mouseRefused = true;
             QApplication::beep();
@@ -154,22 +182,40 @@ void TypeAhead::deliverKept() {
         QWidget* to = QApplication::focusWidget();
         if (!to && m_owner) to = m_owner->window()->focusWidget();
         if (!to && m_target) to = m_target();
-        if (!to) {
+        if (!to && k.type != QEvent::MouseButtonRelease) {
             m_kept.prepend(k);
             break;
         }
-        QKeyEvent e(k.type, k.key, k.modifiers, k.scanCode, k.virtualKey, k.nativeModifiers, k.text, k.autoRepeat);
-        const QEvent* before = std::exchange(m_replayed, &e);
-        QCoreApplication::sendEvent(to, &e);
-        m_replayed = before;
+        handOn(k, to);
     }
     m_replaying = false;
     if (m_depth == 0 && !m_kept.isEmpty()) dropKept();
 }
 
+void TypeAhead::handOn(const Key& k, QWidget* to) {
+    if (k.type == QEvent::MouseButtonRelease) {
+        if (k.button && k.button->isEnabled() && k.button->isVisible()) k.button->click();
+        return;
+    }
+    if (k.type == QEvent::KeyPress) qCDebug(lcTypeAhead) << "handed on" << k.text << k.key << "to" << to->objectName();
+    QKeyEvent e(k.type, k.key, k.modifiers, k.scanCode, k.virtualKey, k.nativeModifiers, k.text, k.autoRepeat);
+    const QEvent* before = std::exchange(m_replayed, &e);
+    QCoreApplication::sendEvent(to, &e);
+    m_replayed = before;
+}
+
+void TypeAhead::feedAsking() {
+    while (m_asking && m_asking->isVisible() && !m_kept.isEmpty() && m_kept.first().type != QEvent::MouseButtonRelease) {
+        const Key k = m_kept.takeFirst();
+        handOn(k, m_asking->focusWidget() ? m_asking->focusWidget() : m_asking.data());
+    }
+}
+
 void TypeAhead::dropKept() {
     // Only releases (of the key that began the wait): nothing typed is lost.
-    const bool typed = std::any_of(m_kept.cbegin(), m_kept.cend(), [](const Key& k) { return k.type == QEvent::KeyPress; });
+    const bool typed = std::any_of(m_kept.cbegin(), m_kept.cend(), [](const Key& k) {
+        return k.type == QEvent::KeyPress || k.type == QEvent::MouseButtonRelease;
+    });
     const QString text = keptText();
     m_kept.clear();
     if (typed && dropped) dropped(text);

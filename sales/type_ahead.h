@@ -11,14 +11,17 @@
 //
 // While a wait is under way (begin() ... end()), TypeAhead takes every key
 // and mouse press of the program before any widget sees it and keeps the
-// keys in the order typed. Only the dialog the payment itself asks (the
+// keys in the order typed, with the clicks on the till's buttons among them
+// ("Böl", "Fatura" pressed during the wait); other clicks are refused with
+// a beep. Only the dialog the payment itself asks (the
 // split, invoice and change dialogs, while they ask) gets its keys; a
 // message shown during the wait gets the keys typed once it has been on
 // the screen for a moment, so a scan typed before it does not close it
 // unread. When the wait ends the kept keys are handed, in order and through
 // the application's filters as if typed then, to the widget that has the
 // focus (the barcode box of the sale then current). A key that starts
-// another wait keeps the rest for that wait's end.
+// another wait keeps the rest for that wait's end; when that wait asks a
+// dialog (F8 typed ahead, then the amount), the keys typed for it go to it.
 //
 // When the till cannot take them (the sale being paid is still open after a
 // failure, or a message was shown), the kept keys are dropped with the
@@ -35,6 +38,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QWidget;
 
 namespace sales {
@@ -80,8 +84,13 @@ private:
         QString text;
         bool autoRepeat;
         quint32 scanCode, virtualKey, nativeModifiers;
+        QPointer<QAbstractButton> button = {}; // a click on a button of the till, kept in its turn
     };
     bool passesDuringWait(QWidget* receiver) const;
+    // Hands one kept key (or click) to the widget.
+    void handOn(const Key& k, QWidget* to);
+    // Kept keys typed for the dialog a handed-on key opened go to it while it asks.
+    void feedAsking();
     void deliverKept();
     void dropKept();
 
