@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -43,6 +44,7 @@ const QString kUn = QStringLiteral("8690000000080");  // 25,50
 struct Stroke {
     Qt::Key key;
     char c;
+    QPointer<QWidget> click = nullptr; // a click on this button instead
 };
 
 QList<Stroke> strokes(const QString& text) {
@@ -62,9 +64,11 @@ public:
     bool done() const { return m_left.isEmpty(); }
 
 private:
+    // A key or click returns to the hand at once, whatever it starts: the
+    // next stroke is due before this one is made (it comes in the program's
+    // nested loop when the stroke opens one).
     void type() {
-        do {
-            if (m_left.isEmpty()) return;
+        while (!m_left.isEmpty()) {
             QWindow* w = QGuiApplication::focusWindow();
             if (!w && Form12) {
                 // A dialog closed: the window manager gives the keyboard back to the till.
@@ -73,11 +77,16 @@ private:
             }
             if (!w) break;
             const Stroke s = m_left.takeFirst();
-            if (s.key == Qt::Key_unknown)
+            const bool more = !m_left.isEmpty();
+            if (more && (!m_burst || s.click || s.key != Qt::Key_unknown)) QTimer::singleShot(0, this, [this] { type(); });
+            if (s.click)
+                QTest::mouseClick(s.click, Qt::LeftButton);
+            else if (s.key == Qt::Key_unknown)
                 QTest::keyClick(w, s.c);
             else
                 QTest::keyClick(w, s.key);
-        } while (m_burst);
+            if (!m_burst || s.click || s.key != Qt::Key_unknown) return;
+        }
         if (!m_left.isEmpty()) QTimer::singleShot(0, this, [this] { type(); });
     }
     QList<Stroke> m_left;
@@ -271,6 +280,51 @@ TEST_F(TypeAheadTest, ScansTypedDuringASlowDeviceAnswerArriveInOrder) {
     ASSERT_NE(env.saleId(), paid);
     EXPECT_EQ(lineCodes(), (QStringList{kUn, kSu, kUn, kCay}));
     EXPECT_EQ(brokenHeaders(), 0);
+}
+
+// The next customer paid ahead too: his scan, then "Böl" clicked and the
+// cash part typed, or F8 with the amount received and F12, all while the
+// first payment still runs. Each waits its turn: two receipts, each sale
+// with its own lines and payment.
+TEST_F(TypeAheadTest, TheNextPaymentTypedAheadWaitsItsTurn) {
+    struct Ahead {
+        const char* name;
+        std::function<QList<Stroke>(TForm12*)> keys;
+        const char* type;
+        double cash, card, received;
+    };
+    const Ahead cases[] = {
+        {"Böl clicked", [](TForm12* t) { return scanOf(kSu) << Stroke{Qt::Key_unknown, 0, t->cxButton5} << strokes("5") << key(Qt::Key_Return) << scanOf(kUn); },
+         "KARMA", 5, 7, 12},
+        {"F8 and F12", [](TForm12*) { return scanOf(kSu) << key(Qt::Key_F8) << strokes("20") << key(Qt::Key_Return) << key(Qt::Key_F12) << scanOf(kUn); },
+         "PEŞİN", 12, 0, 20},
+    };
+    TForm12* till = open();
+    for (const Ahead& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = receipts();
+        scan(till, kCay);
+        const qint64 first = env.saleId();
+        Typist typist(c.keys(till), false);
+        typist.start();
+        keyThroughWindow(till->Edit3, Qt::Key_F12);
+        runOut(typist);
+        EXPECT_TRUE(typist.done());
+        EXPECT_EQ(receipts(), before + 2) << env.dialogs.texts().join(" | ").toStdString();
+        EXPECT_EQ(of(first, "SATAK").toString(), "K");
+        const qint64 second = env.db.scalar("select min(SATID) from SBASLIK where SATID > :ID", {{"ID", first}}).toLongLong();
+        EXPECT_EQ(of(second, "SATAK").toString(), "K");
+        EXPECT_EQ(of(second, "SATTIPI").toString(), c.type);
+        EXPECT_DOUBLE_EQ(of(second, "SATTAHNAKIT").toDouble(), c.cash);
+        EXPECT_DOUBLE_EQ(of(second, "SATTAHKART").toDouble(), c.card);
+        EXPECT_DOUBLE_EQ(of(second, "SATVERILEN").toDouble(), c.received);
+        EXPECT_EQ(env.db.scalar("select list(SFATURUNBARKOD) from SFATDETAY where SFATBASID = :ID", {{"ID", second}}).toString(), kSu);
+        EXPECT_EQ(lineCodes(), QStringList{kUn});
+        EXPECT_EQ(brokenHeaders(), 0);
+        keyThroughWindow(till->Edit3, Qt::Key_F2);
+        env.db.exec("delete from SFATDETAY where SFATBASID = :ID", {{"ID", env.saleId()}});
+        env.till()->satirlariYukle();
+    }
 }
 
 // A payment the device refuses leaves its sale open: what was typed meanwhile

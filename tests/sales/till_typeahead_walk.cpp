@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
     QObject::connect(poll, &QTimer::timeout, [&] {
         if (!QFile::exists(QDir(outDir).filePath("done"))) return;
         // Not during a payment (this timer fires in its nested loops too), nor over a message.
-        if (QApplication::activeModalWidget() || SaleCompletion::anyRunning() || till->typeAhead()->keeping())
+        if (QApplication::activeModalWidget() || SaleCompletion::anyRunning() || till->typeAhead()->keeping() ||
+            till->typeAhead()->keptCount() > 0)
             return;
         poll->stop();
         QFile f(QDir(outDir).filePath("report.txt"));

@@ -53,7 +53,7 @@ for i in $(seq 0 $((SALES - 1))); do
 done
 sleep 6
 touch "$OUT/done"
-for _ in $(seq 1 100); do grep -q "report written" "$OUT/walk.log" 2>/dev/null && break; sleep 0.3; done
+for _ in $(seq 1 2000); do grep -q "report written" "$OUT/walk.log" 2>/dev/null && break; sleep 0.3; done
 kill $WALK 2>/dev/null
 kill $WM $XVFB 2>/dev/null
 python3 - "$OUT" <<'PY'
