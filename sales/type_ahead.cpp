@@ -4,11 +4,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QTimer>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -80,8 +80,7 @@ bool TypeAhead::passesDuringWait(QWidget* receiver) const {
     if (asksDuringPayment(window)) return window->isVisible();
     if (window == m_owner->window()) return false;
     for (const Shown& s : m_shown)
-        if (s.window == window)
-            return window->isVisible() && s.since.elapsed() >= messageGraceMs;
+        if (s.window == window) return window->isVisible() && s.since.elapsed() >= messageGraceMs;
     return false;
 }
 
@@ -94,8 +93,8 @@ bool TypeAhead::eventFilter(QObject* watched, QEvent* event) {
     if (!w) return false; // the window hands it on to a widget, where it is seen
 
     const bool key = t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride;
-    const bool mouse = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
-                       t == QEvent::MouseButtonDblClick;
+    const bool mouse =
+        t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick;
     if (t == QEvent::Show && w->isWindow() && waiting) {
         if (asksDuringPayment(w)) {
             m_asking = w;
@@ -118,7 +117,8 @@ bool TypeAhead::eventFilter(QObject* watched, QEvent* event) {
         if (passesDuringWait(w)) return false;
         // Typed into the till before the dialog the payment asks took the
         // keyboard (it is on its way to the screen): the dialog's.
-        if (key && m_asking && m_asking->isVisible() && !m_asking->isAncestorOf(w) && w->window() == m_owner->window()) {
+        if (key && m_asking && m_asking->isVisible() && !m_asking->isAncestorOf(w) &&
+            w->window() == m_owner->window()) {
             auto* ke = static_cast<QKeyEvent*>(event);
             ke->accept();
             if (t == QEvent::ShortcutOverride) return true;
@@ -141,7 +141,8 @@ bool TypeAhead::eventFilter(QObject* watched, QEvent* event) {
         // A click on a button of the till waits its turn as the keys do.
         auto* button = qobject_cast<QAbstractButton*>(w);
         if (button && w->window() == m_owner->window()) { // greyed by the payment: pressed in its turn
-            if (t == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+            if (t == QEvent::MouseButtonRelease &&
+                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
                 button->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
                 Key k{t, 0, {}, {}, false, 0, 0, 0};
                 k.button = button;
@@ -197,15 +198,18 @@ void TypeAhead::handOn(const Key& k, QWidget* to) {
         if (k.button && k.button->isEnabled() && k.button->isVisible()) k.button->click();
         return;
     }
-    if (k.type == QEvent::KeyPress) qCDebug(lcTypeAhead) << "handed on" << k.text << k.key << "to" << to->objectName();
-    QKeyEvent e(k.type, k.key, k.modifiers, k.scanCode, k.virtualKey, k.nativeModifiers, k.text, k.autoRepeat);
+    if (k.type == QEvent::KeyPress)
+        qCDebug(lcTypeAhead) << "handed on" << k.text << k.key << "to" << to->objectName();
+    QKeyEvent e(k.type, k.key, k.modifiers, k.scanCode, k.virtualKey, k.nativeModifiers, k.text,
+                k.autoRepeat);
     const QEvent* before = std::exchange(m_replayed, &e);
     QCoreApplication::sendEvent(to, &e);
     m_replayed = before;
 }
 
 void TypeAhead::feedAsking() {
-    while (m_asking && m_asking->isVisible() && !m_kept.isEmpty() && m_kept.first().type != QEvent::MouseButtonRelease) {
+    while (m_asking && m_asking->isVisible() && !m_kept.isEmpty() &&
+           m_kept.first().type != QEvent::MouseButtonRelease) {
         const Key k = m_kept.takeFirst();
         handOn(k, m_asking->focusWidget() ? m_asking->focusWidget() : m_asking.data());
     }

@@ -98,7 +98,7 @@ private:
     std::function<QWidget*()> m_target;
     int m_depth = 0;
     const QEvent* m_replayed = nullptr; // the kept key being handed on
-    bool m_replaying = false;  // the loop that hands the kept keys on runs
+    bool m_replaying = false;           // the loop that hands the kept keys on runs
     bool m_messageShown = false;
     bool m_mouseRefused = false; // one beep per wait for clicks
     QList<Key> m_kept;

@@ -49,18 +49,25 @@ struct Stroke {
 
 QList<Stroke> strokes(const QString& text) {
     QList<Stroke> out;
-    for (QChar ch : text) out << Stroke{Qt::Key_unknown, ch.toLatin1()};
+    for (QChar ch : text)
+        out << Stroke{Qt::Key_unknown, ch.toLatin1()};
     return out;
 }
-QList<Stroke> scanOf(const QString& code) { return strokes(code) << Stroke{Qt::Key_Return, 0}; }
-Stroke key(Qt::Key k) { return {k, 0}; }
+QList<Stroke> scanOf(const QString& code) {
+    return strokes(code) << Stroke{Qt::Key_Return, 0};
+}
+Stroke key(Qt::Key k) {
+    return {k, 0};
+}
 
 // Types its strokes into the window that has the keyboard, from the event
 // loop: a burst (a scanner's code at once) or one stroke per pass of the loop.
 class Typist : public QObject {
 public:
     Typist(QList<Stroke> s, bool burst) : m_left(std::move(s)), m_burst(burst) {}
-    void start() { QTimer::singleShot(0, this, [this] { type(); }); }
+    void start() {
+        QTimer::singleShot(0, this, [this] { type(); });
+    }
     bool done() const { return m_left.isEmpty(); }
 
 private:
@@ -78,7 +85,8 @@ private:
             if (!w) break;
             const Stroke s = m_left.takeFirst();
             const bool more = !m_left.isEmpty();
-            if (more && (!m_burst || s.click || s.key != Qt::Key_unknown)) QTimer::singleShot(0, this, [this] { type(); });
+            if (more && (!m_burst || s.click || s.key != Qt::Key_unknown))
+                QTimer::singleShot(0, this, [this] { type(); });
             if (s.click)
                 QTest::mouseClick(s.click, Qt::LeftButton);
             else if (s.key == Qt::Key_unknown)
@@ -145,7 +153,8 @@ protected:
     int receipts() {
         int n = 0;
         for (const auto& v : sim.paper())
-            if (v.toObject()["kind"].toString() == "receipt" || v.toObject()["kind"].toString() == "invoice") ++n;
+            if (v.toObject()["kind"].toString() == "receipt" || v.toObject()["kind"].toString() == "invoice")
+                ++n;
         return n;
     }
     QVariant of(qint64 id, const QString& column) {
@@ -153,13 +162,15 @@ protected:
     }
     // Header rows that are not whole sales (a write on no sale's row).
     int brokenHeaders() {
-        return env.db.scalar("select count(*) from SBASLIK where SATFATNO is null or SATTARIHI is null or "
-                             "SATKUL is null")
+        return env.db
+            .scalar("select count(*) from SBASLIK where SATFATNO is null or SATTARIHI is null or "
+                    "SATKUL is null")
             .toInt();
     }
     QStringList lineCodes() {
         QStringList out;
-        for (const auto& r : env.lines("SFATURUNBARKOD")) out << r[0].toString();
+        for (const auto& r : env.lines("SFATURUNBARKOD"))
+            out << r[0].toString();
         return out;
     }
 
@@ -184,8 +195,8 @@ const QList<Payment>& payments() {
 }
 
 struct Case {
-    const char* after;      // what follows the payment at once
-    bool burst;             // all at once, or a stroke per pass of the event loop
+    const char* after; // what follows the payment at once
+    bool burst;        // all at once, or a stroke per pass of the event loop
 };
 
 class TypeAheadPayments : public TypeAheadTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
@@ -225,7 +236,8 @@ TEST_P(TypeAheadPayments, TheNextKeysWaitForThePaymentAndGoToTheNextSale) {
     EXPECT_EQ(receipts(), 1) << env.dialogs.texts().join(" | ").toStdString();
     EXPECT_EQ(of(paid, "SATAK").toString(), "K");
     EXPECT_FALSE(of(paid, "SATFISNO").toString().isEmpty());
-    EXPECT_EQ(env.db.scalar("select count(*) from STOK where STASID = :ID and STGTUR = 's'", {{"ID", paid}}).toInt(),
+    EXPECT_EQ(env.db.scalar("select count(*) from STOK where STASID = :ID and STGTUR = 's'", {{"ID", paid}})
+                  .toInt(),
               2); // booked once: a line each
     EXPECT_EQ(brokenHeaders(), 0);
     EXPECT_EQ(till->mc1->date(), env.today());
@@ -233,7 +245,8 @@ TEST_P(TypeAheadPayments, TheNextKeysWaitForThePaymentAndGoToTheNextSale) {
     EXPECT_EQ(lineCodes(), barcode ? QStringList{kUn} : QStringList{});
     EXPECT_TRUE(till->Panel7->isEnabled());
     EXPECT_EQ(till->window()->focusWidget(), till->Edit3); // where the keyboard goes when the till is active
-    EXPECT_FALSE(env.dialogs.texts().join(" ").contains("kapatılmış")) << env.dialogs.texts().join(" | ").toStdString();
+    EXPECT_FALSE(env.dialogs.texts().join(" ").contains("kapatılmış"))
+        << env.dialogs.texts().join(" | ").toStdString();
     EXPECT_EQ(env.db.scalar("select count(*) from SFISISARET").toInt(), 0);
 }
 
@@ -245,8 +258,8 @@ std::string caseName(const ::testing::TestParamInfo<PaymentCase>& i) {
     return std::string(names[std::get<0>(i.param)]) + "_" + cases[std::get<1>(i.param)];
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, TypeAheadPayments, ::testing::Combine(::testing::Range(0, 5), ::testing::Range(0, 4)),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Keys, TypeAheadPayments,
+                         ::testing::Combine(::testing::Range(0, 5), ::testing::Range(0, 4)), caseName);
 
 // Scans typed while the device answers slowly arrive in the order typed, in
 // the next sale, each as its own line.
@@ -294,9 +307,17 @@ TEST_F(TypeAheadTest, TheNextPaymentTypedAheadWaitsItsTurn) {
         double cash, card, received;
     };
     const Ahead cases[] = {
-        {"Böl clicked", [](TForm12* t) { return scanOf(kSu) << Stroke{Qt::Key_unknown, 0, t->cxButton5} << strokes("5") << key(Qt::Key_Return) << scanOf(kUn); },
+        {"Böl clicked",
+         [](TForm12* t) {
+             return scanOf(kSu) << Stroke{Qt::Key_unknown, 0, t->cxButton5} << strokes("5")
+                                << key(Qt::Key_Return) << scanOf(kUn);
+         },
          "KARMA", 5, 7, 12},
-        {"F8 and F12", [](TForm12*) { return scanOf(kSu) << key(Qt::Key_F8) << strokes("20") << key(Qt::Key_Return) << key(Qt::Key_F12) << scanOf(kUn); },
+        {"F8 and F12",
+         [](TForm12*) {
+             return scanOf(kSu) << key(Qt::Key_F8) << strokes("20") << key(Qt::Key_Return) << key(Qt::Key_F12)
+                                << scanOf(kUn);
+         },
          "PEŞİN", 12, 0, 20},
     };
     TForm12* till = open();
@@ -312,13 +333,18 @@ TEST_F(TypeAheadTest, TheNextPaymentTypedAheadWaitsItsTurn) {
         EXPECT_TRUE(typist.done());
         EXPECT_EQ(receipts(), before + 2) << env.dialogs.texts().join(" | ").toStdString();
         EXPECT_EQ(of(first, "SATAK").toString(), "K");
-        const qint64 second = env.db.scalar("select min(SATID) from SBASLIK where SATID > :ID", {{"ID", first}}).toLongLong();
+        const qint64 second =
+            env.db.scalar("select min(SATID) from SBASLIK where SATID > :ID", {{"ID", first}}).toLongLong();
         EXPECT_EQ(of(second, "SATAK").toString(), "K");
         EXPECT_EQ(of(second, "SATTIPI").toString(), c.type);
         EXPECT_DOUBLE_EQ(of(second, "SATTAHNAKIT").toDouble(), c.cash);
         EXPECT_DOUBLE_EQ(of(second, "SATTAHKART").toDouble(), c.card);
         EXPECT_DOUBLE_EQ(of(second, "SATVERILEN").toDouble(), c.received);
-        EXPECT_EQ(env.db.scalar("select list(SFATURUNBARKOD) from SFATDETAY where SFATBASID = :ID", {{"ID", second}}).toString(), kSu);
+        EXPECT_EQ(
+            env.db
+                .scalar("select list(SFATURUNBARKOD) from SFATDETAY where SFATBASID = :ID", {{"ID", second}})
+                .toString(),
+            kSu);
         EXPECT_EQ(lineCodes(), QStringList{kUn});
         EXPECT_EQ(brokenHeaders(), 0);
         keyThroughWindow(till->Edit3, Qt::Key_F2);

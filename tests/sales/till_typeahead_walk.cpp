@@ -12,8 +12,8 @@
 #include "platform/ib/ib.h"
 #include "sales/retail_till.h"
 #include "sales/sale_completion.h"
-#include "sales/type_ahead.h"
 #include "sales/screen_lock.h"
+#include "sales/type_ahead.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
@@ -52,7 +52,9 @@ QString rows(const QString& sql) {
     return out;
 }
 
-QPoint centre(QWidget* w) { return w->mapToGlobal(w->rect().center()); }
+QPoint centre(QWidget* w) {
+    return w->mapToGlobal(w->rect().center());
+}
 
 } // namespace
 
@@ -100,8 +102,8 @@ int main(int argc, char** argv) {
     QObject::connect(poll, &QTimer::timeout, [&] {
         if (!QFile::exists(QDir(outDir).filePath("done"))) return;
         // Not during a payment (this timer fires in its nested loops too), nor over a message.
-        if (QApplication::activeModalWidget() || SaleCompletion::anyRunning() || till->typeAhead()->keeping() ||
-            till->typeAhead()->keptCount() > 0)
+        if (QApplication::activeModalWidget() || SaleCompletion::anyRunning() ||
+            till->typeAhead()->keeping() || till->typeAhead()->keptCount() > 0)
             return;
         poll->stop();
         QFile f(QDir(outDir).filePath("report.txt"));
@@ -115,7 +117,8 @@ int main(int argc, char** argv) {
                   "from SBASLIK h where h.SATID > (select coalesce(max(SATID), 0) - 500 from SBASLIK) "
                   "and h.SATTARIHI = current_date order by h.SATID");
         s << "[broken headers]\n"
-          << rows("select count(*) from SBASLIK where SATFATNO is null or SATTARIHI is null or SATKUL is null");
+          << rows("select count(*) from SBASLIK where SATFATNO is null or SATTARIHI is null or SATKUL is "
+                  "null");
         s << "[marks]\n" << rows("select count(*) from SFISISARET");
         s << "[receipts]\n";
         const QByteArray simPath = (QCoreApplication::applicationDirPath() + "/libinposext.so").toLocal8Bit();
