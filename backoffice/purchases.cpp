@@ -593,12 +593,20 @@ void TForm9::reloadLines() {
 
 void TForm9::refreshAfterChange(qint64 alid) {
     ui::runStep([&] {
-        if (ib1->active()) {
-            ib1->refresh();
-            if (alid != 0) ib1->locate(QStringLiteral("ALID"), {alid});
-        }
+        reshowInvoice(alid);
         headerChanged();
     });
+}
+
+bool TForm9::reshowInvoice(qint64 alid) {
+    if (ib1->active()) ib1->refresh();
+    if (alid == 0) return false;
+    if (ib1->active() && ib1->locate(QStringLiteral("ALID"), {alid})) return true;
+    // The invoice no longer matches the list's search (its date changed, say):
+    // the list shows it alone rather than another invoice taking its place.
+    backoffice::purchases::openHeaderById(*ib1, alid);
+    if (!ib1->isEmpty()) showListTotal();
+    return !ib1->isEmpty();
 }
 
 void TForm9::status(const QString& text) {
