@@ -13,6 +13,7 @@
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/select_on_entry.h"
 #include "shell/datamodule.h"
 #include "shell/main_session.h"
 #include "shell/mainform.h"
@@ -332,6 +333,8 @@ void TForm9::buildLinePanel(QWidget* host) {
     edit5->setValidator(new QIntValidator(1, 999999, edit5));
     edit6 = makeEdit(host, "edit6");
     edit7 = makeEdit(host, "edit7");
+    // The quantity and the prices the line brings are typed over.
+    for (QLineEdit* e : {edit5, edit6, edit7}) ui::selectTextOnEntry(e);
     Label21 = new QLabel(QStringLiteral("0"), host);
     Label21->setObjectName(QStringLiteral("Label21"));
     Label27 = new QLabel(QStringLiteral(".."), host);

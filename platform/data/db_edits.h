@@ -97,6 +97,7 @@ private:
 };
 
 // Numbers in Turkish notation: decimal comma, thousands points accepted.
+// The value is selected whenever the box gets the focus, so typing replaces it.
 class DBNumberEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -146,7 +147,9 @@ private:
     int showing_ = 0;
 };
 
-// A date as "dd.mm.yyyy"; a null field shows blank.
+// A date as "dd.mm.yyyy"; a null field shows blank. Delete empties it (the
+// field null), digits typed into an empty one fill it section by section,
+// and its calendar opens on this month.
 class DBDateEdit : public QDateEdit {
     Q_OBJECT
 public:
@@ -154,6 +157,11 @@ public:
     void bind(ib::Query* dataSet, const QString& field);
     FieldLink* link() const { return link_; }
     bool isNull() const { return date() == minimumDate(); }
+
+protected:
+    // Delete empties the date; a digit typed into an empty one starts it anew.
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showValue();
