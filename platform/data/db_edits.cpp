@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <cmath>
@@ -294,7 +295,6 @@ DBDateEdit::DBDateEdit(QWidget* parent) : QDateEdit(parent), link_(new FieldLink
     setCalendarPopup(true);
     setMinimumDate(QDate(1899, 12, 30));
     setSpecialValueText(QStringLiteral(" "));
-    calendarWidget()->installEventFilter(this);
     link_->refresh = [this] { showValue(); };
     connect(this, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (showing_) return;
@@ -321,14 +321,14 @@ void DBDateEdit::keyPressEvent(QKeyEvent* e) {
     QDateEdit::keyPressEvent(e);
 }
 
-bool DBDateEdit::eventFilter(QObject* watched, QEvent* event) {
+void DBDateEdit::mousePressEvent(QMouseEvent* e) {
+    QDateEdit::mousePressEvent(e);
     // The calendar of an empty date opens on this month, not on the date
     // that stands for empty.
-    if (event->type() == QEvent::Show && watched == calendarWidget() && isNull()) {
+    if (isNull() && calendarPopup() && calendarWidget() && calendarWidget()->isVisible()) {
         const QDate today = os::clock().today();
         calendarWidget()->setCurrentPage(today.year(), today.month());
     }
-    return QDateEdit::eventFilter(watched, event);
 }
 
 void DBDateEdit::showValue() {

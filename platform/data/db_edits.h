@@ -161,7 +161,7 @@ public:
 protected:
     // Delete empties the date; a digit typed into an empty one starts it anew.
     void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* e) override;
 
 private:
     void showValue();

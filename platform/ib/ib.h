@@ -394,8 +394,9 @@ public:
     // edit began with: another user's change to other columns of the row
     // stays. When one of those columns was changed (or the row deleted)
     // since it was read, post() leaves the edit with the row as it is stored
-    // now and throws ib::Error(kRowChangedText or kRowGoneText). Every
-    // column of the table the dataset shows is read back as stored. The
+    // now and throws ib::Error(kRowChangedText or kRowGoneText). An edit
+    // that changed none of them still updates the row (no column changed).
+    // Every column of the table the dataset shows is read back as stored. The
     // modify statement still makes the dataset editable; inserts and deletes
     // are as set.
     void setChangedColumnsUpdate(const QString& table, const QString& key, const QStringList& columns);

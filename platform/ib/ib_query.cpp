@@ -1167,7 +1167,10 @@ void Query::Impl::postChangedColumns() {
         // (an expression of the select, under the column's name, is not).
         if (readFromTable(i)) checks << f->name() + QStringLiteral(" is not distinct from :OLD_") + f->name();
     }
-    if (sets.isEmpty()) return; // nothing of the table changed: nothing to write
+    // Nothing of the table changed: the row is still written to (its
+    // triggers run, the row is held for the transaction, a deleted one is
+    // noticed) with no column of it changed.
+    if (sets.isEmpty()) sets << written.key + QStringLiteral(" = ") + written.key;
     // The key first, then every column of the table the dataset shows, as stored.
     QStringList returning{written.key};
     std::vector<int> shown;

@@ -223,7 +223,7 @@ TEST(IbKit, AnEditWritesOnlyTheColumnsItChangedOnTheRowItRead) {
     EXPECT_EQ(t.file.scalar("select UGRUP from URUN where UID = 1").toString(), "KURU");
 
     // A value that was empty when read is looked for as empty; an edit that
-    // changes nothing writes nothing (the trigger's count stays).
+    // changes nothing writes no column (the row's trigger still runs).
     ASSERT_TRUE(first.locate("UID", {3}));
     ASSERT_TRUE(second.locate("UID", {3}));
     ib::writeRecord(first, ib::RecordWrite::Edit, [](ib::Query& q) { ib::set(q, "UFIYAT", 5); });
@@ -235,7 +235,8 @@ TEST(IbKit, AnEditWritesOnlyTheColumnsItChangedOnTheRowItRead) {
     EXPECT_DOUBLE_EQ(ib::number(second, "UFIYAT"), 5);
     ib::writeRecord(second, ib::RecordWrite::Edit, [](ib::Query& q) { ib::set(q, "UAD", "KİRAZ"); });
     tr2.commitRetaining();
-    EXPECT_EQ(t.file.scalar("select UDEGISTI from URUN where UID = 3").toInt(), 1);
+    EXPECT_EQ(t.file.scalar("select UFIYAT from URUN where UID = 3").toDouble(), 5);
+    EXPECT_EQ(t.file.scalar("select UDEGISTI from URUN where UID = 3").toInt(), 2);
 
     // A row deleted under the edit: refused, said so.
     ASSERT_TRUE(second.locate("UID", {2}));
