@@ -62,7 +62,8 @@ void storeEditedLine(const kv::Session& s, ib::Query& lines) {
     // The invoice the line belongs to, whichever header is current.
     const qint64 alid = ib::integer(lines, QStringLiteral("ALFBASID"));
     try {
-        ib::set(lines, "ALFMALIYET", TrFormat::roundHalfEven(ib::number(lines, QStringLiteral("ALFTUTAR")), 4));
+        ib::set(lines, "ALFMALIYET",
+                TrFormat::roundHalfEven(ib::number(lines, QStringLiteral("ALFTUTAR")), 4));
         for (const char* f : {"ALFIST1", "ALFISK2", "ALFISK3"})
             if (lines.fieldByName(QLatin1String(f)).isNull()) ib::set(lines, f, 0);
         postLine(lines);
@@ -230,8 +231,10 @@ void saveEdits(const kv::Session& s, InvoiceView v) {
         }
         // A line edited in the grid is stored with its figures, as leaving
         // its column stores it.
-        if (line && v.lines.state() == ib::DataSetState::Edit) storeEditedLine(s, v.lines);
-        else if (line) postLine(v.lines);
+        if (line && v.lines.state() == ib::DataSetState::Edit)
+            storeEditedLine(s, v.lines);
+        else if (line)
+            postLine(v.lines);
     });
 }
 

@@ -334,7 +334,8 @@ void TForm9::buildLinePanel(QWidget* host) {
     edit6 = makeEdit(host, "edit6");
     edit7 = makeEdit(host, "edit7");
     // The quantity and the prices the line brings are typed over.
-    for (QLineEdit* e : {edit5, edit6, edit7}) ui::selectTextOnEntry(e);
+    for (QLineEdit* e : {edit5, edit6, edit7})
+        ui::selectTextOnEntry(e);
     Label21 = new QLabel(QStringLiteral("0"), host);
     Label21->setObjectName(QStringLiteral("Label21"));
     Label27 = new QLabel(QStringLiteral(".."), host);

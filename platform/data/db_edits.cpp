@@ -8,10 +8,10 @@
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QGuiApplication>
-#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>

@@ -1160,7 +1160,8 @@ void Query::Impl::postChangedColumns() {
     for (const auto& f : fields) {
         const int i = f->index();
         if (f->name().compare(written.key, Qt::CaseInsensitive) == 0 ||
-            !written.columns.contains(f->name(), Qt::CaseInsensitive) || sameValue(buf.value(i), old.value(i)))
+            !written.columns.contains(f->name(), Qt::CaseInsensitive) ||
+            sameValue(buf.value(i), old.value(i)))
             continue;
         sets << f->name() + QStringLiteral(" = :") + f->name();
         // Only a value read straight from the column can be looked for there
@@ -1175,7 +1176,8 @@ void Query::Impl::postChangedColumns() {
     QStringList returning{written.key};
     std::vector<int> shown;
     for (size_t i = 0; i < fields.size() && i < origins.size(); ++i)
-        if (origins[i].first.compare(written.name, Qt::CaseInsensitive) == 0 && !origins[i].second.isEmpty()) {
+        if (origins[i].first.compare(written.name, Qt::CaseInsensitive) == 0 &&
+            !origins[i].second.isEmpty()) {
             returning << origins[i].second;
             shown.push_back(int(i));
         }

@@ -4,12 +4,12 @@
 #include "tests/fixtures/window_input.h"
 #include "tests/shell/shell_env.h"
 
+#include "common/capitals.h"
 #include "common/password_hash.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
 #include "shell/admin_screens.h"
-#include "common/capitals.h"
 #include "shell/datamodule.h"
 #include "shell/login.h"
 #include "shell/mainform.h"
@@ -267,7 +267,8 @@ TEST(AdminUsers, ASaveOnAScreenOpenSinceBeforeKeepsWhatAnotherPcChanged) {
     f->DBEdit3->selectAll();
     typeLetters(f->DBEdit3, "SELİN");
     f->Button3->click(); // Kaydet
-    const auto rows = env.db.rows("select KULADI, KULEKRAN, KASAEKRAN, CARIEKRAN from KUL where KULAD = 'KASA1'");
+    const auto rows =
+        env.db.rows("select KULADI, KULEKRAN, KASAEKRAN, CARIEKRAN from KUL where KULAD = 'KASA1'");
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0].toString(), "SELİN");
     EXPECT_EQ(rows[0][1].toString(), "H") << "the revoked right stays revoked";

@@ -3,8 +3,8 @@
 // everything as it was), the refusals before anything is written, the
 // report password of the cancel, and a retail sale with the same key that
 // none of them touches.
-#include "backoffice/purchase_steps.h"
 #include "backoffice/purchase_queries.h"
+#include "backoffice/purchase_steps.h"
 #include "backoffice/purchases.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
@@ -22,9 +22,9 @@
 #include <QWindow>
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
-#include <QDateEdit>
 #include <QLineEdit>
 
 namespace {
@@ -383,7 +383,9 @@ TEST(PurchaseClose, ADateChangeAndAGridEditKeepTheOpenInvoiceCurrentThroughTheSc
     };
     const auto closedLinesBefore = closedLines();
     const QVariantList closedHeader =
-        env.db.rows("select ALFATAK, ALFATGENELTOP, ALFATTARIHI from ALFATBASLIK where ALID = :ID", {{"ID", closedId}})
+        env.db
+            .rows("select ALFATAK, ALFATGENELTOP, ALFATTARIHI from ALFATBASLIK where ALID = :ID",
+                  {{"ID", closedId}})
             .value(0);
     const double balanceBefore = env.balance(env.supplier);
 
@@ -413,7 +415,8 @@ TEST(PurchaseClose, ADateChangeAndAGridEditKeepTheOpenInvoiceCurrentThroughTheSc
     ASSERT_GE(is1, 0);
     const QRect cell = g->visualRect(g->model()->index(0, is1));
     clickThroughWindow(g->viewport(), cell.center());
-    EXPECT_EQ(env.db.scalar("select ALFATTARIHI from ALFATBASLIK where ALID = :ID", {{"ID", alid}}).toDate(), other)
+    EXPECT_EQ(env.db.scalar("select ALFATTARIHI from ALFATBASLIK where ALID = :ID", {{"ID", alid}}).toDate(),
+              other)
         << "the date is stored when the box is left";
     typeThroughFocus(f, "10");
     QTest::keyClick(f->window()->windowHandle(), Qt::Key_Return);
@@ -428,7 +431,8 @@ TEST(PurchaseClose, ADateChangeAndAGridEditKeepTheOpenInvoiceCurrentThroughTheSc
     // The next scan is a line of the open invoice.
     env.scan(kSugar); // 25,00 since the first invoice, VAT 10
     env.enter(f->edit5, "2");
-    EXPECT_EQ(env.db.scalar("select count(*) from ALFATDETAY where ALFBASID = :ID", {{"ID", alid}}).toInt(), 2);
+    EXPECT_EQ(env.db.scalar("select count(*) from ALFATDETAY where ALFBASID = :ID", {{"ID", alid}}).toInt(),
+              2);
     EXPECT_EQ(closedLines(), closedLinesBefore);
 
     env.dialogs.expectQuestion(true, "Fatura Kapanacak...\rBu işlemi yaparsanız");
@@ -437,25 +441,29 @@ TEST(PurchaseClose, ADateChangeAndAGridEditKeepTheOpenInvoiceCurrentThroughTheSc
     // An independent sum: 3 x 10 less 10 % is 27 (+20 % VAT), 2 x 25 (+10 % VAT).
     const double tea = 3 * 10.0 * 0.9 * 1.2, sugar = 2 * 25.0 * 1.1;
     const QVariantList h =
-        env.db.rows("select ALFATAK, ALFATGENELTOP, ALFATTOPLAM from ALFATBASLIK where ALID = :ID", {{"ID", alid}})
+        env.db
+            .rows("select ALFATAK, ALFATGENELTOP, ALFATTOPLAM from ALFATBASLIK where ALID = :ID",
+                  {{"ID", alid}})
             .value(0);
     ASSERT_EQ(h.size(), 3);
     EXPECT_EQ(h[0].toString(), "K");
     EXPECT_NEAR(h[1].toDouble(), tea + sugar, 1e-9);
     EXPECT_NEAR(h[2].toDouble(), tea + sugar, 1e-9);
-    EXPECT_NEAR(env.db.scalar("select sum(ALFTOPLAM) from ALFATDETAY where ALFBASID = :ID", {{"ID", alid}}).toDouble(),
+    EXPECT_NEAR(env.db.scalar("select sum(ALFTOPLAM) from ALFATDETAY where ALFBASID = :ID", {{"ID", alid}})
+                    .toDouble(),
                 tea + sugar, 1e-9);
     EXPECT_EQ(env.stockRows(alid), QStringList({"alış|2|a", "alış|3|a"}));
     EXPECT_NEAR(env.balance(env.supplier) - balanceBefore, -(tea + sugar), 1e-6) << "owed to the supplier";
     // The tea's last buy price is what the discount leaves: 9,00.
-    EXPECT_NEAR(env.db.scalar("select USONALFIYAT from URUNLER where UID = :U", {{"U", env.tea}}).toDouble(), 9.0,
-                1e-9);
+    EXPECT_NEAR(env.db.scalar("select USONALFIYAT from URUNLER where UID = :U", {{"U", env.tea}}).toDouble(),
+                9.0, 1e-9);
 
     // The closed invoice: untouched.
     EXPECT_EQ(closedLines(), closedLinesBefore);
     EXPECT_EQ(env.stockRows(closedId) + env.accountRows(closedId), closedRows);
-    EXPECT_EQ(env.db.rows("select ALFATAK, ALFATGENELTOP, ALFATTARIHI from ALFATBASLIK where ALID = :ID",
-                          {{"ID", closedId}})
+    EXPECT_EQ(env.db
+                  .rows("select ALFATAK, ALFATGENELTOP, ALFATTARIHI from ALFATBASLIK where ALID = :ID",
+                        {{"ID", closedId}})
                   .value(0),
               closedHeader);
 }
@@ -471,9 +479,11 @@ TEST(PurchaseClose, TheCloseSumsTheLinesAsTheirDiscountsMakeThem) {
                 {{"ID", alid}, {"B", QString(kTea)}});
     env.close(alid);
     const double tea = 2 * 10.0 * 0.95 * 1.2, sugar = 25.0 * 1.1;
-    EXPECT_NEAR(env.db.scalar("select ALFATGENELTOP from ALFATBASLIK where ALID = :ID", {{"ID", alid}}).toDouble(),
-                tea + sugar, 1e-9);
+    EXPECT_NEAR(
+        env.db.scalar("select ALFATGENELTOP from ALFATBASLIK where ALID = :ID", {{"ID", alid}}).toDouble(),
+        tea + sugar, 1e-9);
     EXPECT_NEAR(env.balance(env.supplier) - before, -(tea + sugar), 1e-6);
-    EXPECT_NEAR(env.db.scalar("select sum(ALFTOPLAM) from ALFATDETAY where ALFBASID = :ID", {{"ID", alid}}).toDouble(),
+    EXPECT_NEAR(env.db.scalar("select sum(ALFTOPLAM) from ALFATDETAY where ALFBASID = :ID", {{"ID", alid}})
+                    .toDouble(),
                 tea + sugar, 1e-9);
 }

@@ -189,7 +189,8 @@ TEST(IbKit, AnEditWritesOnlyTheColumnsItChangedOnTheRowItRead) {
     t.tr.commitRetaining();
     ib::writeRecord(second, ib::RecordWrite::Edit, [](ib::Query& q) { ib::set(q, "UAD", "ELMA KG"); });
     tr2.commitRetaining();
-    const QList<QVariantList> stored = t.file.rows("select UAD, UFIYAT, UGRUP, UDEGISTI from URUN where UID = 1");
+    const QList<QVariantList> stored =
+        t.file.rows("select UAD, UFIYAT, UGRUP, UDEGISTI from URUN where UID = 1");
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0][0].toString(), "ELMA KG");
     EXPECT_DOUBLE_EQ(stored[0][1].toDouble(), 12); // the first one's price survives
@@ -229,7 +230,8 @@ TEST(IbKit, AnEditWritesOnlyTheColumnsItChangedOnTheRowItRead) {
     ib::writeRecord(first, ib::RecordWrite::Edit, [](ib::Query& q) { ib::set(q, "UFIYAT", 5); });
     t.tr.commitRetaining();
     EXPECT_EQ(failureOf([&] {
-                  ib::writeRecord(second, ib::RecordWrite::Edit, [](ib::Query& q) { ib::set(q, "UFIYAT", 6); });
+                  ib::writeRecord(second, ib::RecordWrite::Edit,
+                                  [](ib::Query& q) { ib::set(q, "UFIYAT", 6); });
               }).message(),
               ib::kRowChangedText);
     EXPECT_DOUBLE_EQ(ib::number(second, "UFIYAT"), 5);
@@ -244,7 +246,8 @@ TEST(IbKit, AnEditWritesOnlyTheColumnsItChangedOnTheRowItRead) {
     first.deleteRecord();
     t.tr.commitRetaining();
     EXPECT_EQ(failureOf([&] {
-                  ib::writeRecord(second, ib::RecordWrite::Edit, [](ib::Query& q) { ib::set(q, "UAD", "X"); });
+                  ib::writeRecord(second, ib::RecordWrite::Edit,
+                                  [](ib::Query& q) { ib::set(q, "UAD", "X"); });
               }).message(),
               ib::kRowGoneText);
     EXPECT_EQ(second.state(), ib::DataSetState::Browse);
