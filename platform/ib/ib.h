@@ -391,10 +391,10 @@ public:
     // An edited record writes only the fields the edit changed that are
     // among `columns` of `table` (the key's row, by its value as fetched),
     // and only while each of them still holds in the table the value the
-    // edit began with: another user's change to other columns of the row
-    // stays. When one of those columns was changed (or the row deleted)
-    // since it was read, post() leaves the edit with the row as it is stored
-    // now and throws ib::Error(kRowChangedText or kRowGoneText). An edit
+    // edit began with (or already the value written): another user's change
+    // to other columns of the row stays. When one of those columns was
+    // changed (or the row deleted) since it was read, post() leaves the edit
+    // with the row as it is stored now and throws ib::Error(kRowChangedText or kRowGoneText). An edit
     // that changed none of them still updates the row (no column changed).
     // Every column of the table the dataset shows is read back as stored. The
     // modify statement still makes the dataset editable; inserts and deletes

@@ -1121,7 +1121,7 @@ void Query::post(Place where) {
 // An edit of a dataset that names its written table writes the columns the
 // edit changed and nothing else, on the row as it was read: the update finds
 // the row by its key and by the value each written column held when the
-// edit began. Another user's change to other columns of the row stays; a
+// edit began (or already holds the value written). Another user's change to other columns of the row stays; a
 // change to one of the same columns leaves the update without a row, and the
 // edit is refused with the row as it is stored now.
 
@@ -1166,7 +1166,10 @@ void Query::Impl::postChangedColumns() {
         sets << f->name() + QStringLiteral(" = :") + f->name();
         // Only a value read straight from the column can be looked for there
         // (an expression of the select, under the column's name, is not).
-        if (readFromTable(i)) checks << f->name() + QStringLiteral(" is not distinct from :OLD_") + f->name();
+        // A column that already holds the value written (written so meanwhile
+        // by the same action, or by another user alike) loses nothing.
+        if (readFromTable(i))
+            checks << QStringLiteral("(%1 is not distinct from :OLD_%1 or %1 is not distinct from :%1)").arg(f->name());
     }
     // Nothing of the table changed: the row is still written to (its
     // triggers run, the row is held for the transaction, a deleted one is

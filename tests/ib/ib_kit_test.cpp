@@ -218,6 +218,12 @@ TEST(IbKit, AnEditWritesOnlyTheColumnsItChangedOnTheRowItRead) {
     tr2.commitRetaining();
     EXPECT_EQ(t.file.scalar("select UGRUP from URUN where UID = 1").toString(), "SEBZE");
     EXPECT_DOUBLE_EQ(t.file.scalar("select UFIYAT from URUN where UID = 1").toDouble(), 12);
+    // The same value written by both: nothing is lost, nothing refused.
+    ib::writeRecord(first, ib::RecordWrite::Edit, [](ib::Query& q) { ib::set(q, "UAD", "ELMA KÜÇÜK"); });
+    t.tr.commitRetaining();
+    ib::writeRecord(second, ib::RecordWrite::Edit, [](ib::Query& q) { ib::set(q, "UAD", "ELMA KÜÇÜK"); });
+    tr2.commitRetaining();
+    EXPECT_EQ(t.file.scalar("select UAD from URUN where UID = 1").toString(), "ELMA KÜÇÜK");
     // Edited again from the row it now shows, the second one's change goes in.
     ib::writeRecord(second, ib::RecordWrite::Edit, [](ib::Query& q) { ib::set(q, "UGRUP", "KURU"); });
     tr2.commitRetaining();
