@@ -228,6 +228,8 @@ void TForm9::buildHeaderPanel(QWidget* host) {
         auto* d = new data::DBDateEdit(Panel2);
         d->setObjectName(QString::fromLatin1(name));
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        // Each may be left empty; the close refuses an empty invoice or stock date.
+        d->setEmptyAllowed(true);
         d->bind(ib1, QString::fromLatin1(field));
         return d;
     };

@@ -305,7 +305,7 @@ DBDateEdit::DBDateEdit(QWidget* parent) : QDateEdit(parent), link_(new FieldLink
 void DBDateEdit::bind(ib::Query* dataSet, const QString& field) { link_->bind(dataSet, field); }
 
 void DBDateEdit::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier) {
+    if (emptyAllowed_ && e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier) {
         // Delete empties the date (the field becomes null).
         if (!isNull()) setDate(minimumDate());
         e->accept();

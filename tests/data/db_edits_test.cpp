@@ -172,6 +172,12 @@ TEST_F(EditsTest, ADateIsEmptiedWithDeleteAndTypedAgain) {
     QLineEdit* text = date->findChild<QLineEdit*>();
     ASSERT_NE(text, nullptr);
     date->setFocus();
+    // A date the record needs: Delete leaves it.
+    QTest::keyClick(window->windowHandle(), Qt::Key_Delete);
+    EXPECT_FALSE(date->isNull());
+    EXPECT_FALSE(q->fieldByName("TARIH").isNull());
+    q->cancel();
+    date->setEmptyAllowed(true);
     ASSERT_EQ(QApplication::focusWidget(), date);
     QTest::keyClick(window->windowHandle(), Qt::Key_Delete);
     EXPECT_TRUE(date->isNull());
