@@ -55,7 +55,7 @@ void makeAccountDataSet(ib::Query& q) {
          "CIL",  "CTEL",      "CCEP",        "CFAX",   "CVERGIDAIRE", "CVERGINO", "CYETKILI",
          "CNOT", "CGRUP1",    "CGRUP2",      "CGRUP3", "CRISKLIMIT",  "CISKONTO", "CEPOSTA"},
         {}};
-    q.setModifySQL(accounts.updateSql());
+    ib::bindUpdate(q, accounts);
 }
 
 void openCustomerList(ib::Query& q) {

@@ -19,6 +19,7 @@
 #include "shell/main_session.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +80,8 @@ bool TForm9::lineBoxKey(QObject* watched, QEvent* event) {
 void TForm9::barcodeEnter() {
     const QString code = Edit2->text();
     if (!ib1->active() || ib1->isEmpty() || code.length() <= 5) return;
+    // Lines go only to the open invoice whose panels take them.
+    if (!currentIsOpen() || !GroupBox4->isEnabled()) return;
     gonderenal = QStringLiteral("B");
     backoffice::Selection found;
     if (!ui::runStep([&] { found = steps::openProductsByBarcode(*ib4, code); })) return;
@@ -206,10 +209,14 @@ void TForm9::gridColumnLeft(const QString& field) {
         const qint64 alid = currentAlid();
         const qint64 alfid = ib::integer(*ib2, QStringLiteral("ALFID"));
         ui::runStep([&] { steps::storeGridEdit(shell::currentSession(), view()); });
-        // The header's totals as the procedures left them, the line where it was.
+        // The header's totals as the procedures left them, the same invoice
+        // current, the line where it was.
         ui::runStep([&] {
-            ib1->refresh();
-            ib1->locate(QStringLiteral("ALID"), {alid});
+            if (!reshowInvoice(alid)) {
+                headerChanged();
+                return;
+            }
+            setPanelsEnabled(currentIsOpen());
             if (!ib2->active() || ib::integer(*ib2, QStringLiteral("ALFID")) != alfid) {
                 reloadLines();
                 ib2->locate(QStringLiteral("ALFID"), {alfid});

@@ -234,10 +234,16 @@ QList<InvoiceLine> invoiceLines(ib::Database& db, ib::Transaction& tr, qint64 al
         l.barcode = s("ALFURUNBARKOD");
         l.quantityMissing = q.fieldByName(QStringLiteral("ALFMIKTAR")).isNull();
         l.quantity = q.fieldByName(QStringLiteral("ALFMIKTAR")).asInteger();
-        l.total = n("ALFTOPLAM");
-        l.vat = n("ALFKDVTOPLAM");
-        l.otv = n("ALFOTVTOPLAM");
-        l.discount = n("ALFISKTOPLAM");
+        // The figures as the line's price, quantity, discounts and taxes make
+        // them (the arithmetic ALF_HESAPLA stores), never what an edit left
+        // stored before it was computed.
+        const LineFigures f = lineFigures(n("ALFTUTAR"), l.quantity, n("ALFIST1"), n("ALFISK2"), n("ALFISK3"),
+                                          q.fieldByName(QStringLiteral("ALFKDV")).asInteger(),
+                                          q.fieldByName(QStringLiteral("ALFOTV")).asInteger());
+        l.total = f.total;
+        l.vat = f.vat;
+        l.otv = f.otv;
+        l.discount = f.discount;
         l.netPrice = n("ALFMALIYET");
         out << l;
     }

@@ -118,6 +118,9 @@ struct InvoiceLine {
     double netPrice = 0; // ALFMALIYET
     bool quantityMissing = false; // ALFMIKTAR empty
 };
+// The invoice's lines in order; total, vat, otv and discount as lineFigures
+// makes them from each line's price, quantity, discounts and taxes (what
+// ALF_HESAPLA stores), whatever figures an edit left stored.
 QList<InvoiceLine> invoiceLines(ib::Database& db, ib::Transaction& tr, qint64 alid);
 
 struct HeaderTotals {

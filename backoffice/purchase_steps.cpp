@@ -44,6 +44,45 @@ void stampUser(const kv::Session& s, ib::Query& headers) {
     ib::set(headers, "ALFATKUL", s.user.left(5));
 }
 
+// The invoice is open ("A") as the database holds it, and the lines are its own.
+bool openForLines(const kv::Session& s, const ib::Query& headers, ib::Query& lines, qint64 alid) {
+    if (ib::text(headers, QStringLiteral("ALFATAK")) != QLatin1String("A")) return false;
+    const ib::Param* of = lines.findParam(QStringLiteral("ID"));
+    if (!of || of->value().toLongLong() != alid) return false;
+    const std::optional<InvoiceHeader> stored = invoiceHeader(*s.db, *s.tr, alid);
+    return stored && stored->state == QLatin1String("A");
+}
+
+// The line edited in the grid stored with its figures, in the caller's
+// action: its net price the unit price, empty discounts 0, posted, its
+// invoice's lines and totals recomputed, the lines read again and the net
+// price what the first two discounts leave per unit.
+void storeEditedLine(const kv::Session& s, ib::Query& lines) {
+    const qint64 alfid = ib::integer(lines, QStringLiteral("ALFID"));
+    // The invoice the line belongs to, whichever header is current.
+    const qint64 alid = ib::integer(lines, QStringLiteral("ALFBASID"));
+    try {
+        ib::set(lines, "ALFMALIYET",
+                TrFormat::roundHalfEven(ib::number(lines, QStringLiteral("ALFTUTAR")), 4));
+        for (const char* f : {"ALFIST1", "ALFISK2", "ALFISK3"})
+            if (lines.fieldByName(QLatin1String(f)).isNull()) ib::set(lines, f, 0);
+        postLine(lines);
+        recomputeLines(*s.db, *s.tr, alid);
+        recomputeTotals(*s.db, *s.tr, alid);
+        lines.refresh();
+        if (!lines.locate(QStringLiteral("ALFID"), {alfid})) return;
+        // The net unit price: what the first two discounts leave, per unit.
+        const qint64 quantity = ib::integer(lines, QStringLiteral("ALFMIKTAR"));
+        const double rest = ib::number(lines, QStringLiteral("ALFATARATOPLAM"));
+        lines.edit();
+        ib::set(lines, "ALFMALIYET", TrFormat::roundHalfEven(quantity == 0 ? rest : rest / quantity, 4));
+        postLine(lines);
+    } catch (...) {
+        if (editing(lines)) lines.cancel();
+        throw;
+    }
+}
+
 } // namespace
 
 bool postLine(ib::Query& lines) {
@@ -64,6 +103,7 @@ AddedLine addLine(const kv::Session& s, InvoiceView v, ib::Query& product, const
     AddedLine added;
     const qint64 alid = invoiceOf(v.headers);
     if (!hasRow(product) || !v.lines.active() || alid == 0) return added;
+    if (!openForLines(s, v.headers, v.lines, alid)) return added;
     if (!duplicateOf.isEmpty()) {
         const int col = v.lines.fieldByName(QStringLiteral("ALFURUNBARKOD")).index();
         for (int row = 0; row < v.lines.recordCount(); ++row) {
@@ -156,29 +196,7 @@ Outcome setSalePrice(const kv::Session& s, const ib::Query& lines, double price)
 
 bool storeGridEdit(const kv::Session& s, InvoiceView v) {
     if (!v.lines.active() || v.lines.state() != ib::DataSetState::Edit) return false;
-    const qint64 alid = invoiceOf(v.headers);
-    const qint64 alfid = ib::integer(v.lines, QStringLiteral("ALFID"));
-    ib::inAction(*s.db, *s.tr, [&] {
-        try {
-            ib::set(v.lines, "ALFMALIYET", TrFormat::roundHalfEven(ib::number(v.lines, QStringLiteral("ALFTUTAR")), 4));
-            for (const char* f : {"ALFIST1", "ALFISK2", "ALFISK3"})
-                if (v.lines.fieldByName(QLatin1String(f)).isNull()) ib::set(v.lines, f, 0);
-            postLine(v.lines);
-            recomputeLines(*s.db, *s.tr, alid);
-            recomputeTotals(*s.db, *s.tr, alid);
-            v.lines.refresh();
-            if (!v.lines.locate(QStringLiteral("ALFID"), {alfid})) return;
-            // The net unit price: what the first two discounts leave, per unit.
-            const qint64 quantity = ib::integer(v.lines, QStringLiteral("ALFMIKTAR"));
-            const double rest = ib::number(v.lines, QStringLiteral("ALFATARATOPLAM"));
-            v.lines.edit();
-            ib::set(v.lines, "ALFMALIYET", TrFormat::roundHalfEven(quantity == 0 ? rest : rest / quantity, 4));
-            postLine(v.lines);
-        } catch (...) {
-            if (editing(v.lines)) v.lines.cancel();
-            throw;
-        }
-    });
+    ib::inAction(*s.db, *s.tr, [&] { storeEditedLine(s, v.lines); });
     return true;
 }
 
@@ -211,7 +229,12 @@ void saveEdits(const kv::Session& s, InvoiceView v) {
             stampUser(s, v.headers);
             ib::writeRecord(v.headers, ib::RecordWrite::Current);
         }
-        if (line) postLine(v.lines);
+        // A line edited in the grid is stored with its figures, as leaving
+        // its column stores it.
+        if (line && v.lines.state() == ib::DataSetState::Edit)
+            storeEditedLine(s, v.lines);
+        else if (line)
+            postLine(v.lines);
     });
 }
 
@@ -267,6 +290,7 @@ Closed closeInvoice(const kv::Session& s, qint64 alid, const Questions& ask, con
     Closed closed;
     const std::optional<InvoiceHeader> header = invoiceHeader(*s.db, *s.tr, alid);
     if (!header || header->state != QLatin1String("A")) return closed;
+    // The lines' figures as their prices and discounts make them (invoiceLines).
     const QList<InvoiceLine> lines = invoiceLines(*s.db, *s.tr, alid);
     closed.message = closeRefusal(*header, lines);
     if (!closed.message.isEmpty()) {

@@ -88,7 +88,9 @@ struct AddedLine {
 // The product at product's cursor as the invoice's last line: its copies,
 // quantity 1, its buy price and taxes, no discounts, the line figures; one
 // commit. When a line of the invoice has the barcode duplicateOf already
-// (without regard to case), ask(kAddAgain) decides first.
+// (without regard to case), ask(kAddAgain) decides first. Only an invoice
+// open ("A") on the dataset and in the database, with its own lines on
+// v.lines, takes a line (else NotAdded).
 AddedLine addLine(const kv::Session& s, InvoiceView v, ib::Query& product, const QString& duplicateOf,
                   const Questions& ask);
 
@@ -107,10 +109,11 @@ Outcome setBuyPrice(const kv::Session& s, ib::Query& lines, double price);
 Outcome setSalePrice(const kv::Session& s, const ib::Query& lines, double price);
 
 // A line changed in the grid (in edit): its net price the unit price, empty
-// discounts 0, posted, the invoice's lines and totals recomputed by the
-// database (ALF_HESAPLA, ALF_TOPLAM_HESAPLA), the lines read again and the
-// line's net price what the first two discounts leave per unit; one commit.
-// Nothing when the line is not in edit (false).
+// discounts 0, posted, the lines and totals of the line's own invoice
+// (ALFBASID, whichever header is current) recomputed by the database
+// (ALF_HESAPLA, ALF_TOPLAM_HESAPLA), the lines read again and the line's net
+// price what the first two discounts leave per unit; one commit. Nothing
+// when the line is not in edit (false).
 bool storeGridEdit(const kv::Session& s, InvoiceView v);
 
 // The current line deleted once ask(kDeleteLine) says Yes; one commit.
@@ -120,7 +123,8 @@ bool deleteLine(const kv::Session& s, InvoiceView v, const Questions& ask);
 
 // The header's pending edit posted with the user (ALFATKUL); one commit.
 void saveHeader(const kv::Session& s, ib::Query& headers);
-// What the user left in edit on the header and the current line; one commit.
+// What the user left in edit on the header and the current line (a line
+// edited in the grid stored with its figures, as storeGridEdit); one commit.
 void saveEdits(const kv::Session& s, InvoiceView v);
 
 // What the close shows while it works (the status label, the line counter,
@@ -146,7 +150,8 @@ struct Closed {
     QString message;
     HeaderTotals totals;
 };
-// The open invoice as stored: refused (nothing written), or its totals shown
+// The open invoice as stored, its lines' figures as their prices and
+// discounts make them (invoiceLines): refused (nothing written), or its totals shown
 // (progress.totals) and ask(kCloseQuestion); No stores the totals alone, Yes
 // books the invoice: the totals, the closed mark, the stock rows, the
 // products' last buy price, supplier and active mark, the price-history rows

@@ -13,6 +13,7 @@
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/select_on_entry.h"
 #include "shell/datamodule.h"
 #include "shell/main_session.h"
 #include "shell/mainform.h"
@@ -227,6 +228,8 @@ void TForm9::buildHeaderPanel(QWidget* host) {
         auto* d = new data::DBDateEdit(Panel2);
         d->setObjectName(QString::fromLatin1(name));
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        // Each may be left empty; the close refuses an empty invoice or stock date.
+        d->setEmptyAllowed(true);
         d->bind(ib1, QString::fromLatin1(field));
         return d;
     };
@@ -332,6 +335,9 @@ void TForm9::buildLinePanel(QWidget* host) {
     edit5->setValidator(new QIntValidator(1, 999999, edit5));
     edit6 = makeEdit(host, "edit6");
     edit7 = makeEdit(host, "edit7");
+    // The quantity and the prices the line brings are typed over.
+    for (QLineEdit* e : {edit5, edit6, edit7})
+        ui::selectTextOnEntry(e);
     Label21 = new QLabel(QStringLiteral("0"), host);
     Label21->setObjectName(QStringLiteral("Label21"));
     Label27 = new QLabel(QStringLiteral(".."), host);
@@ -593,12 +599,20 @@ void TForm9::reloadLines() {
 
 void TForm9::refreshAfterChange(qint64 alid) {
     ui::runStep([&] {
-        if (ib1->active()) {
-            ib1->refresh();
-            if (alid != 0) ib1->locate(QStringLiteral("ALID"), {alid});
-        }
+        reshowInvoice(alid);
         headerChanged();
     });
+}
+
+bool TForm9::reshowInvoice(qint64 alid) {
+    if (ib1->active()) ib1->refresh();
+    if (alid == 0) return false;
+    if (ib1->active() && ib1->locate(QStringLiteral("ALID"), {alid})) return true;
+    // The invoice no longer matches the list's search (its date changed, say):
+    // the list shows it alone rather than another invoice taking its place.
+    backoffice::purchases::openHeaderById(*ib1, alid);
+    if (!ib1->isEmpty()) showListTotal();
+    return !ib1->isEmpty();
 }
 
 void TForm9::status(const QString& text) {

@@ -192,6 +192,10 @@ private:
     void showListTotal();
     void setPanelsEnabled(bool on);
     void refreshAfterChange(qint64 alid);
+    // The header list read again with the invoice alid current: when it is
+    // no longer among the listed ones, the list shows that invoice alone.
+    // False when the invoice is gone. The lines are left as they are.
+    bool reshowInvoice(qint64 alid);
     void status(const QString& text);
     // The screen's datasets and questions for the steps.
     backoffice::purchases::InvoiceView view();

@@ -97,7 +97,7 @@ void prepareList(ib::Query& q) {
     // A button is placed by placeProduct; the list moves, renames and removes it.
     static const ib::Table buttons{
         QStringLiteral("HIZLI"), QStringLiteral("HIZLIID"), QString(), {"HGRAD", "HUBUTONNO", "HUAD"}, {}};
-    q.setModifySQL(buttons.updateSql());
+    ib::bindUpdate(q, buttons);
     q.setDeleteSQL(buttons.deleteSql());
 }
 

@@ -47,7 +47,7 @@ void makeLedgerDataSet(ib::Query& q) {
         QString(),
         {"STASFNO", "STASID", "STUID", "STUAD", "STBARKOD", "STISTARIH", "STTIP", "STADET"},
         {}};
-    q.setModifySQL(ledger.updateSql());
+    ib::bindUpdate(q, ledger);
     q.setDeleteSQL(ledger.deleteSql());
 }
 

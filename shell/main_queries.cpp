@@ -20,7 +20,7 @@ void prepareFirmRow(ib::Query& q) {
     // The one firm row is made with the database; it is only ever changed.
     static const ib::Table firm{
         QStringLiteral("FIRMABILGI"), QStringLiteral("FIRMAID"), QString(), firmRowColumns(), {}};
-    q.setModifySQL(firm.updateSql());
+    ib::bindUpdate(q, firm);
 }
 
 void openUserRow(ib::Query& q, const QString& user) {

@@ -304,6 +304,9 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
 
 bool DataSetModel::editCell(int row, int column, const QVariant& value) {
     if (!ds_ || row < 0 || row >= rows_ || column < 0 || column >= cols_.size()) return false;
+    // A row the dataset no longer holds (an editor committing while its row
+    // is being removed) takes nothing.
+    if (row >= ds_->recordCount()) return false;
     if (!(flags(index(row, column)) & Qt::ItemIsEditable)) return false;
     const Column& c = cols_.at(column);
     try {

@@ -5,12 +5,16 @@
 #include "common/capitals.h"
 #include "common/db_error.h"
 #include "common/trformat.h"
+#include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
 
 #include <cmath>
 
@@ -235,6 +239,15 @@ void DBNumberEdit::userEdited(const QString& text) {
 void DBNumberEdit::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
     showValue();
+    // The value shown is typed over, not added to (a click selects it too,
+    // once its press has placed the cursor).
+    selectAll();
+    if (e->reason() == Qt::MouseFocusReason) {
+        QPointer<DBNumberEdit> later(this);
+        QTimer::singleShot(0, this, [later] {
+            if (later && later->hasFocus()) later->selectAll();
+        });
+    }
 }
 
 void DBNumberEdit::focusOutEvent(QFocusEvent* e) {
@@ -290,6 +303,33 @@ DBDateEdit::DBDateEdit(QWidget* parent) : QDateEdit(parent), link_(new FieldLink
 }
 
 void DBDateEdit::bind(ib::Query* dataSet, const QString& field) { link_->bind(dataSet, field); }
+
+void DBDateEdit::keyPressEvent(QKeyEvent* e) {
+    if (emptyAllowed_ && e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier) {
+        // Delete empties the date (the field becomes null).
+        if (!isNull()) setDate(minimumDate());
+        e->accept();
+        return;
+    }
+    if (isNull() && !e->text().isEmpty() && e->text().at(0).isDigit()) {
+        // An empty date is typed from its first section on: the digits fill
+        // today's date section by section, as they do a date shown.
+        setDate(os::clock().today());
+        setCurrentSection(sectionAt(0));
+        setSelectedSection(sectionAt(0));
+    }
+    QDateEdit::keyPressEvent(e);
+}
+
+void DBDateEdit::mousePressEvent(QMouseEvent* e) {
+    QDateEdit::mousePressEvent(e);
+    // The calendar of an empty date opens on this month, not on the date
+    // that stands for empty.
+    if (isNull() && calendarPopup() && calendarWidget() && calendarWidget()->isVisible()) {
+        const QDate today = os::clock().today();
+        calendarWidget()->setCurrentPage(today.year(), today.month());
+    }
+}
 
 void DBDateEdit::showValue() {
     ++showing_;

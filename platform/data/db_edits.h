@@ -97,6 +97,7 @@ private:
 };
 
 // Numbers in Turkish notation: decimal comma, thousands points accepted.
+// The value is selected whenever the box gets the focus, so typing replaces it.
 class DBNumberEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -146,7 +147,10 @@ private:
     int showing_ = 0;
 };
 
-// A date as "dd.mm.yyyy"; a null field shows blank.
+// A date as "dd.mm.yyyy"; a null field shows blank. Where the record may
+// leave the date empty (setEmptyAllowed), Delete empties it (the field
+// null); digits typed into an empty one fill it section by section, and its
+// calendar opens on this month.
 class DBDateEdit : public QDateEdit {
     Q_OBJECT
 public:
@@ -154,11 +158,20 @@ public:
     void bind(ib::Query* dataSet, const QString& field);
     FieldLink* link() const { return link_; }
     bool isNull() const { return date() == minimumDate(); }
+    // Whether Delete empties the date (a date the record may leave empty).
+    void setEmptyAllowed(bool on) { emptyAllowed_ = on; }
+
+protected:
+    // Delete empties an empty-allowed date; a digit typed into an empty one
+    // starts it anew.
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
 
 private:
     void showValue();
     FieldLink* link_;
     int showing_ = 0;
+    bool emptyAllowed_ = false;
 };
 
 // Checked when the field holds the checked value ("E" unless set; a boolean

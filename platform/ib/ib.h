@@ -99,6 +99,14 @@ private:
     Place where_;
 };
 
+// What post() of an update of the changed columns (setChangedColumnsUpdate)
+// throws when the row changed under the edit, or is gone.
+inline const QString kRowChangedText =
+    QStringLiteral("Bu kayıt başka bir kullanıcı tarafından değiştirildi; değişikliğiniz kaydedilmedi.\n"
+                   "Kaydın şimdiki hâli gösteriliyor; değişikliğinizi yeniden yapıp kaydedin.");
+inline const QString kRowGoneText =
+    QStringLiteral("Bu kayıt başka bir kullanıcı tarafından silindi; değişikliğiniz kaydedilmedi.");
+
 enum class DataType {
     Unknown,
     SmallInt,
@@ -380,6 +388,18 @@ public:
     void setRefreshSQL(const QString& sql);
     void setGeneratorField(const QString& field, const QString& generator, int increment = 1);
     QString generatorField() const; // empty when none
+    // An edited record writes only the fields the edit changed that are
+    // among `columns` of `table` (the key's row, by its value as fetched),
+    // and only while each of them still holds in the table the value the
+    // edit began with (or already the value written): another user's change
+    // to other columns of the row stays. When one of those columns was
+    // changed (or the row deleted) since it was read, post() leaves the edit
+    // with the row as it is stored now and throws ib::Error(kRowChangedText or kRowGoneText). An edit
+    // that changed none of them still updates the row (no column changed).
+    // Every column of the table the dataset shows is read back as stored. The
+    // modify statement still makes the dataset editable; inserts and deletes
+    // are as set.
+    void setChangedColumnsUpdate(const QString& table, const QString& key, const QStringList& columns);
     bool canModify() const;
 
     DataSetState state() const;

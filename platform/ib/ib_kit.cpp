@@ -296,9 +296,17 @@ QString Table::refreshSql(const QStringList& cols) const {
     return QStringLiteral("select %1 from %2 where %3 = :%3").arg(cols.join(QStringLiteral(", ")), name, key);
 }
 
+void bindUpdate(Query& q, const Table& table) {
+    q.setModifySQL(table.updateSql());
+    QStringList written;
+    for (const QString& c : table.updated.isEmpty() ? table.columns : table.updated)
+        if (c.compare(table.key, Qt::CaseInsensitive) != 0) written << c;
+    q.setChangedColumnsUpdate(table.name, table.key, written);
+}
+
 void bindTable(Query& q, const Table& table, const ReadBack& readBack) {
     q.setInsertSQL(table.insertSql(readBack.returning));
-    q.setModifySQL(table.updateSql());
+    bindUpdate(q, table);
     q.setDeleteSQL(table.deleteSql());
     q.setRefreshSQL(readBack.refreshed.isEmpty() ? QString() : table.refreshSql(readBack.refreshed));
     if (!table.generator.isEmpty()) q.setGeneratorField(table.key, table.generator);

@@ -211,6 +211,17 @@ struct Query::Impl {
         QString preparedFor;
     };
     EditSql insertSql, modifySql, deleteSql, refreshSql;
+    // The written table of an update of the changed columns only
+    // (setChangedColumnsUpdate), its statement made anew for every set of
+    // columns an edit changed.
+    struct WrittenTable {
+        QString name, key;
+        QStringList columns;
+    } written;
+    EditSql changedSql;
+    // Where each field was read from: its table and its column there (empty
+    // for an expression), as the select described it.
+    std::vector<std::pair<QString, QString>> origins;
     QString genField, genName;
     int genIncrement = 1;
 
@@ -338,6 +349,9 @@ struct Query::Impl {
 
     // False when the fields were made anew (another shape of columns).
     bool buildFields(const std::vector<detail::Column>& cols) {
+        origins.clear();
+        for (const auto& c : cols)
+            origins.emplace_back(c.relation, c.origName);
         QStringList names;
         for (const auto& c : cols) {
             QString n = c.name;
@@ -538,6 +552,15 @@ struct Query::Impl {
     }
 
     void beginInsert(bool atEnd);
+
+    // The update of the changed columns only (post() of an edit when the
+    // dataset names its written table).
+    bool writesChangedColumns() const { return !written.name.isEmpty() && state == DataSetState::Edit; }
+    void postChangedColumns();
+    void takeRead(EditSql& read, const QVariantList& row);
+    bool readFromTable(int i) const;
+    std::vector<QVariantList> readStoredRow(const QStringList& columns);
+    void showStoredRow(const std::vector<int>& fieldsRead, const QVariantList& stored);
 };
 
 // ------------------------------------------------------------------ Field
@@ -637,6 +660,7 @@ Query::~Query() {
     d->modifySql.stmt.reset();
     d->deleteSql.stmt.reset();
     d->refreshSql.stmt.reset();
+    d->changedSql.stmt.reset();
     if (d->db) d->db->impl()->queries.erase(this);
 }
 
@@ -648,6 +672,7 @@ void Query::setDatabase(Database* db) {
     d->modifySql.stmt.reset();
     d->deleteSql.stmt.reset();
     d->refreshSql.stmt.reset();
+    d->changedSql.stmt.reset();
     d->attach(db);
 }
 Database* Query::database() const {
@@ -968,6 +993,12 @@ void Query::setRefreshSQL(const QString& sql) {
     d->setEditSql(d->refreshSql, sql);
 }
 
+void Query::setChangedColumnsUpdate(const QString& table, const QString& key, const QStringList& columns) {
+    d->written = {table, key, columns};
+    d->changedSql.stmt.reset();
+    d->changedSql.preparedFor.clear();
+}
+
 void Query::setGeneratorField(const QString& field, const QString& generator, int increment) {
     d->genField = field;
     d->genName = generator;
@@ -1062,19 +1093,19 @@ void Query::post(Place where) {
     d->checkActive();
     if (!d->editing()) return;
     if (BeforePost) BeforePost(*this);
-    Impl::EditSql& write = d->state == DataSetState::Insert ? d->insertSql : d->modifySql;
-    std::vector<QVariantList> got;
-    d->runEdit(write, d->buf, d->old, &got);
-    // A write that returns the row as stored (RETURNING) is its own refresh.
-    Impl::EditSql* read = &write;
-    if (got.empty() && !d->refreshSql.text.trimmed().isEmpty()) {
-        read = &d->refreshSql;
-        d->runEdit(d->refreshSql, d->buf, d->old, &got);
-    }
-    if (!got.empty()) {
-        const auto& cols = read->stmt->columns();
-        for (size_t c = 0; c < cols.size(); ++c)
-            if (Field* f = d->find(cols[c].name)) d->buf[f->index()] = got.front()[qsizetype(c)];
+    if (d->writesChangedColumns()) {
+        d->postChangedColumns();
+    } else {
+        Impl::EditSql& write = d->state == DataSetState::Insert ? d->insertSql : d->modifySql;
+        std::vector<QVariantList> got;
+        d->runEdit(write, d->buf, d->old, &got);
+        // A write that returns the row as stored (RETURNING) is its own refresh.
+        Impl::EditSql* read = &write;
+        if (got.empty() && !d->refreshSql.text.trimmed().isEmpty()) {
+            read = &d->refreshSql;
+            d->runEdit(d->refreshSql, d->buf, d->old, &got);
+        }
+        if (!got.empty()) d->takeRead(*read, got.front());
     }
     d->rows[size_t(d->cur)] = d->buf;
     d->buf.clear();
@@ -1083,6 +1114,98 @@ void Query::post(Place where) {
     d->setState(DataSetState::Browse);
     if (!d->quiet()) emit rowChanged(d->cur);
     if (AfterPost) AfterPost(*this);
+}
+
+// ------------------------------------------------ the changed columns only
+//
+// An edit of a dataset that names its written table writes the columns the
+// edit changed and nothing else, on the row as it was read: the update finds
+// the row by its key and by the value each written column held when the
+// edit began (or already holds the value written). Another user's change to other columns of the row stays; a
+// change to one of the same columns leaves the update without a row, and the
+// edit is refused with the row as it is stored now.
+
+void Query::Impl::takeRead(EditSql& read, const QVariantList& row) {
+    const auto& cols = read.stmt->columns();
+    for (size_t c = 0; c < cols.size(); ++c)
+        if (Field* f = find(cols[c].name)) buf[f->index()] = row.value(qsizetype(c));
+}
+
+bool Query::Impl::readFromTable(int i) const {
+    if (i < 0 || size_t(i) >= origins.size() || size_t(i) >= fields.size()) return false;
+    const auto& [relation, column] = origins[size_t(i)];
+    return relation.compare(written.name, Qt::CaseInsensitive) == 0 &&
+           column.compare(fields[size_t(i)]->name(), Qt::CaseInsensitive) == 0;
+}
+
+std::vector<QVariantList> Query::Impl::readStoredRow(const QStringList& columns) {
+    EditSql read;
+    setEditSql(read, QStringLiteral("select %1 from %2 where %3 = :OLD_%3")
+                         .arg(columns.join(QStringLiteral(", ")), written.name, written.key));
+    std::vector<QVariantList> got;
+    runEdit(read, buf, old, &got);
+    return got;
+}
+
+void Query::Impl::showStoredRow(const std::vector<int>& fieldsRead, const QVariantList& stored) {
+    QVariantList& row = rows[size_t(cur)];
+    for (size_t k = 0; k < fieldsRead.size(); ++k)
+        row[fieldsRead[k]] = stored.value(qsizetype(k + 1));
+}
+
+void Query::Impl::postChangedColumns() {
+    if (!find(written.key))
+        throw Error::programming(QStringLiteral("Key field '%1' is not in the dataset").arg(written.key));
+    QStringList sets, checks;
+    for (const auto& f : fields) {
+        const int i = f->index();
+        if (f->name().compare(written.key, Qt::CaseInsensitive) == 0 ||
+            !written.columns.contains(f->name(), Qt::CaseInsensitive) ||
+            sameValue(buf.value(i), old.value(i)))
+            continue;
+        sets << f->name() + QStringLiteral(" = :") + f->name();
+        // Only a value read straight from the column can be looked for there
+        // (an expression of the select, under the column's name, is not).
+        // A column that already holds the value written (written so meanwhile
+        // by the same action, or by another user alike) loses nothing.
+        if (readFromTable(i))
+            checks << QStringLiteral("(%1 is not distinct from :OLD_%1 or %1 is not distinct from :%1)").arg(f->name());
+    }
+    // Nothing of the table changed: the row is still written to (its
+    // triggers run, the row is held for the transaction, a deleted one is
+    // noticed) with no column of it changed.
+    if (sets.isEmpty()) sets << written.key + QStringLiteral(" = ") + written.key;
+    // The key first, then every column of the table the dataset shows, as stored.
+    QStringList returning{written.key};
+    std::vector<int> shown;
+    for (size_t i = 0; i < fields.size() && i < origins.size(); ++i)
+        if (origins[i].first.compare(written.name, Qt::CaseInsensitive) == 0 &&
+            !origins[i].second.isEmpty()) {
+            returning << origins[i].second;
+            shown.push_back(int(i));
+        }
+    QString sql = QStringLiteral("update %1 set %2 where %3 = :OLD_%3")
+                      .arg(written.name, sets.join(QStringLiteral(", ")), written.key);
+    for (const QString& c : checks)
+        sql += QStringLiteral(" and ") + c;
+    sql += QStringLiteral(" returning ") + returning.join(QStringLiteral(", "));
+    if (changedSql.text != sql) setEditSql(changedSql, sql);
+    std::vector<QVariantList> got;
+    runEdit(changedSql, buf, old, &got);
+    // A searched update that found no row returns one of nulls.
+    if (got.empty() || got.front().value(0).isNull()) {
+        const std::vector<QVariantList> stored = readStoredRow(returning);
+        if (!stored.empty()) showStoredRow(shown, stored.front());
+        q->cancel();
+        throw Error(stored.empty() ? kRowGoneText : kRowChangedText);
+    }
+    for (size_t k = 0; k < shown.size(); ++k)
+        buf[shown[k]] = got.front().value(qsizetype(k + 1));
+    if (!refreshSql.text.trimmed().isEmpty()) {
+        got.clear();
+        runEdit(refreshSql, buf, old, &got);
+        if (!got.empty()) takeRead(refreshSql, got.front());
+    }
 }
 
 void Query::cancel() {

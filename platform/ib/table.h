@@ -9,6 +9,10 @@
 //   }
 //   ib::bindTable(*ib1, expenses());
 //
+// An update writes only the columns its edit changed, and only while each of
+// them still holds the value the edit read (bindUpdate): two screens editing
+// one row never write back what the other changed.
+//
 // The key is written on insert (from the generator, when one is named, as
 // the dataset fills it before the post) and finds the row on update and
 // delete through its value as fetched (:OLD_<key>). Columns the dataset
@@ -50,7 +54,17 @@ struct ReadBack {
 };
 
 // Makes q write its records to the table: the insert, update and delete
-// statements, the key's generator and what is read back.
+// statements, the key's generator and what is read back. An edited record
+// writes the columns its edit changed only, on the row as it was read
+// (bindUpdate).
 void bindTable(Query& q, const Table& table, const ReadBack& readBack = {});
+
+// Makes q's edits update the table, nothing else (a list whose rows are
+// made elsewhere): each post writes the columns of the table the edit
+// changed, and only while they still hold in the table the values the edit
+// began with; a row changed there by another user in the meantime is
+// refused with ib::kRowChangedText and shown as stored
+// (Query::setChangedColumnsUpdate).
+void bindUpdate(Query& q, const Table& table);
 
 } // namespace ib

@@ -1,17 +1,20 @@
 // Users and rights: adding and saving a user, the password as the login
 // checks it, the one-keystroke rights, ADMIN's protection and the KULID fill.
+#include "tests/fixtures/failure_of.h"
 #include "tests/fixtures/window_input.h"
 #include "tests/shell/shell_env.h"
 
+#include "common/capitals.h"
 #include "common/password_hash.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
 #include "shell/admin_screens.h"
-#include "common/capitals.h"
 #include "shell/datamodule.h"
 #include "shell/login.h"
 #include "shell/mainform.h"
+#include "shell/user_queries.h"
+#include "shell/user_steps.h"
 #include "shell/users_form.h"
 
 #include <QApplication>
@@ -226,3 +229,83 @@ TEST(AdminUsers, SavedUserLogsInThroughTheLoginForm) {
 }
 
 } // namespace
+
+// The users screen of another PC, open on a row before this one changed it:
+// its save writes what its user changed and nothing else, and a change of a
+// field changed meanwhile is refused with the row as stored.
+TEST(AdminUsers, ASaveOnAScreenOpenSinceBeforeKeepsWhatAnotherPcChanged) {
+    ShellEnv env;
+    ASSERT_TRUE(env.startAs());
+    env.addUser("KASA1", "1234");
+    TForm4* f = openUsers(env);
+    f->show();
+    ASSERT_TRUE(f->ib1->locate("KULAD", {"KASA1"}));
+    auto shown = [&](const QString& field) {
+        for (data::DBEdit* e : f->rightEdits)
+            if (e->link()->fieldName() == field) return e->text();
+        return f->ib1->fieldByName(field).asString();
+    };
+    ASSERT_EQ(shown("KULEKRAN"), "E");
+    ASSERT_EQ(shown("KASAEKRAN"), "E");
+
+    // The first PC (its own connection, the same dataset and save) revokes two rights.
+    ib::Database pc1;
+    ib::Transaction pc1tr;
+    env.db.connect(pc1, pc1tr);
+    ib::Query other(&pc1, &pc1tr);
+    shell::users::makeUserDataSet(other);
+    shell::users::openAll(other);
+    ASSERT_TRUE(other.locate("KULAD", {"KASA1"}));
+    other.edit();
+    other.fieldByName("KULEKRAN").setAsString("H");
+    other.fieldByName("KASAEKRAN").setAsString("H");
+    ASSERT_FALSE(shell::users::saveRow(pc1, pc1tr, other, QString(), shell::users::rightColumns()));
+
+    // This screen still shows E/E; its user changes the name and saves.
+    EXPECT_EQ(shown("KULEKRAN"), "E");
+    f->Button2->click(); // Değiştir
+    f->DBEdit3->selectAll();
+    typeLetters(f->DBEdit3, "SELİN");
+    f->Button3->click(); // Kaydet
+    const auto rows =
+        env.db.rows("select KULADI, KULEKRAN, KASAEKRAN, CARIEKRAN from KUL where KULAD = 'KASA1'");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toString(), "SELİN");
+    EXPECT_EQ(rows[0][1].toString(), "H") << "the revoked right stays revoked";
+    EXPECT_EQ(rows[0][2].toString(), "H");
+    EXPECT_EQ(rows[0][3].toString(), "E");
+    // The screen shows the row as stored now.
+    EXPECT_EQ(shown("KULEKRAN"), "H");
+    EXPECT_EQ(shown("KASAEKRAN"), "H");
+
+    // The first PC's dataset still holds the name it read: its change of the
+    // name is refused too, and it shows the stored row.
+    other.edit();
+    other.fieldByName("KULADI").setAsString("AYLİN");
+    EXPECT_EQ(failureOf([&] {
+                  shell::users::saveRow(pc1, pc1tr, other, QString(), shell::users::rightColumns());
+              }).message(),
+              ib::kRowChangedText);
+    EXPECT_EQ(other.fieldByName("KULADI").asString(), "SELİN");
+
+    // Both change the name: the first PC's stays, this one is told and shown it.
+    other.edit();
+    other.fieldByName("KULADI").setAsString("AYLİN");
+    ASSERT_FALSE(shell::users::saveRow(pc1, pc1tr, other, QString(), shell::users::rightColumns()));
+    env.dialogs.clearLog();
+    f->Button2->click();
+    f->DBEdit3->selectAll();
+    typeLetters(f->DBEdit3, "DENİZ");
+    EXPECT_FALSE(f->Kaydet());
+    EXPECT_TRUE(env.dialogs.contains(ib::kRowChangedText));
+    EXPECT_EQ(f->ib1->state(), ib::DataSetState::Browse);
+    EXPECT_EQ(f->DBEdit3->text(), "AYLİN");
+    EXPECT_EQ(env.db.scalar("select KULADI from KUL where KULAD = 'KASA1'").toString(), "AYLİN");
+    // Typed again on the row it now shows, the change is saved.
+    f->Button2->click();
+    f->DBEdit3->selectAll();
+    typeLetters(f->DBEdit3, "DENİZ");
+    EXPECT_TRUE(f->Kaydet());
+    EXPECT_EQ(env.db.scalar("select KULADI from KUL where KULAD = 'KASA1'").toString(), "DENİZ");
+    EXPECT_EQ(env.db.scalar("select KULEKRAN from KUL where KULAD = 'KASA1'").toString(), "H");
+}

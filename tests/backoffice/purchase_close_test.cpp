@@ -3,10 +3,13 @@
 // everything as it was), the refusals before anything is written, the
 // report password of the cancel, and a retail sale with the same key that
 // none of them touches.
-#include "backoffice/purchase_steps.h"
 #include "backoffice/purchase_queries.h"
+#include "backoffice/purchase_steps.h"
 #include "backoffice/purchases.h"
+#include "platform/data/data_grid.h"
+#include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 #include "tests/backoffice/purchase_env.h"
@@ -19,6 +22,7 @@
 #include <QWindow>
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -342,4 +346,144 @@ TEST(PurchaseClose, MissingDatesAndZeroQuantitiesRefuseBeforeAnythingIsWritten) 
     EXPECT_TRUE(env.dialogs.contains("Fatura Tarihi ve Stok Tarihi alanlarını BOŞ Geçemezsiniz.."));
     EXPECT_EQ(env.db.scalar("select count(*) from STOK").toInt(), 0);
     EXPECT_EQ(env.dialogs.pending(), 0);
+}
+
+namespace {
+
+// A click (or a double click) at a point of w, through its window.
+void clickThroughWindow(QWidget* w, const QPoint& at, bool twice = false) {
+    QWindow* window = w->window()->windowHandle();
+    const QPoint inWindow = w->mapTo(w->window(), at);
+    if (twice)
+        QTest::mouseDClick(window, Qt::LeftButton, {}, inWindow);
+    else
+        QTest::mouseClick(window, Qt::LeftButton, {}, inWindow);
+}
+
+void typeThroughFocus(QWidget* any, const QString& text) {
+    for (QChar c : text)
+        QTest::keyClick(any->window()->windowHandle(), c.toLatin1());
+}
+
+} // namespace
+
+// The new invoice's date changed to one the list of today's invoices does
+// not take, then a discount typed in the grid: the open invoice stays
+// current, the next scan lands on it, and its close books what its lines
+// say; the closed invoice of the same list keeps every row it had.
+TEST(PurchaseClose, ADateChangeAndAGridEditKeepTheOpenInvoiceCurrentThroughTheScanAndTheClose) {
+    Bench env;
+    const qint64 closedId = env.invoice("VADELİ");
+    env.close(closedId);
+    const QStringList closedRows = env.stockRows(closedId) + env.accountRows(closedId);
+    const auto closedLines = [&] {
+        return env.db.rows("select ALFID, ALFBASID, ALFMIKTAR, ALFTUTAR, ALFIST1, ALFTOPLAM, ALFMALIYET "
+                           "from ALFATDETAY where ALFBASID = :ID order by ALFID",
+                           {{"ID", closedId}});
+    };
+    const auto closedLinesBefore = closedLines();
+    const QVariantList closedHeader =
+        env.db
+            .rows("select ALFATAK, ALFATGENELTOP, ALFATTARIHI from ALFATBASLIK where ALID = :ID",
+                  {{"ID", closedId}})
+            .value(0);
+    const double balanceBefore = env.balance(env.supplier);
+
+    TForm9* f = env.screen();
+    const qint64 alid = env.newInvoice("ABC TOPTAN");
+    ASSERT_NE(alid, closedId);
+    ASSERT_TRUE(f->ib1->locate("ALID", {closedId})) << "the closed invoice is among today's";
+    ASSERT_TRUE(f->ib1->locate("ALID", {alid}));
+    f->ib1->edit();
+    f->ib1->fieldByName("ALFATTIPI").setAsString("VADELİ");
+    f->ib1->post();
+    env.scan(kTea); // 10,00, VAT 20
+    env.enter(f->edit5, "3");
+
+    // "Fatura Tar.": a double click on the day, another date typed.
+    const QDate other = env.today().addDays(-11);
+    ASSERT_TRUE(focusThroughWindow(f->DBDate1));
+    QLineEdit* dateText = f->DBDate1->findChild<QLineEdit*>();
+    ASSERT_NE(dateText, nullptr);
+    clickThroughWindow(dateText, QPoint(6, dateText->height() / 2), true);
+    typeThroughFocus(f, other.toString("ddMMyyyy"));
+    EXPECT_EQ(f->DBDate1->date(), other);
+
+    // "İs1" of the line: a click, 10, Return.
+    data::DataGrid* g = f->DBGrid2;
+    const int is1 = g->columnForField("ALFIST1");
+    ASSERT_GE(is1, 0);
+    const QRect cell = g->visualRect(g->model()->index(0, is1));
+    clickThroughWindow(g->viewport(), cell.center());
+    EXPECT_EQ(env.db.scalar("select ALFATTARIHI from ALFATBASLIK where ALID = :ID", {{"ID", alid}}).toDate(),
+              other)
+        << "the date is stored when the box is left";
+    typeThroughFocus(f, "10");
+    QTest::keyClick(f->window()->windowHandle(), Qt::Key_Return);
+
+    // The open invoice is still the current one, its panels enabled.
+    EXPECT_EQ(f->currentAlid(), alid);
+    EXPECT_TRUE(f->currentIsOpen());
+    EXPECT_TRUE(f->GroupBox4->isEnabled());
+    ASSERT_TRUE(f->ib2->active());
+    EXPECT_EQ(ib::integer(*f->ib2, "ALFBASID"), alid);
+
+    // The next scan is a line of the open invoice.
+    env.scan(kSugar); // 25,00 since the first invoice, VAT 10
+    env.enter(f->edit5, "2");
+    EXPECT_EQ(env.db.scalar("select count(*) from ALFATDETAY where ALFBASID = :ID", {{"ID", alid}}).toInt(),
+              2);
+    EXPECT_EQ(closedLines(), closedLinesBefore);
+
+    env.dialogs.expectQuestion(true, "Fatura Kapanacak...\rBu işlemi yaparsanız");
+    ASSERT_TRUE(f->faturaKapat());
+
+    // An independent sum: 3 x 10 less 10 % is 27 (+20 % VAT), 2 x 25 (+10 % VAT).
+    const double tea = 3 * 10.0 * 0.9 * 1.2, sugar = 2 * 25.0 * 1.1;
+    const QVariantList h =
+        env.db
+            .rows("select ALFATAK, ALFATGENELTOP, ALFATTOPLAM from ALFATBASLIK where ALID = :ID",
+                  {{"ID", alid}})
+            .value(0);
+    ASSERT_EQ(h.size(), 3);
+    EXPECT_EQ(h[0].toString(), "K");
+    EXPECT_NEAR(h[1].toDouble(), tea + sugar, 1e-9);
+    EXPECT_NEAR(h[2].toDouble(), tea + sugar, 1e-9);
+    EXPECT_NEAR(env.db.scalar("select sum(ALFTOPLAM) from ALFATDETAY where ALFBASID = :ID", {{"ID", alid}})
+                    .toDouble(),
+                tea + sugar, 1e-9);
+    EXPECT_EQ(env.stockRows(alid), QStringList({"alış|2|a", "alış|3|a"}));
+    EXPECT_NEAR(env.balance(env.supplier) - balanceBefore, -(tea + sugar), 1e-6) << "owed to the supplier";
+    // The tea's last buy price is what the discount leaves: 9,00.
+    EXPECT_NEAR(env.db.scalar("select USONALFIYAT from URUNLER where UID = :U", {{"U", env.tea}}).toDouble(),
+                9.0, 1e-9);
+
+    // The closed invoice: untouched.
+    EXPECT_EQ(closedLines(), closedLinesBefore);
+    EXPECT_EQ(env.stockRows(closedId) + env.accountRows(closedId), closedRows);
+    EXPECT_EQ(env.db
+                  .rows("select ALFATAK, ALFATGENELTOP, ALFATTARIHI from ALFATBASLIK where ALID = :ID",
+                        {{"ID", closedId}})
+                  .value(0),
+              closedHeader);
+}
+
+// A discount stored on a line without its figures (another PC's plain
+// update, an older version): the close sums what the lines' prices and
+// discounts make, not the figures left behind.
+TEST(PurchaseClose, TheCloseSumsTheLinesAsTheirDiscountsMakeThem) {
+    Bench env;
+    const qint64 alid = env.invoice("VADELİ"); // 2 x 10 (VAT 20) and 1 x 25 (VAT 10)
+    const double before = env.balance(env.supplier);
+    env.db.exec("update ALFATDETAY set ALFISK2 = 5 where ALFBASID = :ID and ALFURUNBARKOD = :B",
+                {{"ID", alid}, {"B", QString(kTea)}});
+    env.close(alid);
+    const double tea = 2 * 10.0 * 0.95 * 1.2, sugar = 25.0 * 1.1;
+    EXPECT_NEAR(
+        env.db.scalar("select ALFATGENELTOP from ALFATBASLIK where ALID = :ID", {{"ID", alid}}).toDouble(),
+        tea + sugar, 1e-9);
+    EXPECT_NEAR(env.balance(env.supplier) - before, -(tea + sugar), 1e-6);
+    EXPECT_NEAR(env.db.scalar("select sum(ALFTOPLAM) from ALFATDETAY where ALFBASID = :ID", {{"ID", alid}})
+                    .toDouble(),
+                tea + sugar, 1e-9);
 }

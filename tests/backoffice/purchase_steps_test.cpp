@@ -272,7 +272,8 @@ TEST_F(PurchaseSteps, TheCloseIsRefusedDeclinedOrBookedInOneCommit) {
     ASSERT_EQ(add(sugar).entry, P::LineEntry::Added);
     lines.edit();
     lines.fieldByName("ALFMIKTAR").setAsInteger(0);
-    P::saveEdits(session, view());
+    P::saveEdits(session, view()); // stored as a grid edit is, the totals with it
+    const QVariant totalBefore = header("ALFATGENELTOP", alid);
 
     QStringList shown;
     QList<P::HeaderTotals> totals;
@@ -285,7 +286,7 @@ TEST_F(PurchaseSteps, TheCloseIsRefusedDeclinedOrBookedInOneCommit) {
     EXPECT_EQ(closed.message, "Adedi 0 olan ürün var: TOZ ŞEKER 5 KG\rAdedini girmeden Fatura Kapatılamaz..");
     EXPECT_TRUE(answers.asked.isEmpty());
     EXPECT_EQ(ends.commits, 0);
-    EXPECT_TRUE(header("ALFATGENELTOP", alid).isNull());
+    EXPECT_EQ(header("ALFATGENELTOP", alid), totalBefore);
 
     P::setQuantity(session, lines, 2);
     ends.commits = 0;

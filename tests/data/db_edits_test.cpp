@@ -4,6 +4,8 @@
 #include "platform/data/db_edits.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -153,3 +155,77 @@ TEST_F(EditsTest, AnEmptyDataSetGetsANewRecordAndALostDataSetIsLetGo) {
 }
 
 } // namespace
+
+namespace {
+
+// Keys as the window delivers them to the focused control.
+void typeIntoWindow(QWidget* window, const QString& text) {
+    for (QChar c : text)
+        QTest::keyClick(window->windowHandle(), c.toLatin1());
+}
+
+} // namespace
+
+// A date emptied with Delete is null; typed again into the empty box, all
+// eight digits take; the calendar of an empty date opens on this month.
+TEST_F(EditsTest, ADateIsEmptiedWithDeleteAndTypedAgain) {
+    QLineEdit* text = date->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    date->setFocus();
+    // A date the record needs: Delete leaves it.
+    QTest::keyClick(window->windowHandle(), Qt::Key_Delete);
+    EXPECT_FALSE(date->isNull());
+    EXPECT_FALSE(q->fieldByName("TARIH").isNull());
+    q->cancel();
+    date->setEmptyAllowed(true);
+    ASSERT_EQ(QApplication::focusWidget(), date);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Delete);
+    EXPECT_TRUE(date->isNull());
+    EXPECT_EQ(q->state(), ib::DataSetState::Edit);
+    EXPECT_TRUE(q->fieldByName("TARIH").isNull());
+    q->post();
+    EXPECT_TRUE(db.scalar("select TARIH from URUN where UID = 1").isNull());
+
+    // Typed again, straight after, as the user does.
+    typeIntoWindow(window.get(), "17122026");
+    EXPECT_EQ(date->date(), QDate(2026, 12, 17));
+    EXPECT_EQ(text->text(), "17.12.2026");
+    EXPECT_EQ(q->fieldByName("TARIH").asDate(), QDate(2026, 12, 17));
+    q->post();
+    EXPECT_EQ(db.scalar("select TARIH from URUN where UID = 1").toDate(), QDate(2026, 12, 17));
+
+    // A record whose date is empty: typed in the same way.
+    ASSERT_TRUE(q->locate("UID", {3}));
+    ASSERT_TRUE(date->isNull());
+    typeIntoWindow(window.get(), "01022025");
+    EXPECT_EQ(q->fieldByName("TARIH").asDate(), QDate(2025, 2, 1));
+    q->cancel();
+    ASSERT_TRUE(date->isNull());
+    // The calendar's button at the box's right end.
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 6, date->height() / 2));
+    ASSERT_TRUE(date->calendarWidget()->isVisible());
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(date->calendarWidget()->yearShown(), today.year());
+    EXPECT_EQ(date->calendarWidget()->monthShown(), today.month());
+    date->calendarWidget()->window()->hide();
+}
+
+// A number box shows its value selected when it gets the focus, by the
+// program (an Enter chain), by Tab or by a click: typing replaces it.
+TEST_F(EditsTest, TypingIntoANumberBoxReplacesTheValueShown) {
+    for (const Qt::FocusReason reason : {Qt::OtherFocusReason, Qt::TabFocusReason}) {
+        other->setFocus();
+        ASSERT_TRUE(q->locate("UID", {1}));
+        price->setFocus(reason);
+        typeIntoWindow(window.get(), "29,5");
+        EXPECT_EQ(price->text(), "29,5");
+        EXPECT_DOUBLE_EQ(q->fieldByName("FIYAT").asFloat(), 29.5);
+        q->cancel();
+    }
+    other->setFocus();
+    QTest::mouseClick(price, Qt::LeftButton, {}, QPoint(4, price->height() / 2));
+    QApplication::processEvents();
+    typeIntoWindow(window.get(), "8");
+    EXPECT_EQ(price->text(), "8");
+    q->cancel();
+}

@@ -167,6 +167,115 @@ TEST(IbKit, ABoundDatasetInsertsUpdatesDeletesAndReadsBack) {
     EXPECT_EQ(ib::text(r, "UAD"), "İNCİR");
 }
 
+// Two screens hold the same row, each on its own connection: what one wrote
+// stays when the other saves a change of other columns; a change of the same
+// column is refused with the row as stored.
+TEST(IbKit, AnEditWritesOnlyTheColumnsItChangedOnTheRowItRead) {
+    Shop t;
+    ib::Database db2;
+    ib::Transaction tr2;
+    t.file.connect(db2, tr2);
+    auto openOn = [](ib::Query& q) {
+        q.setSQL("select * from URUN order by UID");
+        ib::bindTable(q, Shop::products(), {{}, {"UDEGISTI"}});
+        q.open();
+    };
+    ib::Query first(&t.db, &t.tr), second(&db2, &tr2);
+    openOn(first);
+    openOn(second); // both read ELMA at 10,50 in MEYVE
+
+    // The first changes the price, the second (still showing 10,50) the name.
+    ib::writeRecord(first, ib::RecordWrite::Edit, [](ib::Query& q) { ib::set(q, "UFIYAT", 12); });
+    t.tr.commitRetaining();
+    ib::writeRecord(second, ib::RecordWrite::Edit, [](ib::Query& q) { ib::set(q, "UAD", "ELMA KG"); });
+    tr2.commitRetaining();
+    const QList<QVariantList> stored =
+        t.file.rows("select UAD, UFIYAT, UGRUP, UDEGISTI from URUN where UID = 1");
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0][0].toString(), "ELMA KG");
+    EXPECT_DOUBLE_EQ(stored[0][1].toDouble(), 12); // the first one's price survives
+    EXPECT_EQ(stored[0][2].toString(), "MEYVE");
+    EXPECT_EQ(stored[0][3].toInt(), 2);
+    // The second screen shows the row as stored after its save, price included.
+    EXPECT_DOUBLE_EQ(ib::number(second, "UFIYAT"), 12);
+    EXPECT_EQ(ib::integer(second, "UDEGISTI"), 2);
+
+    // Both change the group: the first's stays, the second is refused and
+    // shows what the first wrote, its own typing gone.
+    ib::writeRecord(first, ib::RecordWrite::Edit, [](ib::Query& q) { ib::set(q, "UGRUP", "SEBZE"); });
+    t.tr.commitRetaining();
+    const ib::Error refused = failureOf([&] {
+        ib::writeRecord(second, ib::RecordWrite::Edit, [](ib::Query& q) {
+            ib::set(q, "UGRUP", "KURU");
+            ib::set(q, "UFIYAT", 99);
+        });
+    });
+    EXPECT_EQ(refused.message(), ib::kRowChangedText);
+    EXPECT_EQ(refused.origin(), ib::Error::Origin::Layer);
+    EXPECT_EQ(second.state(), ib::DataSetState::Browse);
+    EXPECT_EQ(ib::text(second, "UGRUP"), "SEBZE");
+    EXPECT_DOUBLE_EQ(ib::number(second, "UFIYAT"), 12);
+    tr2.commitRetaining();
+    EXPECT_EQ(t.file.scalar("select UGRUP from URUN where UID = 1").toString(), "SEBZE");
+    EXPECT_DOUBLE_EQ(t.file.scalar("select UFIYAT from URUN where UID = 1").toDouble(), 12);
+    // The same value written by both: nothing is lost, nothing refused.
+    ib::writeRecord(first, ib::RecordWrite::Edit, [](ib::Query& q) { ib::set(q, "UAD", "ELMA KÜÇÜK"); });
+    t.tr.commitRetaining();
+    ib::writeRecord(second, ib::RecordWrite::Edit, [](ib::Query& q) { ib::set(q, "UAD", "ELMA KÜÇÜK"); });
+    tr2.commitRetaining();
+    EXPECT_EQ(t.file.scalar("select UAD from URUN where UID = 1").toString(), "ELMA KÜÇÜK");
+    // Edited again from the row it now shows, the second one's change goes in.
+    ib::writeRecord(second, ib::RecordWrite::Edit, [](ib::Query& q) { ib::set(q, "UGRUP", "KURU"); });
+    tr2.commitRetaining();
+    EXPECT_EQ(t.file.scalar("select UGRUP from URUN where UID = 1").toString(), "KURU");
+
+    // A value that was empty when read is looked for as empty; an edit that
+    // changes nothing writes no column (the row's trigger still runs).
+    ASSERT_TRUE(first.locate("UID", {3}));
+    ASSERT_TRUE(second.locate("UID", {3}));
+    ib::writeRecord(first, ib::RecordWrite::Edit, [](ib::Query& q) { ib::set(q, "UFIYAT", 5); });
+    t.tr.commitRetaining();
+    EXPECT_EQ(failureOf([&] {
+                  ib::writeRecord(second, ib::RecordWrite::Edit,
+                                  [](ib::Query& q) { ib::set(q, "UFIYAT", 6); });
+              }).message(),
+              ib::kRowChangedText);
+    EXPECT_DOUBLE_EQ(ib::number(second, "UFIYAT"), 5);
+    ib::writeRecord(second, ib::RecordWrite::Edit, [](ib::Query& q) { ib::set(q, "UAD", "KİRAZ"); });
+    tr2.commitRetaining();
+    EXPECT_EQ(t.file.scalar("select UFIYAT from URUN where UID = 3").toDouble(), 5);
+    EXPECT_EQ(t.file.scalar("select UDEGISTI from URUN where UID = 3").toInt(), 2);
+
+    // A row deleted under the edit: refused, said so.
+    ASSERT_TRUE(second.locate("UID", {2}));
+    ASSERT_TRUE(first.locate("UID", {2}));
+    first.deleteRecord();
+    t.tr.commitRetaining();
+    EXPECT_EQ(failureOf([&] {
+                  ib::writeRecord(second, ib::RecordWrite::Edit,
+                                  [](ib::Query& q) { ib::set(q, "UAD", "X"); });
+              }).message(),
+              ib::kRowGoneText);
+    EXPECT_EQ(second.state(), ib::DataSetState::Browse);
+    tr2.commitRetaining();
+    EXPECT_EQ(t.file.scalar("select count(*) from URUN where UID = 2").toInt(), 0);
+}
+
+// A column the select computes under a table column's name is written when
+// changed but not looked for (its value is not the stored one).
+TEST(IbKit, AComputedColumnIsWrittenButNotCheckedAgainstTheTable) {
+    Shop t;
+    ib::Query q(&t.db, &t.tr);
+    q.setSQL("select UID, UAD, coalesce(UFIYAT, 0) as UFIYAT from URUN order by UID");
+    ib::bindTable(q, Shop::products());
+    q.open();
+    ASSERT_TRUE(q.locate("UID", {3}));
+    EXPECT_DOUBLE_EQ(ib::number(q, "UFIYAT"), 0);
+    ib::writeRecord(q, ib::RecordWrite::Edit, [](ib::Query& r) { ib::set(r, "UFIYAT", 4); });
+    t.tr.commitRetaining();
+    EXPECT_DOUBLE_EQ(t.file.scalar("select UFIYAT from URUN where UID = 3").toDouble(), 4);
+}
+
 TEST(IbKit, AnActionKeepsAllOrNothingAndCommitsOnce) {
     Shop t;
     auto rename = [&](int uid, const QString& name) {
