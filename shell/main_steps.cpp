@@ -20,9 +20,20 @@ FirmInfo loadFirmInfo(ib::Query& firmRow, bool serverPc, int version) {
     f.ozelsifre = firmRow.fieldByName("OZELSIFRE").asInteger();
     f.surum_yili = firmRow.fieldByName("YIL").asInteger();
     if (serverPc && !firmRow.isEmpty() && firmRow.fieldByName("VERSIYON").asInteger() != version) {
-        firmRow.edit();
-        firmRow.fieldByName("VERSIYON").setAsInteger(version);
-        firmRow.post(); // made durable by the next commit-retaining
+        // Committed at once: a stamp left pending would hold the row, and a
+        // second copy started on this PC meanwhile would fail at its own start.
+        // The stamp is not needed to run: when the row is held elsewhere (that
+        // other copy writing the same stamp) the start goes on without it.
+        try {
+            ib::inAction(*firmRow.database(), *firmRow.transaction(), [&] {
+                firmRow.edit();
+                firmRow.fieldByName("VERSIYON").setAsInteger(version);
+                firmRow.post();
+            });
+        } catch (const ib::Error& e) {
+            if (firmRow.state() != ib::DataSetState::Browse) firmRow.cancel();
+            programLog().LogWarning(QStringLiteral("Firma satırına program sürümü yazılamadı: ") + e.message());
+        }
     }
     const ib::Field& last = firmRow.fieldByName("SONYEDEKTARIHI");
     if (!last.isNull()) f.lastBackup = last.asDateTime();

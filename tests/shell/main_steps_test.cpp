@@ -28,6 +28,31 @@ TEST_F(ShellMainSteps, FirmInfoSetsTheVersionOnlyOnTheServer) {
     EXPECT_EQ(shell::lastBackupText(shell::loadFirmInfo(row, false, 202608)), "Son Yedek: ");
 }
 
+// The server's version stamp is committed with the start, and a row held by
+// another copy starting on the same PC does not stop this one.
+TEST_F(ShellMainSteps, TheVersionStampIsCommittedAndARowHeldElsewhereDoesNotStopTheStart) {
+    run("update FIRMABILGI set VERSIYON = 1");
+    {
+        ib::Query row(&ib1, &ibt1);
+        shell::loadFirmInfo(row, true, 202608);
+        EXPECT_EQ(count("select VERSIYON from FIRMABILGI"), 202608);
+    }
+    run("update FIRMABILGI set VERSIYON = 1");
+    ib::Database other;
+    ib::Transaction otherTr;
+    db().connect(other, otherTr);
+    ib::Query hold(&other, &otherTr);
+    hold.setSQL(QStringLiteral("update FIRMABILGI set VERSIYON = 202608"));
+    hold.execSQL();
+    ib::Query row(&ib1, &ibt1);
+    const shell::FirmInfo f = shell::loadFirmInfo(row, true, 202608);
+    EXPECT_EQ(f.name, "KAVRUN MAĞAZA");
+    EXPECT_EQ(f.raporsifre, 1234);
+    EXPECT_EQ(row.state(), ib::DataSetState::Browse);
+    otherTr.commit();
+    EXPECT_EQ(count("select VERSIYON from FIRMABILGI"), 202608);
+}
+
 TEST_F(ShellMainSteps, FirmRowIsSavedOnlyWithItsThreePasswords) {
     ib::Query row(&ib1, &ibt1);
     shell::loadFirmInfo(row, false, 202608);
