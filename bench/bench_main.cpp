@@ -16,6 +16,7 @@
 // KAVRUN_BENCH_QUICK=1 runs each benchmark once or twice (a smoke run).
 // The counters: real_ms and bare_ms are medians, ratio = real / bare.
 #include "bench/backoffice_bench.h"
+#include "bench/import_bench.h"
 #include "bench/load_bench.h"
 #include "bench/lookup_bench.h"
 #include "bench/shop.h"
@@ -65,6 +66,7 @@ void registerAll() {
     paired("till/sale_lines_read", BM_SaleLinesRead, 100);
     paired("till/cash_completion_20_lines", BM_CashCompletion20Lines, 10);
     paired("till/cash_completion_20_lines_device", BM_CashCompletion20LinesDevice, 10);
+    paired("till/memory_1000_sales", BM_TillMemory1000Sales, 1);
     paired("lookup/price_check_main_barcode", BM_PriceCheckMainBarcode, 100);
     paired("lookup/price_check_extra_barcode", BM_PriceCheckExtraBarcode, 100);
     paired("lookup/price_check_main_barcode_warm", BM_PriceCheckMainBarcodeWarm, 100);
@@ -83,6 +85,7 @@ void registerAll() {
     paired("card/all_products_memory", BM_ProductCardMemory, 5);
     paired("reports/cash_report_month", BM_CashReportMonth, 10);
     paired("reports/product_sales_month", BM_ProductSalesReportMonth, 5);
+    paired("import/products_5000", BM_ProductImport5000, 3);
     paired("stock/stok_say", BM_StokSay, 5);
     paired("stock/status_list", BM_StockStatusList, 10);
     paired("start/to_login_window", BM_StartToLogin, 10);
@@ -111,6 +114,8 @@ int main(int argc, char** argv) {
         rc = bench::productCardChild();
     } else if (child == QLatin1String("window")) {
         rc = bench::windowChild(qEnvironmentVariable("KAVRUN_BENCH_WINDOW"));
+    } else if (child == QLatin1String("till-memory")) {
+        rc = bench::tillMemoryChild();
     } else if (child == QLatin1String("load-till")) {
         rc = bench::loadTillChild();
     } else if (child == QLatin1String("load-office")) {
