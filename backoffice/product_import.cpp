@@ -92,10 +92,6 @@ bool isExtraLine(const QString& extraBarcodes, const QString& code) {
     return false;
 }
 
-QString upper(const QString& text, int size) {
-    return UpperCaseTr(text).left(size);
-}
-
 QString userAndTime(const QString& user) {
     return user + QStringLiteral(" - ") + os::clock().now().time().toString(QStringLiteral("HH:mm:ss"));
 }
@@ -146,9 +142,8 @@ RowOutcome writeRow(P::ImportStatements& st, const ImportRow& row, const Duplica
         p.active = row.stock != 0 ? QStringLiteral("A") : QStringLiteral("P");
         p.stockDate = today;
         p.extraBarcodes = row.barcode2.isNull() ? QStringLiteral("") : row.barcode2;
-        const P::StoredProduct stored = st.insert(p);
-        if (row.stock != 0) st.addStock(stored, row.stock, today);
-        st.addHistory(stored, userAndTime(user), today);
+        // The product, its stock and its price history in one round trip.
+        st.insertWithRows(p, row.stock, userAndTime(user), today);
         return RowOutcome::Created;
     }
     const P::BarcodeOwner& owner = owners.first();

@@ -72,14 +72,26 @@ QList<BarcodeOwner> ImportStatements::owners(const QString& code) {
     return out;
 }
 
-StoredProduct ImportStatements::insert(const ImportedProduct& p) {
-    ib::Statement& s = statement(
-        QStringLiteral("insert into URUNLER (UBARKOD, UAD, UFIRMA, USONALFIYAT, USONSATFIY, UGRUP1, UGRUP2, "
-                       "UGRUP3, UBIRIM, UKDVMATRAH, UKDVDAHILMI, UKARMARJI, UOTV, UDEPOALTSINIR, UDEPOUSTSINIR, "
-                       "UPARTINO, UAKPAS, USTKGTAR, OBRK2) values (:UBARKOD, :UAD, :UFIRMA, :USONALFIYAT, "
-                       ":USONSATFIY, :UGRUP1, :UGRUP2, :UGRUP3, 'ADET', :UKDVMATRAH, 'E', 0, 0, 2, 50, 'TL', "
-                       ":UAKPAS, :USTKGTAR, :OBRK2)") +
-        kStored);
+StoredProduct ImportStatements::insertWithRows(const ImportedProduct& p, int quantity, const QString& userAndTime,
+                                               const QDate& day) {
+    ib::Statement& s = statement(QStringLiteral(
+        "execute block (BARKOD varchar(20) = :UBARKOD, AD varchar(100) = :UAD, FIRMA varchar(30) = :UFIRMA, "
+        "ALFIY double precision = :USONALFIYAT, SATFIY double precision = :USONSATFIY, G1 varchar(10) = :UGRUP1, "
+        "G2 varchar(10) = :UGRUP2, G3 varchar(10) = :UGRUP3, KDV integer = :UKDVMATRAH, AKPAS varchar(1) = :UAKPAS, "
+        "TARIH date = :TARIH, BARKOD2 varchar(2500) = :OBRK2, KIM varchar(30) = :KIM, ADET integer = :STADET, "
+        "TIP varchar(10) = :STTIP) "
+        "returns (UID bigint, UBARKOD varchar(20), UAD varchar(100), USONALFIYAT double precision, "
+        "USONSATFIY double precision) as begin "
+        "insert into URUNLER (UBARKOD, UAD, UFIRMA, USONALFIYAT, USONSATFIY, UGRUP1, UGRUP2, UGRUP3, UBIRIM, "
+        "UKDVMATRAH, UKDVDAHILMI, UKARMARJI, UOTV, UDEPOALTSINIR, UDEPOUSTSINIR, UPARTINO, UAKPAS, USTKGTAR, OBRK2) "
+        "values (:BARKOD, :AD, :FIRMA, :ALFIY, :SATFIY, :G1, :G2, :G3, 'ADET', :KDV, 'E', 0, 0, 2, 50, 'TL', :AKPAS, "
+        ":TARIH, :BARKOD2) returning UID, UBARKOD, UAD, USONALFIYAT, USONSATFIY "
+        "into :UID, :UBARKOD, :UAD, :USONALFIYAT, :USONSATFIY; "
+        "if (ADET <> 0) then insert into STOK (STID, STASFNO, STUID, STUAD, STBARKOD, STISTARIH, STTIP, STADET, "
+        "STASID) values (gen_id(GEN_STOK_ID, 1), 'ILK STOK', :UID, :UAD, :UBARKOD, :TARIH, :TIP, :ADET, 0); "
+        "insert into UFIYDEG (UFID, UID, UFIRMA, UALFIY, USATFIY, UTARIH, UFATID) values "
+        "(gen_id(GEN_UFIYDEG_ID, 1), :UID, :KIM, :USONALFIYAT, :USONSATFIY, :TARIH, 'Excelden'); "
+        "suspend; end"));
     setString(s, "UBARKOD", p.barcode);
     setString(s, "UAD", p.name);
     setString(s, "UFIRMA", p.supplier);
@@ -90,8 +102,11 @@ StoredProduct ImportStatements::insert(const ImportedProduct& p) {
     setString(s, "UGRUP3", p.group3);
     s.paramByName(QStringLiteral("UKDVMATRAH")).setAsInteger(p.vat);
     setString(s, "UAKPAS", p.active);
-    s.paramByName(QStringLiteral("USTKGTAR")).setAsDate(p.stockDate);
+    s.paramByName(QStringLiteral("TARIH")).setAsDate(day);
     setString(s, "OBRK2", p.extraBarcodes);
+    s.paramByName(QStringLiteral("KIM")).setAsString(userAndTime.left(30));
+    s.paramByName(QStringLiteral("STADET")).setAsInteger(quantity);
+    s.paramByName(QStringLiteral("STTIP")).setAsString(quantity > 0 ? QStringLiteral("alış") : QStringLiteral("satış"));
     s.execQuery();
     return stored(s);
 }

@@ -1,7 +1,8 @@
 // The statements of the Excel product import (backoffice/product_import.h),
 // each prepared once for a whole import and run again for every row: the
-// barcode's owners, a new product with its stored columns returned, a
-// product's update, its price-history and initial-stock rows. Nothing here
+// barcode's owners, a new product with its stock and price-history rows
+// (one round trip), a product's update with its price-history and
+// initial-stock rows. Nothing here
 // commits; the import runs its rows in actions of its own.
 #pragma once
 
@@ -58,7 +59,10 @@ public:
 
     // The products that own the code (as barcodeOwners).
     QList<BarcodeOwner> owners(const QString& code);
-    StoredProduct insert(const ImportedProduct& p);
+    // A new product with its "ILK STOK" row (when quantity is not 0) and its
+    // "Excelden" price-history row, in one statement.
+    StoredProduct insertWithRows(const ImportedProduct& p, int quantity, const QString& userAndTime,
+                                 const QDate& day);
     StoredProduct update(qint64 uid, const ImportedProduct& p);
     // An "Excelden" price-history row of the stored prices.
     void addHistory(const StoredProduct& p, const QString& userAndTime, const QDate& day);

@@ -12,6 +12,11 @@
 #include "tests/fixtures/test_seams.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -191,6 +196,78 @@ void BM_CashCompletion20LinesDevice(benchmark::State& state) {
     shop.env().setSetting(QStringLiteral("INPOS"), QStringLiteral("DURUM"), QStringLiteral("CLOSE"));
     s.close();
     s.open();
+}
+
+} // namespace bench
+
+namespace bench {
+
+namespace {
+long rssKb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray text = f.readAll();
+    const int at = text.indexOf("VmRSS:");
+    if (at < 0) return -1;
+    return text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().split(' ').first().toLong();
+}
+} // namespace
+
+// The process of its own that the till's memory benchmark starts: the till
+// open on the shop, KAVRUN_BENCH_SALES sales (default 1 100) each of five
+// scanned lines paid in cash, as a cashier's day goes; the resident size
+// after each hundred sales on stdout ("sales=100 rss_kb=..."). Also the one
+// to run under heaptrack or valgrind's massif:
+//   KAVRUN_BENCH_CHILD=till-memory heaptrack build/bin/kavrun_bench
+int tillMemoryChild() {
+    TillSession& s = TillSession::get();
+    const int sales = qEnvironmentVariableIsSet("KAVRUN_BENCH_SALES") ? qEnvironmentVariableIntValue("KAVRUN_BENCH_SALES")
+                                                                        : 1100;
+    std::printf("sales=0 rss_kb=%ld\n", rssKb());
+    for (int n = 1; n <= sales; ++n) {
+        if (s.till()->ib2->recordCount() > 0) s.till()->yeniSatis();
+        for (int i = 0; i < 5; ++i)
+            s.till()->barkodEkle(s.code(s.main));
+        s.till()->nakitOde();
+        QCoreApplication::processEvents();
+        if (n % 100 == 0) {
+            std::printf("sales=%d rss_kb=%ld\n", n, rssKb());
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
+// 1 100 sales in a process of its own: the resident size after the first
+// 100 sales and after the next 1 000 (the day's growth), and over the last
+// 100.
+void BM_TillMemory1000Sales(benchmark::State& state) {
+    for (auto _ : state) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KAVRUN_BENCH_CHILD"), QStringLiteral("till-memory"));
+        p.setProcessEnvironment(env);
+        QElapsedTimer t;
+        t.start();
+        p.start(QCoreApplication::applicationFilePath(), {});
+        p.waitForFinished(-1);
+        state.SetIterationTime(double(t.elapsed()) / 1000);
+        QMap<int, double> rss;
+        const QRegularExpression line(QStringLiteral("sales=(\\d+) rss_kb=(\\d+)"));
+        for (auto it = line.globalMatch(QString::fromLatin1(p.readAllStandardOutput())); it.hasNext();) {
+            const auto m = it.next();
+            rss.insert(m.captured(1).toInt(), m.captured(2).toDouble() / 1024);
+        }
+        if (!rss.contains(100) || !rss.contains(1100)) {
+            state.SkipWithError("the till process gave no figures");
+            break;
+        }
+        state.counters["rss_at_0_mb"] = rss.value(0);
+        state.counters["rss_at_100_mb"] = rss.value(100);
+        state.counters["rss_at_1100_mb"] = rss.value(1100);
+        state.counters["growth_after_100_mb"] = rss.value(1100) - rss.value(100);
+        state.counters["growth_last_100_mb"] = rss.value(1100) - rss.value(1000);
+    }
 }
 
 } // namespace bench
