@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -55,7 +56,12 @@ bool showPreview(report::Report& report, QWidget* parent, const QString& printer
     return previewRunner()(report, parent, printer);
 }
 
-void runLongSelect(QWidget* screen, const QString& what, const std::function<void()>& work) {
+void runLongSelect(QWidget* screen, const QString& what, const std::function<void()>& work,
+                   const QElapsedTimer& since) {
+    // The progress list's seconds count from the step's start, not from the
+    // list's appearing.
+    QElapsedTimer started = since;
+    if (!started.isValid()) started.start();
     QPointer<QWidget> guard(screen);
     // Disabled and maybe under a progress list: the keyboard comes back.
     ui::FocusReturn back(screen);
@@ -88,10 +94,11 @@ void runLongSelect(QWidget* screen, const QString& what, const std::function<voi
         progress->ListBox1->addItem(what.isEmpty() ? QStringLiteral("Rapor hazırlanıyor...") : what);
         progress->show();
         progress->raise();
-        progress->setBusy(true);
+        progress->setBusy(true, started);
     });
     later.start(kProgressDelayMs);
-    // A caller's own progress list (as "Stok Say" keeps) moves while the work runs.
+    // A caller's own progress list (as "Stok Say" keeps) moves while the work
+    // runs, its seconds those of the caller's step since the list opened.
     QPointer<TWaitForm> callers(WaitForm);
     if (callers) callers->setBusy(true);
     if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -129,7 +136,7 @@ ib::Query* ReportFrame::newQuery(const QString& name, const QString& what) {
         }
         ++self->busy_;
         try {
-            runLongSelect(self, what, work);
+            runLongSelect(self, what, work, self->stepStarted());
         } catch (...) {
             if (self) --self->busy_;
             throw;
@@ -153,12 +160,25 @@ data::DataGrid* ReportFrame::newGrid(const QString& name, ib::Query* q, const QL
 }
 
 bool ReportFrame::openQuery(ib::Query& q) {
+    const bool own = !stepStarted_.isValid();
+    if (own) beginStep();
+    auto end = qScopeGuard([&] {
+        if (own) endStep();
+    });
     return ui::runStep([&] {
         auto closeList = qScopeGuard([&] { q.close(); }); // a list that failed, before the message
         q.close();
         q.open();
         closeList.dismiss();
     });
+}
+
+void ReportFrame::beginStep() {
+    stepStarted_.start();
+}
+
+void ReportFrame::endStep() {
+    stepStarted_.invalidate();
 }
 
 bool ReportFrame::exportWithDialog(const data::DataGrid& grid, const QString& suggestedName) {

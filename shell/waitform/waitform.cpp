@@ -43,6 +43,7 @@ void TBeklemeThread::stop() {
 // A window of its own above the owner, non-modal; without buttons and without
 // an Escape key that could hide it behind the caller's back.
 TWaitForm::TWaitForm(QWidget* owner) : QWidget(owner, Qt::Dialog) {
+    opened_.start();
     setObjectName(QStringLiteral("WaitForm"));
     setWindowTitle(QStringLiteral("Lütfen Bekleyiniz"));
     resize(420, 260);
@@ -97,8 +98,7 @@ void TWaitForm::setBusy(bool busy, const QElapsedTimer& since) {
     if (busy == busySince_.isValid()) return;
     if (busy) {
         idleText_ = Label1->text();
-        busySince_ = since;
-        if (!busySince_.isValid()) busySince_.start();
+        busySince_ = since.isValid() ? since : opened_;
         ProgressBar1->show();
         showSeconds();
     } else {

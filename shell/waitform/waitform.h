@@ -61,10 +61,11 @@ public:
     QProgressBar* ProgressBar1 = nullptr; // moves while a long step runs (setBusy)
 
     // A step that gives no lines of its own runs: the bar moves and Label1
-    // counts the seconds until setBusy(false). The seconds are those since
-    // `since` (a QElapsedTimer's clock: the key that started the step), or
-    // since this call when it is not valid, and each is shown as its second
-    // passes.
+    // counts the seconds until setBusy(false). The seconds are the step's:
+    // since `since` (a QElapsedTimer's clock: when the step began), or,
+    // when it is not valid, since this window opened (a window opened for a
+    // step counts the whole step, however many long selects it runs one
+    // after the other); each is shown as its second passes.
     void setBusy(bool busy, const QElapsedTimer& since = QElapsedTimer());
     bool busy() const;
 
@@ -89,6 +90,7 @@ private:
 
     TBeklemeThread* thread_ = nullptr; // this dialog's companion
     QTimer* seconds_ = nullptr;
+    QElapsedTimer opened_; // the step this window is for began
     QElapsedTimer busySince_;
     QString idleText_;
     bool cancelAllowed_ = false;
