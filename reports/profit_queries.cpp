@@ -18,11 +18,10 @@ QStringList groupNames(ib::Database& db, ib::Transaction& tr) {
     return names;
 }
 
-QString linesSql(Filter filter) {
-    QString sql = QStringLiteral(
-        "select SFATTAR, SFATURUNBARKOD, SFATURUNAD, SFATMIKTAR, SFATALMALIYET / nullif(SFATMIKTAR, 0) as "
-        "sfatalmaliyet, SFATTUTAR, SFATALMALIYET as mal, SFATTOPLAM, SFATTOPLAM - SFATALMALIYET as kar, SFATUID, "
-        "SFATUGR1, SFATUGR2 from SFATDETAY where SFATALMALIYET is not null and (SFATTAR between :tar1 and :tar2)");
+namespace {
+// The lines' conditions: a cost, the date range and the filter.
+QString linesWhere(Filter filter) {
+    QString sql = QStringLiteral(" from SFATDETAY where SFATALMALIYET is not null and (SFATTAR between :tar1 and :tar2)");
     switch (filter) {
     case Filter::ByDate:
         break;
@@ -40,7 +39,22 @@ QString linesSql(Filter filter) {
             " and SFATUID in (select UID from URUNLER where UBARKOD containing :TEXT or OBRK2 containing :TEXT)");
         break;
     }
-    return sql + QStringLiteral(" order by SFATTAR");
+    return sql;
+}
+} // namespace
+
+QString linesSql(Filter filter) {
+    return QStringLiteral(
+               "select SFATTAR, SFATURUNBARKOD, SFATURUNAD, SFATMIKTAR, SFATALMALIYET / nullif(SFATMIKTAR, 0) as "
+               "sfatalmaliyet, SFATTUTAR, SFATALMALIYET as mal, SFATTOPLAM, SFATTOPLAM - SFATALMALIYET as kar, "
+               "SFATUID, SFATUGR1, SFATUGR2") +
+           linesWhere(filter) + QStringLiteral(" order by SFATTAR");
+}
+
+QString linesSumsSql(Filter filter) {
+    return QStringLiteral("select sum(SFATALMALIYET) as MAL, sum(SFATTOPLAM) as SFATTOPLAM, "
+                          "sum(SFATTOPLAM - SFATALMALIYET) as KAR") +
+           linesWhere(filter);
 }
 
 QString profitRateText(double costSum, double salesSum) {

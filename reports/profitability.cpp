@@ -89,6 +89,11 @@ TForm5::TForm5(QWidget* parent) : ReportFrame(QStringLiteral("Form5"), QStringLi
     cxGrid1->setFooterSum(6, kAmount);
     cxGrid1->setFooterSum(7, kAmount);
     cxGrid1->setFooterSum(8, kAmount);
+    // A year's lines are many: the list is read a screenful at a time as the
+    // grid scrolls, and the footer's sums by a select of their own.
+    ib1->setFetchPacket(kFetchPacket);
+    // A sort by a column needs every line (the grid sorts the lines read).
+    connect(cxGrid1, &data::DataGrid::headerClicked, this, [this] { fetchAllRows(*ib1); });
     copyBarcodeOnDoubleClick(cxGrid1, QStringLiteral("SFATURUNBARKOD"));
     connect(cxGrid1, &data::DataGrid::footerChanged, this, [this]() { footerChanged(); });
 
@@ -153,7 +158,12 @@ bool TForm5::hazirla() {
     ib1->paramByName(QStringLiteral("tar1")).setAsDate(mc1->date());
     ib1->paramByName(QStringLiteral("tar2")).setAsDate(mc2->date());
     if (filter != F::ByDate) ib1->paramByName(QStringLiteral("TEXT")).setAsString(text);
-    return openQuery(*ib1);
+    const auto sums = openWithSums(*ib1, reports::profit::linesSumsSql(filter));
+    if (!sums) return false;
+    cxGrid1->setFooterSumValue(6, sums->value(0));
+    cxGrid1->setFooterSumValue(7, sums->value(1));
+    cxGrid1->setFooterSumValue(8, sums->value(2));
+    return true;
 }
 
 void TForm5::footerChanged() {
@@ -165,6 +175,7 @@ void TForm5::footerChanged() {
 
 bool TForm5::excele() {
     if (!ib1->active()) return false;
+    if (!fetchAllRows(*ib1)) return false; // every line, not only those read so far
     return exportWithDialog(*cxGrid1, QStringLiteral("kar_raporu.xls"));
 }
 

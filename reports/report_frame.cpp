@@ -4,6 +4,7 @@
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/select_runner.h"
+#include "platform/ib/statements.h"
 #include "platform/os/seams.h"
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
@@ -171,6 +172,45 @@ bool ReportFrame::openQuery(ib::Query& q) {
         q.open();
         closeList.dismiss();
     });
+}
+
+std::optional<QVariantList> ReportFrame::openWithSums(ib::Query& q, const QString& sumsSql) {
+    const bool own = !stepStarted_.isValid();
+    if (own) beginStep();
+    auto end = qScopeGuard([&] {
+        if (own) endStep();
+    });
+    if (!openQuery(q)) return std::nullopt;
+    // The first screenful on the screen before the figures over every row.
+    for (QWidget* w : findChildren<data::DataGrid*>())
+        if (w->isVisible()) w->repaint();
+    QVariantList row;
+    QVariantMap params;
+    for (int i = 0; i < q.paramCount(); ++i)
+        params.insert(q.param(i).name(), q.param(i).value());
+    if (!ui::runStep([&] {
+            ++busy_;
+            auto less = qScopeGuard([&] { --busy_; });
+            runLongSelect(
+                this, QString(),
+                [&] {
+                    ib::Statement s(dm1->ib1, dm1->ibt1);
+                    s.setSQL(sumsSql);
+                    for (auto it = params.cbegin(); it != params.cend(); ++it)
+                        s.paramByName(it.key()).setValue(it.value());
+                    s.execQuery();
+                    for (int c = 0; c < s.fieldCount(); ++c)
+                        row << s.field(c);
+                },
+                stepStarted_);
+        }))
+        return std::nullopt;
+    return row;
+}
+
+bool ReportFrame::fetchAllRows(ib::Query& q) {
+    if (!q.active() || q.allFetched()) return true;
+    return ui::runStep([&] { q.fetchAll(); });
 }
 
 void ReportFrame::beginStep() {

@@ -23,9 +23,11 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantList>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QDateEdit;
 class QGridLayout;
@@ -80,6 +82,15 @@ public:
     // Closes and opens q; false (after the error was shown) when the select
     // failed. It begins a step (beginStep) unless one runs.
     bool openQuery(ib::Query& q);
+    // For a list read a packet at a time (q's fetch packet set): opens q,
+    // paints its first screenful, then reads the one row of `sumsSql` (the
+    // list's figures over all its rows, with q's parameters by name) off the
+    // window's thread, the progress list counting on. The row's values, or
+    // nullopt when either select failed (shown).
+    std::optional<QVariantList> openWithSums(ib::Query& q, const QString& sumsSql);
+    // Every row of q read (before a sort, a filter or an export that needs
+    // them all); false when it failed (shown).
+    bool fetchAllRows(ib::Query& q);
     // The user's step (a button, a key) begins: the progress list of every
     // long select until endStep() counts its seconds from here.
     void beginStep();

@@ -132,9 +132,14 @@ TForm47::TForm47(QWidget* parent)
     cxGrid1->setEmptyText(QStringLiteral("Data yok"));
     cxGrid1->setFooterSum(10, QStringLiteral("#,###.00"));
     cxGrid1->setFooterSum(11, QStringLiteral("#,###.00"));
+    // Months of entries are many: the list is read a screenful at a time as
+    // the grid scrolls, and the footer's sums by a select of their own.
+    ib1->setFetchPacket(kFetchPacket);
+    // A sort by a column needs every row (the grid sorts the rows read).
+    connect(cxGrid1, &data::DataGrid::headerClicked, this, [this] { fetchAllRows(*ib1); });
 
     connect(SpeedButton1, &QPushButton::clicked, this, [this]() { hazirla(); });
-    connect(findBox, &QLineEdit::textChanged, this, [this](const QString& t) { cxGrid1->setTextFilter(t); });
+    connect(findBox, &QLineEdit::textChanged, this, [this](const QString& t) { findText(t); });
     connect(cxGrid1, &data::DataGrid::footerChanged, this, [this]() { footerChanged(); });
     connect(cxGrid1, &data::DataGrid::cellDoubleClicked, this, [this](int row, int, const QString&) {
         openProduct(row);
@@ -152,7 +157,29 @@ bool TForm47::hazirla() {
     ib1->setSQL(reports::stock::stockEntriesSql(cb1->isChecked()));
     ib1->paramByName(QStringLiteral("tar1")).setAsDate(mc1->date());
     ib1->paramByName(QStringLiteral("tar2")).setAsDate(mc2->date());
-    return openQuery(*ib1);
+    const auto sums = openWithSums(*ib1, reports::stock::stockEntriesSumsSql(cb1->isChecked()));
+    if (!sums) return false;
+    m_sums = *sums;
+    showSums();
+    return true;
+}
+
+void TForm47::showSums() {
+    if (!findBox->text().trimmed().isEmpty()) {
+        // The rows found: the footer adds them up.
+        cxGrid1->setFooterSum(10, QStringLiteral("#,###.00"));
+        cxGrid1->setFooterSum(11, QStringLiteral("#,###.00"));
+        return;
+    }
+    cxGrid1->setFooterSumValue(10, m_sums.value(0));
+    cxGrid1->setFooterSumValue(11, m_sums.value(1));
+}
+
+void TForm47::findText(const QString& text) {
+    // The find panel looks at every row, not only those read so far.
+    if (!text.trimmed().isEmpty() && !fetchAllRows(*ib1)) return;
+    cxGrid1->setTextFilter(text);
+    if (ib1->active()) showSums();
 }
 
 void TForm47::footerChanged() {

@@ -613,6 +613,7 @@ bool DataGrid::rowPassesFilter(int dataSetRow) const {
 
 void DataGrid::setFooterSum(int column, const QString& displayFormat, const QString& label, RowWeight weight) {
     footerItems_[column] = FooterItem{FooterItem::Kind::Sum, displayFormat, label, {}, std::move(weight)};
+    givenSums_.remove(column);
     recomputeFooter();
 }
 
@@ -623,6 +624,13 @@ bool DataGrid::addToSum(const FooterItem& item, int column, int dataSetRow, doub
     if (w == 0) return false;
     *sum += w * v.toDouble();
     return true;
+}
+
+void DataGrid::setFooterSumValue(int column, const QVariant& value) {
+    FooterItem& it = footerItems_[column];
+    if (it.kind != FooterItem::Kind::Sum) it = FooterItem{FooterItem::Kind::Sum, {}, {}, {}, {}};
+    givenSums_.insert(column, value);
+    recomputeFooter();
 }
 
 void DataGrid::setFooterCount(int column, const QString& label) {
@@ -639,10 +647,13 @@ void DataGrid::setFooterText(int column, const QString& text) {
 }
 
 void DataGrid::clearFooter(int column) {
-    if (column < 0)
+    if (column < 0) {
         footerItems_.clear();
-    else
+        givenSums_.clear();
+    } else {
         footerItems_.remove(column);
+        givenSums_.remove(column);
+    }
     recomputeFooter();
 }
 
@@ -668,6 +679,9 @@ void DataGrid::recomputeFooter() {
         for (auto it = footerItems_.cbegin(); it != footerItems_.cend(); ++it) {
             if (it->kind == FooterItem::Kind::Count) {
                 footerValues_.insert(it.key(), rows);
+            } else if (it->kind == FooterItem::Kind::Sum && givenSums_.contains(it.key())) {
+                const QVariant given = givenSums_.value(it.key());
+                if (given.isValid() && !given.isNull()) footerValues_.insert(it.key(), given.toDouble());
             } else if (it->kind == FooterItem::Kind::Sum) {
                 double sum = 0;
                 bool any = false;

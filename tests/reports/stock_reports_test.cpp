@@ -9,7 +9,9 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -21,6 +23,49 @@ TEST(StockEntries, OverallMargin) {
                  {1000.0, 800.0, "-20"}, {300.0, 301.0, "1"}};
     for (const Case& c : cases)
         EXPECT_EQ(reports::stock::overallMargin(c.cost, c.sales), c.text) << c.text;
+}
+
+// A list longer than a packet: its first rows are read and shown, the
+// footer and the margin are those of every row; the find panel and a sort
+// look at every row.
+TEST(StockEntries, AListLongerThanAPacketShowsItsFirstRowsWithTheFiguresOfAll) {
+    ReportEnv env;
+    const QDate d = env.today();
+    const qint64 a = env.addProduct({{"UBARKOD", "8690000000011"}, {"UAD", "ÇAY"}, {"USONALFIYAT", 8},
+                                     {"USONSATFIY", 10}, {"UFIRMA", "ÇAYKUR"}});
+    const qint64 c = env.addProduct({{"UBARKOD", "8690000000035"}, {"UAD", "TUZ"}, {"USONALFIYAT", 2},
+                                     {"USONSATFIY", 3}, {"UFIRMA", "BILLUR"}});
+    // 450 entries, every third of them TUZ.
+    env.db.exec(QStringLiteral("execute block as declare i integer = 0; begin while (i < 450) do begin "
+                               "insert into STOK (STUID, STBARKOD, STUAD, STGTUR, STADET, STISTARIH) values "
+                               "(iif(mod(:i, 3) = 2, '%1', '%2'), 'x', 'u', 'a', 1, '%3'); i = i + 1; end end")
+                    .arg(c)
+                    .arg(a)
+                    .arg(d.toString(Qt::ISODate)));
+    TForm47* f = env.open(Form47);
+    ASSERT_TRUE(f->hazirla());
+    EXPECT_EQ(f->ib1->recordCount(), TForm47::kFetchPacket);
+    EXPECT_FALSE(f->ib1->allFetched());
+    EXPECT_DOUBLE_EQ(f->cxGrid1->footerValue(10).toDouble(), 300 * 8 + 150 * 2);
+    EXPECT_DOUBLE_EQ(f->cxGrid1->footerValue(11).toDouble(), 300 * 10 + 150 * 3);
+    EXPECT_EQ(f->Label8->text(), "28"); // 3 450 × 100 / 2 700 − 100 = 27.8, up to 28
+    QTest::keyClicks(f->findBox, "BILLUR");
+    EXPECT_EQ(f->cxGrid1->visibleRowCount(), 150);
+    EXPECT_DOUBLE_EQ(f->cxGrid1->footerValue(10).toDouble(), 150 * 2);
+    EXPECT_EQ(f->Label8->text(), "50");
+    f->findBox->clear();
+    EXPECT_EQ(f->cxGrid1->visibleRowCount(), 450);
+    EXPECT_DOUBLE_EQ(f->cxGrid1->footerValue(10).toDouble(), 300 * 8 + 150 * 2);
+    EXPECT_EQ(f->Label8->text(), "28");
+    // A new list, then a sort by "Firma": every row sorted, BILLUR first.
+    ASSERT_TRUE(f->hazirla());
+    ASSERT_FALSE(f->ib1->allFetched());
+    QHeaderView* header = f->cxGrid1->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(9) + header->sectionSize(9) / 2, header->height() / 2));
+    EXPECT_TRUE(f->ib1->allFetched());
+    EXPECT_EQ(f->cxGrid1->value(149, "FIRMA").toString(), "BILLUR");
+    EXPECT_EQ(f->cxGrid1->value(150, "FIRMA").toString(), "ÇAYKUR");
 }
 
 TEST(StockEntries, EntriesAtTodaysPrices) {
