@@ -17,6 +17,7 @@
 // The counters: real_ms and bare_ms are medians, ratio = real / bare.
 #include "bench/backoffice_bench.h"
 #include "bench/import_bench.h"
+#include "bench/report_bench.h"
 #include "bench/load_bench.h"
 #include "bench/lookup_bench.h"
 #include "bench/shop.h"
@@ -85,6 +86,12 @@ void registerAll() {
     paired("card/all_products_memory", BM_ProductCardMemory, 5);
     paired("reports/cash_report_month", BM_CashReportMonth, 10);
     paired("reports/product_sales_month", BM_ProductSalesReportMonth, 5);
+    paired("reports/sales_report_month", BM_SalesReportMonth, 5);
+    paired("reports/sales_report_13_months", BM_SalesReport13Months, 3);
+    paired("reports/stock_entries_month", BM_StockEntriesMonth, 5);
+    paired("reports/stock_entries_13_months", BM_StockEntries13Months, 3);
+    paired("reports/profitability_year", BM_ProfitabilityYear, 3);
+    paired("reports/profitability_whole_shop", BM_ProfitabilityWholeShop, 3);
     paired("import/products_5000", BM_ProductImport5000, 3);
     paired("stock/stok_say", BM_StokSay, 5);
     paired("stock/status_list", BM_StockStatusList, 10);

@@ -12,6 +12,7 @@
 #include "tests/fixtures/test_seams.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
@@ -221,15 +222,46 @@ long rssKb() {
 //   KAVRUN_BENCH_CHILD=till-memory heaptrack build/bin/kavrun_bench
 int tillMemoryChild() {
     TillSession& s = TillSession::get();
+    // KAVRUN_BENCH_DEVICE=1: with the device simulator linked, each sale a
+    // fiscal receipt.
+    std::unique_ptr<SimLib> sim;
+    std::unique_ptr<SimClock> simClock;
+    if (qEnvironmentVariableIntValue("KAVRUN_BENCH_DEVICE") > 0) {
+        sim = std::make_unique<SimLib>();
+        simClock = std::make_unique<SimClock>(*sim);
+        simClock->set(QDateTime::currentDateTime());
+        sim->setDevice(kSimSerial, kSimIp, kSimPort);
+        Shop::get().env().setDeviceSettings(kSimSerial, kSimIp, kSimPort);
+        s.close();
+        s.open();
+        if (!s.till()->FInposGmpActive) std::fprintf(stderr, "bench: the device link did not come up\n");
+    }
     const int sales = qEnvironmentVariableIsSet("KAVRUN_BENCH_SALES") ? qEnvironmentVariableIntValue("KAVRUN_BENCH_SALES")
                                                                         : 1100;
     std::printf("sales=0 rss_kb=%ld\n", rssKb());
+    // KAVRUN_BENCH_KEYS=1: each code typed into the focused box with Enter,
+    // as a scanner does, and F12 for the cash payment, through the till's
+    // key path.
+    const bool keys = qEnvironmentVariableIntValue("KAVRUN_BENCH_KEYS") > 0;
+    s.till()->activateWindow();
     for (int n = 1; n <= sales; ++n) {
-        if (s.till()->ib2->recordCount() > 0) s.till()->yeniSatis();
-        for (int i = 0; i < 5; ++i)
-            s.till()->barkodEkle(s.code(s.main));
-        s.till()->nakitOde();
+        if (!keys && s.till()->ib2->recordCount() > 0) s.till()->yeniSatis();
+        for (int i = 0; i < 5; ++i) {
+            const QString code = s.code(s.main);
+            if (!keys) {
+                s.till()->barkodEkle(code);
+                continue;
+            }
+            QWidget* w = QApplication::focusWidget() ? QApplication::focusWidget() : s.till();
+            QTest::keyClicks(w, code);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : s.till(), Qt::Key_Return);
+        }
+        if (keys)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : s.till(), Qt::Key_F12);
+        else
+            s.till()->nakitOde();
         QCoreApplication::processEvents();
+        if (n == 1 && keys) std::fprintf(stderr, "bench: first sale by keys: %d lines left on the till\n", s.till()->ib2->recordCount());
         if (n % 100 == 0) {
             std::printf("sales=%d rss_kb=%ld\n", n, rssKb());
             std::fflush(stdout);
