@@ -243,6 +243,7 @@ int tillMemoryChild() {
     // as a scanner does, and F12 for the cash payment, through the till's
     // key path.
     const bool keys = qEnvironmentVariableIntValue("KAVRUN_BENCH_KEYS") > 0;
+    int short_ = 0, open = 0; // sales without their five lines; sales left open
     s.till()->activateWindow();
     for (int n = 1; n <= sales; ++n) {
         if (!keys && s.till()->ib2->recordCount() > 0) s.till()->yeniSatis();
@@ -256,14 +257,17 @@ int tillMemoryChild() {
             QTest::keyClicks(w, code);
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : s.till(), Qt::Key_Return);
         }
+        if (s.till()->ib2->recordCount() != 5) ++short_;
+        const qint64 sale = s.till()->ib1->fieldByName(QStringLiteral("SATID")).asLargeInt();
         if (keys)
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : s.till(), Qt::Key_F12);
         else
             s.till()->nakitOde();
+        if (s.till()->ib1->fieldByName(QStringLiteral("SATID")).asLargeInt() == sale) ++open;
         QCoreApplication::processEvents();
         if (n == 1 && keys) std::fprintf(stderr, "bench: first sale by keys: %d lines left on the till\n", s.till()->ib2->recordCount());
         if (n % 100 == 0) {
-            std::printf("sales=%d rss_kb=%ld\n", n, rssKb());
+            std::printf("sales=%d rss_kb=%ld short=%d open=%d\n", n, rssKb(), short_, open);
             std::fflush(stdout);
         }
     }
@@ -286,10 +290,13 @@ void BM_TillMemory1000Sales(benchmark::State& state) {
         state.SetIterationTime(double(t.elapsed()) / 1000);
         QMap<int, double> rss;
         const QRegularExpression line(QStringLiteral("sales=(\\d+) rss_kb=(\\d+)"));
-        for (auto it = line.globalMatch(QString::fromLatin1(p.readAllStandardOutput())); it.hasNext();) {
+        const QByteArray out = p.readAllStandardOutput();
+        for (auto it = line.globalMatch(QString::fromLatin1(out)); it.hasNext();) {
             const auto m = it.next();
             rss.insert(m.captured(1).toInt(), m.captured(2).toDouble() / 1024);
         }
+        const auto counts = QRegularExpression(QStringLiteral("sales=1100 rss_kb=\\d+ short=(\\d+) open=(\\d+)"))
+                                .match(QString::fromLatin1(out));
         if (!rss.contains(100) || !rss.contains(1100)) {
             state.SkipWithError("the till process gave no figures");
             break;
@@ -299,6 +306,9 @@ void BM_TillMemory1000Sales(benchmark::State& state) {
         state.counters["rss_at_1100_mb"] = rss.value(1100);
         state.counters["growth_after_100_mb"] = rss.value(1100) - rss.value(100);
         state.counters["growth_last_100_mb"] = rss.value(1100) - rss.value(1000);
+        // Sales that lacked a line or were not completed (0 when each sale went through).
+        state.counters["sales_short"] = counts.captured(1).toDouble();
+        state.counters["sales_left_open"] = counts.captured(2).toDouble();
     }
 }
 
