@@ -243,21 +243,45 @@ int tillMemoryChild() {
     // as a scanner does, and F12 for the cash payment, through the till's
     // key path.
     const bool keys = qEnvironmentVariableIntValue("KAVRUN_BENCH_KEYS") > 0;
-    int short_ = 0, open = 0; // sales without their five lines; sales left open
+    int short_ = 0, open = 0; // sales without a line; sales left open
+    int finder = 0;           // codes that opened the finder (several products have them)
     s.till()->activateWindow();
     for (int n = 1; n <= sales; ++n) {
         if (!keys && s.till()->ib2->recordCount() > 0) s.till()->yeniSatis();
         for (int i = 0; i < 5; ++i) {
-            const QString code = s.code(s.main);
-            if (!keys) {
-                s.till()->barkodEkle(code);
-                continue;
+            // A code that several products have opens the finder: the cashier
+            // closes it and scans another; the code is not used again.
+            for (int attempt = 0; attempt < 10; ++attempt) {
+                const QString code = s.code(s.main);
+                if (!keys) {
+                    s.till()->barkodEkle(code);
+                } else {
+                    QWidget* w = QApplication::focusWidget() ? QApplication::focusWidget() : s.till();
+                    QTest::keyClicks(w, code);
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : s.till(),
+                                    Qt::Key_Return);
+                }
+                if (!Form30) break;
+                Form30->close();
+                while (Form30)
+                    delete Form30;
+                s.main.removeAll(code);
+                ++finder;
             }
-            QWidget* w = QApplication::focusWidget() ? QApplication::focusWidget() : s.till();
-            QTest::keyClicks(w, code);
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : s.till(), Qt::Key_Return);
         }
-        if (s.till()->ib2->recordCount() != 5) ++short_;
+        if (s.till()->ib2->recordCount() == 0 && short_++ == 0) {
+            std::fprintf(stderr, "bench: sale %d has %d lines; header %lld SATAK %s area %d\n", n,
+                         s.till()->ib2->recordCount(), s.till()->ib1->fieldByName(QStringLiteral("SATID")).asLargeInt(),
+                         qPrintable(s.till()->ib1->fieldByName(QStringLiteral("SATAK")).asString()),
+                         int(s.till()->satisAlaniAcik()));
+            std::fprintf(stderr, "bench: finder %d, modal %s, ib2 active %d\n", Form30 ? 1 : 0,
+                         QApplication::activeModalWidget() ? qPrintable(QApplication::activeModalWidget()->objectName()) : "-",
+                         int(s.till()->ib2->active()));
+            for (const auto& e : Shop::get().env().dialogs.log().mid(qMax(0, int(Shop::get().env().dialogs.log().size()) - 6)))
+                std::fprintf(stderr, "bench: dialog %d: %s / %s\n", int(e.kind), qPrintable(e.title), qPrintable(e.text));
+            for (const QString& t : Shop::get().env().dialogs.texts().mid(qMax(0, Shop::get().env().dialogs.texts().size() - 4)))
+                std::fprintf(stderr, "bench: dialog: %s\n", qPrintable(t));
+        }
         const qint64 sale = s.till()->ib1->fieldByName(QStringLiteral("SATID")).asLargeInt();
         if (keys)
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : s.till(), Qt::Key_F12);
@@ -267,7 +291,7 @@ int tillMemoryChild() {
         QCoreApplication::processEvents();
         if (n == 1 && keys) std::fprintf(stderr, "bench: first sale by keys: %d lines left on the till\n", s.till()->ib2->recordCount());
         if (n % 100 == 0) {
-            std::printf("sales=%d rss_kb=%ld short=%d open=%d\n", n, rssKb(), short_, open);
+            std::printf("sales=%d rss_kb=%ld short=%d open=%d finder=%d\n", n, rssKb(), short_, open, finder);
             std::fflush(stdout);
         }
     }
