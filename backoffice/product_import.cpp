@@ -150,7 +150,8 @@ RowOutcome writeRow(P::ImportStatements& st, const ImportRow& row, const Duplica
     // A code already among the extra barcodes (an import run again) is not added twice.
     if (!row.barcode2.isEmpty() && !isExtraLine(owner.extraBarcodes, row.barcode2))
         p.extraBarcodes = P::withExtraBarcode(owner.extraBarcodes, row.barcode2);
-    if (update.name && !row.name.isEmpty()) p.name = taken(row.name, kNameSize, row.sheetRow, kNameColumn, cuts);
+    if (update.name && !row.name.isEmpty())
+        p.name = taken(row.name, kNameSize, row.sheetRow, kNameColumn, cuts);
     if (update.supplier && !row.supplier.isEmpty())
         p.supplier = taken(row.supplier, kSupplierSize, row.sheetRow, kSupplierColumn, cuts);
     if (update.buyPrice) p.buyPrice = row.buyPrice;
@@ -369,9 +370,15 @@ ImportSummary runImport(const sheet::SheetTable& table, const ImportOptions& opt
 QString cutNamesText(const QList<CutName>& cuts) {
     if (cuts.isEmpty()) return {};
     // Per column, its rows; runs of rows one after the other as "2-40".
-    static const QString captions[] = {QString(), QString(), QString(), QStringLiteral("Ürün Adı"),
-                                       QStringLiteral("Firma"), QString(), QString(),
-                                       QStringLiteral("Ü.Grup1"), QStringLiteral("Ü.Grup2"),
+    static const QString captions[] = {QString(),
+                                       QString(),
+                                       QString(),
+                                       QStringLiteral("Ürün Adı"),
+                                       QStringLiteral("Firma"),
+                                       QString(),
+                                       QString(),
+                                       QStringLiteral("Ü.Grup1"),
+                                       QStringLiteral("Ü.Grup2"),
                                        QStringLiteral("Ü.Grup3")};
     QStringList lines;
     lines << QStringLiteral("Sütununa sığmayan %1 ad kısaltılarak kaydedildi:").arg(cuts.size());
@@ -450,12 +457,14 @@ void importProducts(TForm8& card) {
     else if (!summary.stoppedAt.isEmpty())
         ui::dialogs().error(ui::appTitle(), summary.stoppedAt);
     else if (summary.cancelled)
-        ui::dialogs().information(ui::appTitle(),
-                                  import::kCancelled + QStringLiteral(" Excel satırı %1 ve sonrası "
-                                                 "aktarılmadı; önceki satırlar kaydedildi (%2 yeni, %3 güncellenen).")
-                                      .arg(summary.cancelledAt)
-                                      .arg(summary.created)
-                                      .arg(summary.updated));
+        ui::dialogs().information(
+            ui::appTitle(),
+            import::kCancelled +
+                QStringLiteral(" Excel satırı %1 ve sonrası "
+                               "aktarılmadı; önceki satırlar kaydedildi (%2 yeni, %3 güncellenen).")
+                    .arg(summary.cancelledAt)
+                    .arg(summary.created)
+                    .arg(summary.updated));
     else
         ui::dialogs().information(ui::appTitle(), QStringLiteral("İşlem Bitti"));
 }

@@ -72,22 +72,28 @@ QList<BarcodeOwner> ImportStatements::owners(const QString& code) {
     return out;
 }
 
-StoredProduct ImportStatements::insertWithRows(const ImportedProduct& p, int quantity, const QString& userAndTime,
-                                               const QDate& day) {
+StoredProduct ImportStatements::insertWithRows(const ImportedProduct& p, int quantity,
+                                               const QString& userAndTime, const QDate& day) {
     ib::Statement& s = statement(QStringLiteral(
         "execute block (BARKOD varchar(20) = :UBARKOD, AD varchar(100) = :UAD, FIRMA varchar(30) = :UFIRMA, "
-        "ALFIY double precision = :USONALFIYAT, SATFIY double precision = :USONSATFIY, G1 varchar(10) = :UGRUP1, "
-        "G2 varchar(10) = :UGRUP2, G3 varchar(10) = :UGRUP3, KDV integer = :UKDVMATRAH, AKPAS varchar(1) = :UAKPAS, "
-        "TARIH date = :TARIH, BARKOD2 varchar(2500) = :OBRK2, KIM varchar(30) = :KIM, ADET integer = :STADET, "
+        "ALFIY double precision = :USONALFIYAT, SATFIY double precision = :USONSATFIY, G1 varchar(10) = "
+        ":UGRUP1, "
+        "G2 varchar(10) = :UGRUP2, G3 varchar(10) = :UGRUP3, KDV integer = :UKDVMATRAH, AKPAS varchar(1) = "
+        ":UAKPAS, "
+        "TARIH date = :TARIH, BARKOD2 varchar(2500) = :OBRK2, KIM varchar(30) = :KIM, ADET integer = "
+        ":STADET, "
         "TIP varchar(10) = :STTIP) "
         "returns (UID bigint, UBARKOD varchar(20), UAD varchar(100), USONALFIYAT double precision, "
         "USONSATFIY double precision) as begin "
         "insert into URUNLER (UBARKOD, UAD, UFIRMA, USONALFIYAT, USONSATFIY, UGRUP1, UGRUP2, UGRUP3, UBIRIM, "
-        "UKDVMATRAH, UKDVDAHILMI, UKARMARJI, UOTV, UDEPOALTSINIR, UDEPOUSTSINIR, UPARTINO, UAKPAS, USTKGTAR, OBRK2) "
-        "values (:BARKOD, :AD, :FIRMA, :ALFIY, :SATFIY, :G1, :G2, :G3, 'ADET', :KDV, 'E', 0, 0, 2, 50, 'TL', :AKPAS, "
+        "UKDVMATRAH, UKDVDAHILMI, UKARMARJI, UOTV, UDEPOALTSINIR, UDEPOUSTSINIR, UPARTINO, UAKPAS, USTKGTAR, "
+        "OBRK2) "
+        "values (:BARKOD, :AD, :FIRMA, :ALFIY, :SATFIY, :G1, :G2, :G3, 'ADET', :KDV, 'E', 0, 0, 2, 50, 'TL', "
+        ":AKPAS, "
         ":TARIH, :BARKOD2) returning UID, UBARKOD, UAD, USONALFIYAT, USONSATFIY "
         "into :UID, :UBARKOD, :UAD, :USONALFIYAT, :USONSATFIY; "
-        "if (ADET <> 0) then insert into STOK (STID, STASFNO, STUID, STUAD, STBARKOD, STISTARIH, STTIP, STADET, "
+        "if (ADET <> 0) then insert into STOK (STID, STASFNO, STUID, STUAD, STBARKOD, STISTARIH, STTIP, "
+        "STADET, "
         "STASID) values (gen_id(GEN_STOK_ID, 1), 'ILK STOK', :UID, :UAD, :UBARKOD, :TARIH, :TIP, :ADET, 0); "
         "insert into UFIYDEG (UFID, UID, UFIRMA, UALFIY, USATFIY, UTARIH, UFATID) values "
         "(gen_id(GEN_UFIYDEG_ID, 1), :UID, :KIM, :USONALFIYAT, :USONSATFIY, :TARIH, 'Excelden'); "
@@ -106,7 +112,8 @@ StoredProduct ImportStatements::insertWithRows(const ImportedProduct& p, int qua
     setString(s, "OBRK2", p.extraBarcodes);
     s.paramByName(QStringLiteral("KIM")).setAsString(userAndTime.left(30));
     s.paramByName(QStringLiteral("STADET")).setAsInteger(quantity);
-    s.paramByName(QStringLiteral("STTIP")).setAsString(quantity > 0 ? QStringLiteral("alış") : QStringLiteral("satış"));
+    s.paramByName(QStringLiteral("STTIP"))
+        .setAsString(quantity > 0 ? QStringLiteral("alış") : QStringLiteral("satış"));
     s.execQuery();
     return stored(s);
 }
@@ -114,14 +121,16 @@ StoredProduct ImportStatements::insertWithRows(const ImportedProduct& p, int qua
 StoredProduct ImportStatements::update(qint64 uid, const ImportedProduct& p) {
     // One text for every row: a null value keeps the column.
     ib::Statement& s = statement(
-        QStringLiteral("update URUNLER set OBRK2 = coalesce(:OBRK2, OBRK2), UAD = coalesce(:UAD, UAD), "
-                       "UFIRMA = coalesce(:UFIRMA, UFIRMA), USONALFIYAT = coalesce(:USONALFIYAT, USONALFIYAT), "
-                       "USONSATFIY = coalesce(:USONSATFIY, USONSATFIY), ") +
+        QStringLiteral(
+            "update URUNLER set OBRK2 = coalesce(:OBRK2, OBRK2), UAD = coalesce(:UAD, UAD), "
+            "UFIRMA = coalesce(:UFIRMA, UFIRMA), USONALFIYAT = coalesce(:USONALFIYAT, USONALFIYAT), "
+            "USONSATFIY = coalesce(:USONSATFIY, USONSATFIY), ") +
         QStringLiteral("UGRUP1 = coalesce(:UGRUP1, UGRUP1), UGRUP2 = coalesce(:UGRUP2, UGRUP2), "
                        "UGRUP3 = coalesce(:UGRUP3, UGRUP3), ") +
-        QStringLiteral("UBIRIM = 'ADET', UKDVMATRAH = :UKDVMATRAH, UKDVDAHILMI = 'E', UKARMARJI = 0, UOTV = 0, "
-                       "UDEPOALTSINIR = 2, UDEPOUSTSINIR = 50, UAKPAS = coalesce(:UAKPAS, UAKPAS) "
-                       "where UID = :UID") +
+        QStringLiteral(
+            "UBIRIM = 'ADET', UKDVMATRAH = :UKDVMATRAH, UKDVDAHILMI = 'E', UKARMARJI = 0, UOTV = 0, "
+            "UDEPOALTSINIR = 2, UDEPOUSTSINIR = 50, UAKPAS = coalesce(:UAKPAS, UAKPAS) "
+            "where UID = :UID") +
         kStored);
     setText(s, "OBRK2", p.extraBarcodes);
     setText(s, "UAD", p.name);
@@ -139,9 +148,9 @@ StoredProduct ImportStatements::update(qint64 uid, const ImportedProduct& p) {
 }
 
 void ImportStatements::addHistory(const StoredProduct& p, const QString& userAndTime, const QDate& day) {
-    ib::Statement& s = statement(QStringLiteral(
-        "insert into UFIYDEG (UFID, UID, UFIRMA, UALFIY, USATFIY, UTARIH, UFATID) values "
-        "(gen_id(GEN_UFIYDEG_ID, 1), :UID, :UFIRMA, :UALFIY, :USATFIY, :UTARIH, 'Excelden')"));
+    ib::Statement& s = statement(
+        QStringLiteral("insert into UFIYDEG (UFID, UID, UFIRMA, UALFIY, USATFIY, UTARIH, UFATID) values "
+                       "(gen_id(GEN_UFIYDEG_ID, 1), :UID, :UFIRMA, :UALFIY, :USATFIY, :UTARIH, 'Excelden')"));
     s.paramByName(QStringLiteral("UID")).setAsInteger(p.uid);
     s.paramByName(QStringLiteral("UFIRMA")).setAsString(userAndTime.left(30));
     s.paramByName(QStringLiteral("UALFIY")).setAsFloat(p.buyPrice);
@@ -158,7 +167,8 @@ void ImportStatements::addStock(const StoredProduct& p, int quantity, const QDat
     s.paramByName(QStringLiteral("STUAD")).setAsString(p.name);
     s.paramByName(QStringLiteral("STBARKOD")).setAsString(p.barcode);
     s.paramByName(QStringLiteral("STISTARIH")).setAsDate(day);
-    s.paramByName(QStringLiteral("STTIP")).setAsString(quantity > 0 ? QStringLiteral("alış") : QStringLiteral("satış"));
+    s.paramByName(QStringLiteral("STTIP"))
+        .setAsString(quantity > 0 ? QStringLiteral("alış") : QStringLiteral("satış"));
     s.paramByName(QStringLiteral("STADET")).setAsInteger(quantity);
     s.execQuery();
 }

@@ -49,7 +49,8 @@ void ProgressList::show(const QString& text, bool now) {
     if (now || m_sinceRepaint.elapsed() >= 50) {
         // With a cancel the user's click on it is taken (the modal window
         // keeps every other window's input away).
-        QCoreApplication::processEvents(m_cancel ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents(m_cancel ? QEventLoop::AllEvents
+                                                 : QEventLoop::ExcludeUserInputEvents);
         m_sinceRepaint.restart();
     }
 }

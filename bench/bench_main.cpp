@@ -17,9 +17,9 @@
 // The counters: real_ms and bare_ms are medians, ratio = real / bare.
 #include "bench/backoffice_bench.h"
 #include "bench/import_bench.h"
-#include "bench/report_bench.h"
 #include "bench/load_bench.h"
 #include "bench/lookup_bench.h"
+#include "bench/report_bench.h"
 #include "bench/shop.h"
 #include "bench/start_bench.h"
 #include "bench/till_bench.h"
@@ -53,13 +53,17 @@ void BM_LogWrite(benchmark::State& state) {
         log.LogInfo("Satış satırı eklendi: 8690000000001 ŞEKER 1 x 10,00");
 }
 
-int iterations(int n) { return qEnvironmentVariableIntValue("KAVRUN_BENCH_QUICK") > 0 ? qMin(n, 2) : n; }
+int iterations(int n) {
+    return qEnvironmentVariableIntValue("KAVRUN_BENCH_QUICK") > 0 ? qMin(n, 2) : n;
+}
 
 void registerAll() {
     using namespace bench;
     auto paired = [](const char* name, void (*fn)(benchmark::State&), int n) {
-        benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(
-            iterations(n));
+        benchmark::RegisterBenchmark(name, fn)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(iterations(n));
     };
     paired("till/scan_main_barcode", BM_ScanMainBarcode, 100);
     paired("till/scan_extra_barcode", BM_ScanExtraBarcode, 100);

@@ -101,8 +101,8 @@ QString libreOfficeWorkbook(const QString& folder, const QList<QVariantList>& ro
     // Text cells stay text (the codes), comma separated, UTF-8 (76), columns
     // 1 and 2 as text (2).
     p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:44,34,76,1,1/2/2/2"),
-                      QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"), folder,
-                      csv});
+                      QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"),
+                      folder, csv});
     if (!p.waitForFinished(180000) || p.exitCode() != 0) return {};
     const QString xlsx = QDir(folder).filePath(QStringLiteral("urunler%1.xlsx").arg(n));
     return QFile::exists(xlsx) ? xlsx : QString();

@@ -49,8 +49,7 @@ public:
     double ms() const { return m_ms; }
     bool eventFilter(QObject* o, QEvent* e) override {
         if (m_ms < 0 && e->type() == QEvent::Paint && o->isWidgetType() && m_rows->active() &&
-            m_rows->recordCount() > 0 &&
-            (o == m_grid || m_grid->isAncestorOf(static_cast<QWidget*>(o))))
+            m_rows->recordCount() > 0 && (o == m_grid || m_grid->isAncestorOf(static_cast<QWidget*>(o))))
             m_ms = double(m_timer.nsecsElapsed()) / 1e6;
         return false;
     }

@@ -2,8 +2,8 @@
 // until the line is on the sale, a name search that opens the finder, a
 // sale's lines read, and a 20-line cash sale completed with the device link
 // off and with the device simulator. Each side by side with its bare SQL.
-#include "bench/shop.h"
 #include "bench/till_bench.h"
+#include "bench/shop.h"
 
 #include "sales/product_finder.h"
 #include "sales/retail_till.h"
@@ -12,12 +12,12 @@
 #include "tests/fixtures/test_seams.h"
 
 #include <QApplication>
-#include <QTest>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <cstdio>
 
@@ -90,8 +90,12 @@ void scan(benchmark::State& state, bool extraBarcode) {
 
 } // namespace
 
-void BM_ScanMainBarcode(benchmark::State& state) { scan(state, false); }
-void BM_ScanExtraBarcode(benchmark::State& state) { scan(state, true); }
+void BM_ScanMainBarcode(benchmark::State& state) {
+    scan(state, false);
+}
+void BM_ScanExtraBarcode(benchmark::State& state) {
+    scan(state, true);
+}
 
 // A name with several products: the finder opens on them (and is closed
 // untimed after each search).
@@ -105,8 +109,9 @@ void BM_NameSearchWithFinder(benchmark::State& state) {
         pair.real([&] { s.till()->adAra(words); });
         shop.trace().stop();
         if (!Form30) {
-            std::fprintf(stderr, "bench: '%s' (%d hits) opened no finder; lines %d, sale area %d\n", qPrintable(words),
-                         shop.nameHits(words), s.till()->ib2->recordCount(), int(s.till()->satisAlaniAcik()));
+            std::fprintf(stderr, "bench: '%s' (%d hits) opened no finder; lines %d, sale area %d\n",
+                         qPrintable(words), shop.nameHits(words), s.till()->ib2->recordCount(),
+                         int(s.till()->satisAlaniAcik()));
             for (const QString& t : shop.env().dialogs.texts())
                 std::fprintf(stderr, "bench: dialog: %s\n", qPrintable(t));
             state.SkipWithError("the finder did not open");
@@ -175,7 +180,9 @@ void cashCompletion(benchmark::State& state) {
 }
 } // namespace
 
-void BM_CashCompletion20Lines(benchmark::State& state) { cashCompletion(state); }
+void BM_CashCompletion20Lines(benchmark::State& state) {
+    cashCompletion(state);
+}
 
 // The same with the device simulator linked: the till is opened again with
 // the device settings, the receipt printed in the simulator's virtual time.
@@ -236,8 +243,9 @@ int tillMemoryChild() {
         s.open();
         if (!s.till()->FInposGmpActive) std::fprintf(stderr, "bench: the device link did not come up\n");
     }
-    const int sales = qEnvironmentVariableIsSet("KAVRUN_BENCH_SALES") ? qEnvironmentVariableIntValue("KAVRUN_BENCH_SALES")
-                                                                        : 1100;
+    const int sales = qEnvironmentVariableIsSet("KAVRUN_BENCH_SALES")
+                          ? qEnvironmentVariableIntValue("KAVRUN_BENCH_SALES")
+                          : 1100;
     std::printf("sales=0 rss_kb=%ld\n", rssKb());
     // KAVRUN_BENCH_KEYS=1: each code typed into the focused box with Enter,
     // as a scanner does, and F12 for the cash payment, through the till's
@@ -271,25 +279,34 @@ int tillMemoryChild() {
         }
         if (s.till()->ib2->recordCount() == 0 && short_++ == 0) {
             std::fprintf(stderr, "bench: sale %d has %d lines; header %lld SATAK %s area %d\n", n,
-                         s.till()->ib2->recordCount(), s.till()->ib1->fieldByName(QStringLiteral("SATID")).asLargeInt(),
+                         s.till()->ib2->recordCount(),
+                         s.till()->ib1->fieldByName(QStringLiteral("SATID")).asLargeInt(),
                          qPrintable(s.till()->ib1->fieldByName(QStringLiteral("SATAK")).asString()),
                          int(s.till()->satisAlaniAcik()));
             std::fprintf(stderr, "bench: finder %d, modal %s, ib2 active %d\n", Form30 ? 1 : 0,
-                         QApplication::activeModalWidget() ? qPrintable(QApplication::activeModalWidget()->objectName()) : "-",
+                         QApplication::activeModalWidget()
+                             ? qPrintable(QApplication::activeModalWidget()->objectName())
+                             : "-",
                          int(s.till()->ib2->active()));
-            for (const auto& e : Shop::get().env().dialogs.log().mid(qMax(0, int(Shop::get().env().dialogs.log().size()) - 6)))
-                std::fprintf(stderr, "bench: dialog %d: %s / %s\n", int(e.kind), qPrintable(e.title), qPrintable(e.text));
-            for (const QString& t : Shop::get().env().dialogs.texts().mid(qMax(0, Shop::get().env().dialogs.texts().size() - 4)))
+            for (const auto& e : Shop::get().env().dialogs.log().mid(
+                     qMax(0, int(Shop::get().env().dialogs.log().size()) - 6)))
+                std::fprintf(stderr, "bench: dialog %d: %s / %s\n", int(e.kind), qPrintable(e.title),
+                             qPrintable(e.text));
+            for (const QString& t :
+                 Shop::get().env().dialogs.texts().mid(qMax(0, Shop::get().env().dialogs.texts().size() - 4)))
                 std::fprintf(stderr, "bench: dialog: %s\n", qPrintable(t));
         }
         const qint64 sale = s.till()->ib1->fieldByName(QStringLiteral("SATID")).asLargeInt();
         if (keys)
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : s.till(), Qt::Key_F12);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : s.till(),
+                            Qt::Key_F12);
         else
             s.till()->nakitOde();
         if (s.till()->ib1->fieldByName(QStringLiteral("SATID")).asLargeInt() == sale) ++open;
         QCoreApplication::processEvents();
-        if (n == 1 && keys) std::fprintf(stderr, "bench: first sale by keys: %d lines left on the till\n", s.till()->ib2->recordCount());
+        if (n == 1 && keys)
+            std::fprintf(stderr, "bench: first sale by keys: %d lines left on the till\n",
+                         s.till()->ib2->recordCount());
         if (n % 100 == 0) {
             std::printf("sales=%d rss_kb=%ld short=%d open=%d finder=%d\n", n, rssKb(), short_, open, finder);
             std::fflush(stdout);
@@ -319,8 +336,9 @@ void BM_TillMemory1000Sales(benchmark::State& state) {
             const auto m = it.next();
             rss.insert(m.captured(1).toInt(), m.captured(2).toDouble() / 1024);
         }
-        const auto counts = QRegularExpression(QStringLiteral("sales=1100 rss_kb=\\d+ short=(\\d+) open=(\\d+)"))
-                                .match(QString::fromLatin1(out));
+        const auto counts =
+            QRegularExpression(QStringLiteral("sales=1100 rss_kb=\\d+ short=(\\d+) open=(\\d+)"))
+                .match(QString::fromLatin1(out));
         if (!rss.contains(100) || !rss.contains(1100)) {
             state.SkipWithError("the till process gave no figures");
             break;

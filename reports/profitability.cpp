@@ -28,7 +28,8 @@ namespace {
 const char* const kAmount = "#####0.00";
 }
 
-TForm5::TForm5(QWidget* parent) : ReportFrame(QStringLiteral("Form5"), QStringLiteral("Kârlılık Raporu"), parent) {
+TForm5::TForm5(QWidget* parent)
+    : ReportFrame(QStringLiteral("Form5"), QStringLiteral("Kârlılık Raporu"), parent) {
     const QDate today = os::clock().today();
     mc1 = newDateEdit(QStringLiteral("mc1"), QDate(today.year(), today.month(), 1));
     mc2 = newDateEdit(QStringLiteral("mc2"), today);
@@ -78,14 +79,15 @@ TForm5::TForm5(QWidget* parent) : ReportFrame(QStringLiteral("Form5"), QStringLi
         w->installEventFilter(this);
 
     ib1 = newQuery(QStringLiteral("ib1"));
-    cxGrid1 = newGrid(QStringLiteral("cxGrid1"), ib1,
-                      {data::Column::of("SFATTAR", "Tarih", 85, "dd.mm.yyyy"),
-                       data::Column::of("SFATURUNBARKOD", "Barkod", 110), data::Column::of("SFATURUNAD", "Ürün Adı", 230),
-                       data::Column::of("SFATMIKTAR", "Adet", 50), data::Column::of("sfatalmaliyet", "Al.Fiy", 75, kAmount),
-                       data::Column::of("SFATTUTAR", "Sat.Fiy", 75, kAmount),
-                       data::Column::of("mal", "Maliyet Top.", 90, kAmount),
-                       data::Column::of("SFATTOPLAM", "Satış Top.", 90, kAmount),
-                       data::Column::of("kar", "Top. Kâr", 90, kAmount)});
+    cxGrid1 = newGrid(
+        QStringLiteral("cxGrid1"), ib1,
+        {data::Column::of("SFATTAR", "Tarih", 85, "dd.mm.yyyy"),
+         data::Column::of("SFATURUNBARKOD", "Barkod", 110), data::Column::of("SFATURUNAD", "Ürün Adı", 230),
+         data::Column::of("SFATMIKTAR", "Adet", 50), data::Column::of("sfatalmaliyet", "Al.Fiy", 75, kAmount),
+         data::Column::of("SFATTUTAR", "Sat.Fiy", 75, kAmount),
+         data::Column::of("mal", "Maliyet Top.", 90, kAmount),
+         data::Column::of("SFATTOPLAM", "Satış Top.", 90, kAmount),
+         data::Column::of("kar", "Top. Kâr", 90, kAmount)});
     cxGrid1->setFooterSum(6, kAmount);
     cxGrid1->setFooterSum(7, kAmount);
     cxGrid1->setFooterSum(8, kAmount);
@@ -196,7 +198,8 @@ void TForm5::grafik() {
 
 // ---------------------------------------------------------------- the chart
 
-TForm43::TForm43(QWidget* parent) : ReportFrame(QStringLiteral("Form43"), QStringLiteral("Kâr Grafiği"), parent) {
+TForm43::TForm43(QWidget* parent)
+    : ReportFrame(QStringLiteral("Form43"), QStringLiteral("Kâr Grafiği"), parent) {
     mc1 = newDateEdit(QStringLiteral("mc1"), Form5 ? Form5->mc1->date() : os::clock().today());
     mc2 = newDateEdit(QStringLiteral("mc2"), Form5 ? Form5->mc2->date() : os::clock().today());
     addLabelled(QStringLiteral("Baş.Tarihi:"), mc1, 0, 0);

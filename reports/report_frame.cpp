@@ -113,7 +113,8 @@ void runLongSelect(QWidget* screen, const QString& what, const std::function<voi
     if (failure) std::rethrow_exception(failure);
 }
 
-ReportFrame::ReportFrame(const QString& objectName, const QString& caption, QWidget* parent) : QWidget(parent) {
+ReportFrame::ReportFrame(const QString& objectName, const QString& caption, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(objectName);
     setWindowTitle(caption);
     body_ = new QVBoxLayout(this);
@@ -259,9 +260,8 @@ void ReportFrame::allowGrouping(data::DataGrid* grid) {
         QMenu menu(grid);
         if (column >= 0) {
             const QString caption = grid->model()->headerData(column, Qt::Horizontal).toString();
-            menu.addAction(QStringLiteral("Gruplama: %1").arg(caption), grid, [grid, column]() {
-                grid->setGroupColumn(column);
-            });
+            menu.addAction(QStringLiteral("Gruplama: %1").arg(caption), grid,
+                           [grid, column]() { grid->setGroupColumn(column); });
         }
         if (grid->groupColumn() >= 0)
             menu.addAction(QStringLiteral("Gruplamayı Kaldır"), grid, [grid]() { grid->setGroupColumn(-1); });

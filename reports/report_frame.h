@@ -78,7 +78,8 @@ public:
     // A dataset on the shared connection whose select runs off the window's thread.
     ib::Query* newQuery(const QString& name, const QString& what = QString());
     // A read-only grid over q, added under the panel unless `add` is false.
-    data::DataGrid* newGrid(const QString& name, ib::Query* q, const QList<data::Column>& columns, bool add = true);
+    data::DataGrid* newGrid(const QString& name, ib::Query* q, const QList<data::Column>& columns,
+                            bool add = true);
     // Closes and opens q; false (after the error was shown) when the select
     // failed. It begins a step (beginStep) unless one runs.
     bool openQuery(ib::Query& q);

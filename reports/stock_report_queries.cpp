@@ -13,24 +13,28 @@ namespace {
 // The ledger's entries of the range (purchases and returns) with their
 // product, read once per row by its key.
 QString entriesFrom(bool negatives) {
-    return QStringLiteral(" from STOK S left join URUNLER U on U.UID = S.STUID where (S.STISTARIH between :tar1 "
-                          "and :tar2) and S.STGTUR in ('i', 'a') ") +
+    return QStringLiteral(
+               " from STOK S left join URUNLER U on U.UID = S.STUID where (S.STISTARIH between :tar1 "
+               "and :tar2) and S.STGTUR in ('i', 'a') ") +
            (negatives ? QStringLiteral("and S.STADET < 0") : QStringLiteral("and S.STADET > 0"));
 }
 } // namespace
 
 QString stockEntriesSql(bool negatives) {
-    return QStringLiteral(
-               "select STUID, STBARKOD, STUAD, STISTARIH, STSAAT, STADET, SATFIYAT, ALFIYAT, "
-               "iif(ALFIYAT is null or ALFIYAT = 0, null, round(SATFIYAT*100/ALFIYAT-100)) as KAR, FIRMA, GRUP1, "
-               "(SATFIYAT*STADET) as SATTOPLAM, (ALFIYAT*STADET) as ALTOPLAM from (select S.STUID, S.STBARKOD, "
-               "S.STUAD, S.STISTARIH, S.STSAAT, S.STADET, U.USONSATFIY as SATFIYAT, U.USONALFIYAT as ALFIYAT, "
-               "U.UFIRMA as FIRMA, U.UGRUP1 as GRUP1") +
+    return QStringLiteral("select STUID, STBARKOD, STUAD, STISTARIH, STSAAT, STADET, SATFIYAT, ALFIYAT, "
+                          "iif(ALFIYAT is null or ALFIYAT = 0, null, round(SATFIYAT*100/ALFIYAT-100)) as "
+                          "KAR, FIRMA, GRUP1, "
+                          "(SATFIYAT*STADET) as SATTOPLAM, (ALFIYAT*STADET) as ALTOPLAM from (select "
+                          "S.STUID, S.STBARKOD, "
+                          "S.STUAD, S.STISTARIH, S.STSAAT, S.STADET, U.USONSATFIY as SATFIYAT, U.USONALFIYAT "
+                          "as ALFIYAT, "
+                          "U.UFIRMA as FIRMA, U.UGRUP1 as GRUP1") +
            entriesFrom(negatives) + QStringLiteral(")");
 }
 
 QString stockEntriesSumsSql(bool negatives) {
-    return QStringLiteral("select sum(U.USONALFIYAT * S.STADET) as ALTOPLAM, sum(U.USONSATFIY * S.STADET) as SATTOPLAM") +
+    return QStringLiteral("select sum(U.USONALFIYAT * S.STADET) as ALTOPLAM, sum(U.USONSATFIY * S.STADET) as "
+                          "SATTOPLAM") +
            entriesFrom(negatives);
 }
 

@@ -47,11 +47,13 @@ TForm46::TForm46(QWidget* parent)
     panelLayout()->setColumnStretch(1, 1);
 
     ib1 = newQuery(QStringLiteral("ib1"));
-    cxGrid1 = newGrid(QStringLiteral("cxGrid1"), ib1,
-                      {data::Column::of("SSTARIH", "Tarih", 85, "dd.mm.yyyy"), data::Column::of("SSSAAT", "Saat", 70, "hh:mm"),
-                       data::Column::of("SSSATNO", "Satış No", 70), data::Column::of("SSKASIYER", "Kasa", 70),
-                       data::Column::of("SSBARKOD", "Barkod", 120), data::Column::of("SSUAD", "Ürün Adı", 240),
-                       data::Column::of("SSADET", "Adet", 50), data::Column::of("SSFIYAT", "Fiyat", 120, "#####0.00")});
+    cxGrid1 =
+        newGrid(QStringLiteral("cxGrid1"), ib1,
+                {data::Column::of("SSTARIH", "Tarih", 85, "dd.mm.yyyy"),
+                 data::Column::of("SSSAAT", "Saat", 70, "hh:mm"), data::Column::of("SSSATNO", "Satış No", 70),
+                 data::Column::of("SSKASIYER", "Kasa", 70), data::Column::of("SSBARKOD", "Barkod", 120),
+                 data::Column::of("SSUAD", "Ürün Adı", 240), data::Column::of("SSADET", "Adet", 50),
+                 data::Column::of("SSFIYAT", "Fiyat", 120, "#####0.00")});
     cxGrid1->setFooterCount(5, QStringLiteral("Adet"));
     cxGrid1->setFooterSum(7, QStringLiteral("#####0.00"), QStringLiteral("Toplam"));
     copyBarcodeOnDoubleClick(cxGrid1, QStringLiteral("SSBARKOD"));
@@ -109,7 +111,8 @@ TForm47::TForm47(QWidget* parent)
     panelLayout()->addWidget(rate, 0, 6);
     panelLayout()->addWidget(Label8, 0, 7);
     auto* warning = new QLabel(
-        QStringLiteral("Dikkat!!!: Ürün ALIŞ fiyatı boş veya 0 girildiğinde Stok giriş raporu çalışmaz."), Panel1);
+        QStringLiteral("Dikkat!!!: Ürün ALIŞ fiyatı boş veya 0 girildiğinde Stok giriş raporu çalışmaz."),
+        Panel1);
     warning->setStyleSheet(QStringLiteral("color: #c00000;"));
     panelLayout()->addWidget(warning, 1, 0, 1, 8);
     findBox = new QLineEdit(Panel1);
@@ -121,14 +124,15 @@ TForm47::TForm47(QWidget* parent)
 
     ib1 = newQuery(QStringLiteral("ib1"));
     const char* const m = "#####0.00";
-    cxGrid1 = newGrid(QStringLiteral("cxGrid1"), ib1,
-                      {data::Column::of("STBARKOD", "Barkod", 120), data::Column::of("STUAD", "Ürün Adı", 220),
-                       data::Column::of("GRUP1", "Grup1", 80), data::Column::of("STISTARIH", "Tarih", 85, "dd.mm.yyyy"),
-                       data::Column::of("STSAAT", "Saat", 60, "hh:mm"), data::Column::of("STADET", "Adet", 50),
-                       data::Column::of("ALFIYAT", "Al.Fiy", 70, m), data::Column::of("SATFIYAT", "Sat.Fiy", 70, m),
-                       data::Column::of("KAR", "Kâr(%)", 60), data::Column::of("FIRMA", "Firma", 190),
-                       data::Column::of("ALTOPLAM", "Maliyet Top.", 90, m),
-                       data::Column::of("SATTOPLAM", "Sat.Top.", 90, m)});
+    cxGrid1 = newGrid(
+        QStringLiteral("cxGrid1"), ib1,
+        {data::Column::of("STBARKOD", "Barkod", 120), data::Column::of("STUAD", "Ürün Adı", 220),
+         data::Column::of("GRUP1", "Grup1", 80), data::Column::of("STISTARIH", "Tarih", 85, "dd.mm.yyyy"),
+         data::Column::of("STSAAT", "Saat", 60, "hh:mm"), data::Column::of("STADET", "Adet", 50),
+         data::Column::of("ALFIYAT", "Al.Fiy", 70, m), data::Column::of("SATFIYAT", "Sat.Fiy", 70, m),
+         data::Column::of("KAR", "Kâr(%)", 60), data::Column::of("FIRMA", "Firma", 190),
+         data::Column::of("ALTOPLAM", "Maliyet Top.", 90, m),
+         data::Column::of("SATTOPLAM", "Sat.Top.", 90, m)});
     cxGrid1->setEmptyText(QStringLiteral("Data yok"));
     cxGrid1->setFooterSum(10, QStringLiteral("#,###.00"));
     cxGrid1->setFooterSum(11, QStringLiteral("#,###.00"));
@@ -141,9 +145,8 @@ TForm47::TForm47(QWidget* parent)
     connect(SpeedButton1, &QPushButton::clicked, this, [this]() { hazirla(); });
     connect(findBox, &QLineEdit::textChanged, this, [this](const QString& t) { findText(t); });
     connect(cxGrid1, &data::DataGrid::footerChanged, this, [this]() { footerChanged(); });
-    connect(cxGrid1, &data::DataGrid::cellDoubleClicked, this, [this](int row, int, const QString&) {
-        openProduct(row);
-    });
+    connect(cxGrid1, &data::DataGrid::cellDoubleClicked, this,
+            [this](int row, int, const QString&) { openProduct(row); });
 }
 
 TForm47::~TForm47() {

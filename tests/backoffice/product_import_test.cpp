@@ -357,8 +357,16 @@ TEST_P(ProductImport, ARowTheDatabaseRefusesKeepsTheRowsBeforeItInItsBatch) {
                 "if (new.UBARKOD = '8690000000099') then exception IMPORT_REFUSED; end");
     QList<QVariantList> rows;
     for (int i = 0; i < 6; ++i)
-        rows << Row{QString::number(8690000000100LL + i), "", i == 1 ? QString("U").repeated(120) : "AD",
-                    "", 1.0, 2.0, "", "", "", 3.0};
+        rows << Row{QString::number(8690000000100LL + i),
+                    "",
+                    i == 1 ? QString("U").repeated(120) : "AD",
+                    "",
+                    1.0,
+                    2.0,
+                    "",
+                    "",
+                    "",
+                    3.0};
     rows << Row{"8690000000099", "", "RED", "", 1.0, 2.0} << Row{"8690000000200", "", "SONRA", "", 1.0, 2.0};
     const QString file = workbook(env, rows);
     TForm8* card = env.openCard();
@@ -367,9 +375,10 @@ TEST_P(ProductImport, ARowTheDatabaseRefusesKeepsTheRowsBeforeItInItsBatch) {
     EXPECT_EQ(env.db.scalar("select count(*) from URUNLER").toInt(), 6);
     EXPECT_EQ(env.db.scalar("select count(*) from STOK").toInt(), 6);
     EXPECT_EQ(env.db.scalar("select count(*) from UFIYDEG").toInt(), 6);
-    EXPECT_EQ(env.db.scalar("select count(*) from URUNLER where UBARKOD in ('8690000000099', '8690000000200')")
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        env.db.scalar("select count(*) from URUNLER where UBARKOD in ('8690000000099', '8690000000200')")
+            .toInt(),
+        0);
     EXPECT_EQ(env.dialogs.texts(ScriptedDialogs::Kind::Warning),
               (QStringList{"Sütununa sığmayan 1 ad kısaltılarak kaydedildi:\n"
                            "Sütun 3 (Ürün Adı, en çok 100 karakter), Excel satırı: 3"}));
@@ -456,8 +465,17 @@ TEST(ProductImportCancel, TheCancelKeepsTheRowsDone) {
     ProductEnv env;
     QList<QVariantList> data;
     for (int i = 0; i < 700; ++i)
-        data << Row{QString::number(8690000100000LL + i), "", QStringLiteral("ÜRÜN %1").arg(i), "", 1.0, 2.0,
-                    "", "", "", 1.0, QVariant()};
+        data << Row{QString::number(8690000100000LL + i),
+                    "",
+                    QStringLiteral("ÜRÜN %1").arg(i),
+                    "",
+                    1.0,
+                    2.0,
+                    "",
+                    "",
+                    "",
+                    1.0,
+                    QVariant()};
     const QString path = QDir(env.db.folder()).filePath(QStringLiteral("iptal.xls"));
     writeXls(path, data);
     TForm8* card = env.openCard();
@@ -481,9 +499,10 @@ TEST(ProductImportCancel, TheCancelKeepsTheRowsDone) {
     EXPECT_TRUE(hadFocus);
     EXPECT_EQ(WaitForm, nullptr);
     const QString last = env.dialogs.lastText();
-    const QRegularExpression said(QStringLiteral("^Import işlemi İptal Edildi.. Excel satırı (\\d+) ve sonrası "
-                                                 "aktarılmadı; önceki satırlar kaydedildi \\((\\d+) yeni, 0 "
-                                                 "güncellenen\\).$"));
+    const QRegularExpression said(
+        QStringLiteral("^Import işlemi İptal Edildi.. Excel satırı (\\d+) ve sonrası "
+                       "aktarılmadı; önceki satırlar kaydedildi \\((\\d+) yeni, 0 "
+                       "güncellenen\\).$"));
     const auto m = said.match(last);
     ASSERT_TRUE(m.hasMatch()) << last.toStdString();
     const int stoppedBefore = m.captured(1).toInt();
@@ -509,8 +528,17 @@ TEST(ProductImportStatistics, FiveHundredRowsRecomputeTheIndexStatistics) {
         ASSERT_EQ(env.db.scalar(statistics).toDouble(), 0.0);
         QList<QVariantList> data;
         for (int i = 0; i < rows; ++i)
-            data << Row{QString::number(8690000100000LL + i), "", QStringLiteral("ÜRÜN %1").arg(i), "", 1.0, 2.0,
-                        "", "", "", QVariant(), QVariant()};
+            data << Row{QString::number(8690000100000LL + i),
+                        "",
+                        QStringLiteral("ÜRÜN %1").arg(i),
+                        "",
+                        1.0,
+                        2.0,
+                        "",
+                        "",
+                        "",
+                        QVariant(),
+                        QVariant()};
         const QString path = QDir(env.db.folder()).filePath(QStringLiteral("buyuk.xls"));
         writeXls(path, data);
         sheet::SheetTable table;

@@ -120,7 +120,8 @@ TEST(ReportFrame, AFailingSelectIsADatabaseErrorWithTheEnginesTextInTheDetails) 
 TEST(ReportFrame, ExportsAndCopies) {
     ReportEnv env;
     Probe f;
-    f.q->setSQL("select 12.5 as N, 'ÇAY' as T from rdb$database union all select 3, 'ŞEKER' from rdb$database");
+    f.q->setSQL(
+        "select 12.5 as N, 'ÇAY' as T from rdb$database union all select 3, 'ŞEKER' from rdb$database");
     ASSERT_TRUE(f.openQuery(*f.q));
 
     // Asked for a file name: cancelled writes nothing, confirmed writes it.
