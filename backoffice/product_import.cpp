@@ -1,6 +1,7 @@
 #include "backoffice/product_import.h"
 
 #include "backoffice/product_card.h"
+#include "backoffice/product_import_queries.h"
 #include "backoffice/product_queries.h"
 #include "backoffice/progress_list.h"
 #include "common/db_error.h"
@@ -35,6 +36,12 @@ constexpr int kBarcodeSize = 20;
 constexpr int kNameSize = 100;
 constexpr int kSupplierSize = 30;
 constexpr int kGroupSize = 10;
+// The sheet columns of the texts that can be cut.
+constexpr int kNameColumn = 3;
+constexpr int kSupplierColumn = 4;
+constexpr int kGroupColumn = 7; // 7, 8, 9
+// Rows written in one action (one commit).
+constexpr int kBatchRows = 250;
 // Rows written by one import from which the index statistics are recomputed.
 constexpr int kStatisticsAfterRows = 500;
 
@@ -85,91 +92,99 @@ bool isExtraLine(const QString& extraBarcodes, const QString& code) {
     return false;
 }
 
-QString upper(const QString& text, int size) {
-    return UpperCaseTr(text).left(size);
-}
-
 QString userAndTime(const QString& user) {
     return user + QStringLiteral(" - ") + os::clock().now().time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-void addHistory(ib::Query& product, const QString& user) {
-    P::addPriceHistory(*dm1->ib1, *dm1->ibt1, product.fieldByName(QStringLiteral("UID")).asLargeInt(),
-                       userAndTime(user), product.fieldByName(QStringLiteral("USONALFIYAT")).asFloat(),
-                       product.fieldByName(QStringLiteral("USONSATFIY")).asFloat(), os::clock().today(),
-                       QStringLiteral("Excelden"));
+// A text taken into its column: upper-cased, cut to the column's size, and
+// never null (an empty cell stores an empty text). A cut is noted.
+QString taken(const QString& text, int size, int sheetRow, int column, QList<CutName>* cuts) {
+    const QString all = UpperCaseTr(text);
+    if (all.size() > size) cuts->append(CutName{sheetRow, column, int(all.size()), size});
+    const QString out = all.left(size);
+    return out.isNull() ? QStringLiteral("") : out;
 }
 
-void addStock(ib::Query& product, int quantity) {
-    P::addInitialStock(*dm1->ib1, *dm1->ibt1, product.fieldByName(QStringLiteral("UID")).asLargeInt(),
-                       product.fieldByName(QStringLiteral("UAD")).asString(),
-                       product.fieldByName(QStringLiteral("UBARKOD")).asString(), quantity,
-                       os::clock().today());
-}
-
-// The values every imported product gets, new or updated.
-void setCommonValues(ib::Query& q, const ImportRow& row) {
-    q.fieldByName(QStringLiteral("UBIRIM")).setAsString(QStringLiteral("ADET"));
-    q.fieldByName(QStringLiteral("UKDVMATRAH")).setAsInteger(row.vat);
-    q.fieldByName(QStringLiteral("UKDVDAHILMI")).setAsString(QStringLiteral("E"));
-    q.fieldByName(QStringLiteral("UKARMARJI")).setAsInteger(0);
-    q.fieldByName(QStringLiteral("UOTV")).setAsInteger(0);
-    q.fieldByName(QStringLiteral("UDEPOALTSINIR")).setAsInteger(2);
-    q.fieldByName(QStringLiteral("UDEPOUSTSINIR")).setAsInteger(50);
-}
-
-void createProduct(ib::Query& q, const ImportRow& row, const QString& user) {
-    q.setSQL(P::none().sql);
-    q.open();
-    ib::writeRecord(q, ib::RecordWrite::Append, [&](ib::Query& r) {
-        r.fieldByName(QStringLiteral("UBARKOD")).setAsString(row.barcode);
-        r.fieldByName(QStringLiteral("UAD")).setAsString(upper(row.name, kNameSize));
-        r.fieldByName(QStringLiteral("UFIRMA")).setAsString(upper(row.supplier, kSupplierSize));
-        r.fieldByName(QStringLiteral("USONALFIYAT")).setAsFloat(row.buyPrice);
-        r.fieldByName(QStringLiteral("USONSATFIY")).setAsFloat(row.salePrice);
-        r.fieldByName(QStringLiteral("UGRUP1")).setAsString(upper(row.group1, kGroupSize));
-        r.fieldByName(QStringLiteral("UGRUP2")).setAsString(upper(row.group2, kGroupSize));
-        r.fieldByName(QStringLiteral("UGRUP3")).setAsString(upper(row.group3, kGroupSize));
-        setCommonValues(r, row);
-        r.fieldByName(QStringLiteral("UPARTINO")).setAsString(QStringLiteral("TL"));
-        r.fieldByName(QStringLiteral("UAKPAS")).setAsString(QStringLiteral("P"));
-        r.fieldByName(QStringLiteral("USTKGTAR")).setAsDate(os::clock().today());
-        r.fieldByName(QStringLiteral("OBRK2")).setAsString(row.barcode2);
-    });
-    if (row.stock != 0) {
-        addStock(q, row.stock);
-        ib::writeRecord(q, ib::RecordWrite::Edit, [](ib::Query& r) {
-            r.fieldByName(QStringLiteral("UAKPAS")).setAsString(QStringLiteral("A"));
-        });
+// What one row did (the rows of a batch become the summary's once the
+// batch is committed).
+struct Tally {
+    int created = 0, updated = 0, found = 0, skipped = 0;
+    QList<CutName> cutNames;
+    void add(const Tally& t) {
+        created += t.created;
+        updated += t.updated;
+        found += t.found;
+        skipped += t.skipped;
+        cutNames += t.cutNames;
     }
-    addHistory(q, user);
+};
+
+// One row's writes with the import's prepared statements; no commit.
+RowOutcome writeRow(P::ImportStatements& st, const ImportRow& row, const DuplicateUpdate& update,
+                    const QString& user, QList<CutName>* cuts) {
+    if (row.barcode.isEmpty()) return RowOutcome::Skipped;
+    const QList<P::BarcodeOwner> owners = st.owners(row.barcode);
+    if (owners.size() > 1) return RowOutcome::Skipped;
+    if (owners.size() == 1 && !update.on) return RowOutcome::Found;
+    const QDate today = os::clock().today();
+    P::ImportedProduct p;
+    p.vat = row.vat;
+    if (owners.isEmpty()) {
+        p.barcode = row.barcode;
+        p.name = taken(row.name, kNameSize, row.sheetRow, kNameColumn, cuts);
+        p.supplier = taken(row.supplier, kSupplierSize, row.sheetRow, kSupplierColumn, cuts);
+        p.buyPrice = row.buyPrice;
+        p.salePrice = row.salePrice;
+        p.group1 = taken(row.group1, kGroupSize, row.sheetRow, kGroupColumn, cuts);
+        p.group2 = taken(row.group2, kGroupSize, row.sheetRow, kGroupColumn + 1, cuts);
+        p.group3 = taken(row.group3, kGroupSize, row.sheetRow, kGroupColumn + 2, cuts);
+        // A product that comes with stock is active at once.
+        p.active = row.stock != 0 ? QStringLiteral("A") : QStringLiteral("P");
+        p.stockDate = today;
+        p.extraBarcodes = row.barcode2.isNull() ? QStringLiteral("") : row.barcode2;
+        // The product, its stock and its price history in one round trip.
+        st.insertWithRows(p, row.stock, userAndTime(user), today);
+        return RowOutcome::Created;
+    }
+    const P::BarcodeOwner& owner = owners.first();
+    // A code already among the extra barcodes (an import run again) is not added twice.
+    if (!row.barcode2.isEmpty() && !isExtraLine(owner.extraBarcodes, row.barcode2))
+        p.extraBarcodes = P::withExtraBarcode(owner.extraBarcodes, row.barcode2);
+    if (update.name && !row.name.isEmpty())
+        p.name = taken(row.name, kNameSize, row.sheetRow, kNameColumn, cuts);
+    if (update.supplier && !row.supplier.isEmpty())
+        p.supplier = taken(row.supplier, kSupplierSize, row.sheetRow, kSupplierColumn, cuts);
+    if (update.buyPrice) p.buyPrice = row.buyPrice;
+    if (update.salePrice) p.salePrice = row.salePrice;
+    if (update.groups && !row.group1.isEmpty()) {
+        p.group1 = taken(row.group1, kGroupSize, row.sheetRow, kGroupColumn, cuts);
+        p.group2 = taken(row.group2, kGroupSize, row.sheetRow, kGroupColumn + 1, cuts);
+        p.group3 = taken(row.group3, kGroupSize, row.sheetRow, kGroupColumn + 2, cuts);
+    }
+    // The product keeps its own active mark unless the row brings stock.
+    if (row.stock != 0) p.active = QStringLiteral("A");
+    const P::StoredProduct stored = st.update(owner.uid, p);
+    if (update.buyPrice || update.salePrice) st.addHistory(stored, userAndTime(user), today);
+    if (row.stock != 0) st.addStock(stored, row.stock, today);
+    return RowOutcome::Updated;
 }
 
-void updateProduct(ib::Query& q, qint64 uid, const ImportRow& row, const DuplicateUpdate& update,
-                   const QString& user) {
-    ib::open(q, P::byId(uid));
-    ib::writeRecord(q, ib::RecordWrite::Edit, [&](ib::Query& r) {
-        ib::Field& extra = r.fieldByName(QStringLiteral("OBRK2"));
-        // A code already among the extra barcodes (an import run again) is not added twice.
-        if (!row.barcode2.isEmpty() && !isExtraLine(extra.asString(), row.barcode2))
-            extra.setAsString(P::withExtraBarcode(extra.asString(), row.barcode2));
-        if (update.name && !row.name.isEmpty())
-            r.fieldByName(QStringLiteral("UAD")).setAsString(upper(row.name, kNameSize));
-        if (update.supplier && !row.supplier.isEmpty())
-            r.fieldByName(QStringLiteral("UFIRMA")).setAsString(upper(row.supplier, kSupplierSize));
-        if (update.buyPrice) r.fieldByName(QStringLiteral("USONALFIYAT")).setAsFloat(row.buyPrice);
-        if (update.salePrice) r.fieldByName(QStringLiteral("USONSATFIY")).setAsFloat(row.salePrice);
-        if (update.groups && !row.group1.isEmpty()) {
-            r.fieldByName(QStringLiteral("UGRUP1")).setAsString(upper(row.group1, kGroupSize));
-            r.fieldByName(QStringLiteral("UGRUP2")).setAsString(upper(row.group2, kGroupSize));
-            r.fieldByName(QStringLiteral("UGRUP3")).setAsString(upper(row.group3, kGroupSize));
-        }
-        setCommonValues(r, row);
-        // The product keeps its own active mark unless the row brings stock.
-        if (row.stock != 0) r.fieldByName(QStringLiteral("UAKPAS")).setAsString(QStringLiteral("A"));
-    });
-    if (update.buyPrice || update.salePrice) addHistory(q, user);
-    if (row.stock != 0) addStock(q, row.stock);
+void count(Tally& t, RowOutcome outcome) {
+    switch (outcome) {
+    case RowOutcome::Created:
+        ++t.created;
+        break;
+    case RowOutcome::Updated:
+        ++t.updated;
+        ++t.found;
+        break;
+    case RowOutcome::Found:
+        ++t.found;
+        break;
+    case RowOutcome::Skipped:
+        ++t.skipped;
+        break;
+    }
 }
 
 } // namespace
@@ -265,61 +280,82 @@ bool readImportRow(const sheet::SheetTable& table, int sheetRow, ImportRow* row,
 }
 
 RowOutcome importRow(const ImportRow& row, const DuplicateUpdate& update, const QString& user) {
-    if (row.barcode.isEmpty()) return RowOutcome::Skipped;
-    const QList<P::BarcodeOwner> owners = P::barcodeOwners(*dm1->ib1, *dm1->ibt1, row.barcode);
-    if (owners.size() > 1) return RowOutcome::Skipped;
-    if (owners.size() == 1 && !update.on) return RowOutcome::Found;
-    ib::Query q(dm1->ib1, dm1->ibt1);
-    P::makeProductDataSet(q);
-    ib::inAction(*dm1->ib1, *dm1->ibt1, [&] {
-        if (owners.isEmpty())
-            createProduct(q, row, user);
-        else
-            updateProduct(q, owners.first().uid, row, update, user);
-    });
-    return owners.isEmpty() ? RowOutcome::Created : RowOutcome::Updated;
+    P::ImportStatements st(*dm1->ib1, *dm1->ibt1);
+    QList<CutName> cuts;
+    RowOutcome outcome = RowOutcome::Skipped;
+    ib::inAction(*dm1->ib1, *dm1->ibt1, [&] { outcome = writeRow(st, row, update, user, &cuts); });
+    return outcome;
 }
 
 ImportSummary runImport(const sheet::SheetTable& table, const ImportOptions& options, const QString& user,
-                        const std::function<void(int sheetRow, int found)>& progress) {
+                        const std::function<void(int sheetRow, int found)>& progress,
+                        const std::function<bool()>& cancelled) {
     ImportSummary s;
+    P::ImportStatements st(*dm1->ib1, *dm1->ibt1);
     // Rows past the sheet's last row are empty: nothing to read there.
     const int last = std::min(options.rows + 1, table.rowCount());
-    for (int r = 2; r <= last; ++r) {
-        if (progress) progress(r, s.found);
-        ImportRow row;
-        QString error;
-        if (!readImportRow(table, r, &row, &error)) {
-            s.stoppedAt = error;
-            break;
-        }
-        try {
-            const RowOutcome outcome = importRow(row, options.update, user);
-            const bool nameWritten =
-                outcome == RowOutcome::Created || (outcome == RowOutcome::Updated && options.update.name);
-            if (nameWritten && row.name.size() > kNameSize) s.cutNames << r;
-            switch (outcome) {
-            case RowOutcome::Created:
-                ++s.created;
-                break;
-            case RowOutcome::Updated:
-                ++s.updated;
-                ++s.found;
-                break;
-            case RowOutcome::Found:
-                ++s.found;
-                break;
-            case RowOutcome::Skipped:
-                ++s.skipped;
+    // Rows from..to-1 in one action; `stop` and `failedAt` say why it ended
+    // before `to` (0: it did not fail).
+    const auto batch = [&](int from, int to, Tally* t, bool withChecks, int* failedAt) {
+        *t = Tally{};
+        ib::Action action(*dm1->ib1, *dm1->ibt1);
+        for (int r = from; r < to; ++r) {
+            if (withChecks) {
+                if (cancelled && cancelled()) {
+                    s.cancelled = true;
+                    s.cancelledAt = r;
+                    break;
+                }
+                if (progress) progress(r, s.found + t->found);
+            }
+            ImportRow row;
+            QString error;
+            if (!readImportRow(table, r, &row, &error)) {
+                s.stoppedAt = error;
                 break;
             }
-        } catch (const ib::Error& e) {
-            s.stoppedAt = rowError(r, QStringLiteral("ürün yazılamadı."));
-            s.dbError = e;
-            break;
+            try {
+                count(*t, writeRow(st, row, options.update, user, &t->cutNames));
+            } catch (const ib::Error& e) {
+                *failedAt = r;
+                s.stoppedAt = rowError(r, QStringLiteral("ürün yazılamadı."));
+                s.dbError = e;
+                throw;
+            }
         }
+        action.commit();
+    };
+    for (int from = 2; from <= last && s.stoppedAt.isEmpty() && !s.cancelled; from += kBatchRows) {
+        const int to = std::min(from + kBatchRows, last + 1);
+        Tally t;
+        int failedAt = 0;
+        try {
+            batch(from, to, &t, true, &failedAt);
+        } catch (const ib::Error& e) {
+            if (failedAt == 0) { // the commit itself: nothing of the batch stays
+                s.stoppedAt = QStringLiteral("Satır %1-%2: ürünler yazılamadı.").arg(from).arg(to - 1);
+                s.dbError = e;
+                continue;
+            }
+            // The batch was undone: the rows before the one that failed are
+            // written again, so that they stay as they would have row by row.
+            t = Tally{};
+            if (failedAt > from) {
+                try {
+                    int again = 0;
+                    batch(from, failedAt, &t, false, &again);
+                } catch (const ib::Error&) {
+                    t = Tally{}; // nothing of this batch stays; the first error is told
+                }
+            }
+        }
+        s.created += t.created;
+        s.updated += t.updated;
+        s.found += t.found;
+        s.skipped += t.skipped;
+        s.cutNames += t.cutNames;
     }
-    if (progress && s.stoppedAt.isEmpty()) progress(last, s.found);
+    if (progress && s.stoppedAt.isEmpty() && !s.cancelled) progress(last, s.found);
     // Many new rows change what the indexes select: the optimizer is told.
     if (s.created + s.updated >= kStatisticsAfterRows) {
         try {
@@ -329,6 +365,49 @@ ImportSummary runImport(const sheet::SheetTable& table, const ImportOptions& opt
         }
     }
     return s;
+}
+
+QString cutNamesText(const QList<CutName>& cuts) {
+    if (cuts.isEmpty()) return {};
+    // Per column, its rows; runs of rows one after the other as "2-40".
+    static const QString captions[] = {QString(),
+                                       QString(),
+                                       QString(),
+                                       QStringLiteral("Ürün Adı"),
+                                       QStringLiteral("Firma"),
+                                       QString(),
+                                       QString(),
+                                       QStringLiteral("Ü.Grup1"),
+                                       QStringLiteral("Ü.Grup2"),
+                                       QStringLiteral("Ü.Grup3")};
+    QStringList lines;
+    lines << QStringLiteral("Sütununa sığmayan %1 ad kısaltılarak kaydedildi:").arg(cuts.size());
+    for (int column = 1; column <= 11; ++column) {
+        QList<int> rows;
+        int size = 0;
+        for (const CutName& c : cuts)
+            if (c.column == column) {
+                rows << c.sheetRow;
+                size = c.size;
+            }
+        if (rows.isEmpty()) continue;
+        std::sort(rows.begin(), rows.end());
+        QStringList runs;
+        for (int i = 0; i < rows.size();) {
+            int j = i;
+            while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+                ++j;
+            runs << (j == i ? QString::number(rows[i]) : QStringLiteral("%1-%2").arg(rows[i]).arg(rows[j]));
+            i = j + 1;
+        }
+        const QString caption = column < int(std::size(captions)) ? captions[column] : QString();
+        lines << QStringLiteral("Sütun %1 (%2, en çok %3 karakter), Excel satırı: %4")
+                     .arg(column)
+                     .arg(caption)
+                     .arg(size)
+                     .arg(runs.join(QStringLiteral(", ")));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace import
@@ -356,32 +435,38 @@ void importProducts(TForm8& card) {
 
     import::ImportSummary summary;
     {
-        ProgressList progress(&card, QStringLiteral("Excel'den ürün tanımları alınıyor"));
-        summary = import::runImport(table, *options, Form3 ? Form3->KULLANICI : QString(),
-                                    [&](int sheetRow, int found) {
-                                        progress.show(QStringLiteral("Data Alınıyor:%1/%2   Bulunan:%3")
-                                                          .arg(sheetRow)
-                                                          .arg(options->rows)
-                                                          .arg(found));
-                                    });
+        ProgressList progress(&card, QStringLiteral("Excel'den ürün tanımları alınıyor"),
+                              ProgressList::Cancel::Allowed);
+        progress.setTotal(options->rows);
+        summary = import::runImport(
+            table, *options, Form3 ? Form3->KULLANICI : QString(),
+            [&](int sheetRow, int found) {
+                progress.setValue(sheetRow - 1);
+                progress.show(QStringLiteral("Data Alınıyor:%1/%2   Bulunan:%3")
+                                  .arg(sheetRow)
+                                  .arg(options->rows)
+                                  .arg(found));
+            },
+            [&] { return progress.cancelled(); });
     }
+    // What was cut is said whichever way the import ended: those rows stay.
+    const QString cuts = import::cutNamesText(summary.cutNames);
+    if (!cuts.isEmpty()) ui::dialogs().warning(ui::appTitle(), cuts);
     if (summary.dbError)
         ui::showDbError(*summary.dbError, summary.stoppedAt);
     else if (!summary.stoppedAt.isEmpty())
         ui::dialogs().error(ui::appTitle(), summary.stoppedAt);
-    else {
-        if (!summary.cutNames.isEmpty()) {
-            QStringList rows;
-            for (int r : summary.cutNames)
-                rows << QString::number(r);
-            ui::dialogs().warning(ui::appTitle(),
-                                  QStringLiteral("Ürün adı %1 karakterden uzun olduğu için kısaltılarak kaydedildi "
-                                                 "(Excel satırı: %2)")
-                                      .arg(import::kNameSize)
-                                      .arg(rows.join(QStringLiteral(", "))));
-        }
+    else if (summary.cancelled)
+        ui::dialogs().information(
+            ui::appTitle(),
+            import::kCancelled +
+                QStringLiteral(" Excel satırı %1 ve sonrası "
+                               "aktarılmadı; önceki satırlar kaydedildi (%2 yeni, %3 güncellenen).")
+                    .arg(summary.cancelledAt)
+                    .arg(summary.created)
+                    .arg(summary.updated));
+    else
         ui::dialogs().information(ui::appTitle(), QStringLiteral("İşlem Bitti"));
-    }
 }
 
 } // namespace backoffice

@@ -14,7 +14,8 @@
 //                       five questions, the file
 //   readImportRow()     one sheet row's cells, cleaned and converted
 //   importRow()         one row: create, update, count or skip (one commit)
-//   runImport()         every row under the progress list
+//   runImport()         every row, in batches of rows with one commit each,
+//                       under the progress bar with its cancel
 //   importProducts()    the card's "Data Al": all of the above
 //
 // A row finds its product by equality: the main barcode UBARKOD, or one
@@ -97,25 +98,46 @@ enum class RowOutcome {
 // the price-history rows. Throws ib::Error, leaving nothing of the row.
 RowOutcome importRow(const ImportRow& row, const DuplicateUpdate& update, const QString& user);
 
+// A text longer than its column, stored cut to the column's size.
+struct CutName {
+    int sheetRow = 0;
+    int column = 0; // the sheet's column: 3 the name, 4 the supplier, 7-9 the groups
+    int length = 0; // characters in the cell (upper-cased)
+    int size = 0;   // characters stored
+    bool operator==(const CutName&) const = default;
+};
+// The end of an import's words on its cut texts: each column with its rows
+// ("Sütun 3 (Ürün Adı, en çok 100 karakter), Excel satırı: 2, 5-9"); empty
+// when nothing was cut.
+QString cutNamesText(const QList<CutName>& cuts);
+
 struct ImportSummary {
     int created = 0;
     int updated = 0;
     int found = 0; // rows whose one product existed (updated ones included)
     int skipped = 0;
-    // Sheet rows whose product name was longer than a product name can be
-    // and was stored cut to that length (new products, and updated names).
-    QList<int> cutNames;
+    // Texts written cut to their column (new products, and updated names,
+    // suppliers and groups), in the rows that stayed.
+    QList<CutName> cutNames;
+    // The user stopped the import before sheet row cancelledAt; the rows
+    // before it stay.
+    bool cancelled = false;
+    int cancelledAt = 0;
     // Why the import stopped at a row (rows before it stay): a cell that is
     // not a number of its kind, or the database's refusal. Empty when it
     // went through.
     QString stoppedAt;
     std::optional<ib::Error> dbError;
 };
-// Rows 2 .. rows + 1 of the table; `progress(sheetRow, found)` before each
-// row. Shows nothing: a row that cannot be read or written ends the import
-// with its reason in stoppedAt (and the database's error in dbError).
+// Rows 2 .. rows + 1 of the table, written in batches of rows, each batch one
+// action with one commit; `progress(sheetRow, found)` before each row, and
+// `cancelled()` asked there too: true stops before that row and keeps every
+// row before it. Shows nothing: a row that cannot be read or written ends the
+// import with its reason in stoppedAt (and the database's error in dbError);
+// the rows before it stay, as row by row.
 ImportSummary runImport(const sheet::SheetTable& table, const ImportOptions& options, const QString& user,
-                        const std::function<void(int sheetRow, int found)>& progress = {});
+                        const std::function<void(int sheetRow, int found)>& progress = {},
+                        const std::function<bool()>& cancelled = {});
 
 } // namespace import
 

@@ -20,7 +20,12 @@ namespace backoffice {
 
 class ProgressList {
 public:
-    ProgressList(QWidget* screen, const QString& title);
+    enum class Cancel { No, Allowed };
+    // Cancel::Allowed: the window has "İptal" (and Escape) and takes the
+    // user's click on it while the step runs; the window is modal meanwhile,
+    // so no other window takes a click or key. The step asks cancelled()
+    // between its rows.
+    ProgressList(QWidget* screen, const QString& title, Cancel cancel = Cancel::No);
     ~ProgressList();
     ProgressList(const ProgressList&) = delete;
     ProgressList& operator=(const ProgressList&) = delete;
@@ -29,6 +34,10 @@ public:
     // (always when `now`).
     void show(const QString& text, bool now = false);
     QString text() const { return m_text; }
+    // The bar's end (a bar that fills from 0 to total) and its place.
+    void setTotal(int total);
+    void setValue(int value);
+    bool cancelled() const;
 
 private:
     QPointer<QWidget> m_screen;
@@ -37,6 +46,7 @@ private:
     QListWidgetItem* m_line = nullptr;
     QString m_text;
     QElapsedTimer m_sinceRepaint;
+    bool m_cancel = false;
 };
 
 } // namespace backoffice

@@ -16,8 +16,10 @@
 // KAVRUN_BENCH_QUICK=1 runs each benchmark once or twice (a smoke run).
 // The counters: real_ms and bare_ms are medians, ratio = real / bare.
 #include "bench/backoffice_bench.h"
+#include "bench/import_bench.h"
 #include "bench/load_bench.h"
 #include "bench/lookup_bench.h"
+#include "bench/report_bench.h"
 #include "bench/shop.h"
 #include "bench/start_bench.h"
 #include "bench/till_bench.h"
@@ -51,13 +53,17 @@ void BM_LogWrite(benchmark::State& state) {
         log.LogInfo("Satış satırı eklendi: 8690000000001 ŞEKER 1 x 10,00");
 }
 
-int iterations(int n) { return qEnvironmentVariableIntValue("KAVRUN_BENCH_QUICK") > 0 ? qMin(n, 2) : n; }
+int iterations(int n) {
+    return qEnvironmentVariableIntValue("KAVRUN_BENCH_QUICK") > 0 ? qMin(n, 2) : n;
+}
 
 void registerAll() {
     using namespace bench;
     auto paired = [](const char* name, void (*fn)(benchmark::State&), int n) {
-        benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(
-            iterations(n));
+        benchmark::RegisterBenchmark(name, fn)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(iterations(n));
     };
     paired("till/scan_main_barcode", BM_ScanMainBarcode, 100);
     paired("till/scan_extra_barcode", BM_ScanExtraBarcode, 100);
@@ -65,6 +71,7 @@ void registerAll() {
     paired("till/sale_lines_read", BM_SaleLinesRead, 100);
     paired("till/cash_completion_20_lines", BM_CashCompletion20Lines, 10);
     paired("till/cash_completion_20_lines_device", BM_CashCompletion20LinesDevice, 10);
+    paired("till/memory_1000_sales", BM_TillMemory1000Sales, 1);
     paired("lookup/price_check_main_barcode", BM_PriceCheckMainBarcode, 100);
     paired("lookup/price_check_extra_barcode", BM_PriceCheckExtraBarcode, 100);
     paired("lookup/price_check_main_barcode_warm", BM_PriceCheckMainBarcodeWarm, 100);
@@ -83,6 +90,13 @@ void registerAll() {
     paired("card/all_products_memory", BM_ProductCardMemory, 5);
     paired("reports/cash_report_month", BM_CashReportMonth, 10);
     paired("reports/product_sales_month", BM_ProductSalesReportMonth, 5);
+    paired("reports/sales_report_month", BM_SalesReportMonth, 5);
+    paired("reports/sales_report_13_months", BM_SalesReport13Months, 3);
+    paired("reports/stock_entries_month", BM_StockEntriesMonth, 5);
+    paired("reports/stock_entries_13_months", BM_StockEntries13Months, 3);
+    paired("reports/profitability_year", BM_ProfitabilityYear, 3);
+    paired("reports/profitability_whole_shop", BM_ProfitabilityWholeShop, 3);
+    paired("import/products_5000", BM_ProductImport5000, 3);
     paired("stock/stok_say", BM_StokSay, 5);
     paired("stock/status_list", BM_StockStatusList, 10);
     paired("start/to_login_window", BM_StartToLogin, 10);
@@ -111,6 +125,8 @@ int main(int argc, char** argv) {
         rc = bench::productCardChild();
     } else if (child == QLatin1String("window")) {
         rc = bench::windowChild(qEnvironmentVariable("KAVRUN_BENCH_WINDOW"));
+    } else if (child == QLatin1String("till-memory")) {
+        rc = bench::tillMemoryChild();
     } else if (child == QLatin1String("load-till")) {
         rc = bench::loadTillChild();
     } else if (child == QLatin1String("load-office")) {

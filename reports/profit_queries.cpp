@@ -18,11 +18,11 @@ QStringList groupNames(ib::Database& db, ib::Transaction& tr) {
     return names;
 }
 
-QString linesSql(Filter filter) {
+namespace {
+// The lines' conditions: a cost, the date range and the filter.
+QString linesWhere(Filter filter) {
     QString sql = QStringLiteral(
-        "select SFATTAR, SFATURUNBARKOD, SFATURUNAD, SFATMIKTAR, SFATALMALIYET / nullif(SFATMIKTAR, 0) as "
-        "sfatalmaliyet, SFATTUTAR, SFATALMALIYET as mal, SFATTOPLAM, SFATTOPLAM - SFATALMALIYET as kar, SFATUID, "
-        "SFATUGR1, SFATUGR2 from SFATDETAY where SFATALMALIYET is not null and (SFATTAR between :tar1 and :tar2)");
+        " from SFATDETAY where SFATALMALIYET is not null and (SFATTAR between :tar1 and :tar2)");
     switch (filter) {
     case Filter::ByDate:
         break;
@@ -36,11 +36,27 @@ QString linesSql(Filter filter) {
         sql += QStringLiteral(" and SFATUID in (select UID from URUNLER where UFIRMA containing :TEXT)");
         break;
     case Filter::ByBarcode:
-        sql += QStringLiteral(
-            " and SFATUID in (select UID from URUNLER where UBARKOD containing :TEXT or OBRK2 containing :TEXT)");
+        sql += QStringLiteral(" and SFATUID in (select UID from URUNLER where UBARKOD containing :TEXT or "
+                              "OBRK2 containing :TEXT)");
         break;
     }
-    return sql + QStringLiteral(" order by SFATTAR");
+    return sql;
+}
+} // namespace
+
+QString linesSql(Filter filter) {
+    return QStringLiteral("select SFATTAR, SFATURUNBARKOD, SFATURUNAD, SFATMIKTAR, SFATALMALIYET / "
+                          "nullif(SFATMIKTAR, 0) as "
+                          "sfatalmaliyet, SFATTUTAR, SFATALMALIYET as mal, SFATTOPLAM, SFATTOPLAM - "
+                          "SFATALMALIYET as kar, "
+                          "SFATUID, SFATUGR1, SFATUGR2") +
+           linesWhere(filter) + QStringLiteral(" order by SFATTAR");
+}
+
+QString linesSumsSql(Filter filter) {
+    return QStringLiteral("select sum(SFATALMALIYET) as MAL, sum(SFATTOPLAM) as SFATTOPLAM, "
+                          "sum(SFATTOPLAM - SFATALMALIYET) as KAR") +
+           linesWhere(filter);
 }
 
 QString profitRateText(double costSum, double salesSum) {
@@ -53,12 +69,15 @@ QString profitRateText(double costSum, double salesSum) {
 }
 
 QString chartSql() {
-    return QStringLiteral(
-        "Select  iif (SFATUGR1 is null or (SFATUGR1='') , 'HIRDAVAT',sfatugr1) as SFATUGR1, sum(SFATTOPLAM) as "
-        "toplam,sum(kar) as kar\nfrom (select A.SFATUID, A.SFATTAR, SFATURUNBARKOD, SFATURUNAD, SFATUGR1, SFATUGR2, "
-        "SFATMIKTAR, SFATTUTAR, SFATALMALIYET / nullif(SFATMIKTAR, 0) as SFATALMALIYET, SFATTOPLAM, SFATTOPLAM - "
-        "SFATALMALIYET as KAR, SFATALMALIYET as MAL\nfrom SFATDETAY A\nwhere SFATTAR between :TAR1 and :TAR2\norder "
-        "by SFATTAR)\ngroup by  SFATUGR1");
+    return QStringLiteral("Select  iif (SFATUGR1 is null or (SFATUGR1='') , 'HIRDAVAT',sfatugr1) as "
+                          "SFATUGR1, sum(SFATTOPLAM) as "
+                          "toplam,sum(kar) as kar\nfrom (select A.SFATUID, A.SFATTAR, SFATURUNBARKOD, "
+                          "SFATURUNAD, SFATUGR1, SFATUGR2, "
+                          "SFATMIKTAR, SFATTUTAR, SFATALMALIYET / nullif(SFATMIKTAR, 0) as SFATALMALIYET, "
+                          "SFATTOPLAM, SFATTOPLAM - "
+                          "SFATALMALIYET as KAR, SFATALMALIYET as MAL\nfrom SFATDETAY A\nwhere SFATTAR "
+                          "between :TAR1 and :TAR2\norder "
+                          "by SFATTAR)\ngroup by  SFATUGR1");
 }
 
 QList<Slice> chartSlices(ib::Query& rows) {
@@ -69,7 +88,8 @@ QList<Slice> chartSlices(ib::Query& rows) {
     const int k = rows.fieldByName(QStringLiteral("KAR")).index();
     for (int r = 0; r < rows.recordCount(); ++r) {
         const QString group = rows.rowValue(r, g).toString();
-        auto it = std::find_if(slices.begin(), slices.end(), [&](const Slice& s) { return s.group == group; });
+        auto it =
+            std::find_if(slices.begin(), slices.end(), [&](const Slice& s) { return s.group == group; });
         if (it == slices.end()) it = slices.insert(slices.end(), Slice{group, 0, 0});
         it->total += rows.rowValue(r, t).toDouble();
         it->profit += rows.rowValue(r, k).toDouble();

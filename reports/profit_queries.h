@@ -22,6 +22,9 @@ enum class Filter { ByDate, ByProduct, ByGroup, BySupplier, ByBarcode };
 // parameter :TEXT (none for ByDate). A line of quantity 0 shows no unit cost
 // instead of failing the report.
 QString linesSql(Filter filter);
+// The footer's sums over the same lines (cost, sales, profit; null over no
+// lines), read apart from the lines: the list is read a screenful at a time.
+QString linesSumsSql(Filter filter);
 
 // "Kâr Oranı: %" and round(sales × 100 / cost) − 100 (halves to even), or ""
 // while either sum is 0.

@@ -28,7 +28,8 @@ namespace {
 const char* const kAmount = "#####0.00";
 }
 
-TForm5::TForm5(QWidget* parent) : ReportFrame(QStringLiteral("Form5"), QStringLiteral("Kârlılık Raporu"), parent) {
+TForm5::TForm5(QWidget* parent)
+    : ReportFrame(QStringLiteral("Form5"), QStringLiteral("Kârlılık Raporu"), parent) {
     const QDate today = os::clock().today();
     mc1 = newDateEdit(QStringLiteral("mc1"), QDate(today.year(), today.month(), 1));
     mc2 = newDateEdit(QStringLiteral("mc2"), today);
@@ -78,17 +79,23 @@ TForm5::TForm5(QWidget* parent) : ReportFrame(QStringLiteral("Form5"), QStringLi
         w->installEventFilter(this);
 
     ib1 = newQuery(QStringLiteral("ib1"));
-    cxGrid1 = newGrid(QStringLiteral("cxGrid1"), ib1,
-                      {data::Column::of("SFATTAR", "Tarih", 85, "dd.mm.yyyy"),
-                       data::Column::of("SFATURUNBARKOD", "Barkod", 110), data::Column::of("SFATURUNAD", "Ürün Adı", 230),
-                       data::Column::of("SFATMIKTAR", "Adet", 50), data::Column::of("sfatalmaliyet", "Al.Fiy", 75, kAmount),
-                       data::Column::of("SFATTUTAR", "Sat.Fiy", 75, kAmount),
-                       data::Column::of("mal", "Maliyet Top.", 90, kAmount),
-                       data::Column::of("SFATTOPLAM", "Satış Top.", 90, kAmount),
-                       data::Column::of("kar", "Top. Kâr", 90, kAmount)});
+    cxGrid1 = newGrid(
+        QStringLiteral("cxGrid1"), ib1,
+        {data::Column::of("SFATTAR", "Tarih", 85, "dd.mm.yyyy"),
+         data::Column::of("SFATURUNBARKOD", "Barkod", 110), data::Column::of("SFATURUNAD", "Ürün Adı", 230),
+         data::Column::of("SFATMIKTAR", "Adet", 50), data::Column::of("sfatalmaliyet", "Al.Fiy", 75, kAmount),
+         data::Column::of("SFATTUTAR", "Sat.Fiy", 75, kAmount),
+         data::Column::of("mal", "Maliyet Top.", 90, kAmount),
+         data::Column::of("SFATTOPLAM", "Satış Top.", 90, kAmount),
+         data::Column::of("kar", "Top. Kâr", 90, kAmount)});
     cxGrid1->setFooterSum(6, kAmount);
     cxGrid1->setFooterSum(7, kAmount);
     cxGrid1->setFooterSum(8, kAmount);
+    // A year's lines are many: the list is read a screenful at a time as the
+    // grid scrolls, and the footer's sums by a select of their own.
+    ib1->setFetchPacket(kFetchPacket);
+    // A sort by a column needs every line (the grid sorts the lines read).
+    connect(cxGrid1, &data::DataGrid::headerClicked, this, [this] { fetchAllRows(*ib1); });
     copyBarcodeOnDoubleClick(cxGrid1, QStringLiteral("SFATURUNBARKOD"));
     connect(cxGrid1, &data::DataGrid::footerChanged, this, [this]() { footerChanged(); });
 
@@ -153,7 +160,12 @@ bool TForm5::hazirla() {
     ib1->paramByName(QStringLiteral("tar1")).setAsDate(mc1->date());
     ib1->paramByName(QStringLiteral("tar2")).setAsDate(mc2->date());
     if (filter != F::ByDate) ib1->paramByName(QStringLiteral("TEXT")).setAsString(text);
-    return openQuery(*ib1);
+    const auto sums = openWithSums(*ib1, reports::profit::linesSumsSql(filter));
+    if (!sums) return false;
+    cxGrid1->setFooterSumValue(6, sums->value(0));
+    cxGrid1->setFooterSumValue(7, sums->value(1));
+    cxGrid1->setFooterSumValue(8, sums->value(2));
+    return true;
 }
 
 void TForm5::footerChanged() {
@@ -165,6 +177,7 @@ void TForm5::footerChanged() {
 
 bool TForm5::excele() {
     if (!ib1->active()) return false;
+    if (!fetchAllRows(*ib1)) return false; // every line, not only those read so far
     return exportWithDialog(*cxGrid1, QStringLiteral("kar_raporu.xls"));
 }
 
@@ -185,7 +198,8 @@ void TForm5::grafik() {
 
 // ---------------------------------------------------------------- the chart
 
-TForm43::TForm43(QWidget* parent) : ReportFrame(QStringLiteral("Form43"), QStringLiteral("Kâr Grafiği"), parent) {
+TForm43::TForm43(QWidget* parent)
+    : ReportFrame(QStringLiteral("Form43"), QStringLiteral("Kâr Grafiği"), parent) {
     mc1 = newDateEdit(QStringLiteral("mc1"), Form5 ? Form5->mc1->date() : os::clock().today());
     mc2 = newDateEdit(QStringLiteral("mc2"), Form5 ? Form5->mc2->date() : os::clock().today());
     addLabelled(QStringLiteral("Baş.Tarihi:"), mc1, 0, 0);

@@ -40,6 +40,7 @@ public:
     reports::profit::Filter checkedFilter() const;
     // False when nothing was run (a supplier search without a text) or the select failed.
     bool hazirla();
+    static constexpr int kFetchPacket = 200; // a few screenfuls; the rest as the grid scrolls
     bool excele();
     void grafik();
 

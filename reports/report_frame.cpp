@@ -4,6 +4,7 @@
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/select_runner.h"
+#include "platform/ib/statements.h"
 #include "platform/os/seams.h"
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
@@ -16,6 +17,7 @@
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -55,7 +57,12 @@ bool showPreview(report::Report& report, QWidget* parent, const QString& printer
     return previewRunner()(report, parent, printer);
 }
 
-void runLongSelect(QWidget* screen, const QString& what, const std::function<void()>& work) {
+void runLongSelect(QWidget* screen, const QString& what, const std::function<void()>& work,
+                   const QElapsedTimer& since) {
+    // The progress list's seconds count from the step's start, not from the
+    // list's appearing.
+    QElapsedTimer started = since;
+    if (!started.isValid()) started.start();
     QPointer<QWidget> guard(screen);
     // Disabled and maybe under a progress list: the keyboard comes back.
     ui::FocusReturn back(screen);
@@ -88,10 +95,11 @@ void runLongSelect(QWidget* screen, const QString& what, const std::function<voi
         progress->ListBox1->addItem(what.isEmpty() ? QStringLiteral("Rapor hazırlanıyor...") : what);
         progress->show();
         progress->raise();
-        progress->setBusy(true);
+        progress->setBusy(true, started);
     });
     later.start(kProgressDelayMs);
-    // A caller's own progress list (as "Stok Say" keeps) moves while the work runs.
+    // A caller's own progress list (as "Stok Say" keeps) moves while the work
+    // runs, its seconds those of the caller's step since the list opened.
     QPointer<TWaitForm> callers(WaitForm);
     if (callers) callers->setBusy(true);
     if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -105,7 +113,8 @@ void runLongSelect(QWidget* screen, const QString& what, const std::function<voi
     if (failure) std::rethrow_exception(failure);
 }
 
-ReportFrame::ReportFrame(const QString& objectName, const QString& caption, QWidget* parent) : QWidget(parent) {
+ReportFrame::ReportFrame(const QString& objectName, const QString& caption, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(objectName);
     setWindowTitle(caption);
     body_ = new QVBoxLayout(this);
@@ -129,7 +138,7 @@ ib::Query* ReportFrame::newQuery(const QString& name, const QString& what) {
         }
         ++self->busy_;
         try {
-            runLongSelect(self, what, work);
+            runLongSelect(self, what, work, self->stepStarted());
         } catch (...) {
             if (self) --self->busy_;
             throw;
@@ -153,12 +162,64 @@ data::DataGrid* ReportFrame::newGrid(const QString& name, ib::Query* q, const QL
 }
 
 bool ReportFrame::openQuery(ib::Query& q) {
+    const bool own = !stepStarted_.isValid();
+    if (own) beginStep();
+    auto end = qScopeGuard([&] {
+        if (own) endStep();
+    });
     return ui::runStep([&] {
         auto closeList = qScopeGuard([&] { q.close(); }); // a list that failed, before the message
         q.close();
         q.open();
         closeList.dismiss();
     });
+}
+
+std::optional<QVariantList> ReportFrame::openWithSums(ib::Query& q, const QString& sumsSql) {
+    const bool own = !stepStarted_.isValid();
+    if (own) beginStep();
+    auto end = qScopeGuard([&] {
+        if (own) endStep();
+    });
+    if (!openQuery(q)) return std::nullopt;
+    // The first screenful on the screen before the figures over every row.
+    for (QWidget* w : findChildren<data::DataGrid*>())
+        if (w->isVisible()) w->repaint();
+    QVariantList row;
+    QVariantMap params;
+    for (int i = 0; i < q.paramCount(); ++i)
+        params.insert(q.param(i).name(), q.param(i).value());
+    if (!ui::runStep([&] {
+            ++busy_;
+            auto less = qScopeGuard([&] { --busy_; });
+            runLongSelect(
+                this, QString(),
+                [&] {
+                    ib::Statement s(dm1->ib1, dm1->ibt1);
+                    s.setSQL(sumsSql);
+                    for (auto it = params.cbegin(); it != params.cend(); ++it)
+                        s.paramByName(it.key()).setValue(it.value());
+                    s.execQuery();
+                    for (int c = 0; c < s.fieldCount(); ++c)
+                        row << s.field(c);
+                },
+                stepStarted_);
+        }))
+        return std::nullopt;
+    return row;
+}
+
+bool ReportFrame::fetchAllRows(ib::Query& q) {
+    if (!q.active() || q.allFetched()) return true;
+    return ui::runStep([&] { q.fetchAll(); });
+}
+
+void ReportFrame::beginStep() {
+    stepStarted_.start();
+}
+
+void ReportFrame::endStep() {
+    stepStarted_.invalidate();
 }
 
 bool ReportFrame::exportWithDialog(const data::DataGrid& grid, const QString& suggestedName) {
@@ -199,9 +260,8 @@ void ReportFrame::allowGrouping(data::DataGrid* grid) {
         QMenu menu(grid);
         if (column >= 0) {
             const QString caption = grid->model()->headerData(column, Qt::Horizontal).toString();
-            menu.addAction(QStringLiteral("Gruplama: %1").arg(caption), grid, [grid, column]() {
-                grid->setGroupColumn(column);
-            });
+            menu.addAction(QStringLiteral("Gruplama: %1").arg(caption), grid,
+                           [grid, column]() { grid->setGroupColumn(column); });
         }
         if (grid->groupColumn() >= 0)
             menu.addAction(QStringLiteral("Gruplamayı Kaldır"), grid, [grid]() { grid->setGroupColumn(-1); });

@@ -17,13 +17,17 @@
 // what is being prepared. Closing the screen waits until the select is over.
 #pragma once
 
+#include <QElapsedTimer>
+
 #include "platform/data/dataset_model.h"
 
 #include <QDate>
 #include <QString>
+#include <QVariantList>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QDateEdit;
 class QGridLayout;
@@ -44,9 +48,11 @@ class Report;
 namespace reports {
 
 // Runs work on a worker thread while `screen` stays painted but disabled;
-// after kProgressDelayMs the progress list shows `what`. Returns when work
-// has finished and rethrows what it threw.
-void runLongSelect(QWidget* screen, const QString& what, const std::function<void()>& work);
+// after kProgressDelayMs the progress list shows `what` with the seconds
+// since `since` (the start of the user's step; this call's start when not
+// valid). Returns when work has finished and rethrows what it threw.
+void runLongSelect(QWidget* screen, const QString& what, const std::function<void()>& work,
+                   const QElapsedTimer& since = QElapsedTimer());
 inline constexpr int kProgressDelayMs = 400;
 
 // How a prepared report is shown: the preview window with its print button
@@ -72,9 +78,25 @@ public:
     // A dataset on the shared connection whose select runs off the window's thread.
     ib::Query* newQuery(const QString& name, const QString& what = QString());
     // A read-only grid over q, added under the panel unless `add` is false.
-    data::DataGrid* newGrid(const QString& name, ib::Query* q, const QList<data::Column>& columns, bool add = true);
-    // Closes and opens q; false (after the error was shown) when the select failed.
+    data::DataGrid* newGrid(const QString& name, ib::Query* q, const QList<data::Column>& columns,
+                            bool add = true);
+    // Closes and opens q; false (after the error was shown) when the select
+    // failed. It begins a step (beginStep) unless one runs.
     bool openQuery(ib::Query& q);
+    // For a list read a packet at a time (q's fetch packet set): opens q,
+    // paints its first screenful, then reads the one row of `sumsSql` (the
+    // list's figures over all its rows, with q's parameters by name) off the
+    // window's thread, the progress list counting on. The row's values, or
+    // nullopt when either select failed (shown).
+    std::optional<QVariantList> openWithSums(ib::Query& q, const QString& sumsSql);
+    // Every row of q read (before a sort, a filter or an export that needs
+    // them all); false when it failed (shown).
+    bool fetchAllRows(ib::Query& q);
+    // The user's step (a button, a key) begins: the progress list of every
+    // long select until endStep() counts its seconds from here.
+    void beginStep();
+    void endStep();
+    const QElapsedTimer& stepStarted() const { return stepStarted_; }
 
     // Asks for a file name and writes the grid's rows; false when cancelled or failed.
     bool exportWithDialog(const data::DataGrid& grid, const QString& suggestedName);
@@ -98,6 +120,7 @@ private:
     QVBoxLayout* body_ = nullptr;
     QGridLayout* panelLayout_ = nullptr;
     int busy_ = 0;
+    QElapsedTimer stepStarted_;
 };
 
 } // namespace reports

@@ -9,20 +9,33 @@ QString removedLinesSql() {
     return QStringLiteral("Select * from satis_silinen order by sstarih, sssaat,sssatno; ");
 }
 
+namespace {
+// The ledger's entries of the range (purchases and returns) with their
+// product, read once per row by its key.
+QString entriesFrom(bool negatives) {
+    return QStringLiteral(
+               " from STOK S left join URUNLER U on U.UID = S.STUID where (S.STISTARIH between :tar1 "
+               "and :tar2) and S.STGTUR in ('i', 'a') ") +
+           (negatives ? QStringLiteral("and S.STADET < 0") : QStringLiteral("and S.STADET > 0"));
+}
+} // namespace
+
 QString stockEntriesSql(bool negatives) {
-    return QStringLiteral("Select STUID, STBARKOD, STUAD, STISTARIH, STSAAT, STADET ,SATFIYAT,ALFIYAT, "
-                          "iif(ALFIYAT is null or ALFIYAT = 0, null, round(SATFIYAT*100/ALFIYAT-100)) as KAR "
-                          ",FIRMA,grup1, "
-                          "(satfiyat*stadet) as sattoplam, (alfiyat*stadet) as altoplam from (select STUID, "
-                          "STBARKOD, STUAD, "
-                          "STISTARIH,STSAAT,  STADET,        (select USONSATFIY from URUNLER where UID = "
-                          "STUID) as SATFIYAT,  "
-                          "      (select USONALFIYAT from URUNLER where UID = STUID) as ALFIYAT,        "
-                          "(select UFIRMA from "
-                          "URUNLER where UID = STUID) as FIRMA,        (select ugrup1 from URUNLER where UID "
-                          "= STUID) as grup1 "
-                          "from STOK where (STISTARIH between :tar1 and :tar2) and STGTUR in ('i', 'a') ") +
-           (negatives ? QStringLiteral("AND STADET<0 );") : QStringLiteral("AND STADET>0);"));
+    return QStringLiteral("select STUID, STBARKOD, STUAD, STISTARIH, STSAAT, STADET, SATFIYAT, ALFIYAT, "
+                          "iif(ALFIYAT is null or ALFIYAT = 0, null, round(SATFIYAT*100/ALFIYAT-100)) as "
+                          "KAR, FIRMA, GRUP1, "
+                          "(SATFIYAT*STADET) as SATTOPLAM, (ALFIYAT*STADET) as ALTOPLAM from (select "
+                          "S.STUID, S.STBARKOD, "
+                          "S.STUAD, S.STISTARIH, S.STSAAT, S.STADET, U.USONSATFIY as SATFIYAT, U.USONALFIYAT "
+                          "as ALFIYAT, "
+                          "U.UFIRMA as FIRMA, U.UGRUP1 as GRUP1") +
+           entriesFrom(negatives) + QStringLiteral(")");
+}
+
+QString stockEntriesSumsSql(bool negatives) {
+    return QStringLiteral("select sum(U.USONALFIYAT * S.STADET) as ALTOPLAM, sum(U.USONSATFIY * S.STADET) as "
+                          "SATTOPLAM") +
+           entriesFrom(negatives);
 }
 
 void clearRemovedLines(ib::Database& db, ib::Transaction& tr) {

@@ -47,11 +47,13 @@ TForm46::TForm46(QWidget* parent)
     panelLayout()->setColumnStretch(1, 1);
 
     ib1 = newQuery(QStringLiteral("ib1"));
-    cxGrid1 = newGrid(QStringLiteral("cxGrid1"), ib1,
-                      {data::Column::of("SSTARIH", "Tarih", 85, "dd.mm.yyyy"), data::Column::of("SSSAAT", "Saat", 70, "hh:mm"),
-                       data::Column::of("SSSATNO", "Satış No", 70), data::Column::of("SSKASIYER", "Kasa", 70),
-                       data::Column::of("SSBARKOD", "Barkod", 120), data::Column::of("SSUAD", "Ürün Adı", 240),
-                       data::Column::of("SSADET", "Adet", 50), data::Column::of("SSFIYAT", "Fiyat", 120, "#####0.00")});
+    cxGrid1 =
+        newGrid(QStringLiteral("cxGrid1"), ib1,
+                {data::Column::of("SSTARIH", "Tarih", 85, "dd.mm.yyyy"),
+                 data::Column::of("SSSAAT", "Saat", 70, "hh:mm"), data::Column::of("SSSATNO", "Satış No", 70),
+                 data::Column::of("SSKASIYER", "Kasa", 70), data::Column::of("SSBARKOD", "Barkod", 120),
+                 data::Column::of("SSUAD", "Ürün Adı", 240), data::Column::of("SSADET", "Adet", 50),
+                 data::Column::of("SSFIYAT", "Fiyat", 120, "#####0.00")});
     cxGrid1->setFooterCount(5, QStringLiteral("Adet"));
     cxGrid1->setFooterSum(7, QStringLiteral("#####0.00"), QStringLiteral("Toplam"));
     copyBarcodeOnDoubleClick(cxGrid1, QStringLiteral("SSBARKOD"));
@@ -109,7 +111,8 @@ TForm47::TForm47(QWidget* parent)
     panelLayout()->addWidget(rate, 0, 6);
     panelLayout()->addWidget(Label8, 0, 7);
     auto* warning = new QLabel(
-        QStringLiteral("Dikkat!!!: Ürün ALIŞ fiyatı boş veya 0 girildiğinde Stok giriş raporu çalışmaz."), Panel1);
+        QStringLiteral("Dikkat!!!: Ürün ALIŞ fiyatı boş veya 0 girildiğinde Stok giriş raporu çalışmaz."),
+        Panel1);
     warning->setStyleSheet(QStringLiteral("color: #c00000;"));
     panelLayout()->addWidget(warning, 1, 0, 1, 8);
     findBox = new QLineEdit(Panel1);
@@ -121,24 +124,29 @@ TForm47::TForm47(QWidget* parent)
 
     ib1 = newQuery(QStringLiteral("ib1"));
     const char* const m = "#####0.00";
-    cxGrid1 = newGrid(QStringLiteral("cxGrid1"), ib1,
-                      {data::Column::of("STBARKOD", "Barkod", 120), data::Column::of("STUAD", "Ürün Adı", 220),
-                       data::Column::of("GRUP1", "Grup1", 80), data::Column::of("STISTARIH", "Tarih", 85, "dd.mm.yyyy"),
-                       data::Column::of("STSAAT", "Saat", 60, "hh:mm"), data::Column::of("STADET", "Adet", 50),
-                       data::Column::of("ALFIYAT", "Al.Fiy", 70, m), data::Column::of("SATFIYAT", "Sat.Fiy", 70, m),
-                       data::Column::of("KAR", "Kâr(%)", 60), data::Column::of("FIRMA", "Firma", 190),
-                       data::Column::of("ALTOPLAM", "Maliyet Top.", 90, m),
-                       data::Column::of("SATTOPLAM", "Sat.Top.", 90, m)});
+    cxGrid1 = newGrid(
+        QStringLiteral("cxGrid1"), ib1,
+        {data::Column::of("STBARKOD", "Barkod", 120), data::Column::of("STUAD", "Ürün Adı", 220),
+         data::Column::of("GRUP1", "Grup1", 80), data::Column::of("STISTARIH", "Tarih", 85, "dd.mm.yyyy"),
+         data::Column::of("STSAAT", "Saat", 60, "hh:mm"), data::Column::of("STADET", "Adet", 50),
+         data::Column::of("ALFIYAT", "Al.Fiy", 70, m), data::Column::of("SATFIYAT", "Sat.Fiy", 70, m),
+         data::Column::of("KAR", "Kâr(%)", 60), data::Column::of("FIRMA", "Firma", 190),
+         data::Column::of("ALTOPLAM", "Maliyet Top.", 90, m),
+         data::Column::of("SATTOPLAM", "Sat.Top.", 90, m)});
     cxGrid1->setEmptyText(QStringLiteral("Data yok"));
     cxGrid1->setFooterSum(10, QStringLiteral("#,###.00"));
     cxGrid1->setFooterSum(11, QStringLiteral("#,###.00"));
+    // Months of entries are many: the list is read a screenful at a time as
+    // the grid scrolls, and the footer's sums by a select of their own.
+    ib1->setFetchPacket(kFetchPacket);
+    // A sort by a column needs every row (the grid sorts the rows read).
+    connect(cxGrid1, &data::DataGrid::headerClicked, this, [this] { fetchAllRows(*ib1); });
 
     connect(SpeedButton1, &QPushButton::clicked, this, [this]() { hazirla(); });
-    connect(findBox, &QLineEdit::textChanged, this, [this](const QString& t) { cxGrid1->setTextFilter(t); });
+    connect(findBox, &QLineEdit::textChanged, this, [this](const QString& t) { findText(t); });
     connect(cxGrid1, &data::DataGrid::footerChanged, this, [this]() { footerChanged(); });
-    connect(cxGrid1, &data::DataGrid::cellDoubleClicked, this, [this](int row, int, const QString&) {
-        openProduct(row);
-    });
+    connect(cxGrid1, &data::DataGrid::cellDoubleClicked, this,
+            [this](int row, int, const QString&) { openProduct(row); });
 }
 
 TForm47::~TForm47() {
@@ -152,7 +160,29 @@ bool TForm47::hazirla() {
     ib1->setSQL(reports::stock::stockEntriesSql(cb1->isChecked()));
     ib1->paramByName(QStringLiteral("tar1")).setAsDate(mc1->date());
     ib1->paramByName(QStringLiteral("tar2")).setAsDate(mc2->date());
-    return openQuery(*ib1);
+    const auto sums = openWithSums(*ib1, reports::stock::stockEntriesSumsSql(cb1->isChecked()));
+    if (!sums) return false;
+    m_sums = *sums;
+    showSums();
+    return true;
+}
+
+void TForm47::showSums() {
+    if (!findBox->text().trimmed().isEmpty()) {
+        // The rows found: the footer adds them up.
+        cxGrid1->setFooterSum(10, QStringLiteral("#,###.00"));
+        cxGrid1->setFooterSum(11, QStringLiteral("#,###.00"));
+        return;
+    }
+    cxGrid1->setFooterSumValue(10, m_sums.value(0));
+    cxGrid1->setFooterSumValue(11, m_sums.value(1));
+}
+
+void TForm47::findText(const QString& text) {
+    // The find panel looks at every row, not only those read so far.
+    if (!text.trimmed().isEmpty() && !fetchAllRows(*ib1)) return;
+    cxGrid1->setTextFilter(text);
+    if (ib1->active()) showSums();
 }
 
 void TForm47::footerChanged() {

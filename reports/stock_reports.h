@@ -57,9 +57,13 @@ public:
 
     bool hazirla();
     void openProduct(int row);
+    static constexpr int kFetchPacket = 200; // a few screenfuls; the rest as the grid scrolls
 
 private:
     void footerChanged();
+    void showSums();
+    void findText(const QString& text);
+    QVariantList m_sums; // the footer's sums over every row of the list
 };
 
 extern TForm46* Form46;

@@ -33,7 +33,8 @@ class GridDelegate : public QStyledItemDelegate {
 public:
     explicit GridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyleOptionViewItem opt(option);
         const bool selected = opt.state & QStyle::State_Selected;
         const DataGrid::RowStyle s = grid_->rowStyle(index.row(), selected);
@@ -55,7 +56,8 @@ public:
         if (s.bold) option->font.setBold(true);
     }
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
         QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             const int col = index.column();
@@ -89,7 +91,8 @@ public:
         QString key;
         if (QAbstractItemModel* m = model()) {
             for (int c = 0; c < count(); ++c) {
-                key += isSectionHidden(c) ? QStringLiteral("\x01") : m->headerData(c, orientation()).toString();
+                key +=
+                    isSectionHidden(c) ? QStringLiteral("\x01") : m->headerData(c, orientation()).toString();
                 key += QChar(0);
             }
         }
@@ -135,7 +138,9 @@ ColumnRoom* roomOf(const DataGrid* grid) {
 
 class GridFooter : public QWidget {
 public:
-    explicit GridFooter(DataGrid* grid) : QWidget(grid), grid_(grid) { setObjectName(QStringLiteral("footer")); }
+    explicit GridFooter(DataGrid* grid) : QWidget(grid), grid_(grid) {
+        setObjectName(QStringLiteral("footer"));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -162,19 +167,24 @@ private:
 
 // ---- proxy ----------------------------------------------------------------
 
-GridProxy::GridProxy(DataGrid* grid) : QSortFilterProxyModel(grid), grid_(grid) { setDynamicSortFilter(true); }
+GridProxy::GridProxy(DataGrid* grid) : QSortFilterProxyModel(grid), grid_(grid) {
+    setDynamicSortFilter(true);
+}
 
 QVariant GridProxy::data(const QModelIndex& index, int role) const {
     if (index.isValid() && (role == Qt::DisplayRole || role == Qt::UserRole) && grid_->model_ &&
         index.column() < grid_->model_->columns().size() &&
         grid_->model_->column(index.column()).kind == Column::Kind::RowNumber) {
         // Row numbers count the rows as the grid shows them.
-        return role == Qt::DisplayRole ? QVariant(QString::number(index.row() + 1)) : QVariant(index.row() + 1);
+        return role == Qt::DisplayRole ? QVariant(QString::number(index.row() + 1))
+                                       : QVariant(index.row() + 1);
     }
     return QSortFilterProxyModel::data(index, role);
 }
 
-bool GridProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const { return grid_->rowPassesFilter(sourceRow); }
+bool GridProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+    return grid_->rowPassesFilter(sourceRow);
+}
 
 bool GridProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
     DataSetModel* m = grid_->model_.data();
@@ -264,7 +274,8 @@ DataGrid::DataGrid(QWidget* parent)
     // Cut values take the room the columns leave (platform/data/column_room.h).
     auto* room = new ColumnRoom(this);
     constexpr int measured = ColumnRoom::kRowsMeasured;
-    for (QAbstractItemModel* shown : {static_cast<QAbstractItemModel*>(proxy_), static_cast<QAbstractItemModel*>(groups_)}) {
+    for (QAbstractItemModel* shown :
+         {static_cast<QAbstractItemModel*>(proxy_), static_cast<QAbstractItemModel*>(groups_)}) {
         connect(shown, &QAbstractItemModel::modelReset, room, &ColumnRoom::valuesChanged);
         connect(shown, &QAbstractItemModel::layoutChanged, room, &ColumnRoom::valuesChanged);
         connect(shown, &QAbstractItemModel::rowsInserted, room, [room](const QModelIndex&, int first) {
@@ -293,7 +304,8 @@ DataGrid::DataGrid(QWidget* parent)
 }
 
 DataGrid::~DataGrid() {
-    for (const auto& c : modelLinks_) disconnect(c);
+    for (const auto& c : modelLinks_)
+        disconnect(c);
 }
 
 void DataGrid::setDataSet(ib::Query* dataSet) {
@@ -306,10 +318,13 @@ void DataGrid::setDataSet(ib::Query* dataSet) {
     }
 }
 
-void DataGrid::setModel(DataSetModel* model) { bindModel(model); }
+void DataGrid::setModel(DataSetModel* model) {
+    bindModel(model);
+}
 
 void DataGrid::bindModel(DataSetModel* model) {
-    for (const auto& c : modelLinks_) disconnect(c);
+    for (const auto& c : modelLinks_)
+        disconnect(c);
     modelLinks_.clear();
     model_ = model;
     proxy_->setSourceModel(model);
@@ -320,8 +335,9 @@ void DataGrid::bindModel(DataSetModel* model) {
             recomputeFooter();
         });
         modelLinks_ << connect(model, &DataSetModel::rowRefreshed, this, &DataGrid::rowRefreshed);
-        modelLinks_ << connect(model, &DataSetModel::cellEdited, this,
-                               [this](int row, int col) { emit editValueChanged(row, col, fieldOfColumn(col)); });
+        modelLinks_ << connect(model, &DataSetModel::cellEdited, this, [this](int row, int col) {
+            emit editValueChanged(row, col, fieldOfColumn(col));
+        });
         modelLinks_ << connect(model, &QObject::destroyed, this, [this] { proxy_->setSourceModel(nullptr); });
     }
     applyColumnLayout();
@@ -329,7 +345,9 @@ void DataGrid::bindModel(DataSetModel* model) {
     if (model) followDataSet(model->currentRow());
 }
 
-ib::Query* DataGrid::dataSet() const { return model_ ? model_->dataSet() : nullptr; }
+ib::Query* DataGrid::dataSet() const {
+    return model_ ? model_->dataSet() : nullptr;
+}
 
 void DataGrid::setColumns(const QList<Column>& columns) {
     if (!model_) {
@@ -361,7 +379,9 @@ void DataGrid::applyColumnLayout() {
     footer_->update();
 }
 
-int DataGrid::columnForField(const QString& field) const { return model_ ? model_->columnForField(field) : -1; }
+int DataGrid::columnForField(const QString& field) const {
+    return model_ ? model_->columnForField(field) : -1;
+}
 
 QString DataGrid::fieldOfColumn(int column) const {
     if (!model_ || column < 0 || column >= model_->columns().size()) return {};
@@ -373,11 +393,17 @@ int DataGrid::proxyToDataSet(int proxyRow) const {
     return src.isValid() ? src.row() : -1;
 }
 
-bool DataGrid::groupRowsShown() const { return model() == groups_; }
+bool DataGrid::groupRowsShown() const {
+    return model() == groups_;
+}
 
-int DataGrid::viewToProxy(int viewRow) const { return groupRowsShown() ? groups_->sourceRow(viewRow) : viewRow; }
+int DataGrid::viewToProxy(int viewRow) const {
+    return groupRowsShown() ? groups_->sourceRow(viewRow) : viewRow;
+}
 
-int DataGrid::proxyToView(int proxyRow) const { return groupRowsShown() ? groups_->rowOfSource(proxyRow) : proxyRow; }
+int DataGrid::proxyToView(int proxyRow) const {
+    return groupRowsShown() ? groups_->rowOfSource(proxyRow) : proxyRow;
+}
 
 int DataGrid::dataSetRow(int viewRow) const {
     const int p = viewToProxy(viewRow);
@@ -390,7 +416,9 @@ int DataGrid::viewRow(int dataSetRow) const {
     return v.isValid() ? proxyToView(v.row()) : -1;
 }
 
-int DataGrid::visibleRowCount() const { return model()->rowCount(); }
+int DataGrid::visibleRowCount() const {
+    return model()->rowCount();
+}
 
 DataGrid::RowKind DataGrid::rowKind(int viewRow) const {
     if (!groupRowsShown()) return RowKind::Data;
@@ -411,7 +439,9 @@ int DataGrid::dataRowFrom(int viewRow, int step) const {
     return -1;
 }
 
-int DataGrid::currentDataSetRow() const { return currentIndex().isValid() ? dataSetRow(currentIndex().row()) : -1; }
+int DataGrid::currentDataSetRow() const {
+    return currentIndex().isValid() ? dataSetRow(currentIndex().row()) : -1;
+}
 
 QVariant DataGrid::value(int dataSetRow, const QString& field) const {
     return model_ ? model_->fieldValue(dataSetRow, field) : QVariant();
@@ -507,7 +537,9 @@ void DataGrid::setReadOnly(bool on) {
                              QAbstractItemView::AnyKeyPressed);
 }
 
-void DataGrid::setSortOnHeaderClick(bool on) { sortOnClick_ = on; }
+void DataGrid::setSortOnHeaderClick(bool on) {
+    sortOnClick_ = on;
+}
 
 int DataGrid::widthForAllColumns() const {
     int w = 2 * frameWidth() + horizontalHeader()->length();
@@ -551,7 +583,8 @@ void DataGrid::focusFirstRow() {
 
 void DataGrid::focusColumn(int column) {
     if (column < 0 || column >= model()->columnCount()) return;
-    const int row = currentIndex().isValid() && !isGroupRow(currentIndex().row()) ? currentIndex().row() : dataRowFrom(0, 1);
+    const int row = currentIndex().isValid() && !isGroupRow(currentIndex().row()) ? currentIndex().row()
+                                                                                  : dataRowFrom(0, 1);
     if (row < 0) return;
     setCurrentIndex(model()->index(row, column));
 }
@@ -611,8 +644,10 @@ bool DataGrid::rowPassesFilter(int dataSetRow) const {
 
 // ---- footer
 
-void DataGrid::setFooterSum(int column, const QString& displayFormat, const QString& label, RowWeight weight) {
+void DataGrid::setFooterSum(int column, const QString& displayFormat, const QString& label,
+                            RowWeight weight) {
     footerItems_[column] = FooterItem{FooterItem::Kind::Sum, displayFormat, label, {}, std::move(weight)};
+    givenSums_.remove(column);
     recomputeFooter();
 }
 
@@ -623,6 +658,13 @@ bool DataGrid::addToSum(const FooterItem& item, int column, int dataSetRow, doub
     if (w == 0) return false;
     *sum += w * v.toDouble();
     return true;
+}
+
+void DataGrid::setFooterSumValue(int column, const QVariant& value) {
+    FooterItem& it = footerItems_[column];
+    if (it.kind != FooterItem::Kind::Sum) it = FooterItem{FooterItem::Kind::Sum, {}, {}, {}, {}};
+    givenSums_.insert(column, value);
+    recomputeFooter();
 }
 
 void DataGrid::setFooterCount(int column, const QString& label) {
@@ -639,16 +681,23 @@ void DataGrid::setFooterText(int column, const QString& text) {
 }
 
 void DataGrid::clearFooter(int column) {
-    if (column < 0)
+    if (column < 0) {
         footerItems_.clear();
-    else
+        givenSums_.clear();
+    } else {
         footerItems_.remove(column);
+        givenSums_.remove(column);
+    }
     recomputeFooter();
 }
 
-bool DataGrid::footerVisible() const { return !footerItems_.isEmpty(); }
+bool DataGrid::footerVisible() const {
+    return !footerItems_.isEmpty();
+}
 
-QVariant DataGrid::footerValue(int column) const { return footerValues_.value(column); }
+QVariant DataGrid::footerValue(int column) const {
+    return footerValues_.value(column);
+}
 
 QString DataGrid::footerText(int column) const {
     const auto it = footerItems_.constFind(column);
@@ -668,6 +717,9 @@ void DataGrid::recomputeFooter() {
         for (auto it = footerItems_.cbegin(); it != footerItems_.cend(); ++it) {
             if (it->kind == FooterItem::Kind::Count) {
                 footerValues_.insert(it.key(), rows);
+            } else if (it->kind == FooterItem::Kind::Sum && givenSums_.contains(it.key())) {
+                const QVariant given = givenSums_.value(it.key());
+                if (given.isValid() && !given.isNull()) footerValues_.insert(it.key(), given.toDouble());
             } else if (it->kind == FooterItem::Kind::Sum) {
                 double sum = 0;
                 bool any = false;
@@ -683,7 +735,9 @@ void DataGrid::recomputeFooter() {
     emit footerChanged();
 }
 
-int DataGrid::footerHeight() const { return footerVisible() ? fontMetrics().height() + 8 : 0; }
+int DataGrid::footerHeight() const {
+    return footerVisible() ? fontMetrics().height() + 8 : 0;
+}
 
 void DataGrid::fitScrollRanges() {
     // As the table sizes them, for the viewport as it is now.
@@ -777,7 +831,8 @@ void DataGrid::updateGroupSpans() {
     clearSpans();
     const int cols = model()->columnCount();
     if (cols < 2) return;
-    for (int r : groups_->headerRows()) setSpan(r, 0, 1, cols);
+    for (int r : groups_->headerRows())
+        setSpan(r, 0, 1, cols);
 }
 
 QString DataGrid::groupKey(int dataSetRow) const {
@@ -837,7 +892,8 @@ QList<QVariantList> DataGrid::visibleRows() const {
             const Column& col = model_->column(c);
             const QVariant v = col.kind == Column::Kind::RowNumber ? QVariant(r + 1) : model_->value(src, c);
             line << v;
-            if (groupColumn_ >= 0 && footerItems_.value(c).kind == FooterItem::Kind::Sum && v.isValid() && !v.isNull())
+            if (groupColumn_ >= 0 && footerItems_.value(c).kind == FooterItem::Kind::Sum && v.isValid() &&
+                !v.isNull())
                 groupSums[c] += v.toDouble();
         }
         out << line;
@@ -855,10 +911,12 @@ bool DataGrid::exportXls(const QString& path, QString* error) const {
         const int c = h->logicalIndex(v);
         if (isColumnHidden(c)) continue;
         w.setColumnWidth(x, qMax(8.0, columnWidth(c) / 7.0));
-        if (model_ && c < model_->columns().size()) w.setNumberFormat(x, excelNumberFormat(model_->column(c).displayFormat));
+        if (model_ && c < model_->columns().size())
+            w.setNumberFormat(x, excelNumberFormat(model_->column(c).displayFormat));
         ++x;
     }
-    for (const QVariantList& r : visibleRows()) w.addRow(r);
+    for (const QVariantList& r : visibleRows())
+        w.addRow(r);
     return w.save(path, error);
 }
 
@@ -871,11 +929,13 @@ void DataGrid::followDataSet(int row) {
     if (v < 0) {
         if (selectionModel()) selectionModel()->clearSelection();
     } else {
-        int col = currentIndex().isValid() ? currentIndex().column() : (lastColumn_ >= 0 ? lastColumn_ : firstVisibleColumn());
+        int col = currentIndex().isValid() ? currentIndex().column()
+                                           : (lastColumn_ >= 0 ? lastColumn_ : firstVisibleColumn());
         if (col < 0 || col >= model()->columnCount()) col = qMax(firstVisibleColumn(), 0);
         const QModelIndex idx = model()->index(v, col);
         if (currentIndex() != idx || !selectionModel()->isRowSelected(v, {}))
-            selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
         scrollTo(idx);
     }
     --syncing_;
@@ -993,7 +1053,8 @@ void DataGrid::paintEvent(QPaintEvent* event) {
     if (proxy_->rowCount() == 0 && !emptyText_.isEmpty()) {
         QPainter p(viewport());
         p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
-        p.drawText(viewport()->rect().adjusted(4, 8, -4, -4), int(Qt::AlignHCenter | Qt::AlignTop), emptyText_);
+        p.drawText(viewport()->rect().adjusted(4, 8, -4, -4), int(Qt::AlignHCenter | Qt::AlignTop),
+                   emptyText_);
     }
 }
 

@@ -146,6 +146,11 @@ public:
                       RowWeight weight = {});
     void setFooterCount(int column, const QString& label = {});
     void setFooterText(int column, const QString& text);
+    // The sum of a column's footer (set by setFooterSum) given from outside
+    // instead of added up over the rows read: a list read a packet at a time
+    // gives the sum over all its rows by a select of its own. Null: no sum.
+    // setFooterSum again adds it up over the rows again.
+    void setFooterSumValue(int column, const QVariant& value);
     void clearFooter(int column = -1);
     bool footerVisible() const;
     // The sum or count of a column over the rows shown (null when the column
@@ -254,6 +259,7 @@ private:
     int groupColumn_ = -1;
     QHash<int, FooterItem> footerItems_;
     QHash<int, QVariant> footerValues_;
+    QHash<int, QVariant> givenSums_; // setFooterSumValue's, by column
     int syncing_ = 0;
     int lastColumn_ = -1;
 };

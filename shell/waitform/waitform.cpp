@@ -1,10 +1,11 @@
 #include "shell/waitform/waitform.h"
 
 #include <QCloseEvent>
-#include <QDateTime>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -42,6 +43,7 @@ void TBeklemeThread::stop() {
 // A window of its own above the owner, non-modal; without buttons and without
 // an Escape key that could hide it behind the caller's back.
 TWaitForm::TWaitForm(QWidget* owner) : QWidget(owner, Qt::Dialog) {
+    opened_.start();
     setObjectName(QStringLiteral("WaitForm"));
     setWindowTitle(QStringLiteral("Lütfen Bekleyiniz"));
     resize(420, 260);
@@ -58,14 +60,20 @@ TWaitForm::TWaitForm(QWidget* owner) : QWidget(owner, Qt::Dialog) {
     ProgressBar1->setRange(0, 0); // no end known: the bar runs to and fro
     ProgressBar1->setTextVisible(false);
     ProgressBar1->hide();
+    CancelButton = new QPushButton(QStringLiteral("İptal"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->hide();
+    connect(CancelButton, &QPushButton::clicked, this, [this] { cancelRequested_ = true; });
     seconds_ = new QTimer(this);
-    seconds_->setInterval(1000);
+    seconds_->setSingleShot(true);
+    seconds_->setTimerType(Qt::PreciseTimer);
     connect(seconds_, &QTimer::timeout, this, &TWaitForm::showSeconds);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(ListBox1);
     layout->addWidget(ProgressBar1);
+    layout->addWidget(CancelButton, 0, Qt::AlignRight);
 
     FormCreate();
 }
@@ -86,31 +94,61 @@ void TWaitForm::FormCreate() {
     thread->start();
 }
 
-void TWaitForm::setBusy(bool busy) {
-    if (busy == seconds_->isActive()) return;
+void TWaitForm::setBusy(bool busy, const QElapsedTimer& since) {
+    if (busy == busySince_.isValid()) return;
     if (busy) {
         idleText_ = Label1->text();
-        busySince_ = QDateTime::currentMSecsSinceEpoch();
+        busySince_ = since.isValid() ? since : opened_;
         ProgressBar1->show();
-        seconds_->start();
         showSeconds();
     } else {
         seconds_->stop();
+        busySince_.invalidate();
         ProgressBar1->hide();
         Label1->setText(idleText_);
     }
 }
 
 bool TWaitForm::busy() const {
-    return seconds_->isActive();
+    return busySince_.isValid();
 }
 
 void TWaitForm::showSeconds() {
-    const qint64 s = (QDateTime::currentMSecsSinceEpoch() - busySince_) / 1000;
-    Label1->setText(QStringLiteral("%1 (%2 sn)").arg(idleText_).arg(s));
+    if (!busySince_.isValid()) return;
+    // The whole seconds passed, and the next look when the next one has
+    // passed (a timer of a fixed second would drift from the clock and
+    // start from the window, not from the step).
+    const qint64 ms = busySince_.elapsed();
+    Label1->setText(QStringLiteral("%1 (%2 sn)").arg(idleText_).arg(ms / 1000));
+    seconds_->start(int(1000 - ms % 1000));
+}
+
+void TWaitForm::allowCancel(bool allow) {
+    cancelAllowed_ = allow;
+    CancelButton->setVisible(allow);
+    if (allow) {
+        cancelRequested_ = false;
+        CancelButton->setFocusPolicy(Qt::StrongFocus);
+        CancelButton->setDefault(true);
+        CancelButton->setFocus();
+    }
+}
+
+void TWaitForm::keyPressEvent(QKeyEvent* event) {
+    if (cancelAllowed_ && event->key() == Qt::Key_Escape) {
+        cancelRequested_ = true;
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TWaitForm::closeEvent(QCloseEvent* event) {
+    if (cancelAllowed_) { // the step stops at its next row and closes the window itself
+        cancelRequested_ = true;
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
     if (event->isAccepted()) FormClose();
 }

@@ -13,6 +13,7 @@
 // destroying the dialog wakes that thread, which ends at once, and waits for it.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
 
@@ -24,6 +25,7 @@
 class QLabel;
 class QListWidget;
 class QProgressBar;
+class QPushButton;
 class QTimer;
 
 class TBeklemeThread : public QThread {
@@ -59,12 +61,25 @@ public:
     QProgressBar* ProgressBar1 = nullptr; // moves while a long step runs (setBusy)
 
     // A step that gives no lines of its own runs: the bar moves and Label1
-    // counts the seconds until setBusy(false).
-    void setBusy(bool busy);
+    // counts the seconds until setBusy(false). The seconds are the step's:
+    // since `since` (a QElapsedTimer's clock: when the step began), or,
+    // when it is not valid, since this window opened (a window opened for a
+    // step counts the whole step, however many long selects it runs one
+    // after the other); each is shown as its second passes.
+    void setBusy(bool busy, const QElapsedTimer& since = QElapsedTimer());
     bool busy() const;
+
+    // A step that can stop between its rows: "İptal" (CancelButton) is shown
+    // and has the focus; it, Escape and the window's close ask the step to
+    // stop (cancelRequested()); the step closes the window itself. false
+    // takes it back (the window then closes when asked).
+    void allowCancel(bool allow);
+    bool cancelRequested() const { return cancelRequested_; }
+    QPushButton* CancelButton = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormCreate();
@@ -75,8 +90,11 @@ private:
 
     TBeklemeThread* thread_ = nullptr; // this dialog's companion
     QTimer* seconds_ = nullptr;
-    qint64 busySince_ = 0; // ms since the epoch
+    QElapsedTimer opened_; // the step this window is for began
+    QElapsedTimer busySince_;
     QString idleText_;
+    bool cancelAllowed_ = false;
+    bool cancelRequested_ = false;
 };
 
 // The one dialog while it exists, and its running companion thread.

@@ -10,8 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/waitform/waitform.h"
+
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <zip.h>
@@ -309,27 +316,73 @@ TEST_P(ProductImport, ACellThatIsNotANumberStopsAtItsRowAndKeepsTheRowsBefore) {
     EXPECT_EQ(shop.count("UAD in ('İKİNCİ', 'ÜÇÜNCÜ')"), 0);
 }
 
-// A name longer than a product's name can be is stored cut, and the end of
-// the import says which sheet rows lost their end.
-TEST_P(ProductImport, ANameTooLongIsCutAndTheRowsAreNamed) {
+// A text longer than its column is stored cut, and the end of the import
+// names each cut text by its sheet row and column: the name, the supplier
+// and the groups, of new and of updated products.
+TEST_P(ProductImport, TextsTooLongAreCutAndNamedByRowAndColumn) {
     ProductEnv env;
     ImportShop shop(env);
-    const QString longName = QString("UZUN ÜRÜN ADI ").repeated(11).left(150);
+    const QString longName = QString("UZUN ÜRÜN ADI ").repeated(11).left(152);
     const QString exactly100 = QString("A").repeated(100);
-    const QString file = workbook(env, {Row{"8690000000035", "", longName, "", 1.0, 2.0},
-                                        Row{"8690000000042", "", exactly100, "", 1.0, 2.0},
-                                        Row{"8690000000011", "", longName, "", 1.0, 2.0}});
+    const QString longSupplier = QString("F").repeated(31);
+    const QString file =
+        workbook(env, {Row{"8690000000035", "", longName, "", 1.0, 2.0},
+                       Row{"8690000000042", "", exactly100, longSupplier, 1.0, 2.0, "GRUPADIUZUN", "G", ""},
+                       Row{"8690000000011", "", longName, "", 1.0, 2.0},
+                       Row{"8690000000059", "", longName, "", 1.0, 2.0}});
     TForm8* card = env.openCard();
-    answerImport(env, "3", "E", {true, false, false, false, false}, file);
+    answerImport(env, "4", "E", {true, false, false, false, false}, file);
     backoffice::importProducts(*card);
     EXPECT_EQ(shop.count("UBARKOD = '8690000000035' and char_length(UAD) = 100"), 1);
-    EXPECT_EQ(shop.count("UBARKOD = '8690000000042' and char_length(UAD) = 100"), 1);
+    EXPECT_EQ(shop.count("UBARKOD = '8690000000042' and char_length(UAD) = 100 and char_length(UFIRMA) = 30 "
+                         "and UGRUP1 = 'GRUPADIUZU'"),
+              1);
     EXPECT_EQ(shop.count("UBARKOD = '8690000000011' and char_length(UAD) = 100"), 1); // updated name
     const QStringList warnings = env.dialogs.texts(ScriptedDialogs::Kind::Warning);
     ASSERT_EQ(warnings.size(), 1);
-    EXPECT_EQ(warnings.first(),
-              "Ürün adı 100 karakterden uzun olduğu için kısaltılarak kaydedildi (Excel satırı: 2, 4)");
+    EXPECT_EQ(warnings.first(), "Sütununa sığmayan 5 ad kısaltılarak kaydedildi:\n"
+                                "Sütun 3 (Ürün Adı, en çok 100 karakter), Excel satırı: 2, 4-5\n"
+                                "Sütun 4 (Firma, en çok 30 karakter), Excel satırı: 3\n"
+                                "Sütun 7 (Ü.Grup1, en çok 10 karakter), Excel satırı: 3");
     EXPECT_EQ(env.dialogs.lastText(), "İşlem Bitti");
+}
+
+// A row the database refuses ends the import there; the rows before it in
+// its batch stay as they would have row by row, the row and those after do
+// not; the cut texts of the rows that stayed are still named.
+TEST_P(ProductImport, ARowTheDatabaseRefusesKeepsTheRowsBeforeItInItsBatch) {
+    ProductEnv env;
+    env.db.exec("create exception IMPORT_REFUSED 'refused'");
+    env.db.exec("create trigger URUNLER_REFUSE for URUNLER before insert as begin "
+                "if (new.UBARKOD = '8690000000099') then exception IMPORT_REFUSED; end");
+    QList<QVariantList> rows;
+    for (int i = 0; i < 6; ++i)
+        rows << Row{QString::number(8690000000100LL + i),
+                    "",
+                    i == 1 ? QString("U").repeated(120) : "AD",
+                    "",
+                    1.0,
+                    2.0,
+                    "",
+                    "",
+                    "",
+                    3.0};
+    rows << Row{"8690000000099", "", "RED", "", 1.0, 2.0} << Row{"8690000000200", "", "SONRA", "", 1.0, 2.0};
+    const QString file = workbook(env, rows);
+    TForm8* card = env.openCard();
+    answerImport(env, "8", "", {}, file);
+    backoffice::importProducts(*card);
+    EXPECT_EQ(env.db.scalar("select count(*) from URUNLER").toInt(), 6);
+    EXPECT_EQ(env.db.scalar("select count(*) from STOK").toInt(), 6);
+    EXPECT_EQ(env.db.scalar("select count(*) from UFIYDEG").toInt(), 6);
+    EXPECT_EQ(
+        env.db.scalar("select count(*) from URUNLER where UBARKOD in ('8690000000099', '8690000000200')")
+            .toInt(),
+        0);
+    EXPECT_EQ(env.dialogs.texts(ScriptedDialogs::Kind::Warning),
+              (QStringList{"Sütununa sığmayan 1 ad kısaltılarak kaydedildi:\n"
+                           "Sütun 3 (Ürün Adı, en çok 100 karakter), Excel satırı: 3"}));
+    EXPECT_TRUE(env.dialogs.contains("Satır 8: ürün yazılamadı."));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ProductImport, ::testing::Values("xls", "xlsx"),
@@ -405,6 +458,65 @@ TEST(ProductImportDialogs, AWorkbookThatCannotBeReadChangesNothing) {
     EXPECT_TRUE(env.processes.isRunning(QStringLiteral("EXCEL.EXE")));
 }
 
+// "İptal" on the progress window while the import runs: the import stops
+// before its next row; every row before it stays (the batches committed and
+// the rows of the batch it was in), none after it is written.
+TEST(ProductImportCancel, TheCancelKeepsTheRowsDone) {
+    ProductEnv env;
+    QList<QVariantList> data;
+    for (int i = 0; i < 700; ++i)
+        data << Row{QString::number(8690000100000LL + i),
+                    "",
+                    QStringLiteral("ÜRÜN %1").arg(i),
+                    "",
+                    1.0,
+                    2.0,
+                    "",
+                    "",
+                    "",
+                    1.0,
+                    QVariant()};
+    const QString path = QDir(env.db.folder()).filePath(QStringLiteral("iptal.xls"));
+    writeXls(path, data);
+    TForm8* card = env.openCard();
+    answerImport(env, "700", "", {}, path);
+    // Escape on the window once its bar is past row 300 (the second batch).
+    int barMax = 0;
+    bool pressed = false, hadFocus = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (pressed || !WaitForm || WaitForm->ProgressBar1->value() < 300) return;
+        barMax = WaitForm->ProgressBar1->maximum();
+        hadFocus = WaitForm->CancelButton->isVisible() && WaitForm->CancelButton->hasFocus();
+        pressed = true;
+        QTest::keyClick(WaitForm->CancelButton, Qt::Key_Space);
+    });
+    look.start(0);
+    backoffice::importProducts(*card);
+    look.stop();
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(barMax, 700);
+    EXPECT_TRUE(hadFocus);
+    EXPECT_EQ(WaitForm, nullptr);
+    const QString last = env.dialogs.lastText();
+    const QRegularExpression said(
+        QStringLiteral("^Import işlemi İptal Edildi.. Excel satırı (\\d+) ve sonrası "
+                       "aktarılmadı; önceki satırlar kaydedildi \\((\\d+) yeni, 0 "
+                       "güncellenen\\).$"));
+    const auto m = said.match(last);
+    ASSERT_TRUE(m.hasMatch()) << last.toStdString();
+    const int stoppedBefore = m.captured(1).toInt();
+    EXPECT_GT(stoppedBefore, 300);
+    EXPECT_LT(stoppedBefore, 702);
+    EXPECT_EQ(m.captured(2).toInt(), stoppedBefore - 2);
+    // Rows 2 .. stoppedBefore - 1 are in, whole; none after.
+    EXPECT_EQ(env.db.scalar("select count(*) from URUNLER").toInt(), stoppedBefore - 2);
+    EXPECT_EQ(env.db.scalar("select count(*) from STOK").toInt(), stoppedBefore - 2);
+    EXPECT_EQ(env.db.scalar("select count(*) from UFIYDEG").toInt(), stoppedBefore - 2);
+    EXPECT_EQ(env.db.scalar("select max(UBARKOD) from URUNLER").toString(),
+              QString::number(8690000100000LL + stoppedBefore - 3));
+}
+
 // A large import recomputes the index statistics (the optimizer would go on
 // judging the product indexes by the table as it was); a small one does not.
 TEST(ProductImportStatistics, FiveHundredRowsRecomputeTheIndexStatistics) {
@@ -416,8 +528,17 @@ TEST(ProductImportStatistics, FiveHundredRowsRecomputeTheIndexStatistics) {
         ASSERT_EQ(env.db.scalar(statistics).toDouble(), 0.0);
         QList<QVariantList> data;
         for (int i = 0; i < rows; ++i)
-            data << Row{QString::number(8690000100000LL + i), "", QStringLiteral("ÜRÜN %1").arg(i), "", 1.0, 2.0,
-                        "", "", "", QVariant(), QVariant()};
+            data << Row{QString::number(8690000100000LL + i),
+                        "",
+                        QStringLiteral("ÜRÜN %1").arg(i),
+                        "",
+                        1.0,
+                        2.0,
+                        "",
+                        "",
+                        "",
+                        QVariant(),
+                        QVariant()};
         const QString path = QDir(env.db.folder()).filePath(QStringLiteral("buyuk.xls"));
         writeXls(path, data);
         sheet::SheetTable table;

@@ -8,7 +8,12 @@
 #include "platform/sheet/sheet_reader.h"
 #include "reports/report_frame.h"
 
+#include "shell/waitform/waitform.h"
+
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -51,6 +56,52 @@ TEST(ReportFrame, ALongSelectLeavesTheWindowAlive) {
     EXPECT_EQ(f.grid->footerValue(0).toInt(), 3000000);
 }
 
+// The progress list's seconds are the step's, true to the clock: counted
+// from the step's start (not from the list's appearing after its delay),
+// through two long selects one after the other, each second shown as it
+// passes.
+TEST(ReportFrame, TheProgressSecondsFollowTheClockFromTheStepsStart) {
+    ReportEnv env;
+    env.db.exec("create procedure WAIT_MS (MS integer) returns (N integer) as declare variable t0 timestamp; "
+                "begin t0 = cast('NOW' as timestamp); N = 0; "
+                "while (datediff(millisecond from t0 to cast('NOW' as timestamp)) < MS) do N = N + 1; "
+                "suspend; end");
+    Probe f;
+    f.show();
+    QElapsedTimer clock;
+    struct Look {
+        qint64 ms;
+        int shown;
+    };
+    QList<Look> looks;
+    const QRegularExpression seconds(QStringLiteral("\\((\\d+) sn\\)$"));
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&]() {
+        if (!WaitForm || !WaitForm->busy()) return;
+        const auto m = seconds.match(WaitForm->Label1->text());
+        if (m.hasMatch()) looks.append({clock.elapsed(), m.captured(1).toInt()});
+    });
+    timer.start(30);
+    clock.start();
+    f.beginStep();
+    f.q->setSQL("select N, 'X' as T from WAIT_MS(1300)");
+    ASSERT_TRUE(f.openQuery(*f.q));
+    f.q->setSQL("select N, 'Y' as T from WAIT_MS(1400)");
+    ASSERT_TRUE(f.openQuery(*f.q));
+    f.endStep();
+    timer.stop();
+    ASSERT_GE(looks.size(), 20);
+    int most = 0;
+    for (const Look& l : looks) {
+        // Never ahead of the clock, and behind it by no more than the time
+        // a timer may come late on a busy machine.
+        EXPECT_LE(l.shown, l.ms / 1000) << l.ms;
+        EXPECT_GE(l.shown, (l.ms - 250) / 1000) << l.ms;
+        most = std::max(most, l.shown);
+    }
+    EXPECT_EQ(most, 2);
+}
+
 TEST(ReportFrame, AFailingSelectIsADatabaseErrorWithTheEnginesTextInTheDetails) {
     ReportEnv env;
     Probe f;
@@ -69,7 +120,8 @@ TEST(ReportFrame, AFailingSelectIsADatabaseErrorWithTheEnginesTextInTheDetails) 
 TEST(ReportFrame, ExportsAndCopies) {
     ReportEnv env;
     Probe f;
-    f.q->setSQL("select 12.5 as N, 'ÇAY' as T from rdb$database union all select 3, 'ŞEKER' from rdb$database");
+    f.q->setSQL(
+        "select 12.5 as N, 'ÇAY' as T from rdb$database union all select 3, 'ŞEKER' from rdb$database");
     ASSERT_TRUE(f.openQuery(*f.q));
 
     // Asked for a file name: cancelled writes nothing, confirmed writes it.

@@ -8,8 +8,10 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -17,23 +19,81 @@ TEST(StockEntries, OverallMargin) {
     struct Case {
         QVariant cost, sales;
         const char* text;
-    } cases[] = {{80.0, 100.0, "25"}, {600.0, 1000.0, "67"}, {0.0, 100.0, "0"}, {QVariant(), 100.0, "0"},
-                 {1000.0, 800.0, "-20"}, {300.0, 301.0, "1"}};
+    } cases[] = {{80.0, 100.0, "25"},      {600.0, 1000.0, "67"},  {0.0, 100.0, "0"},
+                 {QVariant(), 100.0, "0"}, {1000.0, 800.0, "-20"}, {300.0, 301.0, "1"}};
     for (const Case& c : cases)
         EXPECT_EQ(reports::stock::overallMargin(c.cost, c.sales), c.text) << c.text;
+}
+
+// A list longer than a packet: its first rows are read and shown, the
+// footer and the margin are those of every row; the find panel and a sort
+// look at every row.
+TEST(StockEntries, AListLongerThanAPacketShowsItsFirstRowsWithTheFiguresOfAll) {
+    ReportEnv env;
+    const QDate d = env.today();
+    const qint64 a = env.addProduct({{"UBARKOD", "8690000000011"},
+                                     {"UAD", "ÇAY"},
+                                     {"USONALFIYAT", 8},
+                                     {"USONSATFIY", 10},
+                                     {"UFIRMA", "ÇAYKUR"}});
+    const qint64 c = env.addProduct({{"UBARKOD", "8690000000035"},
+                                     {"UAD", "TUZ"},
+                                     {"USONALFIYAT", 2},
+                                     {"USONSATFIY", 3},
+                                     {"UFIRMA", "BILLUR"}});
+    // 450 entries, every third of them TUZ.
+    env.db.exec(
+        QStringLiteral("execute block as declare i integer = 0; begin while (i < 450) do begin "
+                       "insert into STOK (STUID, STBARKOD, STUAD, STGTUR, STADET, STISTARIH) values "
+                       "(iif(mod(:i, 3) = 2, '%1', '%2'), 'x', 'u', 'a', 1, '%3'); i = i + 1; end end")
+            .arg(c)
+            .arg(a)
+            .arg(d.toString(Qt::ISODate)));
+    TForm47* f = env.open(Form47);
+    ASSERT_TRUE(f->hazirla());
+    EXPECT_EQ(f->ib1->recordCount(), TForm47::kFetchPacket);
+    EXPECT_FALSE(f->ib1->allFetched());
+    EXPECT_DOUBLE_EQ(f->cxGrid1->footerValue(10).toDouble(), 300 * 8 + 150 * 2);
+    EXPECT_DOUBLE_EQ(f->cxGrid1->footerValue(11).toDouble(), 300 * 10 + 150 * 3);
+    EXPECT_EQ(f->Label8->text(), "28"); // 3 450 × 100 / 2 700 − 100 = 27.8, up to 28
+    QTest::keyClicks(f->findBox, "BILLUR");
+    EXPECT_EQ(f->cxGrid1->visibleRowCount(), 150);
+    EXPECT_DOUBLE_EQ(f->cxGrid1->footerValue(10).toDouble(), 150 * 2);
+    EXPECT_EQ(f->Label8->text(), "50");
+    f->findBox->clear();
+    EXPECT_EQ(f->cxGrid1->visibleRowCount(), 450);
+    EXPECT_DOUBLE_EQ(f->cxGrid1->footerValue(10).toDouble(), 300 * 8 + 150 * 2);
+    EXPECT_EQ(f->Label8->text(), "28");
+    // A new list, then a sort by "Firma": every row sorted, BILLUR first.
+    ASSERT_TRUE(f->hazirla());
+    ASSERT_FALSE(f->ib1->allFetched());
+    QHeaderView* header = f->cxGrid1->horizontalHeader();
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(9) + header->sectionSize(9) / 2, header->height() / 2));
+    EXPECT_TRUE(f->ib1->allFetched());
+    EXPECT_EQ(f->cxGrid1->value(149, "FIRMA").toString(), "BILLUR");
+    EXPECT_EQ(f->cxGrid1->value(150, "FIRMA").toString(), "ÇAYKUR");
 }
 
 TEST(StockEntries, EntriesAtTodaysPrices) {
     ReportEnv env;
     const QDate d = env.today();
-    const qint64 a = env.addProduct({{"UBARKOD", "8690000000011"}, {"UAD", "ÇAY"}, {"USONALFIYAT", 8},
-                                     {"USONSATFIY", 10}, {"UFIRMA", "ÇAYKUR"}, {"UGRUP1", "GIDA"}});
-    const qint64 b = env.addProduct({{"UBARKOD", "8690000000028"}, {"UAD", "ŞEKER"}, {"USONALFIYAT", 0},
-                                     {"USONSATFIY", 5}});
+    const qint64 a = env.addProduct({{"UBARKOD", "8690000000011"},
+                                     {"UAD", "ÇAY"},
+                                     {"USONALFIYAT", 8},
+                                     {"USONSATFIY", 10},
+                                     {"UFIRMA", "ÇAYKUR"},
+                                     {"UGRUP1", "GIDA"}});
+    const qint64 b = env.addProduct(
+        {{"UBARKOD", "8690000000028"}, {"UAD", "ŞEKER"}, {"USONALFIYAT", 0}, {"USONSATFIY", 5}});
     const qint64 c = env.addProduct({{"UBARKOD", "8690000000035"}, {"UAD", "TUZ"}, {"USONSATFIY", 3}});
     auto entry = [&](qint64 uid, const char* kind, int qty, QDate day) {
-        env.addRow("STOK", {{"STUID", QString::number(uid)}, {"STBARKOD", "x" + QString::number(uid)},
-                            {"STUAD", "u" + QString::number(uid)}, {"STGTUR", kind}, {"STADET", qty},
+        env.addRow("STOK", {{"STUID", QString::number(uid)},
+                            {"STBARKOD", "x" + QString::number(uid)},
+                            {"STUAD", "u" + QString::number(uid)},
+                            {"STGTUR", kind},
+                            {"STADET", qty},
                             {"STISTARIH", day}});
     };
     entry(a, "a", 10, d);
@@ -90,8 +150,11 @@ TEST(RemovedLines, ListAndEmptyBehindTheAccessCode) {
     ReportEnv env;
     const qint64 sale = env.addSale({{"SATKUL", "KASA1"}});
     for (int i = 0; i < 3; ++i)
-        env.addLine(sale, {{"SFATURUNBARKOD", QString("869000000001%1").arg(i)}, {"SFATURUNAD", "ÜRÜN"},
-                           {"SFATTUTAR", 2.5}, {"SFATMIKTAR", 1}, {"SFATKUL", "KASA1"}});
+        env.addLine(sale, {{"SFATURUNBARKOD", QString("869000000001%1").arg(i)},
+                           {"SFATURUNAD", "ÜRÜN"},
+                           {"SFATTUTAR", 2.5},
+                           {"SFATMIKTAR", 1},
+                           {"SFATKUL", "KASA1"}});
     env.db.exec("delete from SFATDETAY"); // the database records each removed line
     TForm46* f = env.open(Form46);
     ASSERT_EQ(f->cxGrid1->visibleRowCount(), 3);
@@ -114,7 +177,8 @@ TEST(RemovedLines, ListAndEmptyBehindTheAccessCode) {
     dm1->ibt1->commitRetaining();
     const qint64 line = env.addLine(sale, {{"SFATURUNAD", "SON"}, {"SFATKUL", "KASA1"}});
     env.db.exec("delete from SFATDETAY where SFATID = :ID", {{"ID", line}});
-    EXPECT_EQ(env.db.rows("select SSID, SSUAD from SATIS_SILINEN"), (QList<QVariantList>{{1, QString("SON")}}));
+    EXPECT_EQ(env.db.rows("select SSID, SSUAD from SATIS_SILINEN"),
+              (QList<QVariantList>{{1, QString("SON")}}));
 }
 
 } // namespace
