@@ -78,14 +78,19 @@ data::Column salePriceColumn() {
 
 // ---------------------------------------------------------------- the sale line
 
-bool addSaleLine(ib::Query& product, ib::Query& header, ib::Query& lines, const kv::Rates& rates, bool beep) {
+bool addSaleLine(ib::Query& product, ib::Query& header, ib::Query& lines, const kv::Rates& rates, bool beep,
+                 RateMissing withoutRate) {
     if (!product.active() || product.isEmpty() || !lines.active() || !header.active() || header.isEmpty())
         return false;
-    // A foreign price without its rate would be sold as lira: refused, as the scan refuses it.
     const QString currency = ib::text(product, QStringLiteral("UPARTINO")).trimmed();
     if (sales::isForeignCurrency(currency) && !rates.of(currency)) {
-        ui::dialogs().information(kTitle, currency + QStringLiteral(" kuru Yüklenemedi.. Ürün satışa eklenmedi."));
-        return false;
+        // At the till a foreign price without its rate would be sold as lira:
+        // refused, as the scan refuses it.
+        if (withoutRate == RateMissing::Refuse) {
+            ui::dialogs().information(kTitle, currency + QStringLiteral(" kuru Yüklenemedi.. Ürün satışa eklenmedi."));
+            return false;
+        }
+        ui::dialogs().information(kTitle, currency + QStringLiteral(" kuru Yüklenemedi.."));
     }
     const bool added = ui::runStep([&] {
         if (!lines.isEmpty()) lines.last();
@@ -103,7 +108,7 @@ bool addSaleLine(ib::Query& product, ib::Query& header, ib::Query& lines, const 
         ib::set(lines, QStringLiteral("SFATUGR2"), ib::text(product, QStringLiteral("UGRUP2")));
         ib::set(lines, QStringLiteral("SFATTAR"), os::clock().today());
 
-        // Converted as a scanned line is (the rate is there: checked above).
+        // Converted as a scanned line is (a missing rate keeps the price: told above).
         double price = ib::number(product, QStringLiteral("USONSATFIY"));
         double cost = ib::number(product, QStringLiteral("USONALFIYAT"));
         price = sales::liraPrice(currency, price, rates).value_or(price);

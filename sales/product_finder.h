@@ -118,9 +118,13 @@ extern TForm30* Form30;
 // A sale line for the product (the current row of `product`) at the end of
 // `lines`, for the sale `header` (its SATID): the "par" and "sat" pick.
 // A foreign price is converted with the rates given (the main form's,
-// sales::mainFormRates()); one not loaded is told and the price kept.
+// sales::mainFormRates()). Without its rate the till refuses the product
+// (RateMissing::Refuse: it would be sold as lira); the wholesale screen tells
+// the missing rate and keeps the price (RateMissing::KeepPrice).
 // beep: the till's default beep. False when the line could not be posted.
-bool addSaleLine(ib::Query& product, ib::Query& header, ib::Query& lines, const kv::Rates& rates, bool beep);
+enum class RateMissing { Refuse, KeepPrice };
+bool addSaleLine(ib::Query& product, ib::Query& header, ib::Query& lines, const kv::Rates& rates, bool beep,
+                 RateMissing withoutRate = RateMissing::Refuse);
 
 // The retail till as the caller "par": a pick adds a line to ib2 for the sale
 // in ib1, enables the till and focuses its barcode box.

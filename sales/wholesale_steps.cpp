@@ -69,7 +69,7 @@ void setLineFigures(ib::Query& q) {
 
 void addLine(const kv::Session& s, SaleView v, ib::Query& product) {
     ib::inAction(*s.db, *s.tr, [&] {
-        if (!::addSaleLine(product, v.header, v.lines, s.rates, false)) ui::abandonStep();
+        if (!::addSaleLine(product, v.header, v.lines, s.rates, false, RateMissing::KeepPrice)) ui::abandonStep();
         writeHeaderTotal(v);
     });
 }

@@ -1,5 +1,6 @@
 #include "shell/main_steps.h"
 
+#include "common/db_error.h"
 #include "common/net_api.h"
 #include "common/trformat.h"
 #include "platform/ib/action.h"
@@ -31,8 +32,11 @@ FirmInfo loadFirmInfo(ib::Query& firmRow, bool serverPc, int version) {
                 firmRow.post();
             });
         } catch (const ib::Error& e) {
+            if (!ui::isLockConflict(e)) throw;
             if (firmRow.state() != ib::DataSetState::Browse) firmRow.cancel();
-            programLog().LogWarning(QStringLiteral("Firma satırına program sürümü yazılamadı: ") + e.message());
+            programLog().LogWarning(QStringLiteral("Firma satırına program sürümü yazılamadı (satır başka bir "
+                                                   "bağlantıda): ") +
+                                    e.message());
         }
     }
     const ib::Field& last = firmRow.fieldByName("SONYEDEKTARIHI");

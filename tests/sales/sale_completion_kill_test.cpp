@@ -371,6 +371,9 @@ TEST(KillChild, DISABLED_Till) {
     const ui::ModalRunner tillRunner = ui::setModalRunner([cash](QDialog& d) {
         auto* f = qobject_cast<TForm27*>(&d);
         if (!f) return int(QDialog::Rejected);
+        // On the screen as the cashier has it: a click on a window that is not
+        // shown is one the till keeps back during the payment.
+        d.show();
         f->Edit1->setText("12345678901");
         f->NumberBox1->setValue(cash);
         QTest::mouseClick(f->Button2, Qt::LeftButton);

@@ -266,10 +266,28 @@ TEST(ShellStartup, TheLoginShowsThePictureTheBuildDrew) {
     EXPECT_TRUE(login.Image1->pixmap().toImage().convertToFormat(built.format()) == built);
 }
 
-// The server PC writes its version into FIRMABILGI after the login; another
-// connection holding that row makes the write fail. The failure is shown and
-// the start-up ends instead of the exception running out of main.
+// The server PC writes its version into FIRMABILGI after the login; a
+// database that refuses the write (here a trigger) makes the start fail. The
+// failure is shown and the start-up ends instead of the exception running out
+// of main.
 TEST(ShellStartup, ADatabaseErrorAfterTheLoginIsShownAndTheStartEnds) {
+    ShellEnv env;
+    env.db.exec("update FIRMABILGI set VERSIYON = 1");
+    env.db.exec("create exception KV_TEST_RED 'firma satiri yazilamaz'");
+    env.db.exec("create trigger KV_TEST_FIRMA for FIRMABILGI before update as begin "
+                "exception KV_TEST_RED; end");
+
+    bool started = true;
+    EXPECT_NO_THROW(started = env.startAs("ADMIN", "1"));
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(env.dialogs.contains("Firma bilgileri okunamadı, Program kapatılacak."))
+        << env.dialogs.texts().join(" | ").toStdString();
+}
+
+// Another copy starting on the server PC holds the firm row while it writes
+// the same version: this copy starts all the same, the row as the other
+// copy leaves it.
+TEST(ShellStartup, TheFirmRowHeldByAnotherCopyDoesNotStopTheStart) {
     ShellEnv env;
     env.db.exec("update FIRMABILGI set VERSIYON = 1");
     ib::Database other;
@@ -281,11 +299,10 @@ TEST(ShellStartup, ADatabaseErrorAfterTheLoginIsShownAndTheStartEnds) {
         hold.execQuery(); // left uncommitted: the row stays taken
     }
 
-    bool started = true;
+    bool started = false;
     EXPECT_NO_THROW(started = env.startAs("ADMIN", "1"));
-    EXPECT_FALSE(started);
-    EXPECT_TRUE(env.dialogs.contains("Firma bilgileri okunamadı, Program kapatılacak."))
-        << env.dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(started) << env.dialogs.texts().join(" | ").toStdString();
+    EXPECT_FALSE(env.dialogs.contains("Firma bilgileri okunamadı, Program kapatılacak."));
     otherTr.rollback();
     other.close();
 }
