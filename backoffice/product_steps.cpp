@@ -96,8 +96,8 @@ Columns newProductColumns(ib::Database& db, ib::Transaction& tr, const QString& 
 }
 
 qint64 issueBarcodeCounter(ib::Database& db, ib::Transaction& tr) {
-    const qint64 counter = nextBarcodeCounter(db, tr);
-    tr.commitRetaining();
+    qint64 counter = 0;
+    ib::inAction(db, tr, [&] { counter = nextBarcodeCounter(db, tr); });
     return counter;
 }
 
@@ -120,8 +120,9 @@ Entry enterProduct(const kv::Session& s, const QString& answer, const QString& g
             entry = Entry::Added;
         }
     }
-    if (placed) placed(entry);
-    s.tr->commitRetaining();
+    ib::inAction(*s.db, *s.tr, [&] {
+        if (placed) placed(entry);
+    });
     return entry;
 }
 

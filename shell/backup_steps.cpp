@@ -7,8 +7,7 @@
 namespace backup {
 
 void emptyStockWorkTable(ib::Database& db, ib::Transaction& tr) {
-    shell::rebuildStockWorkTable(db, tr);
-    tr.commitRetaining();
+    ib::inAction(db, tr, [&] { shell::rebuildStockWorkTable(db, tr); });
 }
 
 QStringList maintenanceScriptLines(const QString& script) {
