@@ -297,6 +297,18 @@ Deletion deleteProduct(const kv::Session& s, const Card& card) {
     return Deletion::Deleted;
 }
 
+PostRules postRules(const Product& p) {
+    PostRules r;
+    r.name = p.name.trimmed();
+    r.needsBarcode = p.barcode.trimmed().isEmpty();
+    return r;
+}
+
+void deletePriceChange(const kv::Session& s, ib::Query& history) {
+    if (!history.active() || history.isEmpty()) return;
+    ib::inAction(*s.db, *s.tr, [&] { history.deleteRecord(); });
+}
+
 // ------------------------------------------------------------ what the card shows
 
 StockFigures stockFigures(ib::Database& db, ib::Transaction& tr, qint64 uid) {

@@ -20,6 +20,8 @@
 //   nameLeft(s, before, card)                              leaving the name field
 //   repairCopies(s, card)                                  "Stok Onar"
 //   deleteProduct(s, card)                                 "Sil (F7)"
+//   deletePriceChange(s, history)                          "Fiyat Değişim" deleted
+//   postRules(product)                                     before every post of the record
 //   stockFigures(db, tr, uid), markPassiveWithoutStock     the stock refresh
 //   pickLists(db, tr)                                      the card's pick lists
 #pragma once
@@ -60,6 +62,19 @@ struct Product {
 };
 // Product of the dataset's current record.
 Product productOf(const ib::Query& q);
+
+// The rules of every post of the product record, the card's own edits
+// included: the name is stored without its outer blanks, and a product
+// without a barcode is not posted (the card asks for one as "Ekle (F2)" does).
+struct PostRules {
+    QString name;              // UAD as it is stored
+    bool needsBarcode = false; // UBARKOD is blank
+};
+PostRules postRules(const Product& p);
+
+// "Fiyat Değişim silinsinmi?" answered yes: the price history's current row
+// (history as makePriceHistoryDataSet made it) deleted, in one commit.
+void deletePriceChange(const kv::Session& s, ib::Query& history);
 
 // Columns of the record to set, in the order they are set.
 using Columns = QList<std::pair<QString, QVariant>>;
