@@ -802,7 +802,7 @@ void TForm8::stockRefresh() {
         const P::StockFigures figures = P::stockFigures(*dm1->ib1, *dm1->ibt1, currentUid());
         showFigures(QString::number(figures.onHand), QString::number(figures.unitsSold));
         showPosition();
-        P::markPassiveWithoutStock(figures, card());
+        P::markPassiveWithoutStock(shell::currentSession(), figures, card());
     });
 }
 

@@ -11,7 +11,7 @@
 // comes back as a value; the card shows the message that belongs to it.
 //
 //   enterProduct(s, "8690000000011", groups, today, card)  "Ekle (F2)" after the barcode dialog
-//   checkBarcode(card)                                     "Denetle"
+//   checkBarcode(s, card)                                  "Denetle"
 //   renewBarcode(s, card)                                  "YB" once the access code matched
 //   storeBarcodeChange(s, card)                            leaving the unlocked barcode field
 //   addExtraBarcode(s, code, card)                         "+" beside the extra barcodes
@@ -22,7 +22,7 @@
 //   deleteProduct(s, card)                                 "Sil (F7)"
 //   deletePriceChange(s, history)                          "Fiyat Değişim" deleted
 //   postRules(product)                                     before every post of the record
-//   stockFigures(db, tr, uid), markPassiveWithoutStock     the stock refresh
+//   stockFigures(db, tr, uid), markPassiveWithoutStock(s, ...) the stock refresh
 //   pickLists(db, tr)                                      the card's pick lists
 #pragma once
 
@@ -136,7 +136,7 @@ Entry enterProduct(const kv::Session& s, const QString& answer, const QString& g
 
 // "Denetle": a barcode of up to 12 characters completed to its EAN-13 form
 // and stored; any other is left as it is.
-void checkBarcode(const Card& card);
+void checkBarcode(const kv::Session& s, const Card& card);
 // "YB": the product gets the next system barcode (no audit row, the copies
 // of the old one stay).
 void renewBarcode(const kv::Session& s, const Card& card);
@@ -225,7 +225,7 @@ struct StockFigures {
 StockFigures stockFigures(ib::Database& db, ib::Transaction& tr, qint64 uid);
 // The end of the stock refresh: a product without any stock row is marked
 // passive ("P") and stored.
-void markPassiveWithoutStock(const StockFigures& figures, const Card& card);
+void markPassiveWithoutStock(const kv::Session& s, const StockFigures& figures, const Card& card);
 
 struct PickLists {
     QStringList group1, group2, group3, suppliers;

@@ -439,7 +439,7 @@ TEST_F(ProductSteps, StockFigures) {
     EXPECT_EQ(none.unitsSold, 2);
     EXPECT_EQ(none.onHand, 0);
     EXPECT_FALSE(none.hasStockRows);
-    P::markPassiveWithoutStock(none, card());
+    P::markPassiveWithoutStock(session, none, card());
     EXPECT_EQ(stored(uid, "UAKPAS").toString(), "P");
 
     stock(uid, 5);
@@ -449,7 +449,7 @@ TEST_F(ProductSteps, StockFigures) {
     const P::StockFigures zero = P::stockFigures(ib1, ibt1, uid);
     EXPECT_EQ(zero.onHand, 0);
     EXPECT_TRUE(zero.hasStockRows);
-    P::markPassiveWithoutStock(zero, card());
+    P::markPassiveWithoutStock(session, zero, card());
     EXPECT_EQ(stored(uid, "UAKPAS").toString(), "A");
 }
 
@@ -491,4 +491,22 @@ TEST_F(ProductSteps, APriceChangeIsDeletedInItsOwnCommit) {
     P::openPriceHistory(history, uid);
     EXPECT_EQ(history.recordCount(), 1);
     EXPECT_EQ(count("select count(*) from UFIYDEG where UID = :U", {{"U", uid}}), 1);
+}
+
+// The steps commit what they store themselves: a list without a commit of
+// its own after a post loses nothing of "Denetle" or the stock refresh.
+TEST_F(ProductSteps, StoresAreCommittedByTheSteps) {
+    list->AfterPost = nullptr;
+    list->AfterDelete = nullptr;
+    const qint64 uid = product("869000000001", "ÇAY");
+    run("update URUNLER set UAKPAS = 'A' where UID = :U", {{"U", uid}});
+    show(uid);
+    P::checkBarcode(session, card());
+    EXPECT_EQ(stored(uid, "UBARKOD").toString().size(), 13);
+    P::markPassiveWithoutStock(session, P::stockFigures(ib1, ibt1, uid), card());
+    EXPECT_EQ(stored(uid, "UAKPAS").toString(), "P");
+    type("UAD", "ÇAY 1 KG");
+    EXPECT_EQ(P::nameLeft(session, QString(), card()), P::NameChange::Unchanged);
+    EXPECT_EQ(stored(uid, "UAD").toString(), "ÇAY 1 KG");
+    EXPECT_FALSE(ib::inAction(ibt1));
 }
