@@ -5,7 +5,6 @@
 
 namespace shell {
 
-
 void appendAuditRow(ib::Statement& st, const AuditRow& row) {
     st.close();
     st.setSQL(QStringLiteral(

@@ -472,8 +472,8 @@ TEST(ProductStepsPostRules, NameTrimmedAndABarcodeNeeded) {
 TEST_F(ProductSteps, APriceChangeIsDeletedInItsOwnCommit) {
     const qint64 uid = product("8690000000011", "ÇAY");
     for (const char* firm : {"A", "B"})
-        run("insert into UFIYDEG (UID, UFIRMA, UTARIH, UFATID, USATFIY) values (:U, :F, '2024-01-01', 'Sistem', "
-            "4)",
+        run("insert into UFIYDEG (UID, UFIRMA, UTARIH, UFATID, USATFIY) "
+            "values (:U, :F, '2024-01-01', 'Sistem', 4)",
             {{"U", uid}, {"F", QString::fromLatin1(firm)}});
     ib::Query history(&ib1, &ibt1);
     P::makePriceHistoryDataSet(history);

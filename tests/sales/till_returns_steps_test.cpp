@@ -34,7 +34,8 @@ struct Shop {
     double saleTotal() { return file.scalar("select SATGENELTOP from SBASLIK where SATID = 900").toDouble(); }
     // The offset's own write, an action of its own as the till's is.
     void lowerSale() {
-        ib::inAction(db, tr, [&] { ib::exec(db, tr, "update SBASLIK set SATGENELTOP = 75 where SATID = 900"); });
+        ib::inAction(db, tr,
+                     [&] { ib::exec(db, tr, "update SBASLIK set SATGENELTOP = 75 where SATID = 900"); });
     }
 };
 
@@ -79,8 +80,9 @@ TEST(TillOffsetStep, AFailedOffsetGivesTheReturnBack) {
     EXPECT_THROW(R::offsetAgainstReturn(shop.db, shop.tr, 701, kNote,
                                         [&] {
                                             ib::inAction(shop.db, shop.tr, [&] {
-                                                ib::exec(shop.db, shop.tr,
-                                                         "update SBASLIK set SATGENELTOP = 75 where SATID = 900");
+                                                ib::exec(
+                                                    shop.db, shop.tr,
+                                                    "update SBASLIK set SATGENELTOP = 75 where SATID = 900");
                                                 throw std::runtime_error("the device refused");
                                             });
                                         }),

@@ -1,6 +1,6 @@
 // The backup screen's database step without the screen.
-#include "shell/backup_steps.h"
 #include "platform/ib/action.h"
+#include "shell/backup_steps.h"
 #include "tests/fixtures/db_test.h"
 
 #include <gtest/gtest.h>
@@ -42,13 +42,16 @@ TEST_F(ShellBackupSteps, MaintenanceScriptRunsEveryLineInItsOwnCommit) {
         }
         done << line;
     };
-    const QList<backup::ScriptLineFailure> failures = backup::runMaintenanceScript(ib1, ibt1, script, progress);
+    const QList<backup::ScriptLineFailure> failures =
+        backup::runMaintenanceScript(ib1, ibt1, script, progress);
 
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(failures[0].line, "update YOK_BOYLE_TABLO set X = 1");
-    EXPECT_TRUE(failures[0].error.message().contains("YOK_BOYLE_TABLO")) << failures[0].error.message().toStdString();
-    EXPECT_EQ(started, (QStringList{"0 update FIRMABILGI set DEPOIP = '1.2.3.4'", "1 update YOK_BOYLE_TABLO set X = 1",
-                                    "2 ", "3 update FIRMABILGI set FIRMAIL = 'İZMİR'"}));
+    EXPECT_TRUE(failures[0].error.message().contains("YOK_BOYLE_TABLO"))
+        << failures[0].error.message().toStdString();
+    EXPECT_EQ(started,
+              (QStringList{"0 update FIRMABILGI set DEPOIP = '1.2.3.4'", "1 update YOK_BOYLE_TABLO set X = 1",
+                           "2 ", "3 update FIRMABILGI set FIRMAIL = 'İZMİR'"}));
     EXPECT_EQ(counts, (QList<int>{4, 4, 4, 4}));
     EXPECT_EQ(done.size(), 4);
     EXPECT_EQ(db().scalar("select FIRMAIL from FIRMABILGI").toString(), "İZMİR");
