@@ -7,8 +7,8 @@
 namespace backoffice::accounts {
 
 qint64 addAccount(ib::Database& db, ib::Transaction& tr, const QString& name) {
-    const qint64 cid = insertAccount(db, tr, name);
-    tr.commitRetaining();
+    qint64 cid = 0;
+    ib::inAction(db, tr, [&] { cid = insertAccount(db, tr, name); });
     return cid;
 }
 
@@ -22,19 +22,17 @@ void renameAccount(ib::Database& db, ib::Transaction& tr, const std::function<vo
 }
 
 qint64 recordPayment(ib::Database& db, ib::Transaction& tr, const Payment& p) {
-    const qint64 ckid = insertPayment(db, tr, p);
-    tr.commitRetaining();
+    qint64 ckid = 0;
+    ib::inAction(db, tr, [&] { ckid = insertPayment(db, tr, p); });
     return ckid;
 }
 
 void correctMovementDate(ib::Database& db, ib::Transaction& tr, qint64 ckid, const QDate& date) {
-    setMovementDate(db, tr, ckid, date);
-    tr.commitRetaining();
+    ib::inAction(db, tr, [&] { setMovementDate(db, tr, ckid, date); });
 }
 
 void correctMovementAmount(ib::Database& db, ib::Transaction& tr, qint64 ckid, double amount) {
-    setMovementAmount(db, tr, ckid, amount);
-    tr.commitRetaining();
+    ib::inAction(db, tr, [&] { setMovementAmount(db, tr, ckid, amount); });
 }
 
 QList<double> storeRunningBalance(ib::Database& db, ib::Transaction& tr, const QList<ListedMovement>& rows) {

@@ -44,8 +44,7 @@ bool writeAccountChoice(ib::Query& header, const AccountColumns& columns, const 
     ib::set(header, columns.id, QString::number(account.cid));
     ib::set(header, columns.name, account.name);
     ib::set(header, columns.discount, account.discount);
-    header.post();
-    header.transaction()->commitRetaining();
+    ib::inAction(*header.database(), *header.transaction(), [&] { header.post(); });
     cancel.dismiss();
     return true;
 }

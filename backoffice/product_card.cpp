@@ -558,9 +558,10 @@ void TForm8::wireDataSets() {
         Panel3->setEnabled(true);
     };
     ib1->BeforePost = [this](ib::Query& q) {
+        const P::PostRules rules = P::postRules(P::productOf(q));
         ib::Field& name = q.fieldByName("UAD");
-        if (name.asString() != name.asString().trimmed()) name.setAsString(name.asString().trimmed());
-        if (q.fieldByName("UBARKOD").asString().trimmed().isEmpty()) {
+        if (name.asString() != rules.name) name.setAsString(rules.name);
+        if (rules.needsBarcode) {
             q.cancel();
             // A product has a barcode: ask for one as "Ekle (F2)" does.
             QMetaObject::invokeMethod(
@@ -573,9 +574,6 @@ void TForm8::wireDataSets() {
         m_group2 = q.fieldByName("UGRUP2").asString();
         ib::commitUnlessInAction(*dm1->ibt1);
     };
-    ib1->AfterDelete = [](ib::Query&) { ib::commitUnlessInAction(*dm1->ibt1); };
-    ib2->AfterPost = [](ib::Query&) { ib::commitUnlessInAction(*dm1->ibt1); };
-    ib2->AfterDelete = [](ib::Query&) { ib::commitUnlessInAction(*dm1->ibt1); };
     connect(ib1, &ib::Query::currentChanged, this, [this] { showPosition(); });
     connect(ib1, &ib::Query::rowChanged, this, [this] {
         if (ib1->active()) Label27->setText(QString::number(ib1->fieldByName("UBARKOD").asString().size()));
@@ -804,7 +802,7 @@ void TForm8::stockRefresh() {
         const P::StockFigures figures = P::stockFigures(*dm1->ib1, *dm1->ibt1, currentUid());
         showFigures(QString::number(figures.onHand), QString::number(figures.unitsSold));
         showPosition();
-        P::markPassiveWithoutStock(figures, card());
+        P::markPassiveWithoutStock(shell::currentSession(), figures, card());
     });
 }
 
@@ -860,7 +858,7 @@ bool TForm8::Sil() {
 void TForm8::fdsSil() {
     if (!ib2->active() || ib2->isEmpty()) return;
     if (!ui::dialogs().question(kTitle, QStringLiteral("Fiyat Değişim silinsinmi?"))) return;
-    ui::runStep([&] { ib2->deleteRecord(); });
+    ui::runStep([&] { P::deletePriceChange(shell::currentSession(), *ib2); });
 }
 
 void TForm8::webSearch() {

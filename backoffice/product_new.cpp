@@ -175,7 +175,7 @@ void TForm8::Ekle() {
 
 void TForm8::Denetle() {
     if (!ib1->active() || ib1->isEmpty()) return;
-    P::checkBarcode(card());
+    P::checkBarcode(shell::currentSession(), card());
 }
 
 // ------------------------------------------------------------ barcodes of an existing product

@@ -96,8 +96,8 @@ Columns newProductColumns(ib::Database& db, ib::Transaction& tr, const QString& 
 }
 
 qint64 issueBarcodeCounter(ib::Database& db, ib::Transaction& tr) {
-    const qint64 counter = nextBarcodeCounter(db, tr);
-    tr.commitRetaining();
+    qint64 counter = 0;
+    ib::inAction(db, tr, [&] { counter = nextBarcodeCounter(db, tr); });
     return counter;
 }
 
@@ -109,7 +109,7 @@ Entry enterProduct(const kv::Session& s, const QString& answer, const QString& g
         if (!card.open(forNewSystemBarcode(counter))) return Entry::NotListed;
         ib::inAction(*s.db, *s.tr, [&] {
             addNew(s, QString::number(counter), true, group1, group2, today, card);
-            checkBarcode(card);
+            checkBarcode(s, card);
         });
         entry = Entry::Added;
     } else {
@@ -120,22 +120,23 @@ Entry enterProduct(const kv::Session& s, const QString& answer, const QString& g
             entry = Entry::Added;
         }
     }
-    if (placed) placed(entry);
-    s.tr->commitRetaining();
+    ib::inAction(*s.db, *s.tr, [&] {
+        if (placed) placed(entry);
+    });
     return entry;
 }
 
-void checkBarcode(const Card& card) {
+void checkBarcode(const kv::Session& s, const Card& card) {
     const QString barcode = card.current().barcode;
     if (barcode.size() > 12) return;
-    card.store({{QStringLiteral("UBARKOD"), completeBarcode(barcode)}});
+    ib::inAction(*s.db, *s.tr, [&] { card.store({{QStringLiteral("UBARKOD"), completeBarcode(barcode)}}); });
 }
 
 void renewBarcode(const kv::Session& s, const Card& card) {
     const qint64 counter = issueBarcodeCounter(*s.db, *s.tr);
     ib::inAction(*s.db, *s.tr, [&] {
         card.store({{QStringLiteral("UBARKOD"), QString::number(counter)}});
-        checkBarcode(card);
+        checkBarcode(s, card);
     });
 }
 
@@ -199,8 +200,10 @@ PriceResult storePrice(const kv::Session& s, PriceField field, const Remembered&
     const Product typed = card.current();
     // The range is checked before anything is stored.
     if ((sale ? typed.salePrice : typed.buyPrice) > kMaxPrice) {
-        card.store({{sale ? QStringLiteral("USONSATFIY") : QStringLiteral("USONALFIYAT"),
-                     sale ? before.sale : before.buy}});
+        ib::inAction(*s.db, *s.tr, [&] {
+            card.store({{sale ? QStringLiteral("USONSATFIY") : QStringLiteral("USONALFIYAT"),
+                         sale ? before.sale : before.buy}});
+        });
         r.refused = true;
         return r;
     }
@@ -256,7 +259,7 @@ NameChange nameLeft(const kv::Session& s, const QString& before, const Card& car
     const QString now = typed.name.trimmed();
     if (!before.isEmpty() && now.isEmpty()) {
         // A named product keeps its name.
-        card.store({{QStringLiteral("UAD"), before}});
+        ib::inAction(*s.db, *s.tr, [&] { card.store({{QStringLiteral("UAD"), before}}); });
         return NameChange::Restored;
     }
     if (!before.isEmpty() && now != before) {
@@ -270,7 +273,7 @@ NameChange nameLeft(const kv::Session& s, const QString& before, const Card& car
         });
         return NameChange::Renamed;
     }
-    if (typed.editing) card.post();
+    if (typed.editing) ib::inAction(*s.db, *s.tr, [&] { card.post(); });
     if (!now.isEmpty()) return NameChange::Unchanged;
     if (!card.deleteUnnamed || !card.deleteUnnamed()) return NameChange::KeepNaming;
     const Product p = card.current();
@@ -280,9 +283,11 @@ NameChange nameLeft(const kv::Session& s, const QString& before, const Card& car
 }
 
 void repairCopies(const kv::Session& s, const Card& card) {
-    card.post();
-    const Product p = card.current();
-    propagateProductCopies(*s.db, *s.tr, p.uid, p.barcode, p.name, p.group1);
+    ib::inAction(*s.db, *s.tr, [&] {
+        card.post();
+        const Product p = card.current();
+        propagateProductCopies(*s.db, *s.tr, p.uid, p.barcode, p.name, p.group1);
+    });
 }
 
 // ------------------------------------------------------------ delete
@@ -296,6 +301,18 @@ Deletion deleteProduct(const kv::Session& s, const Card& card) {
     return Deletion::Deleted;
 }
 
+PostRules postRules(const Product& p) {
+    PostRules r;
+    r.name = p.name.trimmed();
+    r.needsBarcode = p.barcode.trimmed().isEmpty();
+    return r;
+}
+
+void deletePriceChange(const kv::Session& s, ib::Query& history) {
+    if (!history.active() || history.isEmpty()) return;
+    ib::inAction(*s.db, *s.tr, [&] { history.deleteRecord(); });
+}
+
 // ------------------------------------------------------------ what the card shows
 
 StockFigures stockFigures(ib::Database& db, ib::Transaction& tr, qint64 uid) {
@@ -306,9 +323,9 @@ StockFigures stockFigures(ib::Database& db, ib::Transaction& tr, qint64 uid) {
     return f;
 }
 
-void markPassiveWithoutStock(const StockFigures& figures, const Card& card) {
+void markPassiveWithoutStock(const kv::Session& s, const StockFigures& figures, const Card& card) {
     if (figures.hasStockRows || card.current().active == QLatin1String("P")) return;
-    card.store({{QStringLiteral("UAKPAS"), QStringLiteral("P")}});
+    ib::inAction(*s.db, *s.tr, [&] { card.store({{QStringLiteral("UAKPAS"), QStringLiteral("P")}}); });
 }
 
 PickLists pickLists(ib::Database& db, ib::Transaction& tr) {

@@ -11,7 +11,7 @@
 // comes back as a value; the card shows the message that belongs to it.
 //
 //   enterProduct(s, "8690000000011", groups, today, card)  "Ekle (F2)" after the barcode dialog
-//   checkBarcode(card)                                     "Denetle"
+//   checkBarcode(s, card)                                  "Denetle"
 //   renewBarcode(s, card)                                  "YB" once the access code matched
 //   storeBarcodeChange(s, card)                            leaving the unlocked barcode field
 //   addExtraBarcode(s, code, card)                         "+" beside the extra barcodes
@@ -20,7 +20,9 @@
 //   nameLeft(s, before, card)                              leaving the name field
 //   repairCopies(s, card)                                  "Stok Onar"
 //   deleteProduct(s, card)                                 "Sil (F7)"
-//   stockFigures(db, tr, uid), markPassiveWithoutStock     the stock refresh
+//   deletePriceChange(s, history)                          "Fiyat Değişim" deleted
+//   postRules(product)                                     before every post of the record
+//   stockFigures(db, tr, uid), markPassiveWithoutStock(s, ...) the stock refresh
 //   pickLists(db, tr)                                      the card's pick lists
 #pragma once
 
@@ -60,6 +62,19 @@ struct Product {
 };
 // Product of the dataset's current record.
 Product productOf(const ib::Query& q);
+
+// The rules of every post of the product record, the card's own edits
+// included: the name is stored without its outer blanks, and a product
+// without a barcode is not posted (the card asks for one as "Ekle (F2)" does).
+struct PostRules {
+    QString name;              // UAD as it is stored
+    bool needsBarcode = false; // UBARKOD is blank
+};
+PostRules postRules(const Product& p);
+
+// "Fiyat Değişim silinsinmi?" answered yes: the price history's current row
+// (history as makePriceHistoryDataSet made it) deleted, in one commit.
+void deletePriceChange(const kv::Session& s, ib::Query& history);
 
 // Columns of the record to set, in the order they are set.
 using Columns = QList<std::pair<QString, QVariant>>;
@@ -121,7 +136,7 @@ Entry enterProduct(const kv::Session& s, const QString& answer, const QString& g
 
 // "Denetle": a barcode of up to 12 characters completed to its EAN-13 form
 // and stored; any other is left as it is.
-void checkBarcode(const Card& card);
+void checkBarcode(const kv::Session& s, const Card& card);
 // "YB": the product gets the next system barcode (no audit row, the copies
 // of the old one stay).
 void renewBarcode(const kv::Session& s, const Card& card);
@@ -210,7 +225,7 @@ struct StockFigures {
 StockFigures stockFigures(ib::Database& db, ib::Transaction& tr, qint64 uid);
 // The end of the stock refresh: a product without any stock row is marked
 // passive ("P") and stored.
-void markPassiveWithoutStock(const StockFigures& figures, const Card& card);
+void markPassiveWithoutStock(const kv::Session& s, const StockFigures& figures, const Card& card);
 
 struct PickLists {
     QStringList group1, group2, group3, suppliers;

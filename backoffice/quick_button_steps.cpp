@@ -50,9 +50,10 @@ QString retitlePages(ib::Database& db, ib::Transaction& tr, const QStringList& b
     for (int i : changed)
         if (!released.contains(after[i]) && countOnPage(db, tr, after[i]) > 0) return after[i];
     if (changed.isEmpty()) return {};
-    for (int n = 0; n < changed.size(); ++n)
-        moveToPage(db, tr, rowsOf[n], after[changed[n]]);
-    tr.commitRetaining();
+    ib::inAction(db, tr, [&] {
+        for (int n = 0; n < changed.size(); ++n)
+            moveToPage(db, tr, rowsOf[n], after[changed[n]]);
+    });
     return {};
 }
 

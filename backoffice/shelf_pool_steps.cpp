@@ -18,19 +18,16 @@ bool addCardProduct(const kv::Session& s, qint64 uid, const QString& barcode, in
 
 bool addScannedProduct(const kv::Session& s, const ScannedProduct& p) {
     if (holdsBarcode(*s.db, *s.tr, p.barcode)) return false;
-    addScanned(*s.db, *s.tr, p, s.user);
-    s.tr->commitRetaining();
+    ib::inAction(*s.db, *s.tr, [&] { addScanned(*s.db, *s.tr, p, s.user); });
     return true;
 }
 
 void removeRow(ib::Database& db, ib::Transaction& tr, qint64 id) {
-    deleteRow(db, tr, id);
-    tr.commitRetaining();
+    ib::inAction(db, tr, [&] { deleteRow(db, tr, id); });
 }
 
 void removeRowsOf(ib::Database& db, ib::Transaction& tr, const QString& kul) {
-    deleteRowsOf(db, tr, kul);
-    tr.commitRetaining();
+    ib::inAction(db, tr, [&] { deleteRowsOf(db, tr, kul); });
 }
 
 void emptyPool(ib::Database& db, ib::Transaction& tr) {

@@ -1,6 +1,7 @@
 #include "reports/shortage_queries.h"
 
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/ib/statements.h"
 #include "sales/sale_queries.h"
 #include "shell/barcode_queries.h"
@@ -11,14 +12,12 @@ namespace reports::shortage {
 
 namespace {
 
-QList<qint64> ids(ib::Database& db, ib::Transaction& tr, const QString& sql, const QVariantMap& params) {
-    ib::Query q(&db, &tr);
-    q.setSQL(sql);
-    ib::bindAll(q, params);
-    q.open();
+// The values of one column of every row the select finds.
+QList<qint64> ids(ib::Database& db, ib::Transaction& tr, const QString& column, const QString& sql,
+                  const QVariantMap& params) {
     QList<qint64> out;
-    for (; !q.eof(); q.next())
-        out << q.field(0).asLargeInt();
+    for (const ib::Row& r : ib::rows(db, tr, sql, params))
+        out << r.integer(column);
     return out;
 }
 
@@ -58,16 +57,16 @@ QList<qint64> productsByBarcode(ib::Database& db, ib::Transaction& tr, const QSt
 
 QList<qint64> productsByName(ib::Database& db, ib::Transaction& tr, const QString& text) {
     return ids(
-        db, tr,
+        db, tr, QStringLiteral("UID"),
         QStringLiteral(
             "select UID from URUNLER where UAD like cast(:T as varchar(250)) escape '\\' order by UID"),
         {{QStringLiteral("T"), sales::containingPattern(text)}});
 }
 
 bool isListed(ib::Database& db, ib::Transaction& tr, qint64 uid) {
-    return !ids(db, tr, QStringLiteral("select first 1 ULID from URUNLISTESI where UID = :U"),
-                {{QStringLiteral("U"), uid}})
-                .isEmpty();
+    return ib::firstRow(db, tr, QStringLiteral("select first 1 ULID from URUNLISTESI where UID = :U"),
+                        {{QStringLiteral("U"), uid}})
+        .has_value();
 }
 
 void setDone(ib::Database& db, ib::Transaction& tr, qint64 ulid, bool done) {

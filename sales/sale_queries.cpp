@@ -2,8 +2,9 @@
 
 #include "common/db_error.h"
 #include "platform/ib/ib.h"
-#include "platform/ib/table.h"
+#include "platform/ib/rows.h"
 #include "platform/ib/statements.h"
+#include "platform/ib/table.h"
 #include "sales/sale_completion_queries.h"
 
 namespace sales {
@@ -25,11 +26,8 @@ Selection productsByBarcode(const QString& code, bool pricedOnly) {
 }
 
 void openSelection(ib::Query& view, const Selection& selection) {
-    view.close();
     // The same text stays prepared: a scan after a scan is not compiled again.
-    if (view.sql() != selection.sql) view.setSQL(selection.sql);
-    ib::bindAll(view, selection.params);
-    view.open();
+    ib::open(view, selection);
 }
 
 QString unknownProductName() { return QStringLiteral("BARKODLU TANIMSIZ ÜRÜN"); }

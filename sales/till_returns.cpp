@@ -12,6 +12,7 @@
 #include "sales/retail_till.h"
 #include "sales/sale_completion_queries.h"
 #include "sales/till_returns_queries.h"
+#include "sales/till_returns_steps.h"
 #include "sales/till_steps.h"
 #include "shell/datamodule.h"
 
@@ -461,12 +462,7 @@ void iadeDus(TillBinding& link) {
         // still empty, so of two tills offsetting it at the same moment one
         // gets it and the other is refused (or meets the update conflict).
         const QString usedNote = kUsedPrefix + s(h, "SATFATNO");
-        if (!R::claimEmptyNote(db, tr, iade->satId, usedNote)) {
-            ui::dialogs().information(kTitle, kReturnUsed + R::noteOf(db, tr, iade->satId));
-            return;
-        }
-        tr.commitRetaining();
-        try {
+        const bool reserved = R::offsetAgainstReturn(db, tr, iade->satId, usedNote, [&] {
             // The offset on the lines and the header, and its audit row, in one commit.
             inTillAction(link, undone, [&] {
                 applyOffset(h, l, e, kOffsetPrefix + no + kOffsetAmount + num(d));
@@ -476,12 +472,8 @@ void iadeDus(TillBinding& link) {
                         QStringLiteral(":NOLU İADE İSKONTOSU YAPILMIŞTIR. İSKONTO TUTARI:") + num(d),
                     QString(), QString(), QStringLiteral("SBASLIK"));
             });
-        } catch (...) {
-            // The sale did not take the offset: the return is free again.
-            R::releaseNote(db, tr, iade->satId, usedNote);
-            tr.commitRetaining();
-            throw;
-        }
+        });
+        if (!reserved) ui::dialogs().information(kTitle, kReturnUsed + R::noteOf(db, tr, iade->satId));
     });
     if (undone) showStoredSale(link, satId); // the sale without the offset
 }

@@ -5,16 +5,6 @@
 
 namespace shell {
 
-namespace {
-// A statement without parameters, as the administration runs it.
-void run(ib::Database& db, ib::Transaction& tr, const QString& sql) {
-    ib::Statement st(&db, &tr);
-    st.setSQL(sql);
-    st.execQuery();
-    st.close();
-}
-} // namespace
-
 void appendAuditRow(ib::Statement& st, const AuditRow& row) {
     st.close();
     st.setSQL(QStringLiteral(
@@ -54,14 +44,14 @@ void openAuditLog(ib::Query& q) {
 }
 
 void clearAuditLog(ib::Database& db, ib::Transaction& tr) {
-    run(db, tr, QStringLiteral("Delete from islem_log;"));
-    run(db, tr, QStringLiteral("ALTER SEQUENCE GEN_ISLEM_LOG_ID RESTART WITH 0;"));
+    ib::exec(db, tr, QStringLiteral("Delete from islem_log;"));
+    ib::exec(db, tr, QStringLiteral("ALTER SEQUENCE GEN_ISLEM_LOG_ID RESTART WITH 0;"));
 }
 
 void rebuildStockWorkTable(ib::Database& db, ib::Transaction& tr) {
-    run(db, tr, QStringLiteral("execute procedure stok_duzelt"));
-    run(db, tr, QStringLiteral("delete from stokdrm"));
-    run(db, tr, QStringLiteral("ALTER SEQUENCE GEN_STOKDRM_ID RESTART WITH 0"));
+    ib::exec(db, tr, QStringLiteral("execute procedure stok_duzelt"));
+    ib::exec(db, tr, QStringLiteral("delete from stokdrm"));
+    ib::exec(db, tr, QStringLiteral("ALTER SEQUENCE GEN_STOKDRM_ID RESTART WITH 0"));
 }
 
 int storedSchemaVersion(ib::Database& db, ib::Transaction& tr) {
@@ -72,7 +62,7 @@ int storedSchemaVersion(ib::Database& db, ib::Transaction& tr) {
 }
 
 void runIndexStatistics(ib::Database& db, ib::Transaction& tr) {
-    run(db, tr, QStringLiteral("execute procedure INDEKS_ISTATISTIK"));
+    ib::exec(db, tr, QStringLiteral("execute procedure INDEKS_ISTATISTIK"));
 }
 
 } // namespace shell

@@ -555,29 +555,20 @@ void TForm41::IndexBakimi() {
     QFile script(scriptFileName());
     if (script.exists() && script.open(QIODevice::ReadOnly)) {
         Memo1->setPlainText(decodeShopText(script.readAll()));
-        QStringList lines = Memo1->toPlainText().split('\n');
-        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-        ib::Statement ibs1(dm1->ib1, dm1->ibt1);
-        const int last = int(lines.size()) - 1;
-        for (int i = 0; i < lines.size(); ++i) {
-            QString sql = lines[i];
-            if (sql.endsWith('\r')) sql.chop(1);
+        backup::ScriptProgress progress;
+        progress.starting = [&](int, int, const QString& sql) {
             Label5->setText(sql);
             letEventsRun();
-            if (!sql.trimmed().isEmpty()) {
-                try {
-                    ibs1.setSQL(sql);
-                    ibs1.execQuery();
-                    ibs1.close();
-                    dm1->commit();
-                } catch (const ib::Error& e) {
-                    ibs1.close();
-                    ui::logDbError(e);
-                    Memo3->appendPlainText(sql + QStringLiteral(":-:") + e.message());
-                }
-            }
+        };
+        progress.done = [&](int i, int count, const QString& sql) {
             Memo2->appendPlainText(sql);
-            Label6->setText(QStringLiteral("%1/%2").arg(i).arg(last));
+            Label6->setText(QStringLiteral("%1/%2").arg(i).arg(count - 1));
+        };
+        const QList<backup::ScriptLineFailure> failures =
+            backup::runMaintenanceScript(*dm1->ib1, *dm1->ibt1, Memo1->toPlainText(), progress);
+        for (const backup::ScriptLineFailure& failure : failures) {
+            ui::logDbError(failure.error);
+            Memo3->appendPlainText(failure.line + QStringLiteral(":-:") + failure.error.message());
         }
     }
     // The optimizer judges the indexes by their statistics: recomputed here.

@@ -15,7 +15,8 @@ const QString kAdmin = QStringLiteral("ADMIN");
 
 void openList(ib::Database& db, ib::Transaction& tr, ib::Query& q) {
     q.close();
-    if (giveMissingKeys(db, tr) > 0) tr.commitRetaining();
+    ib::Action keys(db, tr);
+    if (giveMissingKeys(db, tr) > 0) keys.commit(); // nothing to commit otherwise
     openAll(q);
 }
 

@@ -439,7 +439,7 @@ TEST_F(ProductSteps, StockFigures) {
     EXPECT_EQ(none.unitsSold, 2);
     EXPECT_EQ(none.onHand, 0);
     EXPECT_FALSE(none.hasStockRows);
-    P::markPassiveWithoutStock(none, card());
+    P::markPassiveWithoutStock(session, none, card());
     EXPECT_EQ(stored(uid, "UAKPAS").toString(), "P");
 
     stock(uid, 5);
@@ -449,6 +449,64 @@ TEST_F(ProductSteps, StockFigures) {
     const P::StockFigures zero = P::stockFigures(ib1, ibt1, uid);
     EXPECT_EQ(zero.onHand, 0);
     EXPECT_TRUE(zero.hasStockRows);
-    P::markPassiveWithoutStock(zero, card());
+    P::markPassiveWithoutStock(session, zero, card());
     EXPECT_EQ(stored(uid, "UAKPAS").toString(), "A");
+}
+
+// Before every post: the name without its outer blanks; a blank barcode
+// keeps the record from being posted.
+TEST(ProductStepsPostRules, NameTrimmedAndABarcodeNeeded) {
+    P::Product p;
+    p.name = "  ÇAY 1 KG ";
+    p.barcode = "8690000000011";
+    EXPECT_EQ(P::postRules(p).name, "ÇAY 1 KG");
+    EXPECT_FALSE(P::postRules(p).needsBarcode);
+    p.barcode = "   ";
+    EXPECT_TRUE(P::postRules(p).needsBarcode);
+    p.barcode.clear();
+    EXPECT_TRUE(P::postRules(p).needsBarcode);
+}
+
+// A price change deleted from the history is committed at once; inside
+// another action it waits for that action's commit, and goes with its undo.
+TEST_F(ProductSteps, APriceChangeIsDeletedInItsOwnCommit) {
+    const qint64 uid = product("8690000000011", "ÇAY");
+    for (const char* firm : {"A", "B"})
+        run("insert into UFIYDEG (UID, UFIRMA, UTARIH, UFATID, USATFIY) "
+            "values (:U, :F, '2024-01-01', 'Sistem', 4)",
+            {{"U", uid}, {"F", QString::fromLatin1(firm)}});
+    ib::Query history(&ib1, &ibt1);
+    P::makePriceHistoryDataSet(history);
+    P::openPriceHistory(history, uid);
+    const QString first = history.fieldByName("UFIRMA").asString();
+    P::deletePriceChange(session, history);
+    EXPECT_EQ(count("select count(*) from UFIYDEG where UID = :U", {{"U", uid}}), 1);
+    EXPECT_EQ(count("select count(*) from UFIYDEG where UFIRMA = :F", {{"F", first}}), 0);
+
+    {
+        ib::Action outer(ib1, ibt1);
+        P::deletePriceChange(session, history);
+        EXPECT_EQ(count("select count(*) from UFIYDEG where UID = :U", {{"U", uid}}), 1); // not yet
+    } // left without commit: the delete is undone
+    P::openPriceHistory(history, uid);
+    EXPECT_EQ(history.recordCount(), 1);
+    EXPECT_EQ(count("select count(*) from UFIYDEG where UID = :U", {{"U", uid}}), 1);
+}
+
+// The steps commit what they store themselves: a list without a commit of
+// its own after a post loses nothing of "Denetle" or the stock refresh.
+TEST_F(ProductSteps, StoresAreCommittedByTheSteps) {
+    list->AfterPost = nullptr;
+    list->AfterDelete = nullptr;
+    const qint64 uid = product("869000000001", "ÇAY");
+    run("update URUNLER set UAKPAS = 'A' where UID = :U", {{"U", uid}});
+    show(uid);
+    P::checkBarcode(session, card());
+    EXPECT_EQ(stored(uid, "UBARKOD").toString().size(), 13);
+    P::markPassiveWithoutStock(session, P::stockFigures(ib1, ibt1, uid), card());
+    EXPECT_EQ(stored(uid, "UAKPAS").toString(), "P");
+    type("UAD", "ÇAY 1 KG");
+    EXPECT_EQ(P::nameLeft(session, QString(), card()), P::NameChange::Unchanged);
+    EXPECT_EQ(stored(uid, "UAD").toString(), "ÇAY 1 KG");
+    EXPECT_FALSE(ib::inAction(ibt1));
 }
