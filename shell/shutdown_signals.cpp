@@ -1,5 +1,6 @@
 #include "shell/shutdown_signals.h"
 
+#include "platform/ui/dialogs.h"
 #include "shell/mainform.h"
 
 #include <QApplication>
@@ -46,6 +47,11 @@ void shutdownStep() {
             dialog->reject();
         else
             modal->close();
+        return;
+    }
+    // A payment's dialog that lets the till take keys is not modal.
+    if (QDialog* asking = ui::askingDialog(); asking && asking->isVisible()) {
+        asking->reject();
         return;
     }
     if (g_blockers > 0) return;

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
+#include <QList>
+#include <QPointer>
 
 #include <atomic>
 
@@ -19,7 +21,18 @@ ModalRunner& modalRunner() {
     static ModalRunner r;
     return r;
 }
+
+QList<QPointer<QDialog>>& askingStack() {
+    static QList<QPointer<QDialog>> s;
+    return s;
+}
 } // namespace
+
+QDialog* askingDialog() {
+    QList<QPointer<QDialog>>& s = askingStack();
+    while (!s.isEmpty() && !s.last()) s.removeLast();
+    return s.isEmpty() ? nullptr : s.last().data();
+}
 
 int showModal(QDialog& dialog) {
     if (const ModalRunner& r = modalRunner()) return r(dialog);
@@ -34,7 +47,9 @@ int showAsking(QDialog& dialog) {
     dialog.show();
     dialog.raise();
     dialog.activateWindow();
+    askingStack() << QPointer<QDialog>(&dialog);
     if (dialog.isVisible()) loop.exec();
+    askingStack().removeAll(QPointer<QDialog>(&dialog));
     return dialog.result();
 }
 

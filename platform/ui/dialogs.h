@@ -71,6 +71,10 @@ ModalRunner setModalRunner(ModalRunner runner);
 // keyboard can be handed to it, and run in a loop of its own until it is
 // done. Through the installed runner when a test installed one.
 int showAsking(QDialog& dialog);
+// The innermost dialog showAsking runs now (nullptr when none): not modal, so
+// QApplication::activeModalWidget() does not name it (the program's end
+// closes it before it unwinds its loops).
+QDialog* askingDialog();
 
 // The installed instance (the real Qt one unless a test installed another).
 Dialogs& dialogs();
