@@ -319,6 +319,7 @@ public:
 private:
     friend class Layout;
     QVariant lookup(const QString& name, bool* found) const;
+    QVariant sum(const QString& fieldRef, bool* found) const;
     bool noPages();
     bool paintOn(QPrinter& printer, int passes, const QMarginsF& printerMargins);
     std::vector<Page> design_;
