@@ -339,6 +339,7 @@ private:
 bool Report::prepare() {
     prepared_.clear();
     error_.clear();
+    errorDetails_.clear();
     faultyBarcodes_.clear();
     const bool twoPasses = designMentions(pages, QStringLiteral("TotalPages"));
     totalPages_ = 0;
