@@ -175,3 +175,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, GridScroll,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// A value far down a long list, longer than its column, in a grid with room
+// to spare: once scrolled into view its column takes the free width it needs.
+TEST(GridRoom, AValueCutFarDownTheListTakesTheFreeWidthWhenItComesIntoView) {
+    LongDb db(1500);
+    const QString longCode = QStringLiteral("UZUN BARKOD DEĞERİ X");
+    db.exec(QStringLiteral("update URUN set UBARKOD = '%1' where UID = 1400").arg(longCode));
+    auto q = db.products();
+    QWidget window;
+    auto* lay = new QVBoxLayout(&window);
+    auto* grid = new DataGrid(&window);
+    lay->addWidget(grid);
+    grid->setColumns({Column::of("UBARKOD", "Barkod", 70), Column::of("UAD", "Ürün Adı", 90),
+                      Column::of("FIYAT", "Fiyat", 70, "#,##0.00")});
+    grid->setReadOnly(true);
+    grid->setDataSet(q.get());
+    window.resize(700, 320);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    const int need = QFontMetrics(grid->font()).horizontalAdvance(longCode);
+    EXPECT_LT(grid->columnWidth(0), need) << "not in view, not measured yet";
+
+    q->setRecNo(1400);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_GT(grid->columnWidth(0), need) << "in view: the column takes the room its value needs";
+}
+
+} // namespace
