@@ -402,9 +402,11 @@ Report builtinLabel3() {
         const double c = i * 32.5;
         labelMemo(b, QStringLiteral("urunad%1").arg(i + 1), QRectF(c, 0, 31, 3.5), QStringLiteral("Ürün Adı"), 5).font.bold = true;
         labelBarcode(b, codes[i], QRectF(c + 2, 3.5, 27, 7.5), false).text = QStringLiteral("8690000000012");
-        labelMemo(b, digits[i], QRectF(c, 11, 31, 3), QStringLiteral("[BARKOD1.Text]"), 5, 0, HAlign::Center);
-        MemoObject& price = labelMemo(b, QStringLiteral("kfiyat%1").arg(i + 1), QRectF(c, 11, 31, 3.5), QStringLiteral("0"), 6,
-                                      0, HAlign::Right);
+        // The digits under the barcode's left part, the price beside them on
+        // the right: side by side, never over one another at any price.
+        labelMemo(b, digits[i], QRectF(c + 1.5, 11, 14.5, 3.5), QStringLiteral("[BARKOD1.Text]"), 5);
+        MemoObject& price = labelMemo(b, QStringLiteral("kfiyat%1").arg(i + 1), QRectF(c + 16, 10.75, 15, 4),
+                                      QStringLiteral("0"), 6, 0, HAlign::Right);
         price.format = QStringLiteral("%2.2m");
         price.visible = false;
     }

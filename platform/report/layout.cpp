@@ -87,6 +87,8 @@ private:
                 QString text;
                 if (!expandText(m->text, m->format, resolver(), &text, &error)) return fail(design, error);
                 m->text = normaliseLineBreaks(text);
+                // A text that would run out of its box sideways is drawn smaller.
+                m->font.size = memoFittingFontSize(*m);
                 if (m->autoHeight) {
                     const bool turned = m->rotation == 90 || m->rotation == 270;
                     const double need = memoTextHeightMm(*m);
