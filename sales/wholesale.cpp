@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -584,6 +585,8 @@ void TForm13::applyEditingState() {
 
 void TForm13::addLog(const QString& step) {
     Memo2->appendPlainText(TrFormat::dateTime(os::clock().now()) + step);
+    // The newest line in view, also after the user scrolled the log up.
+    Memo2->verticalScrollBar()->setValue(Memo2->verticalScrollBar()->maximum());
     // The log and labels repaint; clicks wait until the step is over.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

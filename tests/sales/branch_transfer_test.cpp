@@ -12,7 +12,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
@@ -593,4 +596,28 @@ TEST(BranchTransfer, ABranchFileHeldByAnotherProgramIsToldAndTheRetrySendsOnce) 
     EXPECT_EQ(b.branchCount("STOK"), 2);
     EXPECT_EQ(b.env.db.scalar("select count(*) from SSUBESEVK").toInt(), 1);
     EXPECT_EQ(b.f->Label22->text(), "Satış Tamamlandı");
+}
+
+// The close log follows its newest line, also when the user scrolled it up
+// to read an earlier close.
+TEST(BranchTransfer, TheCloseLogFollowsTheNewestLineAfterTheUserScrolledUp) {
+    TransferBench b;
+    b.f->show();
+    b.sell();
+    b.answers("E", "H", "H");
+    ASSERT_TRUE(b.f->satisKapat());
+    QScrollBar* bar = b.f->Memo2->verticalScrollBar();
+    ASSERT_TRUE(b.f->Memo2->isVisible());
+    ASSERT_GT(bar->maximum(), 0) << "more lines than the log shows";
+    bar->setValue(0); // scrolled up to read the first lines
+    ASSERT_TRUE(b.f->satisiAc());
+    b.env.dialogs.expectQuestion(false, "Yeniden gönderilsin mi?");
+    ASSERT_TRUE(b.f->satisKapat());
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    const QTextBlock last = b.f->Memo2->document()->lastBlock();
+    EXPECT_TRUE(last.text().endsWith(" - Satış Tamamlandı")) << last.text().toStdString();
+    EXPECT_TRUE(b.f->Memo2->cursorForPosition(QPoint(4, b.f->Memo2->viewport()->height() - 4)).block().blockNumber() >=
+                last.blockNumber() - 1)
+        << "the newest lines are in view";
 }
