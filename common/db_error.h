@@ -82,7 +82,8 @@ void showDbErrorIn(const QString& title, const ib::Error& e, const QString& lead
 // that a lost or refused connection reads kOtherServerLostText; and its log
 // line. Neither tells the lost-connection handler: the program's own
 // connection is not affected.
-inline const QString kOtherServerLostText = QStringLiteral("Sunucu ile bağlantı kurulamadı ya da bağlantı koptu.");
+inline const QString kOtherServerLostText =
+    QStringLiteral("Sunucu ile bağlantı kurulamadı ya da bağlantı koptu.");
 QString otherDatabaseErrorText(const ib::Error& e);
 void logOtherDatabaseError(const ib::Error& e);
 

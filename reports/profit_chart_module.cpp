@@ -11,8 +11,8 @@
 #include <QChartView>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPalette>
 #include <QPainter>
+#include <QPalette>
 #include <QPieSeries>
 #include <QPieSlice>
 

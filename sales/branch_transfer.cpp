@@ -138,7 +138,8 @@ BranchTransfer::SaleData BranchTransfer::readSale(qint64 satid) {
         // This shop's product of the line: by its id, else by the barcode.
         std::optional<QVariantMap> own = transfer::productById(m_local, m_localTr, text(line, "SFATUID"));
         if (!own) {
-            const QList<QVariantMap> byBarcode = productsWithBarcode(m_local, m_localTr, text(line, "SFATURUNBARKOD"));
+            const QList<QVariantMap> byBarcode =
+                productsWithBarcode(m_local, m_localTr, text(line, "SFATURUNBARKOD"));
             if (!byBarcode.isEmpty()) own = byBarcode.last();
         }
         sale.ownProducts << own.value_or(QVariantMap());
@@ -149,7 +150,8 @@ BranchTransfer::SaleData BranchTransfer::readSale(qint64 satid) {
 // One try: connect, find this shop's account there and write the sale as one
 // unit. A database error of the branch is kept in m_error, never shown as the
 // program's own connection's.
-TransferResult BranchTransfer::attempt(const SaleData& sale, const std::optional<wholesale::TransferMark>& earlier,
+TransferResult BranchTransfer::attempt(const SaleData& sale,
+                                       const std::optional<wholesale::TransferMark>& earlier,
                                        const QString& shopName, const Answers& answers, const QDate& today) {
     m_error.reset();
     if (!connect(m_what.branch)) return TransferResult::ConnectFailed;
@@ -220,16 +222,20 @@ bool BranchTransfer::offerRetry(TransferResult result) {
         why = QStringLiteral("Şubeye aktarım yarıda kaldı: %1")
                   .arg(m_error ? ui::otherDatabaseErrorText(*m_error) : ui::kDbErrorText);
     const QString text =
-        QStringLiteral("%1\n\n"
-                       "Şube: %2 (%3)\n"
-                       "Satış %4 kapatıldı ve kaydedildi; şubeye aktarılmadı, şubeye hiçbir şey yazılmadı.\n\n"
-                       "Bağlantıyı kontrol edip şimdi yeniden gönderebilirsiniz. Göndermezseniz satışı sonra "
-                       "\"Satışı Aç\" ile açıp \"Satış Kapat(F10)\" ile kapatınca şubeye yeniden gönderilir.\n\n"
-                       "Şubeye şimdi yeniden gönderilsin mi?")
+        QStringLiteral(
+            "%1\n\n"
+            "Şube: %2 (%3)\n"
+            "Satış %4 kapatıldı ve kaydedildi; şubeye aktarılmadı, şubeye hiçbir şey yazılmadı.\n\n"
+            "Bağlantıyı kontrol edip şimdi yeniden gönderebilirsiniz. Göndermezseniz satışı sonra "
+            "\"Satışı Aç\" ile açıp \"Satış Kapat(F10)\" ile kapatınca şubeye yeniden gönderilir.\n\n"
+            "Şubeye şimdi yeniden gönderilsin mi?")
             .arg(why, m_what.customer, m_what.branch, m_what.fatno);
     QString details;
     if (m_error)
-        details = QStringLiteral("%1\n(SQLCODE %2, GDS %3)").arg(m_error->message().trimmed()).arg(m_error->sqlCode()).arg(m_error->gdsCode());
+        details = QStringLiteral("%1\n(SQLCODE %2, GDS %3)")
+                      .arg(m_error->message().trimmed())
+                      .arg(m_error->sqlCode())
+                      .arg(m_error->gdsCode());
     return details.isEmpty() ? ui::dialogs().question(ui::appTitle(), text)
                              : ui::dialogs().questionWithDetails(ui::appTitle(), text, details);
 }
@@ -368,8 +374,8 @@ qint64 BranchTransfer::writeHeader(const QVariantMap& h, qint64 supplierId, cons
 
 // The branch's product of a sale line: found by the barcode or created from
 // this shop's product; its values and stock state as the answers say.
-qint64 BranchTransfer::branchProduct(const QVariantMap& line, const QVariantMap& ownProduct, bool branchByIndex,
-                                     const Answers& a, const QDate& today) {
+qint64 BranchTransfer::branchProduct(const QVariantMap& line, const QVariantMap& ownProduct,
+                                     bool branchByIndex, const Answers& a, const QDate& today) {
     const QString barcode = text(line, "SFATURUNBARKOD");
 
     const QList<QVariantMap> found = productsWithBarcode(m_branch, m_branchTr, barcode, branchByIndex);
@@ -435,8 +441,8 @@ void BranchTransfer::writeLine(const QVariantMap& line, qint64 alid, qint64 uid,
     status(text(bp, "UAD") + QStringLiteral(": Fiyat Değişimi işleniyor"));
 }
 
-void BranchTransfer::write(const SaleData& sale, qint64 supplierId, const QString& supplierName, const Answers& a,
-                           const QDate& today) {
+void BranchTransfer::write(const SaleData& sale, qint64 supplierId, const QString& supplierName,
+                           const Answers& a, const QDate& today) {
     const QVariantMap& h = sale.header;
 
     if (!m_branchTr.inTransaction()) m_branchTr.startTransaction();

@@ -56,14 +56,14 @@ struct TransferLink {
 };
 
 enum class TransferResult {
-    NoBranch,        // the note is empty
-    NotSentAgain,    // sent before, the user said no
-    Cancelled,       // a confirmation was cancelled
-    ConnectFailed,   // the branch database could not be reached (and no new try)
-    NoSupplier,      // no or several matching accounts in the branch
-    Failed,          // a database error (the branch's, and no new try, or this
-                     // shop's); nothing of the sale stays in the branch
-    Sent,            // written and committed in the branch
+    NoBranch,      // the note is empty
+    NotSentAgain,  // sent before, the user said no
+    Cancelled,     // a confirmation was cancelled
+    ConnectFailed, // the branch database could not be reached (and no new try)
+    NoSupplier,    // no or several matching accounts in the branch
+    Failed,        // a database error (the branch's, and no new try, or this
+                   // shop's); nothing of the sale stays in the branch
+    Sent,          // written and committed in the branch
 };
 
 class BranchTransfer {
@@ -108,8 +108,8 @@ private:
                const QDate& today);
     qint64 writeHeader(const QVariantMap& saleHeader, qint64 supplierId, const QString& supplierName,
                        const QDate& today);
-    qint64 branchProduct(const QVariantMap& line, const QVariantMap& ownProduct, bool branchByIndex, const Answers& a,
-                         const QDate& today);
+    qint64 branchProduct(const QVariantMap& line, const QVariantMap& ownProduct, bool branchByIndex,
+                         const Answers& a, const QDate& today);
     void writeLine(const QVariantMap& line, qint64 alid, qint64 uid, const QString& supplierName,
                    const QDate& saleDate);
     double branchSalePrice(const QString& currency, double ownPrice, double linePrice);
@@ -124,7 +124,6 @@ private:
     qint64 m_alid = 0;
     What m_what;
     std::optional<ib::Error> m_error; // the branch's error of the last try
-
 };
 
 } // namespace sales

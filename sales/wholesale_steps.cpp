@@ -154,7 +154,8 @@ Closed closeSale(const kv::Session& s, SaleView v, bool bulk, const QTime& now) 
 
 void recordClose(const kv::Session& s, const QString& fatno) {
     ib::inAction(*s.db, *s.tr, [&] {
-        audit(s, QStringLiteral("SATIŞ KAPAT"), fatno + QStringLiteral(" NOLU SATIŞ KAPATILDI -TOPTAN"), fatno);
+        audit(s, QStringLiteral("SATIŞ KAPAT"), fatno + QStringLiteral(" NOLU SATIŞ KAPATILDI -TOPTAN"),
+              fatno);
     });
 }
 

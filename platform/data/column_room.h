@@ -21,8 +21,8 @@
 
 #include <QList>
 
-#include <utility>
 #include <QObject>
+#include <utility>
 
 namespace data {
 

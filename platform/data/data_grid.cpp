@@ -794,7 +794,8 @@ void DataGrid::repaintIfMoved(int rowsAt, int columnsAt) {
     // to. An offset set here after that moves the rows once more without
     // moving the pixels: the whole viewport is painted again, or rows already
     // on the screen show twice and others not at all until the next repaint.
-    if (verticalHeader()->offset() != rowsAt || horizontalHeader()->offset() != columnsAt) viewport()->update();
+    if (verticalHeader()->offset() != rowsAt || horizontalHeader()->offset() != columnsAt)
+        viewport()->update();
 }
 
 void DataGrid::placeFooter() {

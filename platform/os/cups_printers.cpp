@@ -104,8 +104,8 @@ QByteArray mediaFor(const QString& queue, const QSizeF& mm) {
         cups_size_t size{};
         const int w = qRound(mm.width() * 100), h = qRound(mm.height() * 100);
         if (info &&
-            lib().cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest.get(), info.get(), w, h, CUPS_MEDIA_FLAGS_DEFAULT,
-                                         &size) &&
+            lib().cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest.get(), info.get(), w, h,
+                                         CUPS_MEDIA_FLAGS_DEFAULT, &size) &&
             std::abs(size.width - w) <= 100 && std::abs(size.length - h) <= 100 && size.media[0])
             return QByteArray(size.media);
     }

@@ -106,7 +106,8 @@ Report slipLayout() {
     qr.type = BarcodeType::QrCode;
     qr.showText = false;
     qr.text = QStringLiteral("[SATFATNO]");
-    PictureObject& footer = summary.add<PictureObject>(QStringLiteral("Picture2"), QRectF(24, 20, kRollBody - 24, 22));
+    PictureObject& footer =
+        summary.add<PictureObject>(QStringLiteral("Picture2"), QRectF(24, 20, kRollBody - 24, 22));
     footer.file = QStringLiteral("report/fis_alt.png");
     r.markDesign();
     return r;
@@ -132,21 +133,23 @@ Report builtinInvoice() {
     constexpr double xName = 32, xQty = 116, xPrice = 131, xVat = 155, xTotal = 166;
 
     Band& header = p.addBand(BandType::PageHeader, QStringLiteral("PageHeader1"), 32);
-    MemoObject& title = growing(memo(header, QStringLiteral("Memo2"), QRectF(0, 0, w, 10), QStringLiteral("KAVRUN"), 18,
-                                     HAlign::Center));
+    MemoObject& title = growing(memo(header, QStringLiteral("Memo2"), QRectF(0, 0, w, 10),
+                                     QStringLiteral("KAVRUN"), 18, HAlign::Center));
     title.font.bold = true;
     title.valign = VAlign::Center;
     memo(header, QStringLiteral("Memo19"), QRectF(0, 12, 20, 5), QStringLiteral("Sayın:"), 9);
-    MemoObject& customer =
-        growing(memo(header, QStringLiteral("Memo20"), QRectF(20, 12, 100, 5), QStringLiteral("[SATFIRMAADI]"), 10));
+    MemoObject& customer = growing(
+        memo(header, QStringLiteral("Memo20"), QRectF(20, 12, 100, 5), QStringLiteral("[SATFIRMAADI]"), 10));
     customer.font.bold = true;
     memo(header, QStringLiteral("Memo21"), QRectF(128, 12, 24, 5), QStringLiteral("Fatura No:"), 9);
-    memo(header, QStringLiteral("Memo3"), QRectF(152, 12, 16, 5), QStringLiteral("[SATFATNO]"), 9, HAlign::Right);
+    memo(header, QStringLiteral("Memo3"), QRectF(152, 12, 16, 5), QStringLiteral("[SATFATNO]"), 9,
+         HAlign::Right);
     memo(header, QStringLiteral("Memo4"), QRectF(168, 12, 3, 5), QStringLiteral("/"), 9, HAlign::Center);
     memo(header, QStringLiteral("Memo6"), QRectF(171, 12, w - 171, 5), QStringLiteral("[SATFATNOGUN]"), 9);
     memo(header, QStringLiteral("Memo22"), QRectF(128, 17, 24, 5), QStringLiteral("Tarih:"), 9);
     memo(header, QStringLiteral("Memo9"), QRectF(152, 17, 20, 5), QStringLiteral("[Date]"), 9, HAlign::Right);
-    memo(header, QStringLiteral("Memo10"), QRectF(172, 17, w - 172, 5), QStringLiteral("[Time]"), 9, HAlign::Right);
+    memo(header, QStringLiteral("Memo10"), QRectF(172, 17, w - 172, 5), QStringLiteral("[Time]"), 9,
+         HAlign::Right);
     MemoObject& heading = memo(header, QStringLiteral("Memo1"), QRectF(xName, 25, xQty - xName, 5),
                                QStringLiteral("Ürün Adı"), 8);
     heading.font.bold = true;
@@ -170,11 +173,12 @@ Report builtinInvoice() {
     Band& lines = p.addBand(BandType::MasterData, QStringLiteral("MasterData1"), 5);
     lines.dataSource = kReceiptSource;
     memo(lines, QStringLiteral("Memo14"), QRectF(0, 0, xName, 5), QStringLiteral("[SFATURUNBARKOD]"), 8);
-    growing(memo(lines, QStringLiteral("Memo11"), QRectF(xName, 0, xQty - xName, 5), QStringLiteral("[SFATURUNAD]"), 8));
-    memo(lines, QStringLiteral("Memo12"), QRectF(xQty, 0, xPrice - xQty, 5), QStringLiteral("[SFATMIKTAR]"), 8,
-         HAlign::Right);
-    memo(lines, QStringLiteral("Memo13"), QRectF(xPrice, 0, xVat - xPrice, 5), QStringLiteral("[SFATTUTAR]"), 8,
-         HAlign::Right)
+    growing(memo(lines, QStringLiteral("Memo11"), QRectF(xName, 0, xQty - xName, 5),
+                 QStringLiteral("[SFATURUNAD]"), 8));
+    memo(lines, QStringLiteral("Memo12"), QRectF(xQty, 0, xPrice - xQty, 5), QStringLiteral("[SFATMIKTAR]"),
+         8, HAlign::Right);
+    memo(lines, QStringLiteral("Memo13"), QRectF(xPrice, 0, xVat - xPrice, 5), QStringLiteral("[SFATTUTAR]"),
+         8, HAlign::Right)
         .format = QStringLiteral("%2.2n");
     memo(lines, QStringLiteral("Memo28"), QRectF(xVat, 0, xTotal - xVat, 5), QStringLiteral("[SFATKDV]"), 8,
          HAlign::Right);
@@ -185,8 +189,8 @@ Report builtinInvoice() {
     Band& summary = p.addBand(BandType::Summary, QStringLiteral("ReportSummary1"), 52);
     rule(summary, QStringLiteral("Line2"), 0.5, w);
     constexpr double xCaption = 110, xAmount = 150;
-    auto amountRow = [&](const char* caption, const char* captionText, const char* amount, const QString& text,
-                         double y) {
+    auto amountRow = [&](const char* caption, const char* captionText, const char* amount,
+                         const QString& text, double y) {
         memo(summary, QString::fromLatin1(caption), QRectF(xCaption, y, xAmount - xCaption, 5),
              QString::fromUtf8(captionText), 9);
         memo(summary, QString::fromLatin1(amount), QRectF(xAmount, y, w - xAmount, 5), text, 9, HAlign::Right)
@@ -196,7 +200,8 @@ Report builtinInvoice() {
     amountRow("Memo31", "İskonto:", "Memo32", QStringLiteral("[SATISKTOPLAM]"), 7);
     amountRow("Memo33", "KDV Toplamı:", "Memo34", QStringLiteral("[SUM(SFATKDVTOPLAM)]"), 12);
     MemoObject& totalCaption =
-        memo(summary, QStringLiteral("Memo16"), QRectF(xCaption, 18, xAmount - xCaption, 7), QStringLiteral("Toplam:"), 12);
+        memo(summary, QStringLiteral("Memo16"), QRectF(xCaption, 18, xAmount - xCaption, 7),
+             QStringLiteral("Toplam:"), 12);
     totalCaption.valign = VAlign::Center;
     totalCaption.font.bold = true;
     MemoObject& total = memo(summary, QStringLiteral("Memo17"), QRectF(xAmount - 10, 18, w - xAmount + 10, 7),
@@ -211,18 +216,22 @@ Report builtinInvoice() {
     MemoObject& note = memo(summary, QStringLiteral("Memo7"), QRectF(0, 27, w, 5), QString(), 8);
     note.wordWrap = true;
     note.autoHeight = true;
-    memo(summary, QStringLiteral("Memo36"), QRectF(0, 40, 70, 5), QStringLiteral("Teslim Eden"), 9, HAlign::Center);
-    memo(summary, QStringLiteral("Memo37"), QRectF(w - 70, 40, 70, 5), QStringLiteral("Teslim Alan"), 9, HAlign::Center);
+    memo(summary, QStringLiteral("Memo36"), QRectF(0, 40, 70, 5), QStringLiteral("Teslim Eden"), 9,
+         HAlign::Center);
+    memo(summary, QStringLiteral("Memo37"), QRectF(w - 70, 40, 70, 5), QStringLiteral("Teslim Alan"), 9,
+         HAlign::Center);
 
     Band& footer = p.addBand(BandType::PageFooter, QStringLiteral("PageFooter1"), 6);
     rule(footer, QStringLiteral("Line3"), 0.5, w);
-    memo(footer, QStringLiteral("Memo38"), QRectF(w - 50, 1, 50, 5), QStringLiteral("Sayfa [Page#] / [TotalPages#]"), 8,
-         HAlign::Right);
+    memo(footer, QStringLiteral("Memo38"), QRectF(w - 50, 1, 50, 5),
+         QStringLiteral("Sayfa [Page#] / [TotalPages#]"), 8, HAlign::Right);
     r.markDesign();
     return r;
 }
 
-Report builtinInvoiceSlip() { return slipLayout(); }
+Report builtinInvoiceSlip() {
+    return slipLayout();
+}
 
 Report builtinExchangeSlip() {
     Report r;

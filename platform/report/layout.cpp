@@ -158,9 +158,11 @@ private:
     // under that page's header.
     bool putSplit(const BuiltBand& built, double x) {
         std::vector<const PreparedItem*> items;
-        for (const PreparedItem& item : built.items) items.push_back(&item);
-        std::stable_sort(items.begin(), items.end(),
-                         [](const PreparedItem* a, const PreparedItem* b) { return a->rect.top() < b->rect.top(); });
+        for (const PreparedItem& item : built.items)
+            items.push_back(&item);
+        std::stable_sort(items.begin(), items.end(), [](const PreparedItem* a, const PreparedItem* b) {
+            return a->rect.top() < b->rect.top();
+        });
         double origin = y_, from = 0, bottom = y_;
         for (const PreparedItem* item : items) {
             double top = origin + item->rect.top() - from;

@@ -188,7 +188,8 @@ QVariant Report::sum(const QString& ref, bool* found) const {
         return {};
     }
     double total = 0;
-    for (int row = 0; row < src->rowCount(); ++row) total += src->value(row, field).toDouble();
+    for (int row = 0; row < src->rowCount(); ++row)
+        total += src->value(row, field).toDouble();
     *found = true;
     return total;
 }
@@ -202,7 +203,8 @@ QVariant Report::lookup(const QString& refName, bool* found) const {
     if (up == QLatin1String("TOTALPAGES") || up == QLatin1String("TOTALPAGES#")) return totalPages_;
     if (up == QLatin1String("LINE") || up == QLatin1String("LINE#")) return currentRow_ + 1;
     if (variables_.contains(up)) return variables_.value(up);
-    if (up.startsWith(QLatin1String("SUM(")) && up.endsWith(QLatin1Char(')'))) return sum(refName.mid(4).chopped(1).trimmed(), found);
+    if (up.startsWith(QLatin1String("SUM(")) && up.endsWith(QLatin1Char(')')))
+        return sum(refName.mid(4).chopped(1).trimmed(), found);
 
     const int dot = refName.indexOf(QLatin1Char('.'));
     if (dot > 0) {

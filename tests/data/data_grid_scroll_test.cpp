@@ -74,11 +74,11 @@ void expectDrawnWhole(DataGrid& grid, const char* when) {
     QApplication::processEvents();
     QWidget* window = grid.window();
     const QPoint at = grid.viewport()->mapTo(window, QPoint(0, 0));
-    const QImage shown = window->screen()
-                             ->grabWindow(window->winId(), at.x(), at.y(), grid.viewport()->width(),
-                                          grid.viewport()->height())
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
+    const QImage shown =
+        window->screen()
+            ->grabWindow(window->winId(), at.x(), at.y(), grid.viewport()->width(), grid.viewport()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     const QImage fresh = grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), fresh.size()) << when;
     // Lines of pixels that differ. A row shown twice or left out differs in
@@ -92,7 +92,6 @@ void expectDrawnWhole(DataGrid& grid, const char* when) {
                 break;
             }
     EXPECT_LE(differing, 1) << when << ": lines of pixels on the screen that a fresh paint does not draw";
-
 }
 
 TEST_P(GridScroll, LastRowStaysAboveTheFooter) {
@@ -113,7 +112,8 @@ TEST_P(GridScroll, LastRowStaysAboveTheFooter) {
     if (!c.footerAfterRows) grid->setFooterSum(2, "#,##0.00", "Toplam");
     grid->setDataSet(q.get());
     if (c.filtered)
-        grid->setRowFilter([](const DataGrid& g, int r) { return g.value(r, QStringLiteral("FIYAT")).toInt() % 7 != 0; });
+        grid->setRowFilter(
+            [](const DataGrid& g, int r) { return g.value(r, QStringLiteral("FIYAT")).toInt() % 7 != 0; });
     if (c.grouped) grid->setGroupColumn(3);
     window.resize(c.windowWidth, 320);
     window.show();
@@ -171,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, GridScroll,
                                            ScrollCase{"SomeRowsHidden", 281, false, false, 700, 0, true},
                                            ScrollCase{"AFewRowsMoreThanShown", 17, false, false, 700},
                                            ScrollCase{"AFewRowsMoreThanShownGrouped", 16, true, true, 700},
-                                           ScrollCase{"SomeRowsHiddenGrouped", 281, false, true, 700, 0, true}),
+                                           ScrollCase{"SomeRowsHiddenGrouped", 281, false, true, 700, 0,
+                                                      true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

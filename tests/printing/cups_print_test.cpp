@@ -139,9 +139,11 @@ TEST_F(CupsPrintTest, ARefusedOrMissingQueueIsReportedAndNothingCountsAsPrinted)
         }
         if (c.reject) { // CUPS's own words and the reason given under the details only
             QStringList details;
-            for (const ScriptedDialogs::Entry& e : env.dialogs.log().mid(shown)) details << e.details;
+            for (const ScriptedDialogs::Entry& e : env.dialogs.log().mid(shown))
+                details << e.details;
             EXPECT_TRUE(details.join(" ").contains("Kağıt bitti")) << details.join(" | ").toStdString();
-            EXPECT_TRUE(details.join(" ").contains(QString("Destination \"%1\" is not accepting jobs.").arg(c.printer)))
+            EXPECT_TRUE(details.join(" ").contains(
+                QString("Destination \"%1\" is not accepting jobs.").arg(c.printer)))
                 << details.join(" | ").toStdString();
             EXPECT_FALSE(said.contains("not accepting")) << said.toStdString();
         }

@@ -132,7 +132,8 @@ protected:
     // What the boxes from that one on keep under their details.
     QString details(int from) const {
         QStringList d;
-        for (const ScriptedDialogs::Entry& e : env.dialogs.log().mid(from)) d << e.details;
+        for (const ScriptedDialogs::Entry& e : env.dialogs.log().mid(from))
+            d << e.details;
         return d.join(" | ");
     }
 };
@@ -180,7 +181,8 @@ TEST_F(PrintedDocuments, ARefusingOrStoppedQueuePrintsNothingNowOrLater) {
             EXPECT_TRUE(details(shown).contains(QString::fromUtf8(c.reason))) << details(shown).toStdString();
             EXPECT_FALSE(text.contains(QString::fromUtf8(c.reason))) << text.toStdString();
             if (c.state == QueueState::Refusing) {
-                EXPECT_TRUE(details(shown).contains(QStringLiteral("is not accepting jobs"))) << details(shown).toStdString();
+                EXPECT_TRUE(details(shown).contains(QStringLiteral("is not accepting jobs")))
+                    << details(shown).toStdString();
             }
             EXPECT_EQ(rows(*doc), 0) << "not printed, not counted";
             EXPECT_EQ(cups->jobs(queue), QStringList()) << "no job waits for the printer";

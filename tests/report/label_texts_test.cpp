@@ -30,8 +30,12 @@ QRectF inkOf(const PreparedItem& item) {
     const auto& m = static_cast<const MemoObject&>(*item.object);
     const double dpm = 1200 / 25.4;
     const QRectF inner = item.rect.adjusted(0.5, 0.25, -0.5, -0.25);
-    int flags = m.halign == HAlign::Right ? Qt::AlignRight : m.halign == HAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft;
-    flags |= m.valign == VAlign::Bottom ? Qt::AlignBottom : m.valign == VAlign::Center ? Qt::AlignVCenter : Qt::AlignTop;
+    int flags = m.halign == HAlign::Right    ? Qt::AlignRight
+                : m.halign == HAlign::Center ? Qt::AlignHCenter
+                                             : Qt::AlignLeft;
+    flags |= m.valign == VAlign::Bottom   ? Qt::AlignBottom
+             : m.valign == VAlign::Center ? Qt::AlignVCenter
+                                          : Qt::AlignTop;
     if (m.wordWrap) flags |= Qt::TextWordWrap;
     const QFontMetricsF fm(qtFont(m.font), &device);
     const QRectF px(inner.x() * dpm, inner.y() * dpm, inner.width() * dpm, inner.height() * dpm);
@@ -41,7 +45,8 @@ QRectF inkOf(const PreparedItem& item) {
 
 Report threeUpAt(double price) {
     Report r = builtinLabel3();
-    for (const char* code : {"BARKOD1", "barkod2", "barkod3"}) r.setMemoText(QString::fromLatin1(code), "8690000000104");
+    for (const char* code : {"BARKOD1", "barkod2", "barkod3"})
+        r.setMemoText(QString::fromLatin1(code), "8690000000104");
     for (int i = 1; i <= 3; ++i) {
         r.setMemoText(QStringLiteral("urunad%1").arg(i), QStringLiteral("DETERJAN MATİK 6 KG"));
         r.setMemoText(QStringLiteral("kfiyat%1").arg(i), TrFormat::currency(price));
@@ -84,7 +89,8 @@ TEST_F(LabelTextsTest, TheThreeUpDigitsAndPriceNeverRunIntoEachOther) {
         // Every two texts of the label apart, and each inside the label.
         std::vector<const PreparedItem*> memos;
         for (const PreparedItem& item : page.items)
-            if (item.object->kind() == Object::Kind::Memo && !static_cast<const MemoObject&>(*item.object).text.isEmpty())
+            if (item.object->kind() == Object::Kind::Memo &&
+                !static_cast<const MemoObject&>(*item.object).text.isEmpty())
                 memos.push_back(&item);
         ASSERT_GE(memos.size(), 9u);
         for (const PreparedItem* m : memos) {
@@ -96,15 +102,16 @@ TEST_F(LabelTextsTest, TheThreeUpDigitsAndPriceNeverRunIntoEachOther) {
             EXPECT_LE(ink.right(), m->rect.right() + 0.01) << m->object->name.toStdString();
             for (const PreparedItem* o : memos) {
                 if (o == m) continue;
-                EXPECT_FALSE(ink.intersects(inkOf(*o))) << m->object->name.toStdString() << " and "
-                                                        << o->object->name.toStdString();
+                EXPECT_FALSE(ink.intersects(inkOf(*o)))
+                    << m->object->name.toStdString() << " and " << o->object->name.toStdString();
             }
         }
 
         // On paper: the digits and the price are separate words, with room between.
         const QString pdf = path(QStringLiteral("uclu-%1.pdf").arg(price));
         ASSERT_TRUE(r.exportPdf(pdf)) << r.errorText().toStdString();
-        if (qEnvironmentVariableIsSet("KV_KEEP_PDF")) QFile::copy(pdf, qEnvironmentVariable("KV_KEEP_PDF") + QStringLiteral("-%1.pdf").arg(price));
+        if (qEnvironmentVariableIsSet("KV_KEEP_PDF"))
+            QFile::copy(pdf, qEnvironmentVariable("KV_KEEP_PDF") + QStringLiteral("-%1.pdf").arg(price));
         const QList<Word> words = wordsOf(pdf);
         int digits = 0, prices = 0;
         for (const Word& w : words) {
@@ -141,6 +148,8 @@ TEST_F(LabelTextsTest, AWordTooWideForItsBoxIsDrawnSmallerNotOverItsNeighbour) {
     EXPECT_GE(drawn.font.size, 4);
     EXPECT_GE(inkOf(*placed).left(), 30 - 0.01);
     // A text that fits keeps its size.
-    EXPECT_EQ(static_cast<const MemoObject&>(*r.preparedPages()[0].itemsNamed(QStringLiteral("Left")).at(0)->object).font.size,
-              left.font.size);
+    EXPECT_EQ(
+        static_cast<const MemoObject&>(*r.preparedPages()[0].itemsNamed(QStringLiteral("Left")).at(0)->object)
+            .font.size,
+        left.font.size);
 }

@@ -38,9 +38,9 @@ TEST_F(SlipTest, InvoiceShowsTheCustomerTheLinesTheVatTotalAndTheBalance) {
     r.setMemoText(QStringLiteral("Memo8"), QStringLiteral("--1200--"));
     r.setMemoText(QStringLiteral("Memo5"), QStringLiteral("Satış Tarihi:09.03.2024"));
     const QString text = printed(r);
-    for (const char* expected : {"KAVRUN", "Sayın:", "MARKET A", "1042", "ÇAY FİLİZ 1000 GR", "DETERJAN MATİK 6 KG",
-                                 "379,50", "KDV Toplamı:", "188,31₺", "Toplam:", "1.234,50₺", "--1200--",
-                                 "Satış Tarihi:09.03.2024", "Sayfa 1 / 1"})
+    for (const char* expected : {"KAVRUN", "Sayın:", "MARKET A", "1042", "ÇAY FİLİZ 1000 GR",
+                                 "DETERJAN MATİK 6 KG", "379,50", "KDV Toplamı:", "188,31₺", "Toplam:",
+                                 "1.234,50₺", "--1200--", "Satış Tarihi:09.03.2024", "Sayfa 1 / 1"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected).simplified())) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Bilgilendirme"))) << "an invoice is no information slip";
 }
@@ -65,7 +65,8 @@ TEST_F(SlipTest, RollPaperIsAsLongAsItsContent) {
         auto src = fixtureSale();
         auto one = std::make_shared<MemoryDataSource>(src->fieldNames());
         QVariantList row;
-        for (const QString& f : src->fieldNames()) row << src->value(0, f);
+        for (const QString& f : src->fieldNames())
+            row << src->value(0, f);
         one->addRow(row);
         small.setDataSource(kReceiptSource, one);
         EXPECT_TRUE(small.prepare());

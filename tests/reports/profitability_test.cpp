@@ -149,12 +149,18 @@ TEST(Profitability, TheChartLegendShowsEveryLabelWhole) {
     ReportEnv env;
     const qint64 uid = env.addProduct({{"UBARKOD", "8690000000011"}, {"UAD", "ÜRÜN"}});
     const qint64 sale = env.addSale({{"SATGENELTOP", 1000}});
-    const QStringList groups = {"KIRTASİYE", "İÇECEKLER", "TEMİZLİK", "KOZMETİK", "ELEKTRONİK"}; // 10 letters at most
+    const QStringList groups = {"KIRTASİYE", "İÇECEKLER", "TEMİZLİK", "KOZMETİK",
+                                "ELEKTRONİK"}; // 10 letters at most
     const QList<double> totals = {189.9, 12450.75, 3300, 845.5, 26999.99};
     for (int i = 0; i < groups.size(); ++i)
-        env.addLine(sale, {{"SFATUID", QString::number(uid)}, {"SFATURUNAD", "ÜRÜN"}, {"SFATURUNBARKOD", "8690000000011"},
-                           {"SFATUGR1", groups[i]}, {"SFATMIKTAR", 1}, {"SFATTUTAR", totals[i]},
-                           {"SFATTOPLAM", totals[i]}, {"SFATALMALIYET", 1}});
+        env.addLine(sale, {{"SFATUID", QString::number(uid)},
+                           {"SFATURUNAD", "ÜRÜN"},
+                           {"SFATURUNBARKOD", "8690000000011"},
+                           {"SFATUGR1", groups[i]},
+                           {"SFATMIKTAR", 1},
+                           {"SFATTUTAR", totals[i]},
+                           {"SFATTOPLAM", totals[i]},
+                           {"SFATALMALIYET", 1}});
     TForm5* f = env.open(Form5);
     f->Button3->click();
     ASSERT_NE(Form43, nullptr);
@@ -168,9 +174,11 @@ TEST(Profitability, TheChartLegendShowsEveryLabelWhole) {
         Form43->show();
         QApplication::processEvents();
         const QImage shot = Form43->grab().toImage(); // laid out as shown
-        if (qEnvironmentVariableIsSet("KV_SHOT")) shot.save(qEnvironmentVariable("KV_SHOT") + QString("-%1.png").arg(size.width()));
+        if (qEnvironmentVariableIsSet("KV_SHOT"))
+            shot.save(qEnvironmentVariable("KV_SHOT") + QString("-%1.png").arg(size.width()));
         const QString text = legend->text();
-        for (const QString& g : groups) EXPECT_TRUE(text.contains(g)) << g.toStdString();
+        for (const QString& g : groups)
+            EXPECT_TRUE(text.contains(g)) << g.toStdString();
         EXPECT_TRUE(text.contains("189,9 TL")) << text.toStdString();
         EXPECT_TRUE(text.contains("%")) << text.toStdString();
         EXPECT_FALSE(text.contains("...") || text.contains(QChar(0x2026))) << "nothing cut";

@@ -10,15 +10,15 @@
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QApplication>
 #include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextBlock>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -483,10 +483,11 @@ namespace {
 QString notSent(const QString& why, const QString& branch, const QString& fatno) {
     return why + QStringLiteral("\n\nŞube: ŞUBE KADIKÖY (") + branch + QStringLiteral(")\n") +
            QStringLiteral("Satış ") + fatno +
-           QStringLiteral(" kapatıldı ve kaydedildi; şubeye aktarılmadı, şubeye hiçbir şey yazılmadı.\n\n"
-                          "Bağlantıyı kontrol edip şimdi yeniden gönderebilirsiniz. Göndermezseniz satışı sonra "
-                          "\"Satışı Aç\" ile açıp \"Satış Kapat(F10)\" ile kapatınca şubeye yeniden gönderilir.\n\n"
-                          "Şubeye şimdi yeniden gönderilsin mi?");
+           QStringLiteral(
+               " kapatıldı ve kaydedildi; şubeye aktarılmadı, şubeye hiçbir şey yazılmadı.\n\n"
+               "Bağlantıyı kontrol edip şimdi yeniden gönderebilirsiniz. Göndermezseniz satışı sonra "
+               "\"Satışı Aç\" ile açıp \"Satış Kapat(F10)\" ile kapatınca şubeye yeniden gönderilir.\n\n"
+               "Şubeye şimdi yeniden gönderilsin mi?");
 }
 
 // Another program holding the branch database file open for itself (its
@@ -571,7 +572,8 @@ TEST(BranchTransfer, ABranchFileHeldByAnotherProgramIsToldAndTheRetrySendsOnce) 
     b.env.dialogs.expectQuestion(false, "Uzak lokasyona Bağlanılamıyor");
     ASSERT_TRUE(b.f->satisKapat());
     const ScriptedDialogs::Entry box = b.env.dialogs.log().last();
-    EXPECT_EQ(box.text, notSent("Uzak lokasyona Bağlanılamıyor.. Bağlantı kontrolü yapın", b.branch.path(), fatno));
+    EXPECT_EQ(box.text,
+              notSent("Uzak lokasyona Bağlanılamıyor.. Bağlantı kontrolü yapın", b.branch.path(), fatno));
     EXPECT_FALSE(box.details.isEmpty());
     EXPECT_FALSE(b.env.dialogs.contains("Veritabanı hatası"));
     EXPECT_EQ(b.env.dialogs.count(ScriptedDialogs::Kind::Input), 3) << "the three questions";
@@ -617,7 +619,8 @@ TEST(BranchTransfer, TheCloseLogFollowsTheNewestLineAfterTheUserScrolledUp) {
     EXPECT_EQ(bar->value(), bar->maximum());
     const QTextBlock last = b.f->Memo2->document()->lastBlock();
     EXPECT_TRUE(last.text().endsWith(" - Satış Tamamlandı")) << last.text().toStdString();
-    EXPECT_TRUE(b.f->Memo2->cursorForPosition(QPoint(4, b.f->Memo2->viewport()->height() - 4)).block().blockNumber() >=
-                last.blockNumber() - 1)
+    EXPECT_TRUE(b.f->Memo2->cursorForPosition(QPoint(4, b.f->Memo2->viewport()->height() - 4))
+                    .block()
+                    .blockNumber() >= last.blockNumber() - 1)
         << "the newest lines are in view";
 }

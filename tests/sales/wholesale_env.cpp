@@ -10,8 +10,8 @@
 #include "shell/main_session.h"
 #include "shell/mainform.h"
 
-#include <QRegularExpression>
 #include "tests/fixtures/signed_in.h"
+#include <QRegularExpression>
 
 #include <QCoreApplication>
 #include <QDir>
