@@ -169,6 +169,14 @@ QString dbErrorText(const ib::Error& e) {
     return userText(e);
 }
 
+QString otherDatabaseErrorText(const ib::Error& e) {
+    return e.connectionLost() ? kOtherServerLostText : userText(e);
+}
+
+void logOtherDatabaseError(const ib::Error& e) {
+    programLog().LogError(dbErrorLogLine(e));
+}
+
 QString dbErrorDetails(const ib::Error& e) {
     return e.origin() == ib::Error::Origin::Layer ? QString() : e.message();
 }

@@ -77,6 +77,16 @@ void showDbError(const ib::Error& e, const QString& lead);
 // too (lead + text + tail).
 void showDbErrorIn(const QString& title, const ib::Error& e, const QString& lead = {},
                    const QString& tail = {});
+// An error of another database than the shop's own (a branch's, on the
+// second connection): the Turkish sentence as dbErrorText gives it, except
+// that a lost or refused connection reads kOtherServerLostText; and its log
+// line. Neither tells the lost-connection handler: the program's own
+// connection is not affected.
+inline const QString kOtherServerLostText =
+    QStringLiteral("Sunucu ile bağlantı kurulamadı ya da bağlantı koptu.");
+QString otherDatabaseErrorText(const ib::Error& e);
+void logOtherDatabaseError(const ib::Error& e);
+
 // Only the log line: for the few places that go on without telling the user
 // (ending the program, retrying a connection).
 void logDbError(const ib::Error& e);

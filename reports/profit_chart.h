@@ -23,11 +23,14 @@ struct PieSlice {
 
 // The module's functions, resolved by name.
 struct Api {
-    // A chart view under parent, named objectName, with the title over the chart and the legend on the right.
+    // A chart view named objectName, with the title over the chart, in a box
+    // under parent that holds the legend on its right (a list as wide as its
+    // longest label, objectName + "Legend").
     QChartView* (*create)(QWidget* parent, const QString& objectName, const QString& title) = nullptr;
-    // The view as a widget, to be laid out.
+    // The view's box (the view and its legend), to be laid out.
     QWidget* (*widget)(QChartView* view) = nullptr;
-    // Replaces the chart's series with one pie of these slices, their labels shown only in the legend.
+    // Replaces the chart's series with one pie of these slices, their labels
+    // shown whole in the legend, each beside its slice's colour.
     void (*showPie)(QChartView* view, const QList<PieSlice>& slices) = nullptr;
 };
 

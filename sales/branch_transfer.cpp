@@ -108,50 +108,96 @@ TransferResult BranchTransfer::run(qint64 satid, const QString& note, const QStr
         return TransferResult::Cancelled;
     }
 
-    if (!connect(target)) return TransferResult::ConnectFailed;
+    // What the branch gets, read here before the branch is reached: an
+    // error from then on is the branch's.
+    SaleData sale;
+    if (!ui::runStep([&] { sale = readSale(satid); })) return TransferResult::Failed;
+    if (sale.header.isEmpty()) return TransferResult::Failed;
+    m_what = {text(sale.header, "SATFATNO"), text(sale.header, "SATFIRMAADI"), target};
+
+    for (;;) {
+        const TransferResult result = attempt(sale, earlier, shopName, answers, today);
+        if (result == TransferResult::Sent || result == TransferResult::NoSupplier) return result;
+        // Not sent: the user reads why and may send it again now.
+        disconnect(false);
+        if (!offerRetry(result)) {
+            log(QStringLiteral(" - Şubeye aktarılmadı."));
+            status(QStringLiteral("Satış kapatıldı; şubeye aktarılmadı."));
+            return result;
+        }
+        log(QStringLiteral(" - Transfer yeniden deneniyor."));
+    }
+}
+
+BranchTransfer::SaleData BranchTransfer::readSale(qint64 satid) {
+    SaleData sale;
+    sale.header = transfer::saleHeader(m_local, m_localTr, satid).value_or(QVariantMap());
+    if (sale.header.isEmpty()) return sale;
+    sale.lines = transfer::saleLines(m_local, m_localTr, satid);
+    for (const QVariantMap& line : sale.lines) {
+        // This shop's product of the line: by its id, else by the barcode.
+        std::optional<QVariantMap> own = transfer::productById(m_local, m_localTr, text(line, "SFATUID"));
+        if (!own) {
+            const QList<QVariantMap> byBarcode =
+                productsWithBarcode(m_local, m_localTr, text(line, "SFATURUNBARKOD"));
+            if (!byBarcode.isEmpty()) own = byBarcode.last();
+        }
+        sale.ownProducts << own.value_or(QVariantMap());
+    }
+    return sale;
+}
+
+// One try: connect, find this shop's account there and write the sale as one
+// unit. A database error of the branch is kept in m_error, never shown as the
+// program's own connection's.
+TransferResult BranchTransfer::attempt(const SaleData& sale,
+                                       const std::optional<wholesale::TransferMark>& earlier,
+                                       const QString& shopName, const Answers& answers, const QDate& today) {
+    m_error.reset();
+    if (!connect(m_what.branch)) return TransferResult::ConnectFailed;
 
     QList<QVariantMap> suppliers;
-    const bool ran = ui::runStep([&] {
+    try {
         log(QStringLiteral(" - Ürün kontrolleri yapılıyor."));
         // An empty shop name would match every account.
         if (!shopName.trimmed().isEmpty())
             suppliers = transfer::accountsNamedLike(m_branch, m_branchTr, shopName.trimmed());
-    });
-    if (!ran) return TransferResult::Failed;
+    } catch (const ib::Error& e) {
+        branchFailed(e);
+        return TransferResult::Failed;
+    }
     if (suppliers.size() != 1) {
         ui::dialogs().warning(ui::appTitle(), QStringLiteral("Seçilen Lokasyon adı ile Karşı tarafın lisans ismi uyuşmuyor.."));
         return TransferResult::NoSupplier;
     }
     status(QStringLiteral("Uzak Lokasyonda Firmadı Adı ve ID bulundu.."));
 
-    const bool written = ui::runStep([&] {
+    try {
+        const qint64 supplierId = suppliers[0].value(QStringLiteral("CID")).toLongLong();
+        if (earlier) removeEarlier(earlier->alid, supplierId);
+        write(sale, supplierId, text(suppliers[0], "CFIRMAADI"), answers, today);
+        m_branchTr.commit();
+    } catch (const ib::Error& e) {
+        // Nothing of the sale stays in the branch, before the error is shown.
+        m_alid = 0;
         try {
-            const qint64 supplierId = suppliers[0].value(QStringLiteral("CID")).toLongLong();
-            if (earlier) removeEarlier(earlier->alid, supplierId);
-            write(satid, supplierId, text(suppliers[0], "CFIRMAADI"), answers, today);
-            m_branchTr.commit();
-        } catch (...) {
-            // Nothing of the sale stays in the branch, before the error is shown.
-            m_alid = 0;
-            try {
-                if (m_branchTr.inTransaction()) m_branchTr.rollback();
-            } catch (const ib::Error& lost) {
-                ui::logDbError(lost); // the branch undoes what it got when the connection goes
-            }
-            log(QStringLiteral(" - Transfer yarıda kaldı, şubeye hiçbir şey yazılmadı."));
-            status(QStringLiteral("Transfer yapılamadı."));
-            throw;
+            if (m_branchTr.inTransaction()) m_branchTr.rollback();
+        } catch (const ib::Error& lost) {
+            ui::logOtherDatabaseError(lost); // the branch undoes what it got when the connection goes
         }
-    });
-    if (!written) return TransferResult::Failed;
+        branchFailed(e);
+        log(QStringLiteral(" - Transfer yarıda kaldı, şubeye hiçbir şey yazılmadı."));
+        status(QStringLiteral("Transfer yapılamadı."));
+        return TransferResult::Failed;
+    }
     log(QStringLiteral(" - Cari Kart tamamlandı."));
     status(QStringLiteral("Sevkiyat Tamamlandı.. Bağlantı Kapatılıyor"));
 
     // The mark and the zeroed amounts here, in one commit.
+    const qint64 satid = sale.header.value(QStringLiteral("SATID")).toLongLong();
     ui::runStep([&] {
         ib::inAction(m_local, m_localTr, [&] {
-            wholesale::markTransferred(m_local, m_localTr, satid,
-                                       {target, m_alid, os::clock().now()});
+            wholesale::markTransferred(m_local, m_localTr, satid, {m_what.branch, m_alid, os::clock().now()});
             if (answers.zeroPrices) wholesale::zeroSaleAmounts(m_local, m_localTr, satid);
         });
     });
@@ -159,6 +205,39 @@ TransferResult BranchTransfer::run(qint64 satid, const QString& note, const QStr
     status(QStringLiteral("Satış Tamamlandı. Bağlantı Kapatıldı."));
     log(QStringLiteral(" - Transfer Tamamlandı."));
     return TransferResult::Sent;
+}
+
+void BranchTransfer::branchFailed(const ib::Error& e) {
+    ui::logOtherDatabaseError(e);
+    m_error = e;
+}
+
+// What happened to the sale and to the branch, and the question whether to
+// send it again now; the branch server's own words under the details.
+bool BranchTransfer::offerRetry(TransferResult result) {
+    QString why;
+    if (result == TransferResult::ConnectFailed)
+        why = QStringLiteral("Uzak lokasyona Bağlanılamıyor.. Bağlantı kontrolü yapın");
+    else
+        why = QStringLiteral("Şubeye aktarım yarıda kaldı: %1")
+                  .arg(m_error ? ui::otherDatabaseErrorText(*m_error) : ui::kDbErrorText);
+    const QString text =
+        QStringLiteral(
+            "%1\n\n"
+            "Şube: %2 (%3)\n"
+            "Satış %4 kapatıldı ve kaydedildi; şubeye aktarılmadı, şubeye hiçbir şey yazılmadı.\n\n"
+            "Bağlantıyı kontrol edip şimdi yeniden gönderebilirsiniz. Göndermezseniz satışı sonra "
+            "\"Satışı Aç\" ile açıp \"Satış Kapat(F10)\" ile kapatınca şubeye yeniden gönderilir.\n\n"
+            "Şubeye şimdi yeniden gönderilsin mi?")
+            .arg(why, m_what.customer, m_what.branch, m_what.fatno);
+    QString details;
+    if (m_error)
+        details = QStringLiteral("%1\n(SQLCODE %2, GDS %3)")
+                      .arg(m_error->message().trimmed())
+                      .arg(m_error->sqlCode())
+                      .arg(m_error->gdsCode());
+    return details.isEmpty() ? ui::dialogs().question(ui::appTitle(), text)
+                             : ui::dialogs().questionWithDetails(ui::appTitle(), text, details);
 }
 
 bool BranchTransfer::confirm(Answers& a) {
@@ -193,7 +272,11 @@ bool BranchTransfer::connect(const QString& note) {
     m_branch.setDatabaseName(note);
     status(QStringLiteral("DB ler Ayarlandı.."));
     log(QStringLiteral(" - Transfer DBleri ayarlandı"));
-    ui::runStep([&] { m_branch.open(); });
+    try {
+        m_branch.open();
+    } catch (const ib::Error& e) {
+        branchFailed(e);
+    }
     status(QStringLiteral("Uzak lokasyona Bağlanılıyor "));
     if (!m_branch.connected()) {
         status(QStringLiteral("Uzak lokasyona Bağlanılamıyor.. Bağlantı kontrolü yapın"));
@@ -205,22 +288,26 @@ bool BranchTransfer::connect(const QString& note) {
     return true;
 }
 
-void BranchTransfer::disconnect() {
+void BranchTransfer::disconnect(bool told) {
     if (m_branch.connected()) {
         try {
             if (m_branchTr.inTransaction()) m_branchTr.commit();
         } catch (const ib::Error& e) {
-            ui::logDbError(e);
+            ui::logOtherDatabaseError(e);
             try {
                 m_branchTr.rollback();
             } catch (const ib::Error& lost) {
-                ui::logDbError(lost);
+                ui::logOtherDatabaseError(lost);
             }
         }
     }
-    m_branch.close();
+    try {
+        m_branch.close();
+    } catch (const ib::Error& e) {
+        ui::logOtherDatabaseError(e);
+    }
     m_branch.setDatabaseName(m_local.databaseName());
-    log(QStringLiteral(" - Transfer için Bağlantı Kapatıldı."));
+    if (told) log(QStringLiteral(" - Transfer için Bağlantı Kapatıldı."));
 }
 
 double BranchTransfer::branchSalePrice(const QString& currency, double ownPrice, double linePrice) {
@@ -287,16 +374,9 @@ qint64 BranchTransfer::writeHeader(const QVariantMap& h, qint64 supplierId, cons
 
 // The branch's product of a sale line: found by the barcode or created from
 // this shop's product; its values and stock state as the answers say.
-qint64 BranchTransfer::branchProduct(const QVariantMap& line, bool branchByIndex, const Answers& a,
-                                     const QDate& today) {
+qint64 BranchTransfer::branchProduct(const QVariantMap& line, const QVariantMap& ownProduct,
+                                     bool branchByIndex, const Answers& a, const QDate& today) {
     const QString barcode = text(line, "SFATURUNBARKOD");
-    // This shop's product of the line: by its id, else by the barcode.
-    std::optional<QVariantMap> own = transfer::productById(m_local, m_localTr, text(line, "SFATUID"));
-    if (!own) {
-        const QList<QVariantMap> byBarcode = productsWithBarcode(m_local, m_localTr, barcode);
-        if (!byBarcode.isEmpty()) own = byBarcode.last();
-    }
-    const QVariantMap ownProduct = own.value_or(QVariantMap());
 
     const QList<QVariantMap> found = productsWithBarcode(m_branch, m_branchTr, barcode, branchByIndex);
     qint64 uid = 0;
@@ -361,12 +441,9 @@ void BranchTransfer::writeLine(const QVariantMap& line, qint64 alid, qint64 uid,
     status(text(bp, "UAD") + QStringLiteral(": Fiyat Değişimi işleniyor"));
 }
 
-void BranchTransfer::write(qint64 satid, qint64 supplierId, const QString& supplierName, const Answers& a,
-                           const QDate& today) {
-    const std::optional<QVariantMap> header = transfer::saleHeader(m_local, m_localTr, satid);
-    if (!header) return;
-    const QVariantMap& h = *header;
-    const QList<QVariantMap> lines = transfer::saleLines(m_local, m_localTr, satid);
+void BranchTransfer::write(const SaleData& sale, qint64 supplierId, const QString& supplierName,
+                           const Answers& a, const QDate& today) {
+    const QVariantMap& h = sale.header;
 
     if (!m_branchTr.inTransaction()) m_branchTr.startTransaction();
     // A branch on an older schema has no extra-barcode table yet.
@@ -376,9 +453,10 @@ void BranchTransfer::write(qint64 satid, qint64 supplierId, const QString& suppl
 
     const QDate saleDate = h.value("SATTARIHI").toDate();
     int done = 0;
-    for (const QVariantMap& line : lines) {
+    for (int i = 0; i < sale.lines.size(); ++i) {
+        const QVariantMap& line = sale.lines[i];
         log(QStringLiteral(" - Ürün ler uzak lokasyona tanımlanacak."));
-        const qint64 uid = branchProduct(line, branchByIndex, a, today);
+        const qint64 uid = branchProduct(line, sale.ownProducts[i], branchByIndex, a, today);
         writeLine(line, alid, uid, supplierName, saleDate);
         ++done;
         status(QString::number(done) + QStringLiteral(" :adet Ürün sevk edildi.."));

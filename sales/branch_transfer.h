@@ -9,7 +9,7 @@
 //      happen (No ends it);
 //   3. the three confirmations ("E" is yes; Cancel on any of them ends the
 //      transfer without sending);
-//   4. ib3 connected to the note (a failure: its message, nothing written);
+//   4. ib3 connected to the note;
 //   5. exactly one branch account whose name contains this shop's name
 //      (none or several: the message, nothing written);
 //   6. in the branch, as one unit on ibt3 (committed once, rolled back
@@ -24,6 +24,13 @@
 //      third answer was yes, the sale's amounts set to 0;
 //   8. always last: ibt3 ended, ib3 disconnected and named back to ib1's
 //      database.
+// When the branch cannot be reached (4) or refuses what is written (6), the
+// user reads which branch, that the sale is closed here and the branch got
+// nothing, with the branch server's own words under the details, and is
+// asked whether to send it again now (4 to 7 again, with the same answers);
+// otherwise reopening and closing the sale sends it later. The branch's
+// errors are its own: they never read as the program's connection being
+// lost, and never start its reconnecting.
 // Progress goes to the close log and the status label through TransferLink.
 #pragma once
 
@@ -32,11 +39,10 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
-namespace ib {
-class Database;
-class Transaction;
-} // namespace ib
+#include "platform/ib/ib.h"
+#include "sales/wholesale_queries.h"
 
 namespace sales {
 
@@ -50,13 +56,14 @@ struct TransferLink {
 };
 
 enum class TransferResult {
-    NoBranch,        // the note is empty
-    NotSentAgain,    // sent before, the user said no
-    Cancelled,       // a confirmation was cancelled
-    ConnectFailed,   // the branch database could not be reached
-    NoSupplier,      // no or several matching accounts in the branch
-    Failed,          // a database error; nothing of the sale stays in the branch
-    Sent,            // written and committed in the branch
+    NoBranch,      // the note is empty
+    NotSentAgain,  // sent before, the user said no
+    Cancelled,     // a confirmation was cancelled
+    ConnectFailed, // the branch database could not be reached (and no new try)
+    NoSupplier,    // no or several matching accounts in the branch
+    Failed,        // a database error (the branch's, and no new try, or this
+                   // shop's); nothing of the sale stays in the branch
+    Sent,          // written and committed in the branch
 };
 
 class BranchTransfer {
@@ -77,14 +84,32 @@ private:
         bool updateProducts = true;
         bool zeroPrices = true;
     };
+    // The sale as this shop holds it: header, lines and each line's product
+    // here (empty where it is gone).
+    struct SaleData {
+        QVariantMap header;
+        QList<QVariantMap> lines;
+        QList<QVariantMap> ownProducts;
+    };
+    // What the messages name.
+    struct What {
+        QString fatno, customer, branch;
+    };
     bool confirm(Answers& answers);
+    SaleData readSale(qint64 satid);
+    TransferResult attempt(const SaleData& sale, const std::optional<wholesale::TransferMark>& earlier,
+                           const QString& shopName, const Answers& answers, const QDate& today);
+    void branchFailed(const ib::Error& e);
+    bool offerRetry(TransferResult result);
     bool connect(const QString& note);
-    void disconnect();
+    void disconnect(bool told = true); // told: the close log says so
     void removeEarlier(qint64 alid, qint64 supplierId);
-    void write(qint64 satid, qint64 supplierId, const QString& supplierName, const Answers& a, const QDate& today);
+    void write(const SaleData& sale, qint64 supplierId, const QString& supplierName, const Answers& a,
+               const QDate& today);
     qint64 writeHeader(const QVariantMap& saleHeader, qint64 supplierId, const QString& supplierName,
                        const QDate& today);
-    qint64 branchProduct(const QVariantMap& line, bool branchByIndex, const Answers& a, const QDate& today);
+    qint64 branchProduct(const QVariantMap& line, const QVariantMap& ownProduct, bool branchByIndex,
+                         const Answers& a, const QDate& today);
     void writeLine(const QVariantMap& line, qint64 alid, qint64 uid, const QString& supplierName,
                    const QDate& saleDate);
     double branchSalePrice(const QString& currency, double ownPrice, double linePrice);
@@ -97,6 +122,8 @@ private:
     ib::Transaction& m_branchTr;
     TransferLink m_link;
     qint64 m_alid = 0;
+    What m_what;
+    std::optional<ib::Error> m_error; // the branch's error of the last try
 };
 
 } // namespace sales

@@ -39,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -584,6 +585,8 @@ void TForm13::applyEditingState() {
 
 void TForm13::addLog(const QString& step) {
     Memo2->appendPlainText(TrFormat::dateTime(os::clock().now()) + step);
+    // The newest line in view, also after the user scrolled the log up.
+    Memo2->verticalScrollBar()->setValue(Memo2->verticalScrollBar()->maximum());
     // The log and labels repaint; clicks wait until the step is over.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

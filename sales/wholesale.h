@@ -176,6 +176,7 @@ private:
     // selection no longer holds is listed by its key.
     void reshowSale(qint64 satid);
     bool m_closing = false;   // the close runs
+    bool m_transferStopped = false; // the close's branch transfer stopped on a database error
     bool m_listing = false;
     sales::wholesale::ListRequest m_lastRequest;
 };

@@ -94,12 +94,18 @@ bool TForm13::closeOne(bool bulk) {
     for (const QString& step : closed.log) addLog(step);
 
     addLog(QStringLiteral(" - Transfer  Kontrolü Yapılıyor."));
+    m_transferStopped = false;
     Button5->click();
 
     Edit2->setFocus();
     applyEditingState();
+    // A transfer stopped by a database error ends the close there: the sale
+    // is closed, the user was told the branch got nothing, and the close is
+    // not recorded as complete.
+    if (m_transferStopped) return true;
     Label22->setText(QStringLiteral("Satış Tamamlandı"));
     addLog(QStringLiteral(" - Satış Tamamlandı"));
+    ui::runStep([&] { W::recordClose(session(), closed.fatno); });
     return true;
 }
 
@@ -283,5 +289,6 @@ void TForm13::transfer() {
     const kv::Session s = session();
     sales::BranchTransfer t(*s.db, *s.tr, *dm1->ib3, *dm1->ibt3, link);
     const sales::TransferResult result = t.run(id, Edit5->text(), s.firmName, os::clock().today());
+    m_transferStopped = result == sales::TransferResult::Failed;
     if (result == sales::TransferResult::Sent) reshowSale(id);
 }

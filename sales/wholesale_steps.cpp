@@ -147,9 +147,16 @@ Closed closeSale(const kv::Session& s, SaleView v, bool bulk, const QTime& now) 
         if (editing(v.header)) ib::writeRecord(v.header, ib::RecordWrite::Current);
         const CloseInput in = closeInputOf(v.header, bulk, now);
         closed.totals = closeSaleRows(*s.db, *s.tr, in, [&](const QString& step) { closed.log << step; });
-        audit(s, QStringLiteral("SATIŞ KAPAT"), in.fatno + QStringLiteral(" NOLU SATIŞ KAPATILDI -TOPTAN"), in.fatno);
+        closed.fatno = in.fatno;
     });
     return closed;
+}
+
+void recordClose(const kv::Session& s, const QString& fatno) {
+    ib::inAction(*s.db, *s.tr, [&] {
+        audit(s, QStringLiteral("SATIŞ KAPAT"), fatno + QStringLiteral(" NOLU SATIŞ KAPATILDI -TOPTAN"),
+              fatno);
+    });
 }
 
 void finishBulkClose(const kv::Session& s, const QString& fatno) {

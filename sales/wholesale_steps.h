@@ -97,12 +97,16 @@ QString profitOf(const kv::Session& s, qint64 satid, double total);
 struct Closed {
     HeaderFigures totals;
     QStringList log;
+    QString fatno; // SATFATNO
 };
 // The current sale closed: what the user left in the edits posted, the
-// close's statements in order (closeSaleRows), the audit row
-// "SATIŞ KAPAT"; one commit. bulk: "A.Kapat" (SATTAHNAKIT := SATGENELTOP).
-// now: the time the retail customer's sale is renamed with.
+// close's statements in order (closeSaleRows); one commit. bulk: "A.Kapat"
+// (SATTAHNAKIT := SATGENELTOP). now: the time the retail customer's sale is
+// renamed with.
 Closed closeSale(const kv::Session& s, SaleView v, bool bulk, const QTime& now);
+// The close's audit row "SATIŞ KAPAT", written once the close is over (after
+// the branch transfer; not when the transfer stopped on a database error).
+void recordClose(const kv::Session& s, const QString& fatno);
 
 // After "A.Kapat" closed the open sales: the retail sales' payment parts
 // and the audit row (fatno: the list's current sale); one commit.

@@ -23,7 +23,7 @@ void record(const AuditRow& row) {
 bool print(report::Report& doc, const QString& printer, int copies, const AuditRow* row,
            const QString& title) {
     if (!doc.printTo(printer, copies)) {
-        ui::dialogs().error(title, doc.errorText());
+        report::showError(doc, title);
         return false;
     }
     if (!doc.noticeText().isEmpty()) ui::dialogs().warning(title, doc.noticeText());
@@ -44,7 +44,7 @@ bool preview(report::Report& doc, QWidget* parent, const QString& printer, const
     doc.setError(QString());
     const bool printedFromIt = runner ? runner(doc, parent, printer) : showPreview(doc, parent, printer);
     if (!printedFromIt) {
-        if (!doc.errorText().isEmpty()) ui::dialogs().error(title, doc.errorText());
+        if (!doc.errorText().isEmpty()) report::showError(doc, title);
         return false;
     }
     if (!doc.noticeText().isEmpty() && runner) ui::dialogs().warning(title, doc.noticeText());

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyle>
 
 #include <algorithm>
@@ -11,7 +12,25 @@
 
 namespace data {
 
-ColumnRoom::ColumnRoom(DataGrid* grid) : QObject(grid), grid_(grid) { grid->viewport()->installEventFilter(this); }
+ColumnRoom::ColumnRoom(DataGrid* grid) : QObject(grid), grid_(grid) {
+    grid->viewport()->installEventFilter(this);
+    // Rows scrolled into view further down than the first ones measured.
+    connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { viewMoved(); });
+}
+
+void ColumnRoom::viewMoved() {
+    if (!measured_ || pending_) return;
+    if (measureRows(shownRows())) schedule();
+}
+
+std::pair<int, int> ColumnRoom::shownRows() const {
+    const QAbstractItemModel* m = grid_->model();
+    if (!m || m->rowCount() == 0) return {0, 0};
+    int first = grid_->rowAt(0), last = grid_->rowAt(grid_->viewport()->height() - 1);
+    if (first < 0) first = 0;
+    if (last < 0) last = m->rowCount() - 1;
+    return {first, last + 1};
+}
 
 void ColumnRoom::valuesChanged() {
     measured_ = false;
@@ -35,6 +54,22 @@ void ColumnRoom::measure() {
     need_.fill(0, cols);
     measured_ = true;
     if (!m) return;
+    measureRows({0, std::min(m->rowCount(), kRowsMeasured)});
+    measureRows(shownRows());
+    // The footer's sums and texts, drawn 3 pixels in from each side.
+    const QFontMetricsF plain(grid_->font());
+    for (int c = 0; c < cols; ++c) {
+        const QString text = grid_->footerText(c);
+        if (text.isEmpty() || grid_->isColumnHidden(c)) continue;
+        need_[c] = std::max(need_[c], int(std::ceil(plain.horizontalAdvance(text))) + 6);
+    }
+}
+
+bool ColumnRoom::measureRows(std::pair<int, int> range) {
+    QAbstractItemModel* m = grid_->model();
+    const int cols = std::min<int>(m ? m->columnCount() : 0, int(need_.size()));
+    bool grew = false;
+    if (!m) return false;
     // The delegate draws a value inside the cell less its text margins; the
     // cell is the column less the grid line. Text is laid out in fractions
     // of a pixel: a value a fraction wider than its room is broken at a
@@ -45,22 +80,21 @@ void ColumnRoom::measure() {
     QFont boldFont = grid_->font();
     boldFont.setBold(true);
     const QFontMetricsF bold(boldFont);
-    const int rows = std::min(m->rowCount(), kRowsMeasured);
-    for (int r = 0; r < rows; ++r) {
+    const int rows = std::min(m->rowCount(), range.second);
+    for (int r = std::max(0, range.first); r < rows; ++r) {
         const QFontMetricsF& fm = grid_->rowStyle(r, false).bold ? bold : plain;
         for (int c = 0; c < cols; ++c) {
             if (grid_->isColumnHidden(c) || grid_->columnSpan(r, c) > 1) continue;
             const QString text = m->index(r, c).data().toString();
             if (text.isEmpty()) continue;
-            need_[c] = std::max(need_[c], int(std::ceil(fm.horizontalAdvance(text))) + margin);
+            const int need = int(std::ceil(fm.horizontalAdvance(text))) + margin;
+            if (need > need_[c]) {
+                need_[c] = need;
+                grew = true;
+            }
         }
     }
-    // The footer's sums and texts, drawn 3 pixels in from each side.
-    for (int c = 0; c < cols; ++c) {
-        const QString text = grid_->footerText(c);
-        if (text.isEmpty() || grid_->isColumnHidden(c)) continue;
-        need_[c] = std::max(need_[c], int(std::ceil(plain.horizontalAdvance(text))) + 6);
-    }
+    return grew;
 }
 
 void ColumnRoom::apply() {

@@ -10,15 +10,19 @@
 // sized for its columns keeps every column in view; only where the columns
 // run past the viewport already (a window on a screen too small for them,
 // the list scrolls sideways) does a cut column take what its values need.
+// Every grid of the program has one (DataGrid makes it).
 //
 // Only columns of a set width in the interactive resize mode move; the
-// others keep theirs. The first kRowsMeasured rows of the shown order and
-// the footer are measured, once per change of the rows or the footer (after
-// the events in hand).
+// others keep theirs. The first kRowsMeasured rows of the shown order, the
+// rows in view and the footer are measured, once per change of the rows or
+// the footer (after the events in hand); rows scrolled into view further
+// down are measured as they come, so a value cut there takes free width too.
 #pragma once
 
 #include <QList>
+
 #include <QObject>
+#include <utility>
 
 namespace data {
 
@@ -41,6 +45,10 @@ protected:
 
 private:
     void measure();
+    // Measures the rows [first, last) into need_; true when a need grew.
+    bool measureRows(std::pair<int, int> range);
+    std::pair<int, int> shownRows() const; // the rows in view
+    void viewMoved();
     void apply();
 
     DataGrid* grid_;

@@ -766,9 +766,11 @@ void DataGrid::fitScrollRanges() {
             header->setOffsetToSectionPosition(bar->value());
     };
     const QSize room = viewport()->size();
+    const int rowsAt = verticalHeader()->offset(), columnsAt = horizontalHeader()->offset();
     fit(verticalHeader(), verticalScrollBar(), room.height(), verticalScrollMode() == ScrollPerItem);
     fit(horizontalHeader(), horizontalScrollBar(), room.width(), horizontalScrollMode() == ScrollPerItem);
     alignLastSections();
+    repaintIfMoved(rowsAt, columnsAt);
 }
 
 void DataGrid::alignLastSections() {
@@ -780,8 +782,20 @@ void DataGrid::alignLastSections() {
             header->setOffset(qMax(0, header->length() - room));
     };
     const QSize room = viewport()->size();
+    const int rowsAt = verticalHeader()->offset(), columnsAt = horizontalHeader()->offset();
     align(verticalHeader(), verticalScrollBar(), room.height(), verticalScrollMode() == ScrollPerItem);
     align(horizontalHeader(), horizontalScrollBar(), room.width(), horizontalScrollMode() == ScrollPerItem);
+    repaintIfMoved(rowsAt, columnsAt);
+}
+
+void DataGrid::repaintIfMoved(int rowsAt, int columnsAt) {
+    // The table scrolls what the viewport shows by moving its pixels and
+    // paints only the strip that comes into view, for the offset it scrolled
+    // to. An offset set here after that moves the rows once more without
+    // moving the pixels: the whole viewport is painted again, or rows already
+    // on the screen show twice and others not at all until the next repaint.
+    if (verticalHeader()->offset() != rowsAt || horizontalHeader()->offset() != columnsAt)
+        viewport()->update();
 }
 
 void DataGrid::placeFooter() {

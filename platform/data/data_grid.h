@@ -214,6 +214,7 @@ private:
     int footerHeight() const; // 0 without footer items
     // The scroll bars' ranges for the viewport the footer leaves.
     void fitScrollRanges();
+    void repaintIfMoved(int rowsAt, int columnsAt); // header offsets before a change of ours
     void alignLastSections();
     // The viewport's bottom margin and the footer's place, laid out again
     // only when the footer comes, goes or changes its height.

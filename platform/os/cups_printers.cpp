@@ -10,6 +10,7 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace os::cups {
@@ -94,6 +95,23 @@ QByteArray mediaOption(const QSizeF& mm) {
     return "Custom." + num(mm.width()) + "x" + num(mm.height()) + "mm";
 }
 
+// The printer's own name of paper of that size ("iso_a4_210x297mm", "A4"),
+// so an A4 document goes out on the printer's A4; a custom size of exactly
+// the report's paper where the printer has no such paper (a roll).
+QByteArray mediaFor(const QString& queue, const QSizeF& mm) {
+    if (DestPtr dest = namedDest(queue)) {
+        InfoPtr info(lib().cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()));
+        cups_size_t size{};
+        const int w = qRound(mm.width() * 100), h = qRound(mm.height() * 100);
+        if (info &&
+            lib().cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest.get(), info.get(), w, h,
+                                         CUPS_MEDIA_FLAGS_DEFAULT, &size) &&
+            std::abs(size.width - w) <= 100 && std::abs(size.length - h) <= 100 && size.media[0])
+            return QByteArray(size.media);
+    }
+    return mediaOption(mm);
+}
+
 // What the printer's state says in words (the reason an administrator gave
 // "cupsreject -r" or "cupsdisable -r", or the driver's last message).
 QString printerMessage(const QString& queue) {
@@ -169,15 +187,15 @@ bool withdraw(const QString& queue, int jobId, int* state) {
 // Waits for the job to finish, fail, or get stuck behind a stopped printer.
 // A job that a stopped (disabled, paused) printer holds is cancelled there
 // and then: "not printed" must stay true when the printer is enabled again.
-Verdict watchJob(const QString& queue, int jobId, QString* error) {
+Verdict watchJob(const QString& queue, int jobId, QString* error, QString* details) {
     QElapsedTimer since;
     since.start();
     for (;;) {
         const JobState s = jobState(jobId);
         if (s.state == IPP_JSTATE_COMPLETED) return Verdict::Printed;
         if (s.state == IPP_JSTATE_ABORTED || s.state == IPP_JSTATE_CANCELED) {
-            *error = QStringLiteral("Yazdırma işi yarıda kaldı: %1\n%2")
-                         .arg(queue, s.message.isEmpty() ? QStringLiteral("iş iptal edildi") : s.message);
+            *error = QStringLiteral("Yazdırma işi yarıda kaldı: %1").arg(queue);
+            *details = s.message.isEmpty() ? QStringLiteral("iş iptal edildi") : s.message;
             return Verdict::Failed;
         }
         if (DestPtr dest = namedDest(queue)) {
@@ -186,7 +204,8 @@ Verdict watchJob(const QString& queue, int jobId, QString* error) {
                 if (why.isEmpty()) why = option(dest.get(), "printer-state-reasons");
                 int state = 0;
                 if (withdraw(queue, jobId, &state)) {
-                    *error = QStringLiteral("Yazıcı durdurulmuş, iş yazdırılmadı: %1\n%2").arg(queue, why);
+                    *error = QStringLiteral("Yazıcı durdurulmuş, iş yazdırılmadı: %1").arg(queue);
+                    *details = why;
                     return Verdict::Failed;
                 }
                 if (state == IPP_JSTATE_COMPLETED) return Verdict::Printed;
@@ -247,7 +266,8 @@ QMarginsF printableMargins(const QString& queue, const QSizeF& pageMm) {
     return QMarginsF(size.left / 100.0, size.top / 100.0, size.right / 100.0, size.bottom / 100.0);
 }
 
-int submit(const Job& job, QString* error) {
+int submit(const Job& job, QString* error, QString* details) {
+    details->clear();
     if (!CupsApi::load() || !namedDest(job.queue)) {
         *error = QStringLiteral("Yazıcı bulunamadı: %1").arg(job.queue);
         return 0;
@@ -261,7 +281,7 @@ int submit(const Job& job, QString* error) {
     const QByteArray copies = QByteArray::number(std::max(1, job.copies));
     count = lib().cupsAddOption(CUPS_COPIES, copies.constData(), count, &options);
     if (!job.pageMm.isEmpty())
-        count = lib().cupsAddOption(CUPS_MEDIA, mediaOption(job.pageMm).constData(), count, &options);
+        count = lib().cupsAddOption(CUPS_MEDIA, mediaFor(job.queue, job.pageMm).constData(), count, &options);
     const QByteArray queue = job.queue.toUtf8();
     const QByteArray file = QFile::encodeName(job.file);
     const QByteArray title = (job.title.isEmpty() ? QStringLiteral("Kavrun") : job.title).toUtf8();
@@ -274,10 +294,11 @@ int submit(const Job& job, QString* error) {
         QString why = lastError();
         const QString reason = printerMessage(job.queue);
         if (!reason.isEmpty() && !why.contains(reason)) why += QLatin1Char('\n') + reason;
-        *error = QStringLiteral("Yazıcı işi kabul etmedi: %1\n%2").arg(job.queue, why);
+        *error = QStringLiteral("Yazıcı işi kabul etmedi: %1").arg(job.queue);
+        *details = why;
         return 0;
     }
-    switch (watchJob(job.queue, id, error)) {
+    switch (watchJob(job.queue, id, error, details)) {
     case Verdict::Failed:
         return 0;
     case Verdict::Queued: // accepted, and *error tells the user it waits

@@ -37,9 +37,11 @@ struct Job {
 };
 
 // Sends the job and waits briefly for the server's verdict. Returns the job
-// id (> 0) with *error empty, or 0 with *error set. In the rare case that a
-// job behind a stopped printer cannot be withdrawn, the id is returned (the
-// server holds the job and will print it) with *error saying that it waits.
-int submit(const Job& job, QString* error);
+// id (> 0) with *error empty, or 0 with *error set (a Turkish sentence
+// naming the queue and what happened) and *details the server's own words.
+// In the rare case that a job behind a stopped printer cannot be withdrawn,
+// the id is returned (the server holds the job and will print it) with
+// *error saying that it waits.
+int submit(const Job& job, QString* error, QString* details);
 
 } // namespace os::cups

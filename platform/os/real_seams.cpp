@@ -247,7 +247,7 @@ bool RealPrinters::select(QPrinter& printer, const QString& name) {
     return true;
 }
 
-bool RealPrinters::submit(QPrinter& printer, const PrintJob& job, QString* error) {
+bool RealPrinters::submit(QPrinter& printer, const PrintJob& job, QString* error, QString* details) {
     const QString path = printer.outputFileName();
     const QString queue = queueOf_.take(path);
     if (queue.isEmpty()) return true; // not one of ours: a PDF file the caller chose
@@ -257,7 +257,7 @@ bool RealPrinters::submit(QPrinter& printer, const PrintJob& job, QString* error
     j.title = job.title;
     j.copies = job.copies;
     j.pageMm = job.pageMm;
-    const bool ok = cups::submit(j, error) > 0;
+    const bool ok = cups::submit(j, error, details) > 0;
     QFile::remove(path);
     return ok;
 }

@@ -39,7 +39,7 @@ public:
     // and then removes.
     bool select(QPrinter& printer, const QString& name) override;
     bool makesCopies() const override { return true; }
-    bool submit(QPrinter& printer, const PrintJob& job, QString* error) override;
+    bool submit(QPrinter& printer, const PrintJob& job, QString* error, QString* details) override;
     void discard(QPrinter& printer) override;
 
 private:

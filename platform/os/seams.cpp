@@ -122,7 +122,8 @@ QMarginsF Printers::printableMargins(const QString& /*name*/, const QSizeF& /*pa
     return {};
 }
 
-bool Printers::submit(QPrinter& /*printer*/, const PrintJob& /*job*/, QString* /*error*/) {
+bool Printers::submit(QPrinter& /*printer*/, const PrintJob& /*job*/, QString* /*error*/,
+                      QString* /*details*/) {
     return true; // what was drawn is the output (a PDF file)
 }
 

@@ -91,11 +91,12 @@ public:
     // drawn into the document).
     virtual bool makesCopies() const { return false; }
     // Hands what was drawn on a selected printer to the print system. False,
-    // with a Turkish text naming the printer and the reason, when the job was
-    // refused or failed; nothing was printed then. True with *error set: the
-    // job was taken but waits (behind a stopped printer), and the text tells
-    // the user so.
-    virtual bool submit(QPrinter& printer, const PrintJob& job, QString* error);
+    // with a Turkish sentence naming the printer and what happened in *error
+    // and the print system's own words (its reason, in its language) in
+    // *details, when the job was refused or failed; nothing was printed then.
+    // True with *error set: the job was taken but waits (behind a stopped
+    // printer), and the text tells the user so.
+    virtual bool submit(QPrinter& printer, const PrintJob& job, QString* error, QString* details);
     // Drops what was drawn on a selected printer (drawing it failed).
     virtual void discard(QPrinter& /*printer*/) {}
 };

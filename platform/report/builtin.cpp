@@ -45,10 +45,10 @@ LineObject& rule(Band& b, const QString& name, double y, double width, LineObjec
     return l;
 }
 
-// frxReport1 and frxReport2 share this layout; slip adds frxReport2's flags.
-Report invoiceLayout(bool slip) {
+// The information slip of a sale (frxReport2) on roll paper.
+Report slipLayout() {
     Report r;
-    r.name = slip ? QStringLiteral("fis") : QStringLiteral("fatura");
+    r.name = QStringLiteral("fis");
     Page& p = rollPage(r);
 
     Band& header = p.addBand(BandType::PageHeader, QStringLiteral("PageHeader1"), 26);
@@ -56,11 +56,9 @@ Report invoiceLayout(bool slip) {
                                      18, HAlign::Center));
     title.font.bold = true;
     title.valign = VAlign::Center;
-    if (slip) {
-        title.visible = false;
-        PictureObject& logo = header.add<PictureObject>(QStringLiteral("Picture1"), QRectF(0, 0, kRollBody, 10));
-        logo.file = QStringLiteral("report/logo.png");
-    }
+    title.visible = false;
+    PictureObject& logo = header.add<PictureObject>(QStringLiteral("Picture1"), QRectF(0, 0, kRollBody, 10));
+    logo.file = QStringLiteral("report/logo.png");
     memo(header, QStringLiteral("Memo3"), QRectF(0, 11, 16, 4.5), QStringLiteral("[SATFATNO]"), 9, HAlign::Right);
     memo(header, QStringLiteral("Memo4"), QRectF(16, 11, 3, 4.5), QStringLiteral("/"), 9, HAlign::Center);
     memo(header, QStringLiteral("Memo6"), QRectF(19, 11, 14, 4.5), QStringLiteral("[SATFATNOGUN]"), 9);
@@ -84,7 +82,7 @@ Report invoiceLayout(bool slip) {
          HAlign::Right)
         .format = QStringLiteral("%2.2n");
 
-    Band& summary = p.addBand(BandType::Summary, QStringLiteral("ReportSummary1"), slip ? 43 : 28);
+    Band& summary = p.addBand(BandType::Summary, QStringLiteral("ReportSummary1"), 43);
     rule(summary, QStringLiteral("Line2"), 0.5, kRollBody);
     memo(summary, QStringLiteral("Memo16"), QRectF(0, 2, 24, 7), QStringLiteral("Toplam:"), 12).valign = VAlign::Center;
     MemoObject& total = memo(summary, QStringLiteral("Memo17"), QRectF(24, 2, kRollBody - 24, 7),
@@ -103,27 +101,137 @@ Report invoiceLayout(bool slip) {
                               8, HAlign::Center);
     notice.wordWrap = true;
     notice.autoHeight = true;
-    if (slip) {
-        notice.visible = false;
-        BarcodeObject& qr = summary.add<BarcodeObject>(QStringLiteral("QRCode1"), QRectF(0, 20, 22, 22));
-        qr.type = BarcodeType::QrCode;
-        qr.showText = false;
-        qr.text = QStringLiteral("[SATFATNO]");
-        PictureObject& footer = summary.add<PictureObject>(QStringLiteral("Picture2"), QRectF(24, 20, kRollBody - 24, 22));
-        footer.file = QStringLiteral("report/fis_alt.png");
-    } else {
-        memo(summary, QStringLiteral("Memo8"), QRectF(0, 28, kRollBody, 4.5), QString(), 9, HAlign::Center).autoHeight = true;
-        summary.height = 33;
-    }
+    notice.visible = false;
+    BarcodeObject& qr = summary.add<BarcodeObject>(QStringLiteral("QRCode1"), QRectF(0, 20, 22, 22));
+    qr.type = BarcodeType::QrCode;
+    qr.showText = false;
+    qr.text = QStringLiteral("[SATFATNO]");
+    PictureObject& footer =
+        summary.add<PictureObject>(QStringLiteral("Picture2"), QRectF(24, 20, kRollBody - 24, 22));
+    footer.file = QStringLiteral("report/fis_alt.png");
     r.markDesign();
     return r;
 }
 
 } // namespace
 
-Report builtinInvoice() { return invoiceLayout(false); }
+// The wholesale invoice: an A4 document. The page header (the title, the
+// customer, the invoice number and date, the column headings) is on every
+// page, the lines run on over as many pages as they need, the totals (VAT
+// total and grand total) and the customer's balance close the last page, and
+// every page is numbered. Object names are those of the shared slip layout
+// where the same thing is shown, so the screens fill it alike.
+Report builtinInvoice() {
+    Report r;
+    r.name = QStringLiteral("fatura");
+    Page& p = r.addPage(210, 297);
+    p.marginLeft = p.marginRight = 12;
+    p.marginTop = 10;
+    p.marginBottom = 10;
+    constexpr double w = 210 - 24;
+    // Columns of the lines: barcode, name, quantity, unit price, VAT %, total.
+    constexpr double xName = 32, xQty = 116, xPrice = 131, xVat = 155, xTotal = 166;
 
-Report builtinInvoiceSlip() { return invoiceLayout(true); }
+    Band& header = p.addBand(BandType::PageHeader, QStringLiteral("PageHeader1"), 32);
+    MemoObject& title = growing(memo(header, QStringLiteral("Memo2"), QRectF(0, 0, w, 10),
+                                     QStringLiteral("KAVRUN"), 18, HAlign::Center));
+    title.font.bold = true;
+    title.valign = VAlign::Center;
+    memo(header, QStringLiteral("Memo19"), QRectF(0, 12, 20, 5), QStringLiteral("Sayın:"), 9);
+    MemoObject& customer = growing(
+        memo(header, QStringLiteral("Memo20"), QRectF(20, 12, 100, 5), QStringLiteral("[SATFIRMAADI]"), 10));
+    customer.font.bold = true;
+    memo(header, QStringLiteral("Memo21"), QRectF(128, 12, 24, 5), QStringLiteral("Fatura No:"), 9);
+    memo(header, QStringLiteral("Memo3"), QRectF(152, 12, 16, 5), QStringLiteral("[SATFATNO]"), 9,
+         HAlign::Right);
+    memo(header, QStringLiteral("Memo4"), QRectF(168, 12, 3, 5), QStringLiteral("/"), 9, HAlign::Center);
+    memo(header, QStringLiteral("Memo6"), QRectF(171, 12, w - 171, 5), QStringLiteral("[SATFATNOGUN]"), 9);
+    memo(header, QStringLiteral("Memo22"), QRectF(128, 17, 24, 5), QStringLiteral("Tarih:"), 9);
+    memo(header, QStringLiteral("Memo9"), QRectF(152, 17, 20, 5), QStringLiteral("[Date]"), 9, HAlign::Right);
+    memo(header, QStringLiteral("Memo10"), QRectF(172, 17, w - 172, 5), QStringLiteral("[Time]"), 9,
+         HAlign::Right);
+    MemoObject& heading = memo(header, QStringLiteral("Memo1"), QRectF(xName, 25, xQty - xName, 5),
+                               QStringLiteral("Ürün Adı"), 8);
+    heading.font.bold = true;
+    struct Heading {
+        const char* name;
+        double x, right;
+        const char* text;
+        HAlign align;
+    };
+    for (const Heading& h : {Heading{"Memo23", 0, xName, "Barkod", HAlign::Left},
+                             Heading{"Memo24", xQty, xPrice, "Adet", HAlign::Right},
+                             Heading{"Memo25", xPrice, xVat, "Birim Fiyat", HAlign::Right},
+                             Heading{"Memo26", xVat, xTotal, "KDV %", HAlign::Right},
+                             Heading{"Memo27", xTotal, w, "Toplam", HAlign::Right}}) {
+        MemoObject& m = memo(header, QString::fromLatin1(h.name), QRectF(h.x, 25, h.right - h.x, 5),
+                             QString::fromUtf8(h.text), 8, h.align);
+        m.font.bold = true;
+    }
+    rule(header, QStringLiteral("Line1"), 30.5, w);
+
+    Band& lines = p.addBand(BandType::MasterData, QStringLiteral("MasterData1"), 5);
+    lines.dataSource = kReceiptSource;
+    memo(lines, QStringLiteral("Memo14"), QRectF(0, 0, xName, 5), QStringLiteral("[SFATURUNBARKOD]"), 8);
+    growing(memo(lines, QStringLiteral("Memo11"), QRectF(xName, 0, xQty - xName, 5),
+                 QStringLiteral("[SFATURUNAD]"), 8));
+    memo(lines, QStringLiteral("Memo12"), QRectF(xQty, 0, xPrice - xQty, 5), QStringLiteral("[SFATMIKTAR]"),
+         8, HAlign::Right);
+    memo(lines, QStringLiteral("Memo13"), QRectF(xPrice, 0, xVat - xPrice, 5), QStringLiteral("[SFATTUTAR]"),
+         8, HAlign::Right)
+        .format = QStringLiteral("%2.2n");
+    memo(lines, QStringLiteral("Memo28"), QRectF(xVat, 0, xTotal - xVat, 5), QStringLiteral("[SFATKDV]"), 8,
+         HAlign::Right);
+    memo(lines, QStringLiteral("Memo15"), QRectF(xTotal, 0, w - xTotal, 5), QStringLiteral("[SFATTOPLAM]"), 8,
+         HAlign::Right)
+        .format = QStringLiteral("%2.2n");
+
+    Band& summary = p.addBand(BandType::Summary, QStringLiteral("ReportSummary1"), 52);
+    rule(summary, QStringLiteral("Line2"), 0.5, w);
+    constexpr double xCaption = 110, xAmount = 150;
+    auto amountRow = [&](const char* caption, const char* captionText, const char* amount,
+                         const QString& text, double y) {
+        memo(summary, QString::fromLatin1(caption), QRectF(xCaption, y, xAmount - xCaption, 5),
+             QString::fromUtf8(captionText), 9);
+        memo(summary, QString::fromLatin1(amount), QRectF(xAmount, y, w - xAmount, 5), text, 9, HAlign::Right)
+            .format = QStringLiteral("%2.2m");
+    };
+    amountRow("Memo29", "Ara Toplam:", "Memo30", QStringLiteral("[SATTOPLAM]"), 2);
+    amountRow("Memo31", "İskonto:", "Memo32", QStringLiteral("[SATISKTOPLAM]"), 7);
+    amountRow("Memo33", "KDV Toplamı:", "Memo34", QStringLiteral("[SUM(SFATKDVTOPLAM)]"), 12);
+    MemoObject& totalCaption =
+        memo(summary, QStringLiteral("Memo16"), QRectF(xCaption, 18, xAmount - xCaption, 7),
+             QStringLiteral("Toplam:"), 12);
+    totalCaption.valign = VAlign::Center;
+    totalCaption.font.bold = true;
+    MemoObject& total = memo(summary, QStringLiteral("Memo17"), QRectF(xAmount - 10, 18, w - xAmount + 10, 7),
+                             QStringLiteral("[SATGENELTOP]"), 12, HAlign::Right);
+    total.format = QStringLiteral("%2.2m");
+    total.font.bold = true;
+    total.valign = VAlign::Center;
+    memo(summary, QStringLiteral("Memo18"), QRectF(0, 2, 60, 5), QStringLiteral("[SATTIPI]"), 9);
+    memo(summary, QStringLiteral("Memo5"), QRectF(0, 7, 100, 5), QStringLiteral("Satış Tarihi:"), 9);
+    memo(summary, QStringLiteral("Memo35"), QRectF(0, 12, 30, 5), QStringLiteral("Cari Bakiye:"), 9);
+    memo(summary, QStringLiteral("Memo8"), QRectF(30, 12, 70, 5), QString(), 9).autoHeight = true;
+    MemoObject& note = memo(summary, QStringLiteral("Memo7"), QRectF(0, 27, w, 5), QString(), 8);
+    note.wordWrap = true;
+    note.autoHeight = true;
+    memo(summary, QStringLiteral("Memo36"), QRectF(0, 40, 70, 5), QStringLiteral("Teslim Eden"), 9,
+         HAlign::Center);
+    memo(summary, QStringLiteral("Memo37"), QRectF(w - 70, 40, 70, 5), QStringLiteral("Teslim Alan"), 9,
+         HAlign::Center);
+
+    Band& footer = p.addBand(BandType::PageFooter, QStringLiteral("PageFooter1"), 6);
+    rule(footer, QStringLiteral("Line3"), 0.5, w);
+    memo(footer, QStringLiteral("Memo38"), QRectF(w - 50, 1, 50, 5),
+         QStringLiteral("Sayfa [Page#] / [TotalPages#]"), 8, HAlign::Right);
+    r.markDesign();
+    return r;
+}
+
+Report builtinInvoiceSlip() {
+    return slipLayout();
+}
 
 Report builtinExchangeSlip() {
     Report r;
@@ -303,9 +411,11 @@ Report builtinLabel3() {
         const double c = i * 32.5;
         labelMemo(b, QStringLiteral("urunad%1").arg(i + 1), QRectF(c, 0, 31, 3.5), QStringLiteral("Ürün Adı"), 5).font.bold = true;
         labelBarcode(b, codes[i], QRectF(c + 2, 3.5, 27, 7.5), false).text = QStringLiteral("8690000000012");
-        labelMemo(b, digits[i], QRectF(c, 11, 31, 3), QStringLiteral("[BARKOD1.Text]"), 5, 0, HAlign::Center);
-        MemoObject& price = labelMemo(b, QStringLiteral("kfiyat%1").arg(i + 1), QRectF(c, 11, 31, 3.5), QStringLiteral("0"), 6,
-                                      0, HAlign::Right);
+        // The digits under the barcode's left part, the price beside them on
+        // the right: side by side, never over one another at any price.
+        labelMemo(b, digits[i], QRectF(c + 1.5, 11, 14.5, 3.5), QStringLiteral("[BARKOD1.Text]"), 5);
+        MemoObject& price = labelMemo(b, QStringLiteral("kfiyat%1").arg(i + 1), QRectF(c + 16, 10.75, 15, 4),
+                                      QStringLiteral("0"), 6, 0, HAlign::Right);
         price.format = QStringLiteral("%2.2m");
         price.visible = false;
     }

@@ -12,10 +12,15 @@ namespace report {
 // is bound to the slip and invoice reports.
 inline const QString kReceiptSource = QStringLiteral("frxDBDataset1");
 
-// The wholesale invoice's layout (frxReport1): the slip layout with the title
-// Memo2 and the text Memo5 shown, plus Memo8 for the customer's balance.
+// The wholesale invoice (frxReport1): A4 pages, the header with the title
+// Memo2, the customer (SATFIRMAADI), the invoice number and date and the
+// column headings on every page; one line per row of kReceiptSource, as
+// many pages as the lines need; the summary on the last page with the VAT
+// total, the grand total (Memo17), Memo5 (the sale date) and Memo8 (the
+// customer's balance); "Sayfa N / M" at the foot of every page.
 Report builtinInvoice();
-// The information slip of a sale (frxReport2): Memo2 and Memo5 hidden, a logo
+// The information slip of a sale (frxReport2), on roll paper: the title
+// Memo2 and the notice Memo5 hidden, a logo
 // (report/logo.png) in the header, a picture (report/fis_alt.png) and a QR
 // code of the sale number in the summary.
 Report builtinInvoiceSlip();

@@ -13,7 +13,11 @@ namespace {
 bool isReference(const QString& s) {
     static const QRegularExpression re(
         QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_#]*(\\.(\"[^\"]+\"|[\\p{L}_][\\p{L}\\p{N}_#]*))?$"));
-    return re.match(s).hasMatch();
+    // SUM(FIELD) and SUM(Source.FIELD): a column added up over its rows.
+    static const QRegularExpression sum(QStringLiteral("^SUM\\(\\s*(.+?)\\s*\\)$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = sum.match(s);
+    return re.match(m.hasMatch() ? m.captured(1) : s).hasMatch();
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // Laying a design out into pages: bands one after another, master data once
 // per row (in label columns when the page has them), page breaks with page
-// headers and footers, roll paper as one page as long as its content.
+// headers and footers (a band that does not fit below what the page holds
+// starts the next page; one taller than a whole page continues over as
+// many as it needs), the summary after the last row, roll paper as one page
+// as long as its content.
 #include "platform/report/barcode.h"
 #include "platform/report/format.h"
 #include "platform/report/render.h"
@@ -84,6 +87,8 @@ private:
                 QString text;
                 if (!expandText(m->text, m->format, resolver(), &text, &error)) return fail(design, error);
                 m->text = normaliseLineBreaks(text);
+                // A text that would run out of its box sideways is drawn smaller.
+                m->font.size = memoFittingFontSize(*m);
                 if (m->autoHeight) {
                     const bool turned = m->rotation == 90 || m->rotation == 270;
                     const double need = memoTextHeightMm(*m);
@@ -145,9 +150,46 @@ private:
         return r;
     }
 
+    // The height a band may take on one page below its header.
+    double bodyHeight() const { return available() - bodyTop_; }
+
+    // A band taller than a whole page: its objects go down the page, and
+    // those that would cross the page's foot continue on the next page,
+    // under that page's header.
+    bool putSplit(const BuiltBand& built, double x) {
+        std::vector<const PreparedItem*> items;
+        for (const PreparedItem& item : built.items)
+            items.push_back(&item);
+        std::stable_sort(items.begin(), items.end(), [](const PreparedItem* a, const PreparedItem* b) {
+            return a->rect.top() < b->rect.top();
+        });
+        double origin = y_, from = 0, bottom = y_;
+        for (const PreparedItem* item : items) {
+            double top = origin + item->rect.top() - from;
+            if (top + item->rect.height() > available() + 0.01 && top > bodyTop_ + 0.01) {
+                if (!closePage() || !openPage(false)) return false;
+                origin = y_;
+                from = item->rect.top();
+                top = origin;
+                bottom = y_;
+            }
+            PreparedItem placed = *item;
+            placed.rect.moveTo(page_->marginLeft + x + item->rect.left(), page_->marginTop + top);
+            out_->back().items.push_back(std::move(placed));
+            bottom = std::max(bottom, top + item->rect.height());
+        }
+        // The band's own space below its last object, as far as the page goes.
+        y_ = std::max(bottom, std::min(origin + built.height - from, available()));
+        return true;
+    }
+
     bool placeFull(const Band& band) {
         BuiltBand built;
         if (!build(band, &built)) return false;
+        if (!page_->roll && built.height > bodyHeight() + 0.01) {
+            if (y_ > bodyTop_ && (!closePage() || !openPage(false))) return false;
+            return putSplit(built, 0);
+        }
         if (y_ + built.height > available() && y_ > bodyTop_) {
             if (!closePage() || !openPage(false)) return false;
             if (!build(band, &built)) return false;
@@ -207,6 +249,10 @@ private:
         if (!build(band, &built)) return false;
         const int columns = std::max(1, page_->columns);
         if (columns == 1) {
+            if (!page_->roll && built.height > bodyHeight() + 0.01) {
+                if (y_ > bodyTop_ && (!closePage() || !openPage(false))) return false;
+                return putSplit(built, page_->columnLeft(0));
+            }
             if (y_ + built.height > available() && y_ > bodyTop_) {
                 if (!closePage() || !openPage(false)) return false;
             }
@@ -297,6 +343,7 @@ private:
 bool Report::prepare() {
     prepared_.clear();
     error_.clear();
+    errorDetails_.clear();
     faultyBarcodes_.clear();
     const bool twoPasses = designMentions(pages, QStringLiteral("TotalPages"));
     totalPages_ = 0;

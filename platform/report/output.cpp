@@ -99,9 +99,10 @@ bool Report::printTo(const QString& printerName, int copies) {
     job.title = jobTitle();
     job.copies = byPrinter ? copies : 1;
     job.pageMm = placeOnPaper(prepared_.front(), margins).paper;
-    QString error;
-    if (!printers.submit(printer, job, &error)) {
+    QString error, details;
+    if (!printers.submit(printer, job, &error, &details)) {
         error_ = error;
+        errorDetails_ = details;
         return false;
     }
     notice_ = error; // taken, but the print system says it waits
@@ -112,7 +113,17 @@ bool Report::printWithDialog(QWidget* parent, const QString& printerName, int co
     notice_.clear();
     if (!prepare()) return false;
     QPrinter printer(QPrinter::HighResolution);
-    const QString preset = printerName.isEmpty() ? os::printers().defaultPrinter() : printerName;
+    // A printer the settings name that is not there (removed, renamed) is
+    // said before the dialog, which would otherwise quietly offer another.
+    QString preset = printerName;
+    if (!preset.isEmpty() && !os::printers().names().contains(preset)) {
+        ui::dialogs().warning(QStringLiteral("Yazdır"),
+                              QStringLiteral("Ayarlarda seçili yazıcı bulunamadı: %1\n"
+                                             "Yazdırma penceresinde başka bir yazıcı seçebilirsiniz.")
+                                  .arg(preset));
+        preset.clear();
+    }
+    if (preset.isEmpty()) preset = os::printers().defaultPrinter();
     if (!preset.isEmpty()) printer.setPrinterName(preset);
     printer.setCopyCount(std::max(1, copies));
     printer.setFromTo(1, pageCount());
@@ -128,6 +139,13 @@ bool Report::printWithDialog(QWidget* parent, const QString& printerName, int co
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
         return paintOn(printer, wanted, {});
     return printTo(printer.printerName(), wanted);
+}
+
+void showError(const Report& r, const QString& title) {
+    if (r.errorDetails().isEmpty())
+        ui::dialogs().error(title, r.errorText());
+    else
+        ui::dialogs().errorWithDetails(title, r.errorText(), r.errorDetails());
 }
 
 bool Report::exportPdf(const QString& path) {

@@ -116,7 +116,7 @@ void PreviewDialog::print() {
         emit printed();
         return;
     }
-    if (!report_.errorText().isEmpty()) ui::dialogs().error(QStringLiteral("Yazdır"), report_.errorText());
+    if (!report_.errorText().isEmpty()) showError(report_, QStringLiteral("Yazdır"));
 }
 
 void PreviewDialog::savePdf() {

@@ -162,6 +162,34 @@ double memoTextHeightMm(const MemoObject& memo) {
     return bounds.height() / dpm + 2 * kPadY;
 }
 
+double memoFittingFontSize(const MemoObject& memo) {
+    static QImage device = [] {
+        QImage img(1, 1, QImage::Format_RGB32);
+        img.setDotsPerMeterX(1200 * 10000 / 254);
+        img.setDotsPerMeterY(1200 * 10000 / 254);
+        return img;
+    }();
+    const double size = memo.font.size > 0 ? memo.font.size : 8;
+    if (memo.text.isEmpty()) return size;
+    const double dpm = device.dotsPerMeterX() / 1000.0;
+    const bool turned = memo.rotation == 90 || memo.rotation == 270;
+    const double room = ((turned ? memo.rect.height() : memo.rect.width()) - 2 * kPadX) * dpm;
+    if (room <= 0) return size;
+    const QFontMetricsF fm(qtFont(memo.font), &device);
+    double widest = 0;
+    for (const QString& line : memo.text.split(QLatin1Char('\n'))) {
+        if (!memo.wordWrap) {
+            widest = std::max(widest, fm.horizontalAdvance(line));
+            continue;
+        }
+        for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widest = std::max(widest, fm.horizontalAdvance(word));
+    }
+    if (widest <= room) return size;
+    // A little under the exact ratio: glyph widths do not scale quite evenly.
+    return std::max(size / 2, std::floor(size * room / widest * 0.97 * 4) / 4);
+}
+
 void paintPage(QPainter& painter, const PreparedPage& page, double dpm) {
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);

@@ -13,6 +13,11 @@ namespace report {
 QFont qtFont(const Font& f);
 // Height in mm that the memo's (resolved) text needs at its width.
 double memoTextHeightMm(const MemoObject& memo);
+// The font size at which the memo's (resolved) text stays inside its box:
+// its own size when it fits; smaller (down to half of it) when a line that
+// does not wrap, or a word longer than the line where it wraps, would run
+// out of the box into what lies beside it (a long price on a label).
+double memoFittingFontSize(const MemoObject& memo);
 
 // Paints a page on a device whose origin is the paper's top left corner and
 // whose resolution is dotsPerMm (the device's logical DPI must match, so

@@ -170,6 +170,30 @@ QVariant Report::resolveName(const QString& refName, bool* found) const {
     return v;
 }
 
+// [SUM(FIELD)] or [SUM(Source.FIELD)]: the field added up over every row of
+// the source (the band's source when none is named), null values as 0.
+QVariant Report::sum(const QString& ref, bool* found) const {
+    const int dot = ref.indexOf(QLatin1Char('.'));
+    DataSource* src = dot > 0 ? dataSource(ref.left(dot)) : currentSource_;
+    const QString field = dot > 0 ? ref.mid(dot + 1) : ref;
+    if (!src) {
+        for (const auto& s : sources_)
+            if (s->hasField(field)) {
+                src = s.get();
+                break;
+            }
+    }
+    if (!src || !src->hasField(field)) {
+        *found = false;
+        return {};
+    }
+    double total = 0;
+    for (int row = 0; row < src->rowCount(); ++row)
+        total += src->value(row, field).toDouble();
+    *found = true;
+    return total;
+}
+
 QVariant Report::lookup(const QString& refName, bool* found) const {
     *found = true;
     const QString up = refName.toUpper();
@@ -179,6 +203,8 @@ QVariant Report::lookup(const QString& refName, bool* found) const {
     if (up == QLatin1String("TOTALPAGES") || up == QLatin1String("TOTALPAGES#")) return totalPages_;
     if (up == QLatin1String("LINE") || up == QLatin1String("LINE#")) return currentRow_ + 1;
     if (variables_.contains(up)) return variables_.value(up);
+    if (up.startsWith(QLatin1String("SUM(")) && up.endsWith(QLatin1Char(')')))
+        return sum(refName.mid(4).chopped(1).trimmed(), found);
 
     const int dot = refName.indexOf(QLatin1Char('.'));
     if (dot > 0) {

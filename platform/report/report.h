@@ -289,6 +289,9 @@ public:
                      bool* printed = nullptr);
 
     QString errorText() const { return error_; }
+    // What an outside system (the print server) said in its own words about
+    // the last failure, for the box's details; empty when nothing.
+    QString errorDetails() const { return errorDetails_; }
     // After a print that the print system took but holds (a stopped
     // printer that could not give the job back): what the user must know.
     QString noticeText() const { return notice_; }
@@ -314,11 +317,15 @@ public:
 
     // Used by the engine internals.
     QVariant resolveName(const QString& name, bool* found) const;
-    void setError(const QString& text) const { error_ = text; }
+    void setError(const QString& text) const {
+        error_ = text;
+        errorDetails_.clear();
+    }
 
 private:
     friend class Layout;
     QVariant lookup(const QString& name, bool* found) const;
+    QVariant sum(const QString& fieldRef, bool* found) const;
     bool noPages();
     bool paintOn(QPrinter& printer, int passes, const QMarginsF& printerMargins);
     std::vector<Page> design_;
@@ -328,6 +335,7 @@ private:
     RowHook beforeRow_;
     std::vector<PreparedPage> prepared_;
     mutable QString error_;
+    mutable QString errorDetails_;
     QString notice_;
     QString missingTemplate_;
     bool lenient_ = false; // set by loadFromFileOrEmpty when the file was not there
@@ -340,6 +348,10 @@ private:
     int currentPage_ = 0;
     int totalPages_ = 0;
 };
+
+// The report's last failure in an error box under title: errorText(), with
+// errorDetails() under the box's details when there are any.
+void showError(const Report& r, const QString& title);
 
 // Check digit of an EAN number (the digits without it).
 int eanCheckDigit(const QString& digitsWithoutCheck);

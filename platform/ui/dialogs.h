@@ -36,6 +36,12 @@ public:
     }
     // Yes/No question: true for Yes.
     virtual bool question(const QString& title, const QString& text) = 0;
+    // A Yes/No question with the longer explanation (an outside system's
+    // own words) under "Ayrıntılar"; true for Yes.
+    virtual bool questionWithDetails(const QString& title, const QString& text, const QString& details) {
+        (void)details;
+        return question(title, text);
+    }
     // Yes/No/Cancel: 1 yes, 0 no, -1 cancel.
     virtual int questionYesNoCancel(const QString& title, const QString& text) = 0;
     // Text prompt; nullopt when cancelled.

@@ -280,6 +280,10 @@ bool QtDialogs::question(const QString& title, const QString& text) {
     return showBox(QMessageBox::Question, title, text, true, false) == 1;
 }
 
+bool QtDialogs::questionWithDetails(const QString& title, const QString& text, const QString& details) {
+    return showBox(QMessageBox::Question, title, text, true, false, details) == 1;
+}
+
 int QtDialogs::questionYesNoCancel(const QString& title, const QString& text) {
     return showBox(QMessageBox::Question, title, text, true, true);
 }

@@ -49,6 +49,7 @@ public:
     void error(const QString& title, const QString& text) override;
     void errorWithDetails(const QString& title, const QString& text, const QString& details) override;
     bool question(const QString& title, const QString& text) override;
+    bool questionWithDetails(const QString& title, const QString& text, const QString& details) override;
     int questionYesNoCancel(const QString& title, const QString& text) override;
     std::optional<QString> input(const QString& title, const QString& prompt, const QString& value) override;
     std::optional<QString> password(const QString& title, const QString& prompt,

@@ -40,7 +40,7 @@ public:
         std::printf("printed %s\n", qPrintable(file));
         return true;
     }
-    bool submit(QPrinter&, const os::PrintJob&, QString*) override { return true; }
+    bool submit(QPrinter&, const os::PrintJob&, QString*, QString*) override { return true; }
 
 private:
     QString m_prefix;

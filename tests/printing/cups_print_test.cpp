@@ -120,7 +120,7 @@ TEST_F(CupsPrintTest, ARefusedOrMissingQueueIsReportedAndNothingCountsAsPrinted)
         QStringList expected;
     };
     const Case cases[] = {
-        {"queue refusing jobs", "POS80", true, {"Yazıcı işi kabul etmedi: POS80", "Kağıt bitti"}},
+        {"queue refusing jobs", "POS80", true, {"Yazıcı işi kabul etmedi: POS80"}},
         {"queue not there", "POS99", false, {"Yazıcı bulunamadı: POS99"}},
     };
     saleWith("ŞEKER KÜP 750 GR", 12.5);
@@ -136,6 +136,16 @@ TEST_F(CupsPrintTest, ARefusedOrMissingQueueIsReportedAndNothingCountsAsPrinted)
         const QString said = env.dialogs.texts().mid(shown).join(" | ");
         for (const QString& e : c.expected) {
             EXPECT_TRUE(said.contains(e)) << said.toStdString();
+        }
+        if (c.reject) { // CUPS's own words and the reason given under the details only
+            QStringList details;
+            for (const ScriptedDialogs::Entry& e : env.dialogs.log().mid(shown))
+                details << e.details;
+            EXPECT_TRUE(details.join(" ").contains("Kağıt bitti")) << details.join(" | ").toStdString();
+            EXPECT_TRUE(details.join(" ").contains(
+                QString("Destination \"%1\" is not accepting jobs.").arg(c.printer)))
+                << details.join(" | ").toStdString();
+            EXPECT_FALSE(said.contains("not accepting")) << said.toStdString();
         }
         EXPECT_EQ(printedRows(), 0);
     }

@@ -129,6 +129,13 @@ protected:
 
     int rows(const Document& doc) { return env.auditRows(doc.islem, doc.detail); }
     QString said(int from) const { return env.dialogs.texts().mid(from).join(" | "); }
+    // What the boxes from that one on keep under their details.
+    QString details(int from) const {
+        QStringList d;
+        for (const ScriptedDialogs::Entry& e : env.dialogs.log().mid(from))
+            d << e.details;
+        return d.join(" | ");
+    }
 };
 
 TEST_F(PrintedDocuments, AnAcceptedJobPrintsAndIsCountedOnce) {
@@ -169,7 +176,14 @@ TEST_F(PrintedDocuments, ARefusingOrStoppedQueuePrintsNothingNowOrLater) {
             print(*doc);
             const QString text = said(shown);
             EXPECT_TRUE(text.contains(QString::fromUtf8(c.lead) + queue)) << text.toStdString();
-            EXPECT_TRUE(text.contains(QString::fromUtf8(c.reason))) << text.toStdString();
+            // The server's own words (English, and the reason it was given)
+            // under the details, not in the sentence the user reads.
+            EXPECT_TRUE(details(shown).contains(QString::fromUtf8(c.reason))) << details(shown).toStdString();
+            EXPECT_FALSE(text.contains(QString::fromUtf8(c.reason))) << text.toStdString();
+            if (c.state == QueueState::Refusing) {
+                EXPECT_TRUE(details(shown).contains(QStringLiteral("is not accepting jobs")))
+                    << details(shown).toStdString();
+            }
             EXPECT_EQ(rows(*doc), 0) << "not printed, not counted";
             EXPECT_EQ(cups->jobs(queue), QStringList()) << "no job waits for the printer";
             EXPECT_EQ(int(cups->jobs(queue, true).size()),

@@ -2,7 +2,12 @@
 #include "platform/report/builtin.h"
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
+#include "platform/ui/dialogs.h"
+#include "tests/fixtures/scripted_dialogs.h"
 #include "tests/report/report_fixture.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
 
 #include <QComboBox>
 #include <QLabel>
@@ -125,8 +130,36 @@ TEST_F(OutputTest, ARefusedJobIsAFailureWithThePrintersReasonAndTheJobIsTitled) 
 
     printers.refuse(QStringLiteral("POS"), QStringLiteral("Kağıt bitti"));
     EXPECT_FALSE(r.printTo(QStringLiteral("POS")));
-    EXPECT_EQ(r.errorText(), QStringLiteral("Yazıcı işi kabul etmedi: POS\nKağıt bitti"));
+    EXPECT_EQ(r.errorText(), QStringLiteral("Yazıcı işi kabul etmedi: POS"));
+    EXPECT_EQ(r.errorDetails(), QStringLiteral("Kağıt bitti")) << "the print system's own words";
     EXPECT_EQ(printers.filesWritten().size(), 1);
+}
+
+TEST_F(OutputTest, APrinterTheSettingsNameButIsNotThereIsNamedBeforeThePrintDialog) {
+    ScriptedDialogs dialogs;
+    Report r = builtinInvoice();
+    r.setDataSource(kReceiptSource, fixtureSale());
+    int warningsBeforeDialog = -1;
+    QString offered;
+    const ui::ModalRunner previous = ui::setModalRunner([&](QDialog& d) {
+        warningsBeforeDialog = dialogs.count(ScriptedDialogs::Kind::Warning);
+        if (auto* pd = qobject_cast<QPrintDialog*>(&d)) offered = pd->printer()->printerName();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(r.printWithDialog(nullptr, QStringLiteral("RAPORA4")));
+    ui::setModalRunner(previous);
+    EXPECT_EQ(warningsBeforeDialog, 1);
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Warning),
+              QStringList{QStringLiteral("Ayarlarda seçili yazıcı bulunamadı: RAPORA4\n"
+                                         "Yazdırma penceresinde başka bir yazıcı seçebilirsiniz.")});
+    EXPECT_NE(offered, QStringLiteral("RAPORA4"));
+
+    // A printer that is there: no word, the dialog offers it.
+    dialogs.clearLog();
+    ui::setModalRunner([&](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_FALSE(r.printWithDialog(nullptr, QStringLiteral("RAPOR")));
+    ui::setModalRunner(previous);
+    EXPECT_TRUE(dialogs.log().isEmpty());
 }
 
 } // namespace

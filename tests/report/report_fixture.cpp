@@ -5,14 +5,16 @@
 #include <QRegularExpression>
 
 std::shared_ptr<report::MemoryDataSource> fixtureSale() {
-    const QStringList fields = {"SATID",      "SATFATNO",   "SATFATNOGUN", "SATTOPLAM",      "SATGENELTOP",
-                                "SATTIPI",    "SATKUL",     "SFATURUNAD",  "SFATMIKTAR",     "SFATTUTAR",
-                                "SFATTOPLAM", "SFATURUNBARKOD"};
+    const QStringList fields = {"SATID",       "SATFATNO",     "SATFATNOGUN", "SATTOPLAM",
+                                "SATGENELTOP", "SATTIPI",      "SATKUL",      "SFATURUNAD",
+                                "SFATMIKTAR",  "SFATTUTAR",    "SFATTOPLAM",  "SFATURUNBARKOD",
+                                "SATFIRMAADI", "SATISKTOPLAM", "SFATKDV",     "SFATKDVTOPLAM"};
     auto src = std::make_shared<report::MemoryDataSource>(fields);
     const QVariantList head = {501, "1042", "7", 1234.5, 1234.5, "PEŞİN", "AYSE"};
     auto line = [&](const QString& name, double qty, double price, const QString& barcode) {
         QVariantList row = head;
-        row << name << qty << price << qty * price << barcode;
+        row << name << qty << price << qty * price << barcode << "MARKET A" << 0.0 << 18
+            << qty * price * 18 / 118;
         src->addRow(row);
     };
     line("ÇAY FİLİZ 1000 GR", 2, 189.75, "8690000000012");

@@ -13,7 +13,8 @@
 
 #include <memory>
 
-// Sale 1042 (the day's 7th): three lines, 1.234,50 in total, paid cash.
+// Sale 1042 (the day's 7th) to MARKET A: three lines, 1.234,50 in total
+// (VAT 18 % included), paid cash.
 std::shared_ptr<report::MemoryDataSource> fixtureSale();
 
 // Text of a PDF (pdftotext -layout), "" when it cannot be read.

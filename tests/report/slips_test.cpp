@@ -33,13 +33,16 @@ TEST_F(SlipTest, InformationSlipPrintsLinesTotalsAndFilledMemos) {
     EXPECT_FALSE(text.contains(QStringLiteral("Nakit İndirimi:")));
 }
 
-TEST_F(SlipTest, InvoiceLayoutShowsTitleAndNotice) {
+TEST_F(SlipTest, InvoiceShowsTheCustomerTheLinesTheVatTotalAndTheBalance) {
     Report r = builtinInvoice();
     r.setMemoText(QStringLiteral("Memo8"), QStringLiteral("--1200--"));
+    r.setMemoText(QStringLiteral("Memo5"), QStringLiteral("Satış Tarihi:09.03.2024"));
     const QString text = printed(r);
-    for (const char* expected : {"KAVRUN", "Bilgilendirme Fişidir, Mali Değeri Bulunmaz.",
-                                 "Değişim (3Gün) ve İade (Aynı Gün) içindir.", "Nakit İndirimi:", "--1200--"})
+    for (const char* expected : {"KAVRUN", "Sayın:", "MARKET A", "1042", "ÇAY FİLİZ 1000 GR",
+                                 "DETERJAN MATİK 6 KG", "379,50", "KDV Toplamı:", "188,31₺", "Toplam:",
+                                 "1.234,50₺", "--1200--", "Satış Tarihi:09.03.2024", "Sayfa 1 / 1"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected).simplified())) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Bilgilendirme"))) << "an invoice is no information slip";
 }
 
 TEST_F(SlipTest, ExchangeSlipReadsTheReceiptQuery) {
@@ -53,16 +56,17 @@ TEST_F(SlipTest, ExchangeSlipReadsTheReceiptQuery) {
 }
 
 TEST_F(SlipTest, RollPaperIsAsLongAsItsContent) {
-    Report r = builtinInvoice();
+    Report r = builtinInvoiceSlip();
     r.setDataSource(kReceiptSource, fixtureSale());
     ASSERT_TRUE(r.prepare()) << r.errorText().toStdString();
     ASSERT_EQ(r.pageCount(), 1);
     const double oneLine = [&] {
-        Report small = builtinInvoice();
+        Report small = builtinInvoiceSlip();
         auto src = fixtureSale();
         auto one = std::make_shared<MemoryDataSource>(src->fieldNames());
         QVariantList row;
-        for (const QString& f : src->fieldNames()) row << src->value(0, f);
+        for (const QString& f : src->fieldNames())
+            row << src->value(0, f);
         one->addRow(row);
         small.setDataSource(kReceiptSource, one);
         EXPECT_TRUE(small.prepare());
@@ -80,7 +84,7 @@ TEST_F(SlipTest, RollPaperIsAsLongAsItsContent) {
 
 TEST_F(SlipTest, ResetDesignPutsTheDesignedTextBack) {
     // The till puts the cashier in front of Memo5's designed text once per print.
-    Report r = builtinInvoice();
+    Report r = builtinInvoiceSlip();
     for (int i = 0; i < 2; ++i) {
         r.resetDesign();
         r.setMemoText(QStringLiteral("memo5"), QStringLiteral("AYSE : ") + r.memoText(QStringLiteral("memo5")));
@@ -90,7 +94,7 @@ TEST_F(SlipTest, ResetDesignPutsTheDesignedTextBack) {
 }
 
 TEST_F(SlipTest, ReturnSlipNoteGrowsItsMemoAndPushesWhatFollows) {
-    Report r = builtinInvoice();
+    Report r = builtinInvoiceSlip();
     r.setDataSource(kReceiptSource, fixtureSale());
     ASSERT_TRUE(r.prepare());
     const double before = r.preparedPages()[0].size.height();
@@ -100,8 +104,8 @@ TEST_F(SlipTest, ReturnSlipNoteGrowsItsMemoAndPushesWhatFollows) {
     const PreparedPage& page = r.preparedPages()[0];
     EXPECT_GT(page.size.height(), before + 10);
     const PreparedItem* memo7 = page.itemsNamed(QStringLiteral("Memo7")).at(0);
-    const PreparedItem* memo5 = page.itemsNamed(QStringLiteral("Memo5")).at(0);
-    EXPECT_GE(memo5->rect.top(), memo7->rect.bottom() - 0.01);
+    const PreparedItem* qr = page.itemsNamed(QStringLiteral("QRCode1")).at(0);
+    EXPECT_GE(qr->rect.top(), memo7->rect.bottom() - 0.01);
     EXPECT_FALSE(static_cast<const MemoObject&>(*memo7->object).text.contains(QLatin1Char('\r')));
 }
 
@@ -130,15 +134,24 @@ TEST_F(SlipTest, LongProductNamesWrapAndTheLineBandGrowsWhileAmountsStayWhole) {
         r.setDataSource(kReceiptSource, withLong);
         ASSERT_TRUE(r.printTo(QStringLiteral("POS"))) << r.errorText().toStdString();
         const QString text = pdfText(printers.lastOutputFile()).simplified();
-        EXPECT_TRUE(text.contains(longName)) << text.toStdString();
+        if (c.design == builtinInvoice) // its wrapped lines sit beside the other columns
+            for (const QString& word : longName.split(QLatin1Char(' ')))
+                EXPECT_TRUE(text.contains(word)) << word.toStdString();
+        else
+            EXPECT_TRUE(text.contains(longName)) << text.toStdString();
         // The name's line band is taller than a one-line band, and what the
         // band holds below the name sits below all of the name.
         ASSERT_TRUE(r.prepare());
         const PreparedPage& page = r.preparedPages()[0];
         const PreparedItem* name = page.itemsNamed(QStringLiteral("Memo11")).at(0);
         const PreparedItem* barcode = page.itemsNamed(QStringLiteral("Memo14")).at(0);
-        EXPECT_GT(name->rect.height(), 9);
-        EXPECT_GE(barcode->rect.top(), name->rect.bottom() - 0.01);
+        EXPECT_GT(name->rect.height(), c.design == builtinInvoice ? 5 : 9);
+        // On roll paper the barcode is under the name; the invoice has it
+        // beside the name, on the name's first line.
+        if (c.design == builtinInvoice)
+            EXPECT_NEAR(barcode->rect.top(), name->rect.top(), 0.01);
+        else
+            EXPECT_GE(barcode->rect.top(), name->rect.bottom() - 0.01);
         if (c.design != builtinExchangeSlip) {
             for (const char* amount : {"379,50", "1.234,50₺"}) EXPECT_TRUE(text.contains(QString::fromUtf8(amount))) << amount;
             for (const char* memo : {"Memo13", "Memo15", "Memo17"})

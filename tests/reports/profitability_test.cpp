@@ -143,6 +143,52 @@ TEST(Profitability, TheChartGroupsSalesByFirstGroup) {
     delete Form43;
 }
 
+// Five groups with long names and amounts: every legend label shows whole
+// beside its slice's colour, at the chart screen's smallest size too.
+TEST(Profitability, TheChartLegendShowsEveryLabelWhole) {
+    ReportEnv env;
+    const qint64 uid = env.addProduct({{"UBARKOD", "8690000000011"}, {"UAD", "ÜRÜN"}});
+    const qint64 sale = env.addSale({{"SATGENELTOP", 1000}});
+    const QStringList groups = {"KIRTASİYE", "İÇECEKLER", "TEMİZLİK", "KOZMETİK",
+                                "ELEKTRONİK"}; // 10 letters at most
+    const QList<double> totals = {189.9, 12450.75, 3300, 845.5, 26999.99};
+    for (int i = 0; i < groups.size(); ++i)
+        env.addLine(sale, {{"SFATUID", QString::number(uid)},
+                           {"SFATURUNAD", "ÜRÜN"},
+                           {"SFATURUNBARKOD", "8690000000011"},
+                           {"SFATUGR1", groups[i]},
+                           {"SFATMIKTAR", 1},
+                           {"SFATTUTAR", totals[i]},
+                           {"SFATTOPLAM", totals[i]},
+                           {"SFATALMALIYET", 1}});
+    TForm5* f = env.open(Form5);
+    f->Button3->click();
+    ASSERT_NE(Form43, nullptr);
+    ASSERT_NE(Form43->Chart1, nullptr);
+    ASSERT_TRUE(Form43->ciz());
+    auto* legend = Form43->findChild<QLabel*>("Chart1Legend");
+    ASSERT_NE(legend, nullptr);
+    EXPECT_FALSE(Form43->Chart1->chart()->legend()->isVisible()) << "one legend, not two";
+    for (const QSize size : {QSize(1024, 700), QSize(640, 480)}) {
+        Form43->resize(size);
+        Form43->show();
+        QApplication::processEvents();
+        const QImage shot = Form43->grab().toImage(); // laid out as shown
+        if (qEnvironmentVariableIsSet("KV_SHOT"))
+            shot.save(qEnvironmentVariable("KV_SHOT") + QString("-%1.png").arg(size.width()));
+        const QString text = legend->text();
+        for (const QString& g : groups)
+            EXPECT_TRUE(text.contains(g)) << g.toStdString();
+        EXPECT_TRUE(text.contains("189,9 TL")) << text.toStdString();
+        EXPECT_TRUE(text.contains("%")) << text.toStdString();
+        EXPECT_FALSE(text.contains("...") || text.contains(QChar(0x2026))) << "nothing cut";
+        // The list has the room its text needs, and lies inside the window.
+        EXPECT_GE(legend->width(), legend->sizeHint().width()) << size.width();
+        EXPECT_LE(legend->mapTo(Form43, QPoint(legend->width(), 0)).x(), Form43->width()) << size.width();
+    }
+    delete Form43;
+}
+
 // Without its chart module (a folder that lacks it) the chart screen opens,
 // counts the groups and shows its title where the pie would be.
 TEST(Profitability, TheChartScreenWorksWithoutItsModule) {

@@ -371,3 +371,30 @@ TEST(StockStatus, LabelsAndExcel) {
     ASSERT_EQ(f->exportExcel(), file);
     EXPECT_TRUE(QFile::exists(file));
 }
+
+// A supplier's name longer than its column, in a window with room to spare:
+// the column takes of the free width what the name needs, and the name
+// shows whole; a narrower window keeps every column in view.
+TEST(StockStatus, ACutSupplierNameTakesTheGridsFreeWidth) {
+    StatusEnv env;
+    const QString longName = QStringLiteral("ÇAYKUR GIDA SANAYİ TİCARET AŞ"); // 30 letters, the column's most
+    env.db.exec("update URUNLER set UFIRMA = :F where UID = :U", {{"F", longName}, {"U", env.tea}});
+    TForm14* f = env.open(Form14);
+    f->window()->resize(1366, 760);
+    ASSERT_TRUE(f->stokSay());
+    QApplication::processEvents();
+    QApplication::processEvents();
+    data::DataGrid* g = f->cxGrid1;
+    int column = -1;
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+        if (g->model()->headerData(c, Qt::Horizontal).toString() == "Son Al.Firma") column = c;
+    ASSERT_GE(column, 0);
+    const int row = g->viewRow(env.rowOf(*f, env.tea));
+    const QRect cell = g->visualRect(g->model()->index(row, column));
+    const int need = QFontMetrics(g->font()).horizontalAdvance(longName);
+    EXPECT_GT(cell.width(), need) << "the whole name: " << need << " px, the column " << cell.width();
+    int used = 0;
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+        if (!g->isColumnHidden(c)) used += g->columnWidth(c);
+    EXPECT_LE(used, g->viewport()->width()) << "and the columns stay in view";
+}

@@ -10,10 +10,15 @@
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -163,10 +168,11 @@ TEST(BranchTransfer, ABadNoteOrAnAmbiguousSupplierWritesNothing) {
         TransferBench b(QStringLiteral("bu bir veritabanı değil"));
         b.sell();
         b.answers("E", "E", "E");
+        b.env.dialogs.expectQuestion(false, "Uzak lokasyona Bağlanılamıyor.. Bağlantı kontrolü yapın");
         ASSERT_TRUE(b.f->satisKapat()) << "the sale itself is closed";
-        // The one error text of the program, not one of the screen's own.
-        EXPECT_EQ(b.env.dialogs.count(ScriptedDialogs::Kind::Error), 1);
+        EXPECT_EQ(b.env.dialogs.count(ScriptedDialogs::Kind::Error), 0);
         EXPECT_FALSE(b.env.dialogs.contains("HATASI"));
+        EXPECT_FALSE(b.env.dialogs.log().last().details.isEmpty()) << "the engine's own words";
         EXPECT_EQ(b.f->Label22->text(), "Satış Tamamlandı");
         b.expectDisconnected();
         EXPECT_EQ(b.branchCount("ALFATBASLIK"), 0);
@@ -202,9 +208,13 @@ TEST(BranchTransfer, AFailureInTheMiddleLeavesTheBranchAsItWas) {
     const int products = b.branchCount("URUNLER");
     b.sell();
     b.answers("E", "E", "H");
+    b.env.dialogs.expectQuestion(false, "Şubeye aktarım yarıda kaldı: şube stok yazamadı");
     ASSERT_TRUE(b.f->satisKapat());
-    EXPECT_TRUE(b.env.dialogs.contains("şube stok yazamadı"));
     b.expectDisconnected();
+    // The transfer stopped on the branch's refusal: the close ends there.
+    EXPECT_EQ(b.env.auditRows("SATIŞ KAPAT"), 0);
+    EXPECT_NE(b.f->Label22->text(), "Satış Tamamlandı");
+    EXPECT_FALSE(b.f->Memo2->toPlainText().contains("Satış Tamamlandı"));
     EXPECT_EQ(b.branchCount("ALFATBASLIK"), 0);
     EXPECT_EQ(b.branchCount("ALFATDETAY"), 0);
     EXPECT_EQ(b.branchCount("URUNLER"), products) << "the new product is gone with the rest";
@@ -464,4 +474,153 @@ TEST(BranchTransfer, TheProductOfABarcodeIsItsMainBarcodeOrOneWholeExtraLine) {
             EXPECT_EQ(found, c.found);
         }
     }
+}
+
+namespace {
+
+// The text the user reads when the sale could not go to the branch: what
+// happened, which branch, what happened to the sale and how to send it again.
+QString notSent(const QString& why, const QString& branch, const QString& fatno) {
+    return why + QStringLiteral("\n\nŞube: ŞUBE KADIKÖY (") + branch + QStringLiteral(")\n") +
+           QStringLiteral("Satış ") + fatno +
+           QStringLiteral(
+               " kapatıldı ve kaydedildi; şubeye aktarılmadı, şubeye hiçbir şey yazılmadı.\n\n"
+               "Bağlantıyı kontrol edip şimdi yeniden gönderebilirsiniz. Göndermezseniz satışı sonra "
+               "\"Satışı Aç\" ile açıp \"Satış Kapat(F10)\" ile kapatınca şubeye yeniden gönderilir.\n\n"
+               "Şubeye şimdi yeniden gönderilsin mi?");
+}
+
+// Another program holding the branch database file open for itself (its
+// own engine): no one else can attach until it lets go.
+struct ExclusiveHold {
+    QProcess isql;
+    explicit ExclusiveHold(const QString& file) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ISC_USER", "SYSDBA");
+        isql.setProcessEnvironment(env);
+        isql.start("isql-fb", {"-q", file});
+        isql.waitForStarted();
+        isql.write("select count(*) from rdb$database;\n");
+        isql.waitForReadyRead(10000);
+        isql.readAll();
+    }
+    void release() {
+        if (isql.state() == QProcess::NotRunning) return;
+        isql.write("quit;\n");
+        isql.closeWriteChannel();
+        if (!isql.waitForFinished(10000)) isql.kill();
+        isql.waitForFinished(5000);
+    }
+    ~ExclusiveHold() { release(); }
+};
+
+} // namespace
+
+TEST(BranchTransfer, ABranchAtAWrongAddressIsNamedTheSaleStaysClosedAndItIsSentOnceLater) {
+    // Nothing listens on port 1 of this machine.
+    TransferBench b{QString()};
+    const QString wrong = QStringLiteral("127.0.0.1/1:") + b.branch.path();
+    b.env.db.exec("update CARI set CNOT = :N where CID = :C", {{"N", wrong}, {"C", b.customer}});
+    b.env.closeScreen();
+    b.f = b.env.openScreen();
+    b.sell();
+    const QString fatno = b.env.header("SATFATNO").toString();
+    b.answers("E", "H", "H");
+    b.env.dialogs.expectQuestion(false, "Uzak lokasyona Bağlanılamıyor");
+    ASSERT_TRUE(b.f->satisKapat());
+
+    const ScriptedDialogs::Entry& box = b.env.dialogs.log().last();
+    EXPECT_EQ(box.kind, ScriptedDialogs::Kind::Question);
+    EXPECT_EQ(box.text, notSent("Uzak lokasyona Bağlanılamıyor.. Bağlantı kontrolü yapın", wrong, fatno));
+    EXPECT_FALSE(box.details.isEmpty()) << "the branch server's own words";
+    EXPECT_FALSE(b.env.dialogs.contains("Sunucu bağlantısı koptu")) << "the program's own connection is fine";
+    EXPECT_FALSE(dm1->connectionLost()) << "and it does not reconnect";
+    EXPECT_TRUE(dm1->ib1->connected());
+    EXPECT_EQ(b.f->Label22->text(), "Satış Tamamlandı");
+    b.expectDisconnected();
+    // Nothing on either side: the sale closed as it was, not marked sent.
+    EXPECT_EQ(b.branchCount("ALFATBASLIK"), 0);
+    EXPECT_EQ(b.branchCount("STOK"), 0);
+    EXPECT_EQ(b.env.db.scalar("select count(*) from SSUBESEVK").toInt(), 0);
+    EXPECT_EQ(b.env.header("SATAK").toString(), "K");
+    EXPECT_NEAR(b.env.header("SATGENELTOP").toDouble(), 250, 1e-9);
+    EXPECT_EQ(b.env.auditRows("SATIŞ KAPAT"), 1) << "the close itself went through";
+
+    // The address put right, the sale reopened and closed: sent once, with
+    // no question of sending again.
+    b.env.db.exec("update CARI set CNOT = :N where CID = :C", {{"N", b.branch.path()}, {"C", b.customer}});
+    b.f->Edit5->setText(b.branch.path());
+    ASSERT_TRUE(b.f->satisiAc());
+    b.answers("E", "H", "H");
+    ASSERT_TRUE(b.f->satisKapat());
+    EXPECT_EQ(b.env.dialogs.count(ScriptedDialogs::Kind::Question), 1);
+    EXPECT_EQ(b.branchCount("ALFATBASLIK"), 1);
+    EXPECT_EQ(b.branchCount("ALFATDETAY"), 2);
+    EXPECT_EQ(b.env.db.scalar("select count(*) from SSUBESEVK").toInt(), 1);
+}
+
+TEST(BranchTransfer, ABranchFileHeldByAnotherProgramIsToldAndTheRetrySendsOnce) {
+    TransferBench b;
+    b.sell();
+    const QString fatno = b.env.header("SATFATNO").toString();
+    b.branch.disconnectHelper();
+    ExclusiveHold hold(b.branch.path());
+    ASSERT_EQ(hold.isql.state(), QProcess::Running);
+
+    // Asked first, as always; the first try fails, No leaves it unsent.
+    b.answers("E", "H", "H");
+    b.env.dialogs.expectQuestion(false, "Uzak lokasyona Bağlanılamıyor");
+    ASSERT_TRUE(b.f->satisKapat());
+    const ScriptedDialogs::Entry box = b.env.dialogs.log().last();
+    EXPECT_EQ(box.text,
+              notSent("Uzak lokasyona Bağlanılamıyor.. Bağlantı kontrolü yapın", b.branch.path(), fatno));
+    EXPECT_FALSE(box.details.isEmpty());
+    EXPECT_FALSE(b.env.dialogs.contains("Veritabanı hatası"));
+    EXPECT_EQ(b.env.dialogs.count(ScriptedDialogs::Kind::Input), 3) << "the three questions";
+    EXPECT_TRUE(b.f->Memo2->toPlainText().contains(" - Şubeye aktarılmadı."));
+    b.expectDisconnected();
+    EXPECT_EQ(b.env.db.scalar("select count(*) from SSUBESEVK").toInt(), 0);
+    hold.release();
+    EXPECT_EQ(b.branchCount("ALFATBASLIK"), 0);
+    EXPECT_EQ(b.branchCount("URUNLER"), 1) << "only the branch's own tea";
+
+    // Held again; the user lets the other program go and says Yes: the
+    // transfer runs again with the same answers and the branch gets the sale once.
+    b.branch.disconnectHelper();
+    ExclusiveHold again(b.branch.path());
+    ASSERT_TRUE(b.f->satisiAc());
+    b.answers("E", "H", "H");
+    b.env.dialogs.expectQuestion(true, "Uzak lokasyona Bağlanılamıyor", [&] { again.release(); });
+    ASSERT_TRUE(b.f->satisKapat());
+    b.expectDisconnected();
+    EXPECT_EQ(b.branchCount("ALFATBASLIK"), 1);
+    EXPECT_EQ(b.branchCount("ALFATDETAY"), 2);
+    EXPECT_EQ(b.branchCount("STOK"), 2);
+    EXPECT_EQ(b.env.db.scalar("select count(*) from SSUBESEVK").toInt(), 1);
+    EXPECT_EQ(b.f->Label22->text(), "Satış Tamamlandı");
+}
+
+// The close log follows its newest line, also when the user scrolled it up
+// to read an earlier close.
+TEST(BranchTransfer, TheCloseLogFollowsTheNewestLineAfterTheUserScrolledUp) {
+    TransferBench b;
+    b.f->show();
+    b.sell();
+    b.answers("E", "H", "H");
+    ASSERT_TRUE(b.f->satisKapat());
+    QScrollBar* bar = b.f->Memo2->verticalScrollBar();
+    ASSERT_TRUE(b.f->Memo2->isVisible());
+    ASSERT_GT(bar->maximum(), 0) << "more lines than the log shows";
+    bar->setValue(0); // scrolled up to read the first lines
+    ASSERT_TRUE(b.f->satisiAc());
+    b.env.dialogs.expectQuestion(false, "Yeniden gönderilsin mi?");
+    ASSERT_TRUE(b.f->satisKapat());
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    const QTextBlock last = b.f->Memo2->document()->lastBlock();
+    EXPECT_TRUE(last.text().endsWith(" - Satış Tamamlandı")) << last.text().toStdString();
+    EXPECT_TRUE(b.f->Memo2->cursorForPosition(QPoint(4, b.f->Memo2->viewport()->height() - 4))
+                    .block()
+                    .blockNumber() >= last.blockNumber() - 1)
+        << "the newest lines are in view";
 }

@@ -9,7 +9,9 @@
 #include "shell/datamodule.h"
 #include "shell/main_session.h"
 #include "shell/mainform.h"
+
 #include "tests/fixtures/signed_in.h"
+#include <QRegularExpression>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -162,4 +164,14 @@ QString WholesaleEnv::pdfText(const QString& file) {
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
     if (!p.waitForFinished(30000)) return {};
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QSizeF WholesaleEnv::pdfPageSizeMm(const QString& file) {
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    if (!p.waitForFinished(30000)) return {};
+    static const QRegularExpression re(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"));
+    const auto m = re.match(QString::fromUtf8(p.readAllStandardOutput()));
+    if (!m.hasMatch()) return {};
+    return QSizeF(m.captured(1).toDouble() * 25.4 / 72, m.captured(2).toDouble() * 25.4 / 72);
 }

@@ -17,6 +17,7 @@
 #include "tests/fixtures/testdb.h"
 
 #include <QDate>
+#include <QSizeF>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -64,6 +65,7 @@ public:
     QList<QVariantList> lines(const QString& columns); // of the current sale, by SFATID
     int auditRows(const QString& islem, const QString& detailContains = QString());
     static QString pdfText(const QString& file);
+    static QSizeF pdfPageSizeMm(const QString& file); // of the first page
 
 private:
     QString m_oldCwd;

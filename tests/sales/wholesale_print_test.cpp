@@ -46,6 +46,11 @@ TEST(WholesalePrint, TheInvoiceShowsTheLinesTheTotalAndTheBalanceOnTheBuiltInDes
     EXPECT_TRUE(text.contains("250,00")) << "the total";
     EXPECT_TRUE(text.contains("--1200--")) << "the balance before the sale is closed";
     EXPECT_TRUE(text.contains("Satış Tarihi:01.03.2024"));
+    EXPECT_TRUE(text.contains("MARKET A")) << "the customer";
+    EXPECT_TRUE(text.contains("KDV Toplamı:"));
+    const QSizeF page = WholesaleEnv::pdfPageSizeMm(pdf);
+    EXPECT_NEAR(page.width(), 210, 0.5) << "an A4 document";
+    EXPECT_NEAR(page.height(), 297, 0.5);
     EXPECT_EQ(b.env.auditRows("SATIŞ YAZDIR", "FATURASI YAZDIRILDI -TOPTAN"), 1);
 
     // Closed, the sale is on the account too.

@@ -242,6 +242,9 @@ TEST_F(WholesaleSteps, TheCloseBooksWhatTheSaleTypeSaysInOneCommit) {
         header.fieldByName("SATALAN1").setAsString("NOT");
 
         const W::Closed closed = W::closeSale(session, view(), false, QTime(14, 5));
+        EXPECT_EQ(audits("SATIŞ KAPAT", QString::number(id) + " NOLU SATIŞ KAPATILDI -TOPTAN"), 0)
+            << "written when the whole close is over";
+        W::recordClose(session, closed.fatno);
         EXPECT_EQ(closed.log.first(), " - Fatura satır ve dip toplamları hesaplanıyor.");
         EXPECT_EQ(closed.log.contains(" - Cari Karta ekleme yapıldı"), !c.retail);
         const double genel = c.retail ? 250 : 225; // the extra 10 % off the customer's sale
