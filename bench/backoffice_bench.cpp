@@ -26,15 +26,6 @@ namespace bench {
 
 namespace {
 
-Replayer& bare() {
-    static Replayer* r = [] {
-        auto* replayer = new Replayer(Shop::get().bareDb(), Shop::get().bareTr());
-        Shop::get().useBareUser(*replayer);
-        return replayer;
-    }();
-    return *r;
-}
-
 // Runs real (recorded) and then its bare replay, each timed.
 template <class F> void pairStep(Paired& pair, F&& real) {
     Shop& shop = Shop::get();
@@ -42,7 +33,7 @@ template <class F> void pairStep(Paired& pair, F&& real) {
     pair.real(real);
     shop.trace().stop();
     const auto events = shop.trace().events();
-    pair.bare([&] { bare().run(events); });
+    pair.bare([&] { Shop::get().bareReplayer().run(events); });
 }
 
 QDate lastMonthStart() {

@@ -29,15 +29,6 @@ namespace {
 
 constexpr int kRows = 5000;
 
-Replayer& bare() {
-    static Replayer* r = [] {
-        auto* replayer = new Replayer(Shop::get().bareDb(), Shop::get().bareTr());
-        Shop::get().useBareUser(*replayer);
-        return replayer;
-    }();
-    return *r;
-}
-
 // The rows of workbook `n`: codes "29" + a stamp of this run + the row, names
 // as a shop's list has them (some longer than a name can be), groups,
 // prices, a stock on every third row, VAT 1, 10 or 20.
@@ -163,7 +154,7 @@ void BM_ProductImport5000(benchmark::State& state) {
         created = summary.created;
         cut = int(summary.cutNames.size());
         const auto events = shop.trace().events();
-        pair.bare([&] { bare().run(events); });
+        pair.bare([&] { Shop::get().bareReplayer().run(events); });
         pair.next(state);
     }
     pair.report(state);

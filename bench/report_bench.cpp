@@ -24,15 +24,6 @@ namespace bench {
 
 namespace {
 
-Replayer& bare() {
-    static Replayer* r = [] {
-        auto* replayer = new Replayer(Shop::get().bareDb(), Shop::get().bareTr());
-        Shop::get().useBareUser(*replayer);
-        return replayer;
-    }();
-    return *r;
-}
-
 // The time from start() to the first paint of the grid while its dataset
 // holds rows (the list is closed at the start of each run, so those are the
 // new list's).
@@ -112,7 +103,7 @@ void reportBench(benchmark::State& state, Screen*& global, const Period& period,
         rowsRead = (screen.*rows)->recordCount();
         statements = shop.trace().statements();
         const auto events = shop.trace().events();
-        pair.bare([&] { bare().run(events); });
+        pair.bare([&] { Shop::get().bareReplayer().run(events); });
         pair.next(state);
     }
     delete global;

@@ -103,6 +103,7 @@ Shop::Shop() {
 }
 
 Shop::~Shop() {
+    m_bareReplayer.reset(); // its statements before their connection
     m_trace.reset();
     m_env.reset();
     if (m_bareDb.connected()) {
@@ -179,6 +180,14 @@ QString Shop::severalHitsName() {
 }
 
 void Shop::useBareUser(Replayer& replayer) { replayer.mapText(QStringLiteral("ADMIN"), bareUser()); }
+
+Replayer& Shop::bareReplayer() {
+    if (!m_bareReplayer) {
+        m_bareReplayer = std::make_unique<Replayer>(m_bareDb, m_bareTr);
+        useBareUser(*m_bareReplayer);
+    }
+    return *m_bareReplayer;
+}
 
 void Shop::inStep(Replayer& replayer, const std::function<void()>& work) {
     m_trace->start();

@@ -50,6 +50,9 @@ public:
     // made with it sends "BARE" wherever the program sends "ADMIN".
     static QString bareUser() { return QStringLiteral("BARE"); }
     void useBareUser(Replayer& replayer);
+    // One replayer on the bare connection with the bare user, for the
+    // benchmarks that only send a record again (made when first asked).
+    Replayer& bareReplayer();
 
     // Runs work recorded and then its record on the bare connection through
     // replayer (untimed steps that keep both sides in step).
@@ -64,6 +67,7 @@ private:
     std::unique_ptr<Trace> m_trace;
     ib::Database m_bareDb;
     ib::Transaction m_bareTr{&m_bareDb};
+    std::unique_ptr<Replayer> m_bareReplayer; // goes before the connection it runs on
 };
 
 } // namespace bench
