@@ -334,17 +334,25 @@ QList<DateKind> readStyles(const QByteArray& xml) {
     return kinds;
 }
 
+// A worksheet's size: rows 1..1048576, columns A..XFD. A reference or row
+// number outside it is not Excel's and is read as the next cell or row.
+constexpr int kSheetRows = 1048576;
+constexpr int kSheetColumns = 16384;
+
 // "BC12" -> column 54 (0-based), row 11 (0-based).
 bool parseCellRef(QStringView ref, int* row, int* col) {
     int c = 0, i = 0;
-    while (i < ref.size() && ref.at(i).isLetter()) {
-        c = c * 26 + (ref.at(i).toUpper().unicode() - 'A' + 1);
-        ++i;
+    for (; i < ref.size(); ++i) {
+        char16_t ch = ref.at(i).unicode();
+        if (ch >= u'a' && ch <= u'z') ch -= u'a' - u'A';
+        if (ch < u'A' || ch > u'Z') break;
+        if (i == 3) return false; // more letters than XFD has
+        c = c * 26 + (ch - u'A' + 1);
     }
-    if (i == 0 || i == ref.size()) return false;
+    if (i == 0 || i == ref.size() || c > kSheetColumns) return false;
     bool ok = false;
     const int r = ref.mid(i).toInt(&ok);
-    if (!ok || r < 1) return false;
+    if (!ok || r < 1 || r > kSheetRows) return false;
     *row = r - 1;
     *col = c - 1;
     return true;
@@ -402,7 +410,7 @@ bool readXlsx(const QString& path, SheetTable* table, QString* error) {
         if (x.name() == QLatin1String("row")) {
             bool ok = false;
             const int r = x.attributes().value(QLatin1String("r")).toInt(&ok);
-            rowIndex = ok && r >= 1 ? r - 1 : rowIndex + 1;
+            rowIndex = ok && r >= 1 && r <= kSheetRows ? r - 1 : rowIndex + 1;
             colIndex = -1;
         } else if (x.name() == QLatin1String("c")) {
             const auto a = x.attributes();

@@ -301,4 +301,39 @@ TEST_F(SheetTest, FilesThatAreNoWorkbookAreRefused) {
     }
 }
 
+// Cell references a supplier's tool may write wrongly: more letters than XFD,
+// letters outside A-Z, rows past the sheet's last. Each is read as the next
+// cell (or row) instead of overflowing or growing the table without end.
+TEST_F(SheetTest, CellReferencesOutsideTheSheetAreReadAsTheNextCell) {
+    const QByteArray workbook =
+        R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="Liste" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+    const QByteArray rels =
+        R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)";
+    const QByteArray sheetXml = QStringLiteral(
+        R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+        R"(<row r="1"><c r="A1"><v>1</v></c><c r="AAAAAAAAAAAAAAAA1"><v>2</v></c><c r="ŞŞ1"><v>3</v></c><c r="XFE1"><v>4</v></c></row>)"
+        R"(<row r="2147483647"><c r="A2147483647"><v>5</v></c><c r="b1048577"><v>6</v></c></row>)"
+        R"(<row r="3"><c r="xfd3"><v>7</v></c></row>)"
+        R"(</sheetData></worksheet>)")
+                                  .toUtf8();
+    const QString file = path("refs.xlsx");
+    {
+        int err = 0;
+        zip_t* z = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        ASSERT_NE(z, nullptr);
+        addEntry(z, "xl/workbook.xml", workbook);
+        addEntry(z, "xl/_rels/workbook.xml.rels", rels);
+        addEntry(z, "xl/worksheets/sheet1.xml", sheetXml);
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    sheet::SheetTable t;
+    QString error;
+    ASSERT_TRUE(sheet::readFirstSheet(file, &t, &error)) << error.toStdString();
+    ASSERT_EQ(t.rowCount(), 3);
+    ASSERT_EQ(t.columnCount(), 16384);
+    EXPECT_EQ(t.rows.at(0).mid(0, 4), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(t.rows.at(1).mid(0, 2), (QStringList{"5", "6"}));
+    EXPECT_EQ(t.cell(2, 16383), "7");
+}
+
 } // namespace
