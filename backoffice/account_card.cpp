@@ -12,7 +12,7 @@
 #include "platform/ib/rows.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
 
@@ -57,13 +57,14 @@ TForm15::TForm15(QWidget* parent) : QWidget(parent) {
     setWindowTitle(kTitle);
     Form15 = this;
 
-    ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    const kv::Session s = shell::currentSession();
+    ib1 = new ib::Query(s.db, s.tr, this);
     ib1->setObjectName(QStringLiteral("ib1"));
-    ib2 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ib2 = new ib::Query(s.db, s.tr, this);
     ib2->setObjectName(QStringLiteral("ib2"));
-    ib3 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ib3 = new ib::Query(s.db, s.tr, this);
     ib3->setObjectName(QStringLiteral("ib3"));
-    ib4 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ib4 = new ib::Query(s.db, s.tr, this);
     ib4->setObjectName(QStringLiteral("ib4"));
 
     ib1->AfterOpen = [this](ib::Query&) { gb2->setEnabled(true); };
@@ -77,7 +78,7 @@ TForm15::TForm15(QWidget* parent) : QWidget(parent) {
         if (q.state() == ib::DataSetState::Insert && q.fieldByName(QStringLiteral("CKAK")).isNull())
             q.fieldByName(QStringLiteral("CKAK")).setAsString(QStringLiteral("a"));
     };
-    ib2->AfterPost = [](ib::Query&) { dm1->commit(); };
+    ib2->AfterPost = [](ib::Query& q) { q.transaction()->commitRetaining(); };
     ib4->AfterClose = [this](ib::Query&) {
         m_reportTotal = 0;
         Label26->setText(QStringLiteral("0.00"));
@@ -371,7 +372,8 @@ void TForm15::showTotals(double alacak, double borc) {
 void TForm15::toplamlariHesapla() {
     const qint64 cid = currentAccount();
     if (cid == 0) return;
-    const acc::Totals t = acc::accountTotals(*dm1->ib1, *dm1->ibt1, cid);
+    const kv::Session s = shell::currentSession();
+    const acc::Totals t = acc::accountTotals(*s.db, *s.tr, cid);
     showTotals(t.alacak, t.borc);
 }
 
@@ -385,7 +387,8 @@ void TForm15::yuruyenBakiye() {
     for (int r = 0; r < ib2->recordCount(); ++r)
         rows << acc::ListedMovement{ib2->rowValue(r, ckid).toLongLong(), ib2->rowValue(r, side).toString(),
                                     ib2->rowValue(r, amount).toDouble(), ib2->rowValue(r, stored)};
-    acc::storeRunningBalance(*dm1->ib1, *dm1->ibt1, rows);
+    const kv::Session s = shell::currentSession();
+    acc::storeRunningBalance(*s.db, *s.tr, rows);
     ib2->refresh(); // the balances as written, the cursor where it was
 }
 
@@ -415,8 +418,9 @@ bool TForm15::recordPayment(bool made) {
     p.side = made ? acc::PaymentSide::Made : acc::PaymentSide::Received;
     p.kind = cb2->currentText();
     p.detail = edt3->text();
+    const kv::Session s = shell::currentSession();
     if (!ui::runStep([&] {
-            const qint64 ckid = acc::recordPayment(*dm1->ib1, *dm1->ibt1, p);
+            const qint64 ckid = acc::recordPayment(*s.db, *s.tr, p);
             // The new row joins the movements at the end, as appended.
             if (ib2->active()) {
                 ib2->close();
@@ -446,8 +450,9 @@ bool TForm15::sil() {
     if (!ib2->active() || ib2->isEmpty()) return false;
     if (editing(*ib2)) ib2->cancel();
     const qint64 ckid = ib2->fieldByName(QStringLiteral("CKID")).asLargeInt();
+    const kv::Session s = shell::currentSession();
     const std::optional<acc::MovementDelete> outcome = ui::runStepValue([&] {
-        const acc::MovementDelete o = acc::deleteMovement(*dm1->ib1, *dm1->ibt1, ckid, [] {
+        const acc::MovementDelete o = acc::deleteMovement(*s.db, *s.tr, ckid, [] {
             return ui::dialogs().question(
                 kTitle, QStringLiteral("Fatura ve Stok bilgisinin İptal Etmek İstediğinizden eminmisiniz?"));
         });
@@ -492,8 +497,9 @@ bool TForm15::tarihDegistir() {
     const std::optional<QDate> date =
         ui::dialogs().date(QStringLiteral("Tarih Değiştir"), QStringLiteral("Tarih Giriniz:"), start);
     if (!date || !date->isValid()) return false;
+    const kv::Session s = shell::currentSession();
     if (!ui::runStep([&] {
-            acc::correctMovementDate(*dm1->ib1, *dm1->ibt1, ckid, *date);
+            acc::correctMovementDate(*s.db, *s.tr, ckid, *date);
             relistAfterCorrection();
             ib2->locate(QStringLiteral("CKID"), {ckid});
         }))
@@ -520,8 +526,9 @@ bool TForm15::tutarDegistir() {
         DBGrid2->setFocus();
         return false;
     }
+    const kv::Session s = shell::currentSession();
     if (!ui::runStep([&] {
-            acc::correctMovementAmount(*dm1->ib1, *dm1->ibt1, ckid, *amount);
+            acc::correctMovementAmount(*s.db, *s.tr, ckid, *amount);
             relistAfterCorrection();
             ib2->locate(QStringLiteral("CKID"), {ckid});
         }))

@@ -10,7 +10,7 @@
 #include "platform/os/seams.h"
 #include "platform/sheet/xls_writer.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -201,10 +201,11 @@ void TForm15::raporHazirla() {
     const acc::ReportSide side = sideIndex == 1   ? acc::ReportSide::Alacak
                                  : sideIndex == 2 ? acc::ReportSide::Verecek
                                                   : acc::ReportSide::All;
+    const kv::Session s = shell::currentSession();
     ui::runStep([&] {
         acc::openPaymentReport(*ib4, DatePicker1->date(), DatePicker2->date(), side);
         m_reportTotal =
-            acc::paymentReportTotal(*dm1->ib1, *dm1->ibt1, DatePicker1->date(), DatePicker2->date(), side);
+            acc::paymentReportTotal(*s.db, *s.tr, DatePicker1->date(), DatePicker2->date(), side);
         Label26->setText(TrFormat::currency(m_reportTotal));
     });
 }

@@ -13,7 +13,7 @@
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 
 #include <QComboBox>
@@ -82,11 +82,12 @@ TForm17::TForm17(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form17"));
     setWindowTitle(QStringLiteral("Toplu İşlemler Ekranı (Ürünler)"));
 
-    ibtRead = new ib::Transaction(dm1->ib1, this);
+    const kv::Session s = shell::currentSession();
+    ibtRead = new ib::Transaction(s.db, this);
     ibtRead->setObjectName(QStringLiteral("ibtRead"));
     ibtRead->params() = QStringList{QStringLiteral("read"), QStringLiteral("read_committed"),
                                     QStringLiteral("rec_version"), QStringLiteral("nowait")};
-    ib1 = new ib::Query(dm1->ib1, ibtRead, this);
+    ib1 = new ib::Query(s.db, ibtRead, this);
     ib1->setObjectName(QStringLiteral("ib1"));
 
     // ---- searches
@@ -271,8 +272,9 @@ bool TForm17::eventFilter(QObject* watched, QEvent* event) {
 // ------------------------------------------------------------ lists
 
 void TForm17::fillSuppliers() {
+    const kv::Session s = shell::currentSession();
     ui::runStep([&] {
-        const QStringList names = bulk::accountNames(*dm1->ib1, *ibtRead);
+        const QStringList names = bulk::accountNames(*s.db, *ibtRead);
         for (QComboBox* box : {ComboBox3, ComboBox6}) {
             const QString kept = box->isEditable() ? box->currentText() : QString();
             box->clear();
@@ -284,11 +286,12 @@ void TForm17::fillSuppliers() {
 }
 
 void TForm17::fillGroupNames(QComboBox* names, const QString& level) {
+    const kv::Session s = shell::currentSession();
     ui::runStep([&] {
         const QString kept = names->isEditable() ? names->currentText() : QString();
         names->clear();
         if (level.isEmpty()) return;
-        names->addItems(P::groupNames(*dm1->ib1, *ibtRead, level));
+        names->addItems(P::groupNames(*s.db, *ibtRead, level));
         names->setCurrentIndex(-1);
         if (names->isEditable()) names->setEditText(kept);
     });
@@ -318,7 +321,8 @@ bool TForm17::runQuery() {
     // The text of the current list runs again with its own values.
     if (text == m_current.sql.trimmed() && !text.isEmpty()) return openList(m_current);
     QString refusal;
-    if (!ui::runStep([&] { refusal = bulk::refusalOfProductQuery(*dm1->ib1, *ibtRead, text); })) return false;
+    const kv::Session s = shell::currentSession();
+    if (!ui::runStep([&] { refusal = bulk::refusalOfProductQuery(*s.db, *ibtRead, text); })) return false;
     if (!refusal.isEmpty()) {
         ui::dialogs().warning(ui::appTitle(), refusal);
         return false;
@@ -401,19 +405,21 @@ bool TForm17::changePercent(bool raise) {
                             QStringLiteral("'%1' geçerli bir tam sayı değil").arg(Edit1->text()));
         return false;
     }
+    const kv::Session s = shell::currentSession();
     return applyToList(
         raise ? QStringLiteral("Satış fiyatları % artırılıyor")
               : QStringLiteral("Satış fiyatları % düşürülüyor"),
         [&](const QList<bulk::ListedProduct>& listed, const bulk::Progress& progress) {
-            bulk::changeSalePrices(*dm1->ib1, *dm1->ibt1, listed, percent, raise, progress);
+            bulk::changeSalePrices(*s.db, *s.tr, listed, percent, raise, progress);
         },
         true);
 }
 
 bool TForm17::setAll(bulk::Column column, const QVariant& value, const QString& title) {
     const QList<qint64> ids = listedIds();
+    const kv::Session s = shell::currentSession();
     return applyToList(title, [&](const QList<bulk::ListedProduct>&, const bulk::Progress& progress) {
-        bulk::setListedColumn(*dm1->ib1, *dm1->ibt1, ids, column, value, progress);
+        bulk::setListedColumn(*s.db, *s.tr, ids, column, value, progress);
     });
 }
 
@@ -477,7 +483,7 @@ TForm17* openBulkChanges(TForm8& card) {
     const QString typed =
         PasswordPrompt(QStringLiteral("Toplu işlemler"),
                        QStringLiteral("Ekrana girmek için Şifre Giriniz(E/H)"), QStringLiteral("şifre"));
-    if (!Form3 || typed != QString::number(Form3->ozelsifre)) return nullptr;
+    if (typed != QString::number(shell::currentSettings().ozelsifre)) return nullptr;
     ui::runStep([&] {
         if (card.ib1->active() && card.ib1->state() != ib::DataSetState::Browse) card.ib1->cancel();
         card.ib1->close();

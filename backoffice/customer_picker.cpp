@@ -9,7 +9,7 @@
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -101,7 +101,8 @@ TForm10::TForm10(QWidget* parent) : QWidget(parent) {
     resize(560, 420);
     Form10 = this;
 
-    ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    const kv::Session s = shell::currentSession();
+    ib1 = new ib::Query(s.db, s.tr, this);
     ib1->setObjectName(QStringLiteral("ib1"));
 
     auto* v = new QVBoxLayout(this);

@@ -6,8 +6,9 @@
 // its tag with what a choice writes into it, then opens the picker:
 //
 //   TForm10::registerCaller("sat", this, [this](TForm10&, const PickedAccount& a) {
-//       backoffice::writeWholesaleChoice(*ib1, islem == "yeni", a, os::clock().today(),
-//                                        Form3->KULLANICI, Form3->userName() == "ADMIN");
+//       const QString user = shell::currentSession().user;
+//       backoffice::writeWholesaleChoice(*ib1, islem == "yeni", a, os::clock().today(), user,
+//                                        user == "ADMIN");
 //       ... the screen's own widgets: Edit3 := a.address, Edit5 := a.note, lines
 //       reloaded, panels enabled, barcode box focused ...
 //   });

@@ -10,7 +10,7 @@
 #include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 
 #include <QEvent>
@@ -71,13 +71,14 @@ TForm7::TForm7(QWidget* parent) : QWidget(parent) {
     setWindowTitle(kTitle);
     Form7 = this;
 
-    ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    const kv::Session s = shell::currentSession();
+    ib1 = new ib::Query(s.db, s.tr, this);
     ib1->setObjectName(QStringLiteral("ib1"));
     backoffice::accounts::makeAccountDataSet(*ib1);
-    ib1->AfterPost = [this](ib::Query&) {
+    ib1->AfterPost = [this](ib::Query& q) {
         setNameEditable(false);
         // The save's own post leaves the commit to its step.
-        ib::commitUnlessInAction(*dm1->ibt1);
+        ib::commitUnlessInAction(*q.transaction());
     };
     ib1->AfterOpen = [this](ib::Query&) { clearRenameMark(); };
 
@@ -277,12 +278,13 @@ void TForm7::ekle() {
 }
 
 void TForm7::ekleAd(const QString& name) {
+    const kv::Session s = shell::currentSession();
     const bool added = ui::runStepValue([&] {
                            if (editing()) ib1->cancel();
                            // A similar name shows the accounts that have it and adds nothing.
                            backoffice::accounts::openSimilarNames(*ib1, name);
                            if (!ib1->isEmpty()) return false;
-                           const qint64 cid = backoffice::accounts::addAccount(*dm1->ib1, *dm1->ibt1, name);
+                           const qint64 cid = backoffice::accounts::addAccount(*s.db, *s.tr, name);
                            backoffice::accounts::openSimilarNames(*ib1, name);
                            if (!ib1->locate(QStringLiteral("CID"), {cid})) ib1->last();
                            ib1->edit();
@@ -317,8 +319,9 @@ void TForm7::kaydet() {
     record.storedName = [this] {
         return ib1->fieldByName(QStringLiteral("CFIRMAADI")).oldValue().toString();
     };
+    const kv::Session s = shell::currentSession();
     const auto saved = ui::runStepValue([&] {
-        return backoffice::accounts::saveAccount(*dm1->ib1, *dm1->ibt1, record, rename ? m_renameCid : 0,
+        return backoffice::accounts::saveAccount(*s.db, *s.tr, record, rename ? m_renameCid : 0,
                                                  eskiad,
                                                  [this](const QString& text) { Label22->setText(text); });
     });
@@ -338,7 +341,7 @@ namespace backoffice {
 
 TForm7* showCustomers() {
     // Reached from other screens than its menu entry: the entry's right all the same.
-    if (!Form3 || !Form3->userHasRights({QStringLiteral("CARIEKRAN")})) return nullptr;
+    if (!shell::userHasRights({QStringLiteral("CARIEKRAN")})) return nullptr;
     if (Form7) {
         bringToFront(Form7);
         return Form7;

@@ -12,7 +12,7 @@
 #include "platform/os/seams.h"
 #include "platform/sheet/xls_writer.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/screens.h"
 
 #include <QApplication>
@@ -32,7 +32,8 @@ TForm20::TForm20(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form20"));
     setWindowTitle(QStringLiteral("Gider Ekranı"));
 
-    ibg = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    const kv::Session s = shell::currentSession();
+    ibg = new ib::Query(s.db, s.tr, this);
     ibg->setObjectName(QStringLiteral("ibg"));
     backoffice::expenses::prepareList(*ibg);
     ibg->AfterOpen = [this](ib::Query&) { showTotal(); };

@@ -13,7 +13,7 @@
 #include "platform/report/builtin.h"
 #include "platform/report/ib_datasource.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/main_session.h"
 #include "shell/mainform.h"
 #include "shell/printed.h"
@@ -389,9 +389,10 @@ bool preparePoolReport(report::Report& r, int layout, ib::Query& rows, const QSt
 QList<Product> previewProducts(int count) {
     QList<Product> out;
     if (Form8 && Form8->listHasProducts()) out << productOf(*Form8->ib1);
-    if (!dm1 || !dm1->ib1 || !dm1->ib1->connected()) return out;
+    const kv::Session s = shell::currentSession();
+    if (!s.db || !s.db->connected()) return out;
     try {
-        ib::Query q(dm1->ib1, dm1->ibt1);
+        ib::Query q(s.db, s.tr);
         backoffice::products::openSampleProducts(q, count);
         for (; !q.eof() && out.size() < count; q.next())
             out << productOf(q);

@@ -9,7 +9,7 @@
 #include "platform/ib/ib.h"
 #include "platform/ib/rows.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/screens.h"
 
 #include <QFormLayout>
@@ -30,7 +30,8 @@ TForm6::TForm6(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("Ürün Grup Tanımları"));
 
-    ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    const kv::Session s = shell::currentSession();
+    ib1 = new ib::Query(s.db, s.tr, this);
     ib1->setObjectName(QStringLiteral("ib1"));
     backoffice::products::makeGroupDataSet(*ib1);
 

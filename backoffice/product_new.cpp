@@ -11,7 +11,7 @@
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/main_session.h"
 #include "shell/mainform.h"
 
@@ -183,7 +183,7 @@ void TForm8::Denetle() {
 bool TForm8::confirmAccessCode(const QString& caption) {
     const QString typed =
         PasswordPrompt(caption, QStringLiteral("Şifre Giriniz(E/H)"), QStringLiteral("şifre"));
-    return Form3 && typed == QString::number(Form3->ozelsifre);
+    return typed == QString::number(shell::currentSettings().ozelsifre);
 }
 
 void TForm8::newSystemBarcode() {
@@ -264,8 +264,9 @@ void TForm8::extraBarcodesExit() {
 
 void TForm8::group1Changed() {
     if (!ib1->active() || ib1->state() != ib::DataSetState::Edit) return;
+    const kv::Session s = shell::currentSession();
     ui::runStep([&] {
         ib1->fieldByName("UKDVMATRAH")
-            .setAsInteger(P::groupVat(*dm1->ib1, *dm1->ibt1, ib1->fieldByName("UGRUP1").asString()));
+            .setAsInteger(P::groupVat(*s.db, *s.tr, ib1->fieldByName("UGRUP1").asString()));
     });
 }

@@ -14,7 +14,8 @@
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/select_on_entry.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
+#include "shell/shop_data.h"
 #include "shell/main_session.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
@@ -63,23 +64,22 @@ TForm9::TForm9(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form9"));
     setWindowTitle(QStringLiteral("Alış Faturaları"));
 
-    ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    const kv::Session s = shell::currentSession();
+    ib1 = new ib::Query(s.db, s.tr, this);
     ib1->setObjectName(QStringLiteral("ib1"));
     backoffice::purchases::prepareHeaders(*ib1);
     backoffice::purchases::selectOpenHeaders(*ib1);
     ib1->BeforePost = [](ib::Query& q) {
-        if (Form3) q.fieldByName(QStringLiteral("ALFATKUL")).setAsString(Form3->KULLANICI.left(5));
+        q.fieldByName(QStringLiteral("ALFATKUL")).setAsString(shell::currentSession().user.left(5));
     };
-    ib1->AfterPost = [this](ib::Query&) {
-        if (!ib::inAction(*dm1->ibt1)) dm1->commit();
-    };
+    ib1->AfterPost = [](ib::Query& q) { ib::commitUnlessInAction(*q.transaction()); };
     ib1->AfterScroll = [this](ib::Query&) { headerChanged(); };
     ib1->AfterClose = [this](ib::Query&) {
         if (ib2) ib2->close();
         setPanelsEnabled(false);
     };
 
-    ib2 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ib2 = new ib::Query(s.db, s.tr, this);
     ib2->setObjectName(QStringLiteral("ib2"));
     backoffice::purchases::prepareLines(*ib2);
     ib2->OnNewRecord = [this](ib::Query& q) {
@@ -88,11 +88,11 @@ TForm9::TForm9(QWidget* parent) : QWidget(parent) {
     };
     ib2->AfterPost = [this](ib::Query& q) {
         Label21->setText(QString::number(q.recordCount()));
-        if (!ib::inAction(*dm1->ibt1)) dm1->commit();
+        ib::commitUnlessInAction(*q.transaction());
     };
     ib2->AfterOpen = [this](ib::Query& q) { Label21->setText(QString::number(q.recordCount())); };
 
-    ib4 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ib4 = new ib::Query(s.db, s.tr, this);
     ib4->setObjectName(QStringLiteral("ib4"));
 
     // The invoice list with its filters beside the invoice's header and
@@ -145,8 +145,9 @@ void TForm9::buildSearchPanel(QWidget* host) {
     form->addRow(QStringLiteral("Al.Fat.No:"), Edit1);
     ComboBox1 = new QComboBox(host);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    const kv::Session s = shell::currentSession();
     ui::runStep([&] {
-        QStringList names = backoffice::purchases::accountNames(*dm1->ib1, *dm1->ibt1);
+        QStringList names = backoffice::purchases::accountNames(*s.db, *s.tr);
         sortTr(names);
         ComboBox1->addItems(names);
     });
@@ -496,8 +497,9 @@ void TForm9::showListTotal() {
     t.supplier = ComboBox1->currentText();
     t.from = Maskedit1->date();
     t.to = Maskedit2->date();
+    const kv::Session s = shell::currentSession();
     ui::runStep([&] {
-        if (const auto total = backoffice::purchases::listTotal(*dm1->ib1, *dm1->ibt1, t))
+        if (const auto total = backoffice::purchases::listTotal(*s.db, *s.tr, t))
             Label25->setText(backoffice::purchases::listTotalText(*total));
     });
 }
@@ -654,11 +656,10 @@ bool TForm9::eventFilter(QObject* watched, QEvent* event) {
 void TForm9::closeEvent(QCloseEvent* event) {
     if (!m_closing) {
         m_closing = true;
-        if (dm1 && Form3)
-            ui::runStep([&] {
-                dm1->log_yaz(Form3->KULLANICI, QStringLiteral("EKRAN ÇIKIŞ"), QStringLiteral("ALIŞLAR"),
-                             QString(), QString(), QStringLiteral("KUL"));
-            });
+        ui::runStep([&] {
+            shell::log_yaz(shell::currentSession().user, QStringLiteral("EKRAN ÇIKIŞ"), QStringLiteral("ALIŞLAR"),
+                           QString(), QString(), QStringLiteral("KUL"));
+        });
         ui::runStep([&] {
             if (ib2->active() && editing(*ib2)) ib2->cancel();
             if (ib1->active() && editing(*ib1)) ib1->cancel();

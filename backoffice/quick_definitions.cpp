@@ -10,7 +10,7 @@
 #include "platform/ib/rows.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/main_session.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
@@ -79,7 +79,8 @@ TForm35::TForm35(QWidget* parent) : QWidget(parent) {
     Button5 = button("Button5", QStringLiteral("Tüm Liste"));
     Button6 = button("Button6", QStringLiteral("ÇIKIŞ"));
 
-    ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    const kv::Session s = shell::currentSession();
+    ib1 = new ib::Query(s.db, s.tr, this);
     ib1->setObjectName(QStringLiteral("ib1"));
     backoffice::quick::prepareList(*ib1);
     // A title typed into the list lands on the page of that title.
@@ -190,8 +191,9 @@ void TForm35::Bul() {
     Label4->clear();
     m_foundUid = 0;
     Label5->setText(QStringLiteral("0"));
+    const kv::Session s = shell::currentSession();
     ui::runStep([&] {
-        const auto match = backoffice::quick::findByMainBarcode(*dm1->ib1, *dm1->ibt1, code);
+        const auto match = backoffice::quick::findByMainBarcode(*s.db, *s.tr, code);
         if (match.count == 0) {
             Label4->setText(QStringLiteral("Ürün Bulunamadı"));
         } else if (match.count == 1) {
@@ -261,7 +263,7 @@ void registerQuickDefinitions() {
 
 TForm35* quickDefinitionsFor(const QString& barcode) {
     // The card's way in: the right of the "Hızlı Ürün" entry all the same.
-    if (!Form3 || !Form3->userHasRights({QStringLiteral("KULEKRAN")})) return nullptr;
+    if (!shell::userHasRights({QStringLiteral("KULEKRAN")})) return nullptr;
     if (Form35) {
         bringToFront(Form35);
         // The next button for the next product.

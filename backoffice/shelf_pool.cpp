@@ -14,7 +14,7 @@
 #include "platform/os/seams.h"
 #include "platform/report/ib_datasource.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/main_session.h"
 #include "shell/mainform.h"
 
@@ -41,7 +41,7 @@ namespace {
 const QString kScanHint = QStringLiteral("Barkod Okutun");
 
 QString user() {
-    return Form3 ? Form3->KULLANICI : QString();
+    return shell::currentSession().user;
 }
 
 bool digitKey(const QKeyEvent* e) {
@@ -68,7 +68,8 @@ TForm38::TForm38(QWidget* parent) : QWidget(parent) {
     frxReport4 = backoffice::labels::poolDesign(2);
     frxReport2 = backoffice::labels::poolDesign(3);
 
-    ibq = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    const kv::Session s = shell::currentSession();
+    ibq = new ib::Query(s.db, s.tr, this);
     ibq->setObjectName(QStringLiteral("ibq"));
     ibq->AfterOpen = [this](ib::Query&) { afterOpen(); };
 
@@ -171,7 +172,7 @@ TForm38::TForm38(QWidget* parent) : QWidget(parent) {
 
     // Creation: no product shown, the users to choose from, the user's rows.
     clearFound();
-    CheckBox2->setChecked(Form3 && Form3->BARKOD_TARIH == QLatin1String("E"));
+    CheckBox2->setChecked(s.settings.BARKOD_TARIH == QLatin1String("E"));
     fillUsers();
     connect(ComboBox1, &QComboBox::activated, this, [this] { userChanged(); });
     listUserRows();
@@ -250,7 +251,8 @@ void TForm38::afterOpen() {
 void TForm38::fillUsers() {
     const QString current = ComboBox1->currentText();
     QStringList names;
-    ui::runStep([&] { names = pool::users(*dm1->ib1, *dm1->ibt1); });
+    const kv::Session s = shell::currentSession();
+    ui::runStep([&] { names = pool::users(*s.db, *s.tr); });
     const QSignalBlocker quiet(ComboBox1);
     ComboBox1->clear();
     ComboBox1->addItem(QString());
@@ -278,7 +280,8 @@ void TForm38::scan(const QString& text) {
     const QString code = text.trimmed();
     if (code.size() <= 3) return;
     QList<pool::ScannedProduct> found;
-    if (!ui::runStep([&] { found = pool::productsForScan(*dm1->ib1, *dm1->ibt1, code); })) return;
+    const kv::Session s = shell::currentSession();
+    if (!ui::runStep([&] { found = pool::productsForScan(*s.db, *s.tr, code); })) return;
     if (found.size() == 1) {
         const pool::ScannedProduct& p = found.first();
         m_found = p;
@@ -317,8 +320,9 @@ void TForm38::plus() {
 void TForm38::minus() {
     if (!ibq->active() || ibq->isEmpty()) return;
     const qint64 id = ibq->fieldByName(QStringLiteral("RFBRKID")).asLargeInt();
+    const kv::Session s = shell::currentSession();
     ui::runStep([&] {
-        pool::removeRow(*dm1->ib1, *dm1->ibt1, id);
+        pool::removeRow(*s.db, *s.tr, id);
         openRows(m_listKul);
     });
     Edit1->setFocus();
@@ -329,8 +333,9 @@ void TForm38::deleteUserRows() {
                                 QStringLiteral("Kullanıcının Havuzdaki ürünleri SİLİNSİNMİ?")))
         return;
     const QString kul = ComboBox1->currentText();
+    const kv::Session s = shell::currentSession();
     ui::runStep([&] {
-        pool::removeRowsOf(*dm1->ib1, *dm1->ibt1, kul);
+        pool::removeRowsOf(*s.db, *s.tr, kul);
         openRows(m_listKul);
     });
     fillUsers();
@@ -338,8 +343,9 @@ void TForm38::deleteUserRows() {
 
 void TForm38::emptyPool() {
     if (!ui::dialogs().question(ui::appTitle(), QStringLiteral("Havuzdaki Tüm Ürünler SİLİNSİNMİ"))) return;
+    const kv::Session s = shell::currentSession();
     ui::runStep([&] {
-        pool::emptyPool(*dm1->ib1, *dm1->ibt1);
+        pool::emptyPool(*s.db, *s.tr);
         openRows(m_listKul);
     });
     fillUsers();
@@ -359,7 +365,8 @@ bool TForm38::printLabels(int layout) {
     // A price in dollars or euros prints in lira at the main window's rate;
     // without the rate it would print as if it were lira, so nothing prints.
     QMap<qint64, QString> foreign;
-    if (!ui::runStep([&] { foreign = pool::foreignPricedRows(*dm1->ib1, *dm1->ibt1); })) return false;
+    const kv::Session s = shell::currentSession();
+    if (!ui::runStep([&] { foreign = pool::foreignPricedRows(*s.db, *s.tr); })) return false;
     QMap<qint64, QString> listed;
     const int key = ibq->fieldByName(QStringLiteral("RFBRKID")).index();
     for (int row = 0; row < ibq->recordCount(); ++row) {
@@ -374,7 +381,7 @@ bool TForm38::printLabels(int layout) {
         return false;
     }
     report::Report& r = poolReport(layout);
-    if (!backoffice::labels::preparePoolReport(r, layout, *ibq, Form3 ? Form3->INSTAGRAM_ADRES : QString(),
+    if (!backoffice::labels::preparePoolReport(r, layout, *ibq, s.settings.INSTAGRAM_ADRES,
                                                CheckBox2->isChecked(), *rates)) {
         ui::dialogs().error(ui::appTitle(), r.errorText());
         return false;
@@ -404,7 +411,7 @@ void TForm38::specialOperations() {
     if (!ibq->active()) return;
     const QString typed = PasswordPrompt(QStringLiteral("Özel İşlemler"),
                                          QStringLiteral("Şifre Giriniz(E/H)"), QStringLiteral("şifre"));
-    if (!Form3 || typed != QString::number(Form3->ozelsifre)) return;
+    if (typed != QString::number(shell::currentSettings().ozelsifre)) return;
     THavuz_Islemler::bringToFrontOrCreate();
 }
 
@@ -460,7 +467,8 @@ bool THavuz_Islemler::raisePrices() {
         ui::dialogs().error(ui::appTitle(), TrFormat::numberError(text));
         return false;
     }
-    if (!ui::runStep([&] { pool::raisePoolPrices(*dm1->ib1, *dm1->ibt1, percent); })) return false;
+    const kv::Session s = shell::currentSession();
+    if (!ui::runStep([&] { pool::raisePoolPrices(*s.db, *s.tr, percent); })) return false;
     if (Form38) Form38->reopenList();
     return true;
 }

@@ -10,7 +10,7 @@
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/main_session.h"
 
 #include <QCloseEvent>
@@ -47,12 +47,13 @@ TForm18::TForm18(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form18"));
     setWindowTitle(QStringLiteral("Stok Sayım Ekranı"));
 
-    ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    const kv::Session s = shell::currentSession();
+    ib1 = new ib::Query(s.db, s.tr, this);
     ib1->setObjectName(QStringLiteral("ib1"));
-    ib3 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ib3 = new ib::Query(s.db, s.tr, this);
     ib3->setObjectName(QStringLiteral("ib3"));
     S::makeScanDataSet(*ib3);
-    ib4 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ib4 = new ib::Query(s.db, s.tr, this);
     ib4->setObjectName(QStringLiteral("ib4"));
 
     ib1->AfterScroll = [this](ib::Query&) { stocktakeChanged(); };
@@ -68,7 +69,7 @@ TForm18::TForm18(QWidget* parent) : QWidget(parent) {
         if (q.fieldByName(QStringLiteral("STKSYMID")).isNull())
             q.fieldByName(QStringLiteral("STKSYMID")).setAsInteger(currentStocktake());
     };
-    ib3->AfterPost = [](ib::Query&) { ib::commitUnlessInAction(*dm1->ibt1); };
+    ib3->AfterPost = [](ib::Query& q) { ib::commitUnlessInAction(*q.transaction()); };
     ib4->AfterOpen = [this](ib::Query&) { showTotals(); };
 
     // ---- stocktakes
@@ -227,7 +228,7 @@ void TForm18::closeEvent(QCloseEvent* event) {
         m_closing = true;
         ui::runStep([&] {
             if (ib3->state() == ib::DataSetState::Edit) ib::writeRecord(*ib3, ib::RecordWrite::Current);
-            dm1->commit();
+            ib3->transaction()->commitRetaining();
         });
         ib4->close();
         ib3->close();
@@ -341,10 +342,11 @@ qint64 TForm18::currentLine() const {
 
 TForm18::ScanResult TForm18::scan(const QString& text) {
     if (text.isEmpty() || refuseFinished()) return ScanResult::Refused;
+    const kv::Session s = shell::currentSession();
     return ui::runStepValue([&] {
                if (ib3->active()) ib3->last();
                bool exactly = false;
-               const QList<S::ScanProduct> found = S::productsForScan(*dm1->ib1, *dm1->ibt1, text, &exactly);
+               const QList<S::ScanProduct> found = S::productsForScan(*s.db, *s.tr, text, &exactly);
                Label9->setText(QString::number(found.size()));
                if (found.isEmpty()) {
                    ui::dialogs().information(ui::appTitle(),
@@ -446,8 +448,9 @@ bool TForm18::sayimSonucu() {
 
 void TForm18::showTotals() {
     S::ResultTotals t;
+    const kv::Session s = shell::currentSession();
     try {
-        if (ib4->active()) t = S::resultTotals(*dm1->ib1, *dm1->ibt1, currentStocktake());
+        if (ib4->active()) t = S::resultTotals(*s.db, *s.tr, currentStocktake());
     } catch (const ib::Error& e) {
         // The totals show 0; the list itself tells the user what failed.
         ui::logDbError(e);

@@ -12,7 +12,7 @@
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/main_session.h"
 
 #include <QCheckBox>
@@ -67,7 +67,8 @@ TForm32::TForm32(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form32"));
     setWindowTitle(QStringLiteral("İlk Stok Düzenle"));
 
-    ibs = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    const kv::Session s = shell::currentSession();
+    ibs = new ib::Query(s.db, s.tr, this);
     ibs->setObjectName(QStringLiteral("ibs"));
     S::makeLedgerDataSet(*ibs);
     ibs->setFetchPacket(500);
@@ -218,9 +219,10 @@ bool TForm32::openList(const backoffice::Selection& s, bool becomesBase, const Q
 
 void TForm32::afterOpen() {
     int rows = ibs->recordCount();
+    const kv::Session s = shell::currentSession();
     if (!ibs->allFetched()) {
         try {
-            rows = S::countRows(*dm1->ib1, *dm1->ibt1, {ibs->sql(), m_shown.params});
+            rows = S::countRows(*s.db, *s.tr, {ibs->sql(), m_shown.params});
         } catch (const ib::Error& e) {
             // The rows read so far are counted instead.
             ui::logDbError(e);

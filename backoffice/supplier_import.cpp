@@ -7,7 +7,7 @@
 #include "platform/os/seams.h"
 #include "platform/sheet/sheet_reader.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -92,7 +92,8 @@ TForm39::TForm39(QWidget* parent) : QWidget(parent) {
     connect(cxButton4, &QPushButton::clicked, this, &TForm39::seciliSil);
     connect(cxButton7, &QPushButton::clicked, this, &TForm39::sirala);
 
-    ibExcel = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    const kv::Session s = shell::currentSession();
+    ibExcel = new ib::Query(s.db, s.tr, this);
     ibExcel->setObjectName(QStringLiteral("ibExcel"));
 
     auto* top = new QHBoxLayout;
@@ -211,12 +212,13 @@ bool TForm39::loadWorkbook(const QString& path) {
 }
 
 void TForm39::urunEslestir() {
+    const kv::Session s = shell::currentSession();
     ui::runStep([&] {
         for (int r = 1; r < sg1->rowCount(); ++r) {
             const QString code = cell(r, 1);
             if (code.isEmpty()) continue;
             const QList<qint64> found =
-                backoffice::purchases::productsWithBarcode(*dm1->ib1, *dm1->ibt1, code);
+                backoffice::purchases::productsWithBarcode(*s.db, *s.tr, code);
             if (found.isEmpty()) {
                 setText(sg1, r, kIdColumn, QStringLiteral("0"));
                 setText(sg1, r, kFoundColumn, QStringLiteral("H"));

@@ -8,7 +8,7 @@
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/main_session.h"
 
 #include <QComboBox>

@@ -9,7 +9,7 @@
 #include "platform/report/builtin.h"
 #include "platform/report/ib_datasource.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 
 #include <QCalendarWidget>
@@ -162,7 +162,7 @@ void TForm19::FormCreate() {
     const QString durum = KvAyarlar::exists() ? KvAyarlar::read(QStringLiteral("INPOS"), QStringLiteral("DURUM"))
                                               : QString();
     deviceOn_ = durum == QLatin1String("OPEN");
-    admin_ = Form3 && Form3->KULLANICI == QLatin1String("ADMIN");
+    admin_ = shell::currentSession().user == QLatin1String("ADMIN");
     sql_ = (admin_ ? (deviceOn_ ? Memo3 : Memo2) : (deviceOn_ ? Memo5 : Memo4))->toPlainText();
 }
 
@@ -222,13 +222,14 @@ bool TForm19::runReport(const reports::cash::Period& period) {
     ib1->setSQL(sql_);
     ib1->paramByName(QStringLiteral("TAR1")).setAsDate(period.from);
     ib1->paramByName(QStringLiteral("TAR2")).setAsDate(period.to);
-    if (!admin_) ib1->paramByName(QStringLiteral("SATKUL")).setAsString(Form3 ? Form3->KULLANICI : QString());
+    if (!admin_) ib1->paramByName(QStringLiteral("SATKUL")).setAsString(shell::currentSession().user);
     if (!openQuery(*ib1)) return false;
     totals_ = reports::cash::cashTotals(*ib1);
     showFigures();
+    const kv::Session s = shell::currentSession();
     ui::runStep([&] {
         Label22->setText(
-            TrFormat::currency(reports::cash::collections(*dm1->ib1, *dm1->ibt1, period.from, period.to)));
+            TrFormat::currency(reports::cash::collections(*s.db, *s.tr, period.from, period.to)));
     });
     return true;
 }
@@ -262,7 +263,7 @@ bool TForm19::printOnReceiptPrinter() {
     frxReport1->setMemoText(QStringLiteral("Memo7"),
                             QStringLiteral("Toplam: ") + TrFormat::currency(totals_.grandTotal()));
     frxReport1->setMemoText(QStringLiteral("Memo8"), Memo1->toPlainText());
-    const QString printer = Form3 ? Form3->POS_YAZICI : QString();
+    const QString printer = shell::currentSettings().POS_YAZICI;
     if (!reports::showPreview(*frxReport1, this, printer)) {
         if (!frxReport1->errorText().isEmpty()) ui::dialogs().error(kTitle, frxReport1->errorText());
         return false;

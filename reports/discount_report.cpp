@@ -5,7 +5,7 @@
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "reports/sales_queries.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 
 #include <QComboBox>
@@ -56,12 +56,12 @@ TForm29::TForm29(QWidget* parent)
     allowGrouping(cxGrid1);
 
     // A cashier reports on his own till only.
-    const QString user = Form3 ? Form3->KULLANICI : QString();
-    if (user != QLatin1String("ADMIN")) {
-        cxComboBox1->addItem(user);
+    const kv::Session s = shell::currentSession();
+    if (s.user != QLatin1String("ADMIN")) {
+        cxComboBox1->addItem(s.user);
         cxComboBox1->setEnabled(false);
     } else {
-        ui::runStep([&] { cxComboBox1->addItems(reports::sales::userNames(*dm1->ib1, *dm1->ibt1)); });
+        ui::runStep([&] { cxComboBox1->addItems(reports::sales::userNames(*s.db, *s.tr)); });
         cxComboBox1->setCurrentIndex(cxComboBox1->count() > 0 ? 0 : -1);
     }
 

@@ -7,7 +7,7 @@
 #include "platform/ui/dialogs.h"
 #include "reports/sales_queries.h"
 #include "sales/retail_till.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 
 #include <QApplication>
@@ -106,9 +106,10 @@ bool TForm42::report() {
         ui::dialogs().information(kTitle, QStringLiteral("Barkod 6 karakterden kısa olamaz."));
         return false;
     }
+    const kv::Session s = shell::currentSession();
     const bool shown = ui::runStepValue([&] {
                            const std::optional<qint64> uid =
-                               reports::sales::productByBarcode(*dm1->ib1, *dm1->ibt1, code);
+                               reports::sales::productByBarcode(*s.db, *s.tr, code);
                            if (!uid) {
                                ui::dialogs().information(kTitle, QStringLiteral("Ürün Bulunamadı."));
                                return false;
@@ -120,7 +121,7 @@ bool TForm42::report() {
                            ib1->paramByName(QStringLiteral("tar2")).setAsDate(DateTimePicker2->date());
                            if (!openQuery(*ib1)) return false;
                            const reports::sales::ProductFigures f = reports::sales::productFigures(
-                               *dm1->ib1, *dm1->ibt1, *uid, DateTimePicker1->date(), DateTimePicker2->date());
+                               *s.db, *s.tr, *uid, DateTimePicker1->date(), DateTimePicker2->date());
                            Label4->setText(numberText(f.listed));
                            Label5->setText(numberText(f.stock));
                            Label6->setText(numberText(f.sold));

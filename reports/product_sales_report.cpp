@@ -5,7 +5,7 @@
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "reports/sales_queries.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -75,5 +75,5 @@ bool TForm33::exportList() {
 void TForm33::closeEvent(QCloseEvent* event) {
     ReportFrame::closeEvent(event);
     if (!event->isAccepted()) return;
-    ui::runStep([&] { dm1->commit(); });
+    ui::runStep([&] { shell::currentSession().tr->commitRetaining(); });
 }

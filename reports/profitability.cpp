@@ -6,7 +6,7 @@
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "reports/profit_chart.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 
 #include <QComboBox>
@@ -99,7 +99,8 @@ TForm5::TForm5(QWidget* parent)
     copyBarcodeOnDoubleClick(cxGrid1, QStringLiteral("SFATURUNBARKOD"));
     connect(cxGrid1, &data::DataGrid::footerChanged, this, [this]() { footerChanged(); });
 
-    ui::runStep([&] { ComboBox1->addItems(reports::profit::groupNames(*dm1->ib1, *dm1->ibt1)); });
+    const kv::Session s = shell::currentSession();
+    ui::runStep([&] { ComboBox1->addItems(reports::profit::groupNames(*s.db, *s.tr)); });
 
     connect(Button1, &QPushButton::clicked, this, [this]() { hazirla(); });
     connect(Button2, &QPushButton::clicked, this, [this]() { excele(); });

@@ -10,7 +10,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/focus_return.h"
 #include "platform/ui/written_file.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/waitform/waitform.h"
 
 #include <QApplication>
@@ -128,7 +128,8 @@ ReportFrame::ReportFrame(const QString& objectName, const QString& caption, QWid
 ReportFrame::~ReportFrame() = default;
 
 ib::Query* ReportFrame::newQuery(const QString& name, const QString& what) {
-    auto* q = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    const kv::Session s = shell::currentSession();
+    auto* q = new ib::Query(s.db, s.tr, this);
     q->setObjectName(name);
     QPointer<ReportFrame> self(this);
     ib::setSelectRunner(*q, [self, what](const std::function<void()>& work) {
@@ -189,19 +190,20 @@ std::optional<QVariantList> ReportFrame::openWithSums(ib::Query& q, const QStrin
     QVariantMap params;
     for (int i = 0; i < q.paramCount(); ++i)
         params.insert(q.param(i).name(), q.param(i).value());
+    const kv::Session s = shell::currentSession();
     if (!ui::runStep([&] {
             ++busy_;
             auto less = qScopeGuard([&] { --busy_; });
             runLongSelect(
                 this, QString(),
                 [&] {
-                    ib::Statement s(dm1->ib1, dm1->ibt1);
-                    s.setSQL(sumsSql);
+                    ib::Statement st(s.db, s.tr);
+                    st.setSQL(sumsSql);
                     for (auto it = params.cbegin(); it != params.cend(); ++it)
-                        s.paramByName(it.key()).setValue(it.value());
-                    s.execQuery();
-                    for (int c = 0; c < s.fieldCount(); ++c)
-                        row << s.field(c);
+                        st.paramByName(it.key()).setValue(it.value());
+                    st.execQuery();
+                    for (int c = 0; c < st.fieldCount(); ++c)
+                        row << st.field(c);
                 },
                 stepStarted_);
         }))

@@ -13,7 +13,7 @@
 #include "reports/shortage_steps.h"
 #include "sales/product_finder.h"
 #include "sales/sale_queries.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/main_session.h"
 
 #include <QDir>
@@ -51,7 +51,8 @@ TForm24::TForm24(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form24"));
     setWindowTitle(QStringLiteral("Eksik Listesi Raporu"));
 
-    ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    const kv::Session s = shell::currentSession();
+    ib1 = new ib::Query(s.db, s.tr, this);
     ib1->setObjectName(QStringLiteral("ib1"));
 
     cxGrid1 = new data::DataGrid(this);
@@ -233,7 +234,8 @@ TForm24::AddResult TForm24::addByName(const QString& text) {
     const QString name = text.trimmed();
     Edit3->setText(name);
     QList<qint64> found;
-    if (!ui::runStep([&] { found = Q::productsByName(*dm1->ib1, *dm1->ibt1, name); }))
+    const kv::Session s = shell::currentSession();
+    if (!ui::runStep([&] { found = Q::productsByName(*s.db, *s.tr, name); }))
         return AddResult::Refused;
     if (found.isEmpty()) {
         info(QStringLiteral("Ürün Bulunamadı"));

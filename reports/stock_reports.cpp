@@ -8,7 +8,7 @@
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
 #include "platform/os/seams.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 
 #include <QCheckBox>
@@ -75,10 +75,11 @@ bool TForm46::listele() {
 bool TForm46::tabloBosalt() {
     const QString typed = PasswordPrompt(QStringLiteral("Silme Onayı"), QStringLiteral("Şifre Giriniz(E/H)"),
                                          QStringLiteral("şifre"));
-    if (!Form3 || typed != QString::number(Form3->ozelsifre)) return false;
+    if (typed != QString::number(shell::currentSettings().ozelsifre)) return false;
+    const kv::Session s = shell::currentSession();
     if (!ui::runStep([&] {
             ib1->close();
-            reports::stock::clearRemovedLines(*dm1->ib1, *dm1->ibt1);
+            reports::stock::clearRemovedLines(*s.db, *s.tr);
         })) {
         listele();
         return false;

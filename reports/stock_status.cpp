@@ -16,7 +16,8 @@
 #include "platform/report/ib_datasource.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/focus_return.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
+#include "shell/shop_data.h"
 #include "shell/mainform.h"
 #include "shell/waitform/waitform.h"
 
@@ -51,7 +52,7 @@ const QString kListHint = QStringLiteral("En Güncel Stok SAyımını Listeler..
 const QString kCancelled = QStringLiteral("Silme işlemi iptal edildi..");
 
 QString user() {
-    return Form3 ? Form3->KULLANICI : QString();
+    return shell::currentSession().user;
 }
 
 QString money(const QVariant& v) {
@@ -72,7 +73,8 @@ void addProgress(const QString& line) {
 } // namespace
 
 TForm14::TForm14(QWidget* parent) : ReportFrame(QStringLiteral("Form14"), QStringLiteral("Stok Raporları"), parent) {
-    stdr = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    const kv::Session s = shell::currentSession();
+    stdr = new ib::Query(s.db, s.tr, this);
     stdr->setObjectName(QStringLiteral("stdr"));
     stdr->setFetchPacket(kFetchPacket);
 
@@ -242,7 +244,7 @@ TForm14::TForm14(QWidget* parent) : ReportFrame(QStringLiteral("Form14"), QStrin
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     me4->setText(TrFormat::date(os::clock().today()));
     ComboBox2->addItem(QString());
-    ui::runStep([&] { ComboBox2->addItems(S::statusGroups(*dm1->ib1, *dm1->ibt1)); });
+    ui::runStep([&] { ComboBox2->addItems(S::statusGroups(*s.db, *s.tr)); });
     suppliersChanged();
     showCount();
     resize(std::min(1300, cxGrid1->widthForAllColumns() + 24), 640);
@@ -271,8 +273,8 @@ void TForm14::closeEvent(QCloseEvent* event) {
         return;
     }
     ui::runStep([&] {
-        dm1->log_yaz(user(), QStringLiteral("EKRAN ÇIKIŞ"), QStringLiteral("STOK RAPORU"), QString(), QString(),
-                     QStringLiteral("KUL"));
+        shell::log_yaz(user(), QStringLiteral("EKRAN ÇIKIŞ"), QStringLiteral("STOK RAPORU"), QString(), QString(),
+                       QStringLiteral("KUL"));
     });
     if (m_openedCard && ownCard()) ownCard()->close();
     if (Form32) Form32->close();
@@ -298,6 +300,7 @@ bool TForm14::eventFilter(QObject* watched, QEvent* event) {
 
 bool TForm14::openList(const S::StatusFilter& filter, bool values) {
     const backoffice::Selection list = S::statusList(filter, m_order);
+    const kv::Session s = shell::currentSession();
     if (!ui::runStep([&] {
             // A list that failed is closed and counted before the message.
             auto closeList = qScopeGuard([this] {
@@ -308,7 +311,7 @@ bool TForm14::openList(const S::StatusFilter& filter, bool values) {
             // The first screenful is painted before the figures over the whole
             // list are read (the count, the footer and the values read every row).
             if (cxGrid1->isVisible()) cxGrid1->repaint();
-            const S::StatusListFigures figures = S::statusListFigures(*dm1->ib1, *dm1->ibt1, list);
+            const S::StatusListFigures figures = S::statusListFigures(*s.db, *s.tr, list);
             m_rows = figures.rows;
             cxGrid1->setFooterText(9, TrFormat::display(QStringLiteral("#,###.00"), figures.cost));
             cxGrid1->setFooterText(10, TrFormat::display(QStringLiteral("#,###.00"), figures.sale));
@@ -336,8 +339,9 @@ void TForm14::zeroValues() {
 }
 
 void TForm14::showValues() {
+    const kv::Session s = shell::currentSession();
     ui::runStep([&] {
-        const S::StatusValues v = S::statusValues(*dm1->ib1, *dm1->ibt1);
+        const S::StatusValues v = S::statusValues(*s.db, *s.tr);
         Label9->setText(money(v.sale));
         Label8->setText(money(v.cost));
         Label3->setText(money(v.entries));
@@ -360,6 +364,7 @@ bool TForm14::stokSay() {
     Label19->setText(QStringLiteral("0"));
     Label14->setText(QStringLiteral("0"));
     addProgress(QStringLiteral("Stok Hazırlanıyor Lütfen Bekleyin.."));
+    const kv::Session s = shell::currentSession();
     if (!ui::runStep([&] {
             // On a failure the progress list and the wait cursor go before the message.
             auto stopWaiting = qScopeGuard([] {
@@ -368,8 +373,8 @@ bool TForm14::stokSay() {
             });
             stdr->close();
             // The rebuild runs in the database, off the window's thread; one unit.
-            reports::runLongSelect(this, QString(), [] {
-                reports::stockstatus::rebuild(*dm1->ib1, *dm1->ibt1);
+            reports::runLongSelect(this, QString(), [&s] {
+                reports::stockstatus::rebuild(*s.db, *s.tr);
             });
             stopWaiting.dismiss();
         })) {
@@ -393,7 +398,8 @@ bool TForm14::sonListe() {
 }
 
 bool TForm14::addDates() {
-    if (!ui::runStep([&] { reports::stockstatus::addDates(*dm1->ib1, *dm1->ibt1); }))
+    const kv::Session s = shell::currentSession();
+    if (!ui::runStep([&] { reports::stockstatus::addDates(*s.db, *s.tr); }))
         return false;
     return reopen();
 }
@@ -451,7 +457,8 @@ void TForm14::resort(const QString& column) {
 void TForm14::refillSuppliers() {
     const QString typed = ComboBox1->currentText();
     ComboBox1->clear();
-    m_suppliersStale = !ui::runStep([&] { ComboBox1->addItems(S::statusSuppliers(*dm1->ib1, *dm1->ibt1)); });
+    const kv::Session s = shell::currentSession();
+    m_suppliersStale = !ui::runStep([&] { ComboBox1->addItems(S::statusSuppliers(*s.db, *s.tr)); });
     ComboBox1->setCurrentText(typed);
 }
 
@@ -482,8 +489,9 @@ bool TForm14::deleteProduct(int row) {
     if (!confirmDelete(QStringLiteral("Ürünü Stok bilgileriyle birlikte silinsin mi?"))) return false;
     const QString uid = cxGrid1->value(row, QStringLiteral("STDRUID")).toString();
     const qint64 key = cxGrid1->value(row, QStringLiteral("STDRID")).toLongLong();
+    const kv::Session s = shell::currentSession();
     if (!ui::runStep([&] {
-            reports::stockstatus::deleteProduct(*dm1->ib1, *dm1->ibt1, uid, key);
+            reports::stockstatus::deleteProduct(*s.db, *s.tr, uid, key);
         }))
         return false;
     reopen();
@@ -495,8 +503,9 @@ bool TForm14::deleteStock(int row) {
     if (!stdr->active() || row < 0) return false;
     if (!confirmDelete(QStringLiteral("Ürünün Stok bilgisini SİLMEK istediğinzden Emin misiniz?"))) return false;
     const QString uid = cxGrid1->value(row, QStringLiteral("STDRUID")).toString();
+    const kv::Session s = shell::currentSession();
     if (!ui::runStep([&] {
-            reports::stockstatus::deleteStock(*dm1->ib1, *dm1->ibt1, uid);
+            reports::stockstatus::deleteStock(*s.db, *s.tr, uid);
         }))
         return false;
     // The status row keeps its old figures until the next rebuild.
@@ -532,7 +541,7 @@ bool TForm14::printLabels() {
     if (!ui::runStep([&] { stdr->fetchAll(); })) return false;
     report::Report labels = report::builtinStockLabels();
     labels.setDataSource(report::kReceiptSource, std::make_shared<report::IbQueryDataSource>(*stdr));
-    const QString printer = Form3 ? Form3->RAPOR_YAZICI : QString();
+    const QString printer = shell::currentSettings().RAPOR_YAZICI;
     if (!reports::showPreview(labels, this, printer)) {
         if (!labels.errorText().isEmpty()) ui::dialogs().error(ui::appTitle(), labels.errorText());
         return false;
@@ -557,9 +566,10 @@ bool TForm14::stokOnar() {
         return false;
     cxGrid1->setEnabled(false);
     bool ok = true;
+    const kv::Session s = shell::currentSession();
     if (!ui::runStep([&] {
-            reports::runLongSelect(this, QString(), [] {
-                reports::stockstatus::repairStock(*dm1->ib1, *dm1->ibt1);
+            reports::runLongSelect(this, QString(), [&s] {
+                reports::stockstatus::repairStock(*s.db, *s.tr);
             });
         }))
         ok = false;

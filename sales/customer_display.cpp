@@ -5,6 +5,7 @@
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
 #include "sales/retail_till.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 
 #include <QCloseEvent>
@@ -191,7 +192,7 @@ TForm44::~TForm44() {
 
 void TForm44::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    Label2->setText(Form3 ? Form3->INSTAGRAM_ADRES : QString());
+    Label2->setText(shell::currentSettings().INSTAGRAM_ADRES);
     Label2->adjustSize();
     Timer2->start();
 }
@@ -262,7 +263,7 @@ void TForm44::Label2Click() {
 // ---------------------------------------------------------------- the till's side
 
 TForm44* openCustomerDisplay(ib::Query* header, ib::Query* lines, QWidget* mainWindow) {
-    if (!Form3 || Form3->EKRAN2 != QStringLiteral("AÇIK")) return nullptr;
+    if (shell::currentSettings().EKRAN2 != QStringLiteral("AÇIK")) return nullptr;
     const QList<QScreen*> screens = QGuiApplication::screens();
     if (screens.size() < 2) return nullptr;
     QScreen* second = screens.at(1);

@@ -7,7 +7,7 @@
 #include "platform/ib/ib.h"
 #include "sales/sale_queries.h"
 #include "sales/wholesale_queries.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -23,7 +23,8 @@ TForm36::TForm36(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     Form36 = this;
 
-    ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    const kv::Session s = shell::currentSession();
+    ib1 = new ib::Query(s.db, s.tr, this);
     ib1->setObjectName(QStringLiteral("ib1"));
 
     Label4 = new QLabel(this);

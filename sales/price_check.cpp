@@ -7,8 +7,7 @@
 #include "platform/ui/dialogs.h"
 #include "sales/price_check_steps.h"
 #include "sales/sale_queries.h"
-#include "shell/datamodule.h"
-#include "shell/mainform.h"
+#include "shell/main_session.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -51,9 +50,10 @@ Tfgor::Tfgor(QWidget* parent) : QWidget(parent) {
         setPalette(p);
     }
 
-    ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    const kv::Session s = shell::currentSession();
+    ib1 = new ib::Query(s.db, s.tr, this);
     ib1->setObjectName(QStringLiteral("ib1"));
-    ibs2 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ibs2 = new ib::Query(s.db, s.tr, this);
     ibs2->setObjectName(QStringLiteral("ibs2"));
     ibs2->setSQL(sales::productStockTotal());
 
@@ -137,7 +137,7 @@ Tfgor::Tfgor(QWidget* parent) : QWidget(parent) {
 
     // FormCreate
     sonuc_zaman = 0;
-    Label3->setText(Form3 ? Form3->INSTAGRAM_ADRES : QString());
+    Label3->setText(s.settings.INSTAGRAM_ADRES);
     Label3->adjustSize();
     showResting();
     Timer2->start();

@@ -11,7 +11,7 @@
 #include "platform/ui/dialogs.h"
 #include "sales/till_binding.h"
 #include "sales/till_entry_steps.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 
 #include <QApplication>
@@ -207,7 +207,8 @@ TForm30::TForm30(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     resize(760, 460);
 
-    ib1 = new ib::Query(dm1 ? dm1->ib1 : nullptr, dm1 ? dm1->ibt1 : nullptr, this);
+    const kv::Session session = shell::currentSession();
+    ib1 = new ib::Query(session.db, session.tr, this);
     ib1->setObjectName(QStringLiteral("ib1"));
     ib1->BeforeOpen = [this](ib::Query&) { Label3->hide(); };
     ib1->AfterOpen = [this](ib::Query&) { afterOpen(); };

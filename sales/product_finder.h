@@ -72,7 +72,7 @@ public:
     QLineEdit* Edit2 = nullptr;     // caller tag (hidden)
     QLineEdit* Edit3 = nullptr;     // the selection the list shows (hidden)
     data::DataGrid* DBGrid1 = nullptr;
-    ib::Query* ib1 = nullptr; // products over URUNLER, on dm1's connection
+    ib::Query* ib1 = nullptr; // products over URUNLER, on the shop connection
 
     // ---- callers
     static void registerCaller(const QString& tag, QWidget* screen, PickHandler pick);

@@ -7,7 +7,7 @@
 #include "platform/ui/dialogs.h"
 #include "sales/retail_till.h"
 #include "sales/sale_queries.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -431,9 +431,10 @@ void QuickButtons::load() {
         wb->setCaption(QString());
         wb->setToolTip(QString());
     }
+    const kv::Session s = shell::currentSession();
     ui::runStep([&] {
         for (int p = 1; p <= Pages; ++p) {
-            const auto rows = sales::quickButtonsOfPage(*dm1->ib1, *dm1->ibt1, PageControl1->tabText(p - 1));
+            const auto rows = sales::quickButtonsOfPage(*s.db, *s.tr, PageControl1->tabText(p - 1));
             for (const sales::QuickButtonRow& row : rows) {
                 bool ok = false;
                 const int no = row.button.trimmed().toInt(&ok);
@@ -479,11 +480,12 @@ void QuickButtons::add() {
         h->fieldByName(QStringLiteral("SATAK")).asString() == QLatin1String("A")) {
         m_panel->setEnabled(false);
         if (m_link.beep) m_link.beep();
+        const kv::Session s = shell::currentSession();
         ui::runStep([&] {
             l->last();
             bool ok = false;
             const qint64 uid = id.toLongLong(&ok);
-            if (ok && sales::productExists(*dm1->ib1, *dm1->ibt1, uid) && m_link.addProduct)
+            if (ok && sales::productExists(*s.db, *s.tr, uid) && m_link.addProduct)
                 m_link.addProduct(uid);
             QCoreApplication::processEvents();
         });

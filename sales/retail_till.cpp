@@ -28,8 +28,9 @@
 #include "sales/till_returns.h"
 #include "sales/till_steps.h"
 #include "sales/type_ahead.h"
-#include "shell/datamodule.h"
 #include "shell/log/tlog.h"
+#include "shell/main_session.h"
+#include "shell/shop_data.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
 #include "shell/waitform/waitform.h"
@@ -166,13 +167,11 @@ TForm12::TForm12(QWidget* parent) : QWidget(parent) {
                                                       "tekrar okutun: ") +
                                            text);
     };
-    if (dm1) {
-        // The sale shown, kept over tries that fail (the datasets stay open until one works).
-        connect(dm1, &Tdm1::aboutToReconnect, this, [this] {
-            if (ib1->active() && !ib1->isEmpty()) m_yenidenAcilacak = ib1->fieldByName("SATID").asLargeInt();
-        });
-        connect(dm1, &Tdm1::reconnected, this, &TForm12::baglantiYenilendi);
-    }
+    // The sale shown, kept over tries that fail (the datasets stay open until one works).
+    shell::onAboutToReconnect(this, [this] {
+        if (ib1->active() && !ib1->isEmpty()) m_yenidenAcilacak = ib1->fieldByName("SATID").asLargeInt();
+    });
+    shell::onReconnected(this, [this] { baglantiYenilendi(); });
     FormCreate();
 }
 
@@ -192,7 +191,8 @@ TForm12::~TForm12() {
     }
     try {
         // its open sale is free for other tills
-        if (dm1 && dm1->ib1->connected()) sales::releaseSales(dm1->ib1, dm1->ibt1);
+        const kv::Session s = shell::currentSession();
+        if (s.db && s.db->connected()) sales::releaseSales(s.db, s.tr);
     } catch (const ib::Error& e) {
         ui::logDbError(e); // the connection's end frees them all the same
     }
@@ -200,8 +200,9 @@ TForm12::~TForm12() {
 }
 
 void TForm12::buildDataSets() {
-    auto sorgu = [this](const char* name) {
-        auto* q = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    const kv::Session s = shell::currentSession();
+    auto sorgu = [this, &s](const char* name) {
+        auto* q = new ib::Query(s.db, s.tr, this);
         q->setObjectName(QString::fromLatin1(name));
         data::leaveToScreen(*q); // the till opens its sale again itself (baglantiYenilendi)
         return q;
@@ -220,7 +221,7 @@ void TForm12::buildDataSets() {
     ibgun->setSQL(sales::dayHeaderCount());
     ib22 = sorgu("ib22");
     ibsorgu = sorgu("ibsorgu");
-    IBSQL1 = new ib::Statement(dm1->ib1, dm1->ibt1);
+    IBSQL1 = new ib::Statement(s.db, s.tr);
     connect(this, &QObject::destroyed, [s = IBSQL1] { delete s; });
 }
 
@@ -647,7 +648,7 @@ void TForm12::ayarlariOku() {
         sayfaBasliklari[i - 1] = ini.readString(QStringLiteral("MENU"), QStringLiteral("SAYFA%1").arg(i));
 }
 
-QString TForm12::kullanici() const { return Form3 ? Form3->KULLANICI : QString(); }
+QString TForm12::kullanici() const { return shell::currentSession().user; }
 
 bool TForm12::adminMi() const { return kullanici() == QLatin1String("ADMIN"); }
 
@@ -660,7 +661,7 @@ bool TForm12::yetkiVar(ib::Query* rights, const QString& column) const {
 void TForm12::yetkileriUygula() {
     // The main window's rights row; when it is closed (the till opened from
     // another screen) the user's own row is read here.
-    ib::Query* rights = Form3 ? Form3->ibk : nullptr;
+    ib::Query* rights = shell::rightsRow();
     if (!rights || !rights->active() || rights->isEmpty()) {
         rights = ib22;
         try {
@@ -690,8 +691,9 @@ void TForm12::pareKendeHesabiniBul() {
     Edit1->clear();
     Edit2->clear();
     Edit7->clear();
+    const kv::Session s = shell::currentSession();
     ui::runStep([&] {
-        if (const auto acc = sales::retailAccount(*dm1->ib1, *dm1->ibt1)) {
+        if (const auto acc = sales::retailAccount(*s.db, *s.tr)) {
             Edit1->setText(acc->cid);
             Edit2->setText(acc->name);
             Edit7->setText(acc->discount);
@@ -731,8 +733,8 @@ void TForm12::FormClose() {
     // that hid it is still open (the till itself is the one registered).
     if (Form3 && Form3->toolbarHiddenBy() <= 1 && !fgor && !Kasa_Kapali) Form3->setToolbarVisible(true);
     ui::runStep([&] {
-        dm1->log_yaz(kullanici(), QStringLiteral("EKRAN ÇIKIŞ"), QStringLiteral("PAREKENDE SATIŞ"), QString(),
-                     QString(), QStringLiteral("KUL"));
+        shell::log_yaz(kullanici(), QStringLiteral("EKRAN ÇIKIŞ"), QStringLiteral("PAREKENDE SATIŞ"), QString(),
+                       QString(), QStringLiteral("KUL"));
     });
     if (Form12 == this) Form12 = nullptr;
 }

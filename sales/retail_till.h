@@ -110,7 +110,7 @@ public:
     // Titles of the eleven quick-product pages (MENU/SAYFA1..11, else "Sayfa1".."Sayfa11").
     QStringList sayfaBasliklari;
 
-    // ---- data components (all on dm1->ib1 / dm1->ibt1)
+    // ---- data components (all on the shop connection and its transaction)
     ib::Query* ib1 = nullptr;   // SBASLIK: the current header and the header list
     ib::Query* ib2 = nullptr;   // SFATDETAY: the current header's lines
     ib::Query* ib4 = nullptr;   // URUNLER: product lookups
@@ -209,7 +209,7 @@ public:
     // The till's device log folder: "log" beside the executable.
     static std::function<QString()> logKlasoru;
 
-    // The connection to the server came back (Tdm1::reconnected): the sale
+    // The connection to the server came back (shell::onReconnected): the sale
     // that was shown is opened again and taken by this till again, a new one
     // when there was none; a sale whose receipt was under way when the
     // connection went is settled with the device (booked ones are closed

@@ -10,7 +10,7 @@
 #include "sales/sale_queries.h"
 #include "sales/slips.h"
 #include "sales/till_dialogs.h"
-#include "shell/mainform.h"
+#include "shell/main_session.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -63,21 +63,17 @@ void duringPayment(TForm12* t, const std::function<SaleCompletion::Result(SaleCo
 } // namespace
 
 sales::TillSettings sales::mainFormSettings() {
+    const kv::Session session = shell::currentSession();
     TillSettings s;
-    if (!Form3) return s;
-    s.user = Form3->KULLANICI;
-    s.slipAlways = Form3->FIS_DETAY_ONAY == QLatin1String("EVET");
-    s.slipTitle = Form3->FIS_BASLIGI;
-    s.receiptPrinter = Form3->POS_YAZICI;
+    s.user = session.user;
+    s.slipAlways = session.settings.FIS_DETAY_ONAY == QLatin1String("EVET");
+    s.slipTitle = session.settings.FIS_BASLIGI;
+    s.receiptPrinter = session.settings.POS_YAZICI;
     return s;
 }
 
 kv::Rates sales::mainFormRates() {
-    kv::Rates r;
-    if (!Form3) return r;
-    r.dollar = Form3->dollarRate;
-    r.euro = Form3->euroRate;
-    return r;
+    return shell::currentSession().rates;
 }
 
 sales::TillBinding sales::tillBinding(TForm12* till) {

@@ -4,6 +4,7 @@
 #include "platform/os/seams.h"
 #include "sales/customer_display.h"
 #include "sales/price_check.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
 
@@ -115,8 +116,8 @@ TKasa_Kapali::~TKasa_Kapali() {
 }
 
 void TKasa_Kapali::kilitle() {
+    Label2->setText(shell::currentSettings().FIS_BASLIGI);
     if (!Form3) return;
-    Label2->setText(Form3->FIS_BASLIGI);
     Form3->keepToolbarHiddenWhileOpen(this);
     if (Form3->StatusBar1) Form3->StatusBar1->hide();
     Form3->statusBar()->hide();
@@ -151,7 +152,7 @@ void TKasa_Kapali::Timer1Timer() {
 
 bool TKasa_Kapali::kodGirildi() {
     const QString code = Edit1->text();
-    if (Form3 && !code.isEmpty() && code == QString::number(Form3->ozelsifre)) {
+    if (!code.isEmpty() && code == QString::number(shell::currentSettings().ozelsifre)) {
         m_unlocked = true;
         restoreMainWindow();
         close();

@@ -7,8 +7,8 @@
 #include "platform/ib/rows.h"
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
 #include "shell/printed.h"
+#include "shell/shop_data.h"
 
 #include <QLineEdit>
 #include <QWidget>
@@ -31,19 +31,21 @@ QString literal(const QString& text) {
 }
 
 // Steps shared by both slips: a sale with lines, the receipt query opened on
-// it, the template loaded over the report. Null when there is nothing to print.
-report::Report* prepareSlip(ib::Query& lines, const sales::TillSettings& settings, report::Report* slip, const QString& templateFile,
-                            const QString& jobName) {
+// it (*receipt), the template loaded over the report. Null when there is
+// nothing to print.
+report::Report* prepareSlip(ib::Query& lines, const sales::TillSettings& settings, shell::SaleDocument document,
+                            const QString& templateFile, const QString& jobName, ib::Query*& receipt) {
     if (!lines.active() || lines.isEmpty()) {
         ui::dialogs().information(kTitle, QStringLiteral("Satışda ürün yok.."));
         return nullptr;
     }
-    if (!dm1 || !slip) return nullptr;
-    const bool ran =
-        ui::runStep([&] { dm1->openReceipt(lines.fieldByName(QStringLiteral("SFATBASID")).asLargeInt()); });
-    if (!ran) return nullptr;
-    if (dm1->QGlobal->isEmpty()) return nullptr;
-    dm1->QGlobal->first();
+    report::Report* slip = shell::saleDocument(document);
+    if (!slip) return nullptr;
+    const bool ran = ui::runStep(
+        [&] { receipt = shell::openReceipt(lines.fieldByName(QStringLiteral("SFATBASID")).asLargeInt()); });
+    if (!ran || !receipt) return nullptr;
+    if (receipt->isEmpty()) return nullptr;
+    receipt->first();
     // Back to the design as built or loaded, so what is put in front of a
     // designed text is put there once per print.
     slip->resetDesign();
@@ -53,7 +55,7 @@ report::Report* prepareSlip(ib::Query& lines, const sales::TillSettings& setting
     }
     const QString user = settings.user;
     // The job names the sale in the printer's queue.
-    slip->setDocumentTitle(QStringLiteral("%1 %2").arg(jobName, ib::text(*dm1->QGlobal, "SATFATNO")));
+    slip->setDocumentTitle(QStringLiteral("%1 %2").arg(jobName, ib::text(*receipt, "SATFATNO")));
     slip->setMemoText(QStringLiteral("memo2"), literal(settings.slipTitle));
     if (slip->hasObject(QStringLiteral("memo5")))
         slip->setMemoText(QStringLiteral("memo5"),
@@ -89,12 +91,12 @@ QString paymentLine(ib::Query& r) {
 }
 
 bool printInfoSlip(ib::Query& lines, const sales::TillSettings& settings, QWidget* saleArea, QLineEdit* barcodeBox) {
-    report::Report* slip =
-        prepareSlip(lines, settings, dm1 ? dm1->frxReport2 : nullptr, QStringLiteral("report/fis.fr3"),
-                    QStringLiteral("Bilgi Fişi"));
+    ib::Query* receipt = nullptr;
+    report::Report* slip = prepareSlip(lines, settings, shell::SaleDocument::Slip, QStringLiteral("report/fis.fr3"),
+                                       QStringLiteral("Bilgi Fişi"), receipt);
     if (!slip) return false;
-    slip->setMemoText(QStringLiteral("memo7"), literal(paymentLine(*dm1->QGlobal)));
-    const QString fatno = ib::text(*dm1->QGlobal, "SATFATNO");
+    slip->setMemoText(QStringLiteral("memo7"), literal(paymentLine(*receipt)));
+    const QString fatno = ib::text(*receipt, "SATFATNO");
     if (!printed::print(*slip, settings.receiptPrinter, 1,
                         {settings.user, QStringLiteral("SATIŞ YAZDIR"),
                          fatno + QStringLiteral(" NOLU SATIŞ YAZDIRILDI"), fatno, QString(),
@@ -107,9 +109,10 @@ bool printInfoSlip(ib::Query& lines, const sales::TillSettings& settings, QWidge
 
 bool printExchangeSlip(ib::Query& lines, const sales::TillSettings& settings, QWidget* saleArea,
                        QLineEdit* barcodeBox) {
+    ib::Query* receipt = nullptr;
     report::Report* slip =
-        prepareSlip(lines, settings, dm1 ? dm1->frxReport3 : nullptr, QStringLiteral("report/degisim.fr3"),
-                    QStringLiteral("Değişim Fişi"));
+        prepareSlip(lines, settings, shell::SaleDocument::ExchangeSlip, QStringLiteral("report/degisim.fr3"),
+                    QStringLiteral("Değişim Fişi"), receipt);
     if (!slip) return false;
     const bool ok = printed::print(*slip, settings.receiptPrinter, 1, nullptr, kTitle);
     backToBarcode(saleArea, barcodeBox, false);

@@ -1,7 +1,7 @@
 // The till's slips for the sale shown:
-//   "Fiş - F3"   the information slip (dm1->frxReport2, report/fis.fr3 when present)
-//   "Değ.Fişi"   the exchange slip (dm1->frxReport3, report/degisim.fr3 when present)
-// Both read the sale through the data module's receipt query and print on the
+//   "Fiş - F3"   the information slip (SaleDocument::Slip, report/fis.fr3 when present)
+//   "Değ.Fişi"   the exchange slip (SaleDocument::ExchangeSlip, report/degisim.fr3 when present)
+// Both read the sale through the receipt query (shell/shop_data.h) and print on the
 // settings' receipt printer (the main form's POS_YAZICI) without a dialog.
 #pragma once
 

@@ -19,10 +19,10 @@
 #include "sales/product_finder.h"
 #include "sales/till_binding.h"
 #include "shell/barcode_queries.h"
-#include "shell/datamodule.h"
 #include "shell/main_session.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
+#include "shell/shop_data.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -53,11 +53,11 @@ namespace {
 
 const QString kTitle = QStringLiteral("Kavrun");
 
-QString user() { return Form3 ? Form3->KULLANICI : QString(); }
-
 // What the steps take of the running program: the shop connection, the
 // user, the main window's settings and rates as they are now.
 kv::Session session() { return shell::currentSession(); }
+
+QString user() { return session().user; }
 
 } // namespace
 
@@ -68,16 +68,17 @@ TForm13::TForm13(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Satış"));
     Form13 = this;
 
-    ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    const kv::Session s = session();
+    ib1 = new ib::Query(s.db, s.tr, this);
     ib1->setObjectName(QStringLiteral("ib1"));
     sales::bindSaleHeader(*ib1);
-    ib2 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ib2 = new ib::Query(s.db, s.tr, this);
     ib2->setObjectName(QStringLiteral("ib2"));
     sales::bindSaleLines(*ib2);
-    ib4 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ib4 = new ib::Query(s.db, s.tr, this);
     ib4->setObjectName(QStringLiteral("ib4"));
-    ibTotal = new ib::Query(dm1->ib1, dm1->ibt1, this);
-    ibStock = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ibTotal = new ib::Query(s.db, s.tr, this);
+    ibStock = new ib::Query(s.db, s.tr, this);
 
     buildWidgets();
     wireData();
@@ -113,9 +114,9 @@ TForm13::TForm13(QWidget* parent) : QWidget(parent) {
     // First creation: the drop-downs, today in both pickers.
     ui::runStep([&] {
         ComboBox1->addItem(QStringLiteral("Kul.Adı"));
-        ComboBox1->addItems(W::cashierNames(*dm1->ib1, *dm1->ibt1));
+        ComboBox1->addItems(W::cashierNames(*s.db, *s.tr));
         ComboBox2->addItem(QStringLiteral("FİRMA SEÇİNİZ"));
-        ComboBox2->addItems(W::customerNames(*dm1->ib1, *dm1->ibt1));
+        ComboBox2->addItems(W::customerNames(*s.db, *s.tr));
     });
     Memo2->hide();
     applyEditingState();
@@ -518,8 +519,8 @@ void TForm13::closeEvent(QCloseEvent* event) {
     ib2->close();
     ib1->close();
     m_listing = false;
-    if (dm1) dm1->log_yaz(user(), QStringLiteral("EKRAN ÇIKIŞ"), QStringLiteral("TOPTAN SATIŞ"), QString(), QString(),
-                          QStringLiteral("KUL"));
+    shell::log_yaz(user(), QStringLiteral("EKRAN ÇIKIŞ"), QStringLiteral("TOPTAN SATIŞ"), QString(), QString(),
+                   QStringLiteral("KUL"));
     event->accept();
 }
 
@@ -618,8 +619,9 @@ W::ListRequest TForm13::request(W::ListKind kind, const QString& text) const {
 void TForm13::listele(W::ListKind kind, const QString& text) {
     const W::ListRequest r = request(kind, text);
     m_lastRequest = r;
+    const kv::Session s = session();
     const bool ran = ui::runStep([&] {
-        const double total = W::listTotal(*dm1->ib1, *dm1->ibt1, r);
+        const double total = W::listTotal(*s.db, *s.tr, r);
         Label19->setText(QStringLiteral("Toplam Kasa: ") +
                          TrFormat::floatToStr(TrFormat::roundHalfAwayFromZero(total, 2)));
         if (ib1->active()) {
@@ -689,9 +691,10 @@ void TForm13::afterListClose() {
 
 void TForm13::afterSaleMove() {
     loadLines();
+    const kv::Session s = session();
     ui::runStep([&] {
         const qint64 cid = ib::text(*ib1, "SATFIRMAID").toLongLong();
-        Edit5->setText(cid > 0 ? W::customerNote(*dm1->ib1, *dm1->ibt1, cid) : QString());
+        Edit5->setText(cid > 0 ? W::customerNote(*s.db, *s.tr, cid) : QString());
     });
     applyEditingState();
 }

@@ -86,7 +86,7 @@ public:
     int acik_kapat = 0;                     // 1 while "A.Kapat" closes a sale
     QString idler;                          // the sale's product ids, for "Raf Bar."
 
-    // ---- data (dm1->ib1 / dm1->ibt1)
+    // ---- data (on the shop connection and its transaction)
     ib::Query* ib1 = nullptr; // SBASLIK: the listed sales
     ib::Query* ib2 = nullptr; // SFATDETAY: the current sale's lines
     ib::Query* ib4 = nullptr; // URUNLER: product look-ups

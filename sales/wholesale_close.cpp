@@ -13,10 +13,10 @@
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
 #include "sales/branch_transfer.h"
-#include "shell/datamodule.h"
 #include "shell/main_session.h"
 #include "shell/mainform.h"
 #include "shell/printed.h"
+#include "shell/shop_data.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,9 +35,9 @@ namespace {
 const QString kTitle = QStringLiteral("Kavrun");
 const QString kRefused = QStringLiteral("Fatura Yok yada Fatura kapatılmış..İşlem İptal Edildi..");
 
-QString user() { return Form3 ? Form3->KULLANICI : QString(); }
-
 kv::Session session() { return shell::currentSession(); }
+
+QString user() { return session().user; }
 
 // Text put into a memo as it is ("[" would read as a field reference).
 QString literal(const QString& text) {
@@ -154,7 +154,7 @@ bool TForm13::faturaIptal() {
         QStringLiteral("Kavrun"),
         QStringLiteral("Fatura ve Stok bilgisinin İptal Etmek İstediğinizden eminmisiniz?\n\r\n\rRapor şifresi:"),
         QString());
-    if (!Form3 || !W::cancelAllowed(shell::currentSettings(), answer)) {
+    if (!W::cancelAllowed(shell::currentSettings(), answer)) {
         ui::dialogs().information(kTitle, kRefused);
         return false;
     }
@@ -197,13 +197,15 @@ bool TForm13::faturaYazdir() {
         ui::dialogs().information(kTitle, QStringLiteral("Aktif Kayıt Yok.."));
         return false;
     }
-    report::Report* invoice = dm1->frxReport1;
+    report::Report* invoice = shell::saleDocument(shell::SaleDocument::Invoice);
+    if (!invoice) return false;
     double balance = 0;
+    const kv::Session s = session();
     const bool read = ui::runStep([&] {
-        dm1->openReceipt(currentSale());
-        if (dm1->QGlobal->isEmpty()) ui::abandonStep();
-        dm1->QGlobal->first();
-        balance = W::balanceOf(*dm1->ib1, *dm1->ibt1, ib::text(*ib1, "SATFIRMAID").toLongLong());
+        ib::Query* receipt = shell::openReceipt(currentSale());
+        if (!receipt || receipt->isEmpty()) ui::abandonStep();
+        receipt->first();
+        balance = W::balanceOf(*s.db, *s.tr, ib::text(*ib1, "SATFIRMAID").toLongLong());
     });
     if (!read) return false;
     // The shop's own design when there is one, the built-in one otherwise.
@@ -227,8 +229,7 @@ bool TForm13::faturaYazdir() {
     invoice->setMemoText(QStringLiteral("memo5"),
                          QStringLiteral("Satış Tarihi:") +
                              TrFormat::date(ib1->fieldByName(QStringLiteral("SATTARIHI")).asDate()));
-    const QString printer = Form3 ? Form3->RAPOR_YAZICI : QString();
-    return printed::preview(*invoice, this, printer, previewRunner(),
+    return printed::preview(*invoice, this, s.settings.RAPOR_YAZICI, previewRunner(),
                             {user(), QStringLiteral("SATIŞ YAZDIR"),
                              fatno + QStringLiteral(" NOLU SATIŞ FATURASI YAZDIRILDI -TOPTAN"), fatno,
                              QString(), QStringLiteral("SBASLIK")},
@@ -240,11 +241,13 @@ bool TForm13::fisYazdir() {
         ui::dialogs().information(kTitle, QStringLiteral("Fiş Kesilemez.."));
         return false;
     }
-    report::Report* slip = dm1->frxReport2;
+    report::Report* slip = shell::saleDocument(shell::SaleDocument::Slip);
+    if (!slip) return false;
+    ib::Query* receipt = nullptr;
     const bool read = ui::runStep([&] {
-        dm1->openReceipt(currentSale());
-        if (dm1->QGlobal->isEmpty()) ui::abandonStep();
-        dm1->QGlobal->first();
+        receipt = shell::openReceipt(currentSale());
+        if (!receipt || receipt->isEmpty()) ui::abandonStep();
+        receipt->first();
     });
     if (!read) return false;
     slip->resetDesign();
@@ -254,17 +257,18 @@ bool TForm13::fisYazdir() {
     }
     const QString fatno = ib::text(*ib1, "SATFATNO");
     slip->setDocumentTitle(QStringLiteral("Bilgi Fişi ") + fatno);
-    slip->setMemoText(QStringLiteral("memo2"), literal(Form3 ? Form3->FIS_BASLIGI : QString()));
+    const kv::Session s = session();
+    slip->setMemoText(QStringLiteral("memo2"), literal(s.settings.FIS_BASLIGI));
     if (slip->hasObject(QStringLiteral("memo5")))
         slip->setMemoText(QStringLiteral("memo5"),
-                          literal(user()) + QStringLiteral(" : ") + slip->memoText(QStringLiteral("memo5")));
-    ib::Query& r = *dm1->QGlobal;
+                          literal(s.user) + QStringLiteral(" : ") + slip->memoText(QStringLiteral("memo5")));
+    ib::Query& r = *receipt;
     slip->setMemoText(QStringLiteral("memo7"),
                       ib::number(r, "SATTOPLAM") == ib::number(r, "SATGENELTOP")
                           ? QStringLiteral("..TEŞEKKÜRLER YİNE BEKLERİZ..")
                           : QStringLiteral("İndirim Toplamı: ") + TrFormat::currency(ib::number(r, "SATISKTOPLAM")));
-    return printed::print(*slip, Form3 ? Form3->POS_YAZICI : QString(), 1,
-                          {user(), QStringLiteral("SATIŞ YAZDIR"),
+    return printed::print(*slip, s.settings.POS_YAZICI, 1,
+                          {s.user, QStringLiteral("SATIŞ YAZDIR"),
                            fatno + QStringLiteral(" NOLU SATIŞ FİŞİ YAZDIRILDI -TOPTAN"), fatno, QString(),
                            QStringLiteral("SBASLIK")},
                           kTitle);
@@ -284,10 +288,10 @@ void TForm13::transfer() {
     link.loadRates = [] {
         if (Form3 && Form3->SpeedButton1) Form3->SpeedButton1->click();
     };
-    link.dollarRate = [] { return Form3 ? Form3->dollarRate : 0.0; };
-    link.euroRate = [] { return Form3 ? Form3->euroRate : 0.0; };
+    link.dollarRate = [] { return session().rates.dollar; };
+    link.euroRate = [] { return session().rates.euro; };
     const kv::Session s = session();
-    sales::BranchTransfer t(*s.db, *s.tr, *dm1->ib3, *dm1->ibt3, link);
+    sales::BranchTransfer t(*s.db, *s.tr, *shell::branchDb(), *shell::branchTr(), link);
     const sales::TransferResult result = t.run(id, Edit5->text(), s.firmName, os::clock().today());
     m_transferStopped = result == sales::TransferResult::Failed;
     if (result == sales::TransferResult::Sent) reshowSale(id);

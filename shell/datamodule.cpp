@@ -1,4 +1,5 @@
 #include "shell/datamodule.h"
+#include "shell/shop_data.h"
 
 #include "shell/admin_queries.h"
 
@@ -124,6 +125,47 @@ void Tdm1::openReceipt(qint64 satId) {
 }
 
 void Tdm1::commit() { ibt1->commitRetaining(); }
+
+// ---------------------------------------------------------------- for the screens (shell/shop_data.h)
+
+namespace shell {
+
+void log_yaz(const QString& KULLANICI, const QString& ISLEM, const QString& ISLEM_DETAY, const QString& URUNNO,
+             const QString& BARKOD, const QString& TABLO) {
+    if (dm1) dm1->log_yaz(KULLANICI, ISLEM, ISLEM_DETAY, URUNNO, BARKOD, TABLO);
+}
+
+ib::Query* openReceipt(qint64 satId) {
+    if (!dm1) return nullptr;
+    dm1->openReceipt(satId);
+    return dm1->QGlobal;
+}
+
+report::Report* saleDocument(SaleDocument which) {
+    if (!dm1) return nullptr;
+    switch (which) {
+    case SaleDocument::Invoice:
+        return dm1->frxReport1;
+    case SaleDocument::Slip:
+        return dm1->frxReport2;
+    case SaleDocument::ExchangeSlip:
+        return dm1->frxReport3;
+    }
+    return nullptr;
+}
+
+ib::Database* branchDb() { return dm1 ? dm1->ib3 : nullptr; }
+ib::Transaction* branchTr() { return dm1 ? dm1->ibt3 : nullptr; }
+
+void onAboutToReconnect(QObject* receiver, std::function<void()> f) {
+    if (dm1) QObject::connect(dm1, &Tdm1::aboutToReconnect, receiver, std::move(f));
+}
+
+void onReconnected(QObject* receiver, std::function<void()> f) {
+    if (dm1) QObject::connect(dm1, &Tdm1::reconnected, receiver, std::move(f));
+}
+
+} // namespace shell
 
 // ---------------------------------------------------------------- a lost connection
 

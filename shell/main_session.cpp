@@ -32,6 +32,14 @@ QString loggedInUser() {
     return loggedInUserValue();
 }
 
+bool userHasRights(const QStringList& columns) {
+    return Form3 && Form3->userHasRights(columns);
+}
+
+ib::Query* rightsRow() {
+    return Form3 ? Form3->ibk : nullptr;
+}
+
 kv::Settings currentSettings() {
     kv::Settings s;
     if (!Form3) return s;

@@ -9,6 +9,12 @@
 
 #include "common/session.h"
 
+#include <QStringList>
+
+namespace ib {
+class Query;
+}
+
 namespace shell {
 
 // What the main window (Form3) and the data module (dm1) hold now; the parts
@@ -28,5 +34,15 @@ QString firmName();
 // that name a user (KULLANICI) may change after it, this does not.
 void setLoggedInUser(const QString& name);
 QString loggedInUser();
+
+// For a guarded screen reached from another screen than its entry: the
+// main window reads the user's rights row again and tests the columns in
+// order; the first one that is not "E" shows the refusal balloon and gives
+// false. False without a main window.
+bool userHasRights(const QStringList& columns);
+// The logged-in user's rights row (KUL) the main window keeps open; it may
+// be closed (an entry that closes it after its gate). nullptr without a
+// main window.
+ib::Query* rightsRow();
 
 } // namespace shell
