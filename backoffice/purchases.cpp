@@ -15,10 +15,9 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/select_on_entry.h"
 #include "shell/main_session.h"
-#include "shell/shop_data.h"
-#include "shell/main_session.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
+#include "shell/shop_data.h"
 
 #include <QApplication>
 #include <QCloseEvent>

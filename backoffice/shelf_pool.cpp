@@ -15,7 +15,6 @@
 #include "platform/report/ib_datasource.h"
 #include "platform/ui/dialogs.h"
 #include "shell/main_session.h"
-#include "shell/main_session.h"
 #include "shell/mainform.h"
 
 #include <QApplication>

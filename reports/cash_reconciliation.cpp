@@ -9,7 +9,6 @@
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "shell/main_session.h"
-#include "shell/main_session.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -14,7 +14,6 @@
 #include "sales/product_finder.h"
 #include "sales/sale_queries.h"
 #include "shell/main_session.h"
-#include "shell/main_session.h"
 
 #include <QDir>
 #include <QEvent>

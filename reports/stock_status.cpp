@@ -17,8 +17,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/focus_return.h"
 #include "shell/main_session.h"
-#include "shell/shop_data.h"
 #include "shell/mainform.h"
+#include "shell/shop_data.h"
 #include "shell/waitform/waitform.h"
 
 #include <QApplication>

@@ -30,9 +30,9 @@
 #include "sales/type_ahead.h"
 #include "shell/log/tlog.h"
 #include "shell/main_session.h"
-#include "shell/shop_data.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
+#include "shell/shop_data.h"
 #include "shell/waitform/waitform.h"
 
 #include <QApplication>

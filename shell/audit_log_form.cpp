@@ -6,7 +6,7 @@
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
 #include "shell/admin_queries.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 
 #include <QHBoxLayout>
@@ -19,7 +19,8 @@ TIslemLog::TIslemLog(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("IslemLog"));
     setWindowTitle(QStringLiteral("İşlem Log"));
 
-    ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    const kv::Session s = shell::currentSession();
+    ib1 = new ib::Query(s.db, s.tr, this);
     ib1->setObjectName(QStringLiteral("ib1"));
 
     auto* column = new QVBoxLayout(this);
@@ -68,10 +69,11 @@ void TIslemLog::openList() {
 bool TIslemLog::clearLog() {
     const QString typed = PasswordPrompt(QStringLiteral("Yetkili Giriş Ekranı"), QStringLiteral("Şifre Giriniz(E/H)"),
                                          QStringLiteral("şifre"));
-    if (!Form3 || typed != QString::number(Form3->raporsifre)) return false;
+    if (typed != QString::number(shell::currentSettings().raporsifre)) return false;
+    const kv::Session s = shell::currentSession();
     if (!ui::runStep([&] {
             // Left to the next commit-retaining, as the system has it.
-            shell::clearAuditLog(*dm1->ib1, *dm1->ibt1);
+            shell::clearAuditLog(*s.db, *s.tr);
         }))
         return false;
     openList();

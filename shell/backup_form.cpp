@@ -9,9 +9,10 @@
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "shell/backup_steps.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 #include "shell/schema_version.h"
+#include "shell/shop_data.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -336,10 +337,11 @@ TForm41::~TForm41() {
 }
 
 bool TForm41::isServer() const {
-    return dm1->ib1->databaseName().left(9).compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+    const kv::Session s = shell::currentSession();
+    return s.db->databaseName().left(9).compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
 }
 
-QString TForm41::folder() const { return backup::databaseFolder(dm1->ib1->databaseName()); }
+QString TForm41::folder() const { return backup::databaseFolder(shell::currentSession().db->databaseName()); }
 
 void TForm41::line(const QString& text) {
     ListBox2->addItem(text);
@@ -381,7 +383,8 @@ void TForm41::EskiYedekler() {
 }
 
 bool TForm41::runGfix(const QString& option, const QString& target) {
-    const QString password = Form3 ? Form3->DB_SIFRE : dm1->ib1->param(QStringLiteral("password"));
+    const kv::Session s = shell::currentSession();
+    const QString password = Form3 ? Form3->DB_SIFRE : s.db->param(QStringLiteral("password"));
     const backup::ToolResult r =
         runTool(QStringLiteral("gfix"), {option, target},
                 {QStringLiteral("ISC_USER=SYSDBA"), QStringLiteral("ISC_PASSWORD=") + password});
@@ -398,11 +401,12 @@ bool TForm41::runGfix(const QString& option, const QString& target) {
 
 bool TForm41::YedekAl() {
     setEnabled(false);
-    auto enable = qScopeGuard([this]() {
+    const kv::Session s = shell::currentSession();
+    auto enable = qScopeGuard([this, &s]() {
         // The connection was closed for the repair runs and the backup; the
         // other screens need it back.
-        if (!dm1->ib1->connected()) {
-            ui::runStep([&] { dm1->ib1->open(); });
+        if (!s.db->connected()) {
+            ui::runStep([&] { s.db->open(); });
         }
         setEnabled(true);
         EskiYedekler();
@@ -419,8 +423,8 @@ bool TForm41::YedekAl() {
     // The stock work table is rebuilt whether or not the backup follows.
     timedLine(QStringLiteral(" - Templer Boşaltılıyor."));
     if (!ui::runStep([&] {
-            if (!dm1->ib1->connected()) dm1->ib1->open();
-            backup::emptyStockWorkTable(*dm1->ib1, *dm1->ibt1);
+            if (!s.db->connected()) s.db->open();
+            backup::emptyStockWorkTable(*s.db, *s.tr);
         }))
         return false;
     if (!ui::dialogs().question(ui::appTitle(),
@@ -430,9 +434,9 @@ bool TForm41::YedekAl() {
         return false;
     }
     // Repairs and backup want the database to themselves.
-    const QString connection = dm1->ib1->databaseName();
-    dm1->ib1->close();
-    dm1->ib3->close();
+    const QString connection = s.db->databaseName();
+    s.db->close();
+    shell::branchDb()->close();
 
     timedLine(QStringLiteral(" - Yedek hazırlanıyor."));
     const QString dbPath = backup::databasePath(connection);
@@ -447,7 +451,7 @@ bool TForm41::YedekAl() {
 
     line(QStringLiteral("Local Yedekleme Başlıyor."));
     if (!ui::runStep([&] {
-            const QString password = Form3 ? Form3->DB_SIFRE : dm1->ib1->param(QStringLiteral("password"));
+            const QString password = Form3 ? Form3->DB_SIFRE : s.db->param(QStringLiteral("password"));
             QString host = connectionHost(connection);
             if (host.isEmpty()) host = QStringLiteral("localhost");
             ib::backupDatabase(host, dbPath, fbk, QStringLiteral("SYSDBA"), password,
@@ -539,11 +543,12 @@ void TForm41::LoglariSil() {
 void TForm41::IndexBakimi() {
     setEnabled(false);
     auto enable = qScopeGuard([this]() { setEnabled(true); });
-    dm1->ib1->close();
-    dm1->ib3->close();
+    const kv::Session s = shell::currentSession();
+    s.db->close();
+    shell::branchDb()->close();
     if (!ui::runStep([&] {
-            dm1->ib1->open();
-            if (!dm1->ibt1->inTransaction()) dm1->ibt1->startTransaction();
+            s.db->open();
+            if (!s.tr->inTransaction()) s.tr->startTransaction();
         }))
         return;
     Memo2->clear();
@@ -565,7 +570,7 @@ void TForm41::IndexBakimi() {
             Label6->setText(QStringLiteral("%1/%2").arg(i).arg(count - 1));
         };
         const QList<backup::ScriptLineFailure> failures =
-            backup::runMaintenanceScript(*dm1->ib1, *dm1->ibt1, Memo1->toPlainText(), progress);
+            backup::runMaintenanceScript(*s.db, *s.tr, Memo1->toPlainText(), progress);
         for (const backup::ScriptLineFailure& failure : failures) {
             ui::logDbError(failure.error);
             Memo3->appendPlainText(failure.line + QStringLiteral(":-:") + failure.error.message());
@@ -573,7 +578,7 @@ void TForm41::IndexBakimi() {
     }
     // The optimizer judges the indexes by their statistics: recomputed here.
     try {
-        shell::recomputeIndexStatistics(dm1->ib1, dm1->ibt1);
+        shell::recomputeIndexStatistics(s.db, s.tr);
     } catch (const ib::Error& e) {
         ui::logDbError(e);
         Memo3->appendPlainText(QStringLiteral("INDEKS_ISTATISTIK:-:") + e.message());

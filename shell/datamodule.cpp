@@ -135,6 +135,10 @@ void log_yaz(const QString& KULLANICI, const QString& ISLEM, const QString& ISLE
     if (dm1) dm1->log_yaz(KULLANICI, ISLEM, ISLEM_DETAY, URUNNO, BARKOD, TABLO);
 }
 
+bool connectShop(int maxAttempts) {
+    return dm1 && dm1->TryConnectToDatabase(dm1->ib1, maxAttempts);
+}
+
 ib::Query* openReceipt(qint64 satId) {
     if (!dm1) return nullptr;
     dm1->openReceipt(satId);

@@ -6,11 +6,12 @@
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
 #include "shell/key_rules.h"
 #include "shell/main_queries.h"
+#include "shell/main_session.h"
 #include "shell/main_steps.h"
 #include "shell/mainform.h"
+#include "shell/shop_data.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -24,7 +25,7 @@ namespace {
 
 const QString kPhoneMask = QStringLiteral("\\0(999)000-0000;_");
 
-bool onServer() { return dm1->ib1->databaseName().left(5) == QLatin1String("local"); }
+bool onServer() { return shell::currentSession().db->databaseName().left(5) == QLatin1String("local"); }
 
 } // namespace
 
@@ -34,7 +35,8 @@ TForm28::TForm28(QWidget* parent) : QWidget(parent) {
     // A panel of settings: Escape closes it, as its title bar's button does.
     shell::closeOnEscape(this);
 
-    ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    const kv::Session s = shell::currentSession();
+    ib1 = new ib::Query(s.db, s.tr, this);
     ib1->setObjectName(QStringLiteral("ib1"));
     shell::prepareFirmRow(*ib1);
     ib1->setGeneratorField(QStringLiteral("FIRMAID"), QStringLiteral("GEN_FIRMABILGI_ID"));
@@ -109,7 +111,7 @@ TForm28::TForm28(QWidget* parent) : QWidget(parent) {
 
     setEditable(false);
     // Opened while the server was away, the row is read once it is back.
-    connect(dm1, &Tdm1::reconnected, this, [this] {
+    shell::onReconnected(this, [this] {
         if (onServer()) openRow();
     });
     if (!onServer()) {
@@ -148,7 +150,7 @@ void TForm28::setEditable(bool on) {
 bool TForm28::Duzenle() {
     const QString typed =
         PasswordPrompt(QStringLiteral("Silme Onayı"), QStringLiteral("Şifre Giriniz(E/H)"), QStringLiteral("şifre"));
-    if (!Form3 || typed != QString::number(Form3->ozelsifre)) return false;
+    if (typed != QString::number(shell::currentSettings().ozelsifre)) return false;
     openRow();
     if (!ib1->active() || ib1->isEmpty()) return false;
     if (!ui::runStep([&] {
@@ -162,7 +164,8 @@ bool TForm28::Duzenle() {
 bool TForm28::Kaydet() {
     if (!ib1->active() || !editing()) return false;
     std::optional<QString> refused;
-    if (!ui::runStep([&] { refused = shell::saveFirmRow(*dm1->ib1, *dm1->ibt1, *ib1); })) return false;
+    const kv::Session s = shell::currentSession();
+    if (!ui::runStep([&] { refused = shell::saveFirmRow(*s.db, *s.tr, *ib1); })) return false;
     if (refused) {
         ui::dialogs().warning(ui::appTitle(), *refused);
         return false;

@@ -9,12 +9,12 @@
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "shell/connection_settings.h"
-#include "shell/datamodule.h"
-#include "shell/main_session.h"
 #include "shell/main_queries.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 #include "shell/picture/login_picture.h"
 #include "shell/schema_version.h"
+#include "shell/shop_data.h"
 #include "shell/single_instance.h"
 
 #include <QApplication>
@@ -215,31 +215,32 @@ bool TForm1::Giris() {
     f.waitForAuxiliariesEnded();
     const bool in =
         ui::runStepValue([&] {
-            dm1->ib1->close();
+            const kv::Session s = shell::currentSession();
+            s.db->close();
             f.giris = QStringLiteral("H");
-            dm1->ib1->setDatabaseName(f.SUNUCU_IP + ":" + f.DB_ADRES);
+            s.db->setDatabaseName(f.SUNUCU_IP + ":" + f.DB_ADRES);
 
             if (!f.CheckServer()) {
                 ui::dialogs().information(ui::appTitle(), "Sunucu erişimi Yok: " + f.SUNUCU_IP);
                 return false;
             }
-            if (!dm1->TryConnectToDatabase(dm1->ib1, 3)) {
+            if (!shell::connectShop(3)) {
                 reject(); // the start-up then ends the program
                 return false;
             }
             // A database of another schema version would fail in the screens:
             // the program does not go on and says what to run.
             const QString versionProblem = shell::schemaVersionProblem(
-                shell::schemaVersion(dm1->ib1, dm1->ibt1), dm1->ib1->databaseName());
+                shell::schemaVersion(s.db, s.tr), s.db->databaseName());
             if (!versionProblem.isEmpty()) {
                 ui::dialogs().error(ui::appTitle(), versionProblem);
-                dm1->ib1->close();
+                s.db->close();
                 reject();
                 return false;
             }
 
             const QString name = Edit1->text();
-            const std::optional<QString> stored = shell::storedPassword(*dm1->ib1, *dm1->ibt1, name);
+            const std::optional<QString> stored = shell::storedPassword(*s.db, *s.tr, name);
             if (!stored) {
                 ui::dialogs().information(ui::appTitle(), QStringLiteral("Bu isimle bir Kullanıcı Yok..!"));
                 return false;
@@ -259,8 +260,8 @@ bool TForm1::Giris() {
             f.giris = QStringLiteral("E");
             f.Timer1->start();
 
-            dm1->log_yaz(name, QStringLiteral("LOGIN"), QStringLiteral("GİRİŞ YAPILDI"), QString(), QString(),
-                         QStringLiteral("KUL"));
+            shell::log_yaz(name, QStringLiteral("LOGIN"), QStringLiteral("GİRİŞ YAPILDI"), QString(), QString(),
+                           QStringLiteral("KUL"));
             return true;
         }).value_or(false);
     if (!in) return false;

@@ -23,6 +23,7 @@
 #include "shell/main_session.h"
 #include "shell/main_steps.h"
 #include "shell/netfetch.h"
+#include "shell/shop_data.h"
 #include "shell/single_instance.h"
 #include "shell/window_fit.h"
 
@@ -275,8 +276,8 @@ public:
 
     void writeEntryRow() override {
         if (!spec.audit) return;
-        dm1->log_yaz(form->KULLANICI, QStringLiteral("EKRAN GİRİŞ"), QString::fromUtf8(spec.audit), QString(),
-                     QString(), QString::fromLatin1(spec.auditTable));
+        shell::log_yaz(form->KULLANICI, QStringLiteral("EKRAN GİRİŞ"), QString::fromUtf8(spec.audit), QString(),
+                       QString(), QString::fromLatin1(spec.auditTable));
     }
 
     void showCreated(QWidget* screen, shell::ScreenKind kind) override {
@@ -786,7 +787,7 @@ QString TForm3::userName() const {
 }
 
 bool TForm3::isServerPc() const {
-    return dm1->ib1->databaseName().left(9).compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+    return shell::currentSession().db->databaseName().left(9).compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
 }
 
 void TForm3::startStartThread() {
@@ -1004,14 +1005,15 @@ void TForm3::Timer1Timer() {
         Label5->clear();
         m_priceShown = false;
     }
-    if (dm1->ib1->databaseName().startsWith(QLatin1String("local"), Qt::CaseInsensitive) &&
+    if (shell::currentSession().db->databaseName().startsWith(QLatin1String("local"), Qt::CaseInsensitive) &&
         TrFormat::time(os::clock().now().time()) == QLatin1String("12:00")) {
         DeleteFilesByMask(cwdFile(QStringLiteral("db")), QStringLiteral("*.rar"));
     }
 }
 
 void TForm3::priceCheck(const QString& barcode) {
-    const shell::PriceShown shown = shell::checkPrice(*dm1->ib1, *dm1->ibt1, barcode);
+    const kv::Session s = shell::currentSession();
+    const shell::PriceShown shown = shell::checkPrice(*s.db, *s.tr, barcode);
     Label11->setText(shown.price);
     Label5->setText(shown.name);
     Label5->setToolTip(shown.name);
@@ -1175,8 +1177,8 @@ void TForm3::SurumKontrol() {
     const bool verified =
         downloadVerified(updateServer() + "/" + QString::number(surum_yili) + "/vemtaupd.exe", updater);
     if (!ui::runStep([&] {
-            dm1->log_yaz(KULLANICI, QStringLiteral("EKRAN GİRİŞ"), QStringLiteral("SÜRÜM KONTROL"), QString(),
-                         QString(), QStringLiteral("KUL"));
+            shell::log_yaz(KULLANICI, QStringLiteral("EKRAN GİRİŞ"), QStringLiteral("SÜRÜM KONTROL"), QString(),
+                           QString(), QStringLiteral("KUL"));
         }))
         return;
     if (verified) os::processes().startDetached(updater, {}, QDir::currentPath(), true);
@@ -1207,8 +1209,8 @@ void TForm3::FormClose() {
     m_mdi->closeAllSubWindows();
     try {
         if (giris == QLatin1String("E"))
-            dm1->log_yaz(userName(), QStringLiteral("LOGOUT"), QStringLiteral("ÇIKIŞ YAPILDI"), QString(),
-                         QString(), QStringLiteral("KUL"));
+            shell::log_yaz(userName(), QStringLiteral("LOGOUT"), QStringLiteral("ÇIKIŞ YAPILDI"), QString(),
+                           QString(), QStringLiteral("KUL"));
     } catch (const ib::Error& e) {
         ui::logDbError(e); // the program ends all the same
     }

@@ -4,7 +4,7 @@
 #include "platform/ib/ib.h"
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
+#include "shell/shop_data.h"
 
 namespace printed {
 
@@ -13,9 +13,8 @@ namespace {
 // The paper came out (or will): a failing audit write is shown, the print
 // still counts.
 void record(const AuditRow& row) {
-    if (!dm1) return;
     ui::runStep(
-        [&] { dm1->log_yaz(row.user, row.action, row.detail, row.productNo, row.barcode, row.table); });
+        [&] { shell::log_yaz(row.user, row.action, row.detail, row.productNo, row.barcode, row.table); });
 }
 
 } // namespace

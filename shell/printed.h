@@ -12,7 +12,7 @@
 //     queue and will print, and the row is written, since it will).
 //
 //   printed::AuditRow row{user, "SATIŞ YAZDIR", fatno + " NOLU SATIŞ YAZDIRILDI", fatno, "", "SBASLIK"};
-//   if (!printed::print(slip, Form3->POS_YAZICI, 1, row, title)) return false;
+//   if (!printed::print(slip, s.settings.POS_YAZICI, 1, row, title)) return false;
 #pragma once
 
 #include <QString>

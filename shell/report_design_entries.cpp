@@ -8,10 +8,11 @@
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
 #include "shell/admin_queries.h"
-#include "shell/datamodule.h"
 #include "shell/entry_table.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
+#include "shell/shop_data.h"
 
 #include <QDir>
 
@@ -37,23 +38,23 @@ namespace {
 struct DesignEntry {
     const char* templateName; // the key of its entry (shell/entry_table.h)
     std::function<report::Report()> labelDesign; // empty: a data-module report
-    QString TForm3::*printer;                    // where the designer prints
+    QString kv::Settings::*printer;              // where the designer prints
 };
 
 const std::vector<DesignEntry>& designEntries() {
     static const std::vector<DesignEntry> entries = {
-        {"bar52", [] { return report::builtinLabel5(); }, &TForm3::BESLI},
-        {"uclu", [] { return report::builtinLabel3(); }, &TForm3::UCLU},
-        {"raf1", [] { return report::builtinShelfLabel(1); }, &TForm3::RAF1},
-        {"raf2", [] { return report::builtinShelfLabel(2); }, &TForm3::RAF2},
-        {"raf3", [] { return report::builtinShelfLabel(3); }, &TForm3::RAF3},
-        {"raf4", [] { return report::builtinShelfLabel(4); }, &TForm3::RAF4},
-        {"rafbrk6", [] { return report::builtinPoolLabel(3); }, &TForm3::RAF3},
-        {"rafbrk", [] { return report::builtinPoolLabel(2); }, &TForm3::RAF2},
-        {"rafbrkyan", [] { return report::builtinPoolLabel(1); }, &TForm3::RAF1},
-        {"fatura", {}, &TForm3::RAPOR_YAZICI},
-        {"fis", {}, &TForm3::POS_YAZICI},
-        {"yuzuk", [] { return report::builtinRingLabel(); }, &TForm3::BESLI},
+        {"bar52", [] { return report::builtinLabel5(); }, &kv::Settings::BESLI},
+        {"uclu", [] { return report::builtinLabel3(); }, &kv::Settings::UCLU},
+        {"raf1", [] { return report::builtinShelfLabel(1); }, &kv::Settings::RAF1},
+        {"raf2", [] { return report::builtinShelfLabel(2); }, &kv::Settings::RAF2},
+        {"raf3", [] { return report::builtinShelfLabel(3); }, &kv::Settings::RAF3},
+        {"raf4", [] { return report::builtinShelfLabel(4); }, &kv::Settings::RAF4},
+        {"rafbrk6", [] { return report::builtinPoolLabel(3); }, &kv::Settings::RAF3},
+        {"rafbrk", [] { return report::builtinPoolLabel(2); }, &kv::Settings::RAF2},
+        {"rafbrkyan", [] { return report::builtinPoolLabel(1); }, &kv::Settings::RAF1},
+        {"fatura", {}, &kv::Settings::RAPOR_YAZICI},
+        {"fis", {}, &kv::Settings::POS_YAZICI},
+        {"yuzuk", [] { return report::builtinRingLabel(); }, &kv::Settings::BESLI},
     };
     return entries;
 }
@@ -61,14 +62,15 @@ const std::vector<DesignEntry>& designEntries() {
 // The sale documents are previewed and test-printed on the shop's latest
 // sale with lines, as the receipt query gives it.
 void bindLatestSale(report::Report& copy) {
-    if (!dm1 || !dm1->ib1 || !dm1->ib1->connected()) return;
+    const kv::Session s = currentSession();
+    if (!s.db || !s.db->connected()) return;
     try {
-        const std::optional<qint64> sale = latestSaleWithLines(*dm1->ib1, *dm1->ibt1);
+        const std::optional<qint64> sale = latestSaleWithLines(*s.db, *s.tr);
         if (!sale) return;
-        dm1->openReceipt(*sale);
-        copy.setDataSource(report::kReceiptSource,
-                           std::make_shared<report::IbQueryDataSource>(*dm1->QGlobal));
-        copy.setMemoText(QStringLiteral("memo2"), Form3 ? Form3->FIS_BASLIGI : QString());
+        ib::Query* receipt = openReceipt(*sale);
+        if (!receipt) return;
+        copy.setDataSource(report::kReceiptSource, std::make_shared<report::IbQueryDataSource>(*receipt));
+        copy.setMemoText(QStringLiteral("memo2"), s.settings.FIS_BASLIGI);
     } catch (const ib::Error& e) {
         // no sale to show: the designed texts are shown
         ui::logDbError(e);
@@ -123,9 +125,9 @@ DesignTarget designTargetFor(const QString& entry) {
     if (e->labelDesign)
         t.report = labelDesign(*e);
     else if (e->templateName == std::string_view("fatura"))
-        t.report = dm1 ? dm1->frxReport1 : nullptr;
+        t.report = saleDocument(SaleDocument::Invoice);
     else
-        t.report = dm1 ? dm1->frxReport2 : nullptr;
+        t.report = saleDocument(SaleDocument::Slip);
     return t;
 }
 
@@ -133,7 +135,7 @@ report::DesignerOptions designerOptionsFor(const QString& entry) {
     report::DesignerOptions options;
     const DesignEntry* e = findEntry(entry);
     if (!e) return options;
-    if (Form3) options.printer = Form3->*(e->printer);
+    options.printer = currentSettings().*(e->printer);
     if (!e->labelDesign) options.previewData = bindLatestSale;
     else if (const LabelDesignSource* source = labelSource(entry)) options.previewData = source->previewData;
     return options;

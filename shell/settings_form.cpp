@@ -7,9 +7,9 @@
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "shell/backup_form.h"
-#include "shell/datamodule.h"
 #include "shell/firm_panel.h"
 #include "shell/key_rules.h"
+#include "shell/main_session.h"
 #include "shell/mainform.h"
 
 #include <QCloseEvent>
@@ -206,8 +206,9 @@ TForm26::TForm26(QWidget* parent) : QWidget(parent) {
     connect(Button3, &QPushButton::clicked, this, &TForm26::openBackup);
     connect(HizliGuncelle, &QPushButton::clicked, this, [this]() { renamePages(); });
 
+    const kv::Session s = shell::currentSession();
     // Client PCs reach neither the firm row nor the backup.
-    if (dm1->ib1->databaseName().left(5) != QLatin1String("local")) {
+    if (s.db->databaseName().left(5) != QLatin1String("local")) {
         Button2->setEnabled(false);
         Button3->setEnabled(false);
     }
@@ -288,9 +289,10 @@ bool TForm26::renamePages() {
         ui::dialogs().warning(ui::appTitle(), problem);
         return false;
     }
+    const kv::Session s = shell::currentSession();
     const std::optional<QString> taken = ui::runStepValue([&] {
         if (!pageRetitler()) throw ib::Error(QStringLiteral("Hızlı ürün sayfaları taşınamadı."));
-        return pageRetitler()(*dm1->ib1, *dm1->ibt1, m_titles.mid(0, PageCount), titles);
+        return pageRetitler()(*s.db, *s.tr, m_titles.mid(0, PageCount), titles);
     });
     if (!taken) return false;
     if (!taken->isEmpty()) {
@@ -353,7 +355,8 @@ void TForm26::openFirmPanel() {
 }
 
 void TForm26::openBackup() {
-    if (dm1->ib1->databaseName().left(9) != QLatin1String("localhost")) {
+    const kv::Session s = shell::currentSession();
+    if (s.db->databaseName().left(9) != QLatin1String("localhost")) {
         ui::dialogs().information(ui::appTitle(),
                                   QStringLiteral("Yedekleme İşlemi Sadece SERVER da yapılır.."));
         return;

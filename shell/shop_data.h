@@ -37,6 +37,11 @@ namespace shell {
 void log_yaz(const QString& KULLANICI, const QString& ISLEM, const QString& ISLEM_DETAY, const QString& URUNNO,
              const QString& BARKOD, const QString& TABLO);
 
+// Connects the shop connection to the database it names, up to maxAttempts
+// times one second apart; after the last failure shows the Turkish message
+// and gives false. False without a data module.
+bool connectShop(int maxAttempts);
+
 // Opens the receipt query (one row per line of the sale, each with the
 // header's columns as well) on one sale and gives it, the query the sale
 // documents print; throws ib::Error. nullptr without a data module.

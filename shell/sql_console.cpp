@@ -5,7 +5,7 @@
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -33,7 +33,8 @@ TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SqlForm"));
     setWindowTitle(QStringLiteral("SQL"));
 
-    ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    const kv::Session s = shell::currentSession();
+    ib1 = new ib::Query(s.db, s.tr, this);
     ib1->setObjectName(QStringLiteral("ib1"));
 
     auto* column = new QVBoxLayout(this);
@@ -104,9 +105,10 @@ QWidget* TSqlForm::buildNavigator() {
 }
 
 bool TSqlForm::runQuery() {
+    const kv::Session s = shell::currentSession();
     // Tried on a query of its own first, so a refused text leaves the last
     // result on the grid.
-    auto* q = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    auto* q = new ib::Query(s.db, s.tr, this);
     try {
         q->setSQL(Memo1->toPlainText());
         q->open();
@@ -127,12 +129,13 @@ bool TSqlForm::runQuery() {
 }
 
 bool TSqlForm::runStatement() {
-    ib::Statement ibs(dm1->ib1, dm1->ibt1);
+    const kv::Session s = shell::currentSession();
+    ib::Statement ibs(s.db, s.tr);
     try {
         ibs.setSQL(Memo1->toPlainText());
         ibs.execQuery();
         ibs.close();
-        dm1->commit();
+        s.tr->commitRetaining();
     } catch (const ib::Error& e) {
         ibs.close();
         showSqlError(e);

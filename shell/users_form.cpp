@@ -5,7 +5,7 @@
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
+#include "shell/main_session.h"
 #include "shell/user_queries.h"
 #include "shell/user_steps.h"
 
@@ -64,7 +64,8 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Kullanıcı ve Yetkilendirme"));
     setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint));
 
-    ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    const kv::Session s = shell::currentSession();
+    ib1 = new ib::Query(s.db, s.tr, this);
     ib1->setObjectName(QStringLiteral("ib1"));
     shell::users::makeUserDataSet(*ib1);
     // A new user starts with every right refused.
@@ -199,7 +200,8 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm4::openList() {
-    ui::runStep([&] { shell::users::openList(*dm1->ib1, *dm1->ibt1, *ib1); });
+    const kv::Session s = shell::currentSession();
+    ui::runStep([&] { shell::users::openList(*s.db, *s.tr, *ib1); });
     DBEdit1->setEnabled(false);
 }
 
@@ -232,7 +234,8 @@ bool TForm4::Kaydet() {
     QStringList rights;
     for (data::DBEdit* e : rightEdits) rights << e->link()->fieldName();
     std::optional<shell::users::Refusal> refused;
-    if (!ui::runStep([&] { refused = shell::users::saveRow(*dm1->ib1, *dm1->ibt1, *ib1, DBEdit2->text(), rights); }))
+    const kv::Session s = shell::currentSession();
+    if (!ui::runStep([&] { refused = shell::users::saveRow(*s.db, *s.tr, *ib1, DBEdit2->text(), rights); }))
         return false;
     if (refused) {
         ui::dialogs().warning(ui::appTitle(), refused->message);
@@ -258,5 +261,6 @@ bool TForm4::Sil() {
         ui::dialogs().information(ui::appTitle(), refused);
         return false;
     }
-    return ui::runStep([&] { shell::users::deleteRow(*dm1->ib1, *dm1->ibt1, *ib1); });
+    const kv::Session s = shell::currentSession();
+    return ui::runStep([&] { shell::users::deleteRow(*s.db, *s.tr, *ib1); });
 }
