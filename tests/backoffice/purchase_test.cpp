@@ -374,6 +374,23 @@ TEST(PurchaseHelpers, TheProductCardListsTheInvoicesProducts) {
     EXPECT_EQ(Form8->currentList(), backoffice::products::passivePriced()) << "ends with the card's own list";
 }
 
+// The screen takes the user from the session when it acts, not when it was
+// opened: a login after its opening (the main window's KULLANICI changed)
+// names the new user on the invoice and in the exit row.
+TEST(PurchaseScreen, TheUserOfTheSessionWhenItActsIsTheOneWritten) {
+    Bench env;
+    env.openScreen();
+    Form3->KULLANICI = "KASA1";
+    const qint64 alid = env.newInvoice("ABC TOPTAN");
+    ASSERT_GT(alid, 0);
+    EXPECT_EQ(env.db.scalar("select ALFATKUL from ALFATBASLIK where ALID = :ID", {{"ID", alid}}).toString(), "KASA1");
+    env.closeScreen();
+    EXPECT_EQ(env.db.scalar("select first 1 KULLANICI from ISLEM_LOG where ISLEM = 'EKRAN ÇIKIŞ' "
+                            "order by ISLEM_ID desc")
+                  .toString(),
+              "KASA1");
+}
+
 TEST(PurchaseScreen, TheAccountCardOpensTheInvoiceAndClosingWritesTheExitRow) {
     Bench env;
     TForm9* f = env.openScreen();
