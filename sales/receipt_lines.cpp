@@ -3,7 +3,6 @@
 #include "common/trformat.h"
 #include "fiscal/tinposgmp.h"
 #include "platform/ib/ib.h"
-#include "platform/ui/dialogs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,8 +122,8 @@ QString receiptMismatch(const TInposGMPReceipt& receipt, double bookedTotal) {
         .arg(money(bookedTotal), money(fromKurus(paid)), money(fromKurus(lines)));
 }
 
-bool fiyatsizSatirYok(ib::Query& lines) {
-    if (!lines.active()) return true;
+QString unpricedLine(ib::Query& lines) {
+    if (!lines.active()) return {};
     const Rows rows(lines);
     for (int r = 0; r < rows.count(); ++r) {
         const int no = r + 1;
@@ -133,15 +132,21 @@ bool fiyatsizSatirYok(ib::Query& lines) {
         if (inKurus(rows.num(r, "SFATTOPLAM") / qty) != 0) continue;
         lines.setRecNo(no); // the line the message names is the current one
         const QString name = rows.value(r, "SFATURUNAD").toString();
-        ui::dialogs().warning(QStringLiteral("Kavrun"),
-                              QStringLiteral("%1. satırdaki \"%2\" ürününün fiyatı yok. Fiyatını girin ya da "
-                                             "satırı silin; satış cihaza gönderilmedi.")
-                                  .arg(no)
-                                  .arg(name));
-        return false;
+        return QStringLiteral("%1. satırdaki \"%2\" ürününün fiyatı yok. Fiyatını girin ya da "
+                              "satırı silin; satış cihaza gönderilmedi.")
+            .arg(no)
+            .arg(name);
     }
     rows.toLast();
-    return true;
+    return {};
 }
 
 } // namespace sales
+
+namespace till {
+
+double currencyRound(double v) {
+    return TrFormat::roundHalfEven(v, 4);
+}
+
+} // namespace till

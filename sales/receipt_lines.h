@@ -42,8 +42,16 @@ double receiptLinesTotal(const QList<TInposGMPReceiptLine>& lines);
 // to the kuruş; otherwise the Turkish message that stops the sale before the device.
 QString receiptMismatch(const TInposGMPReceipt& receipt, double bookedTotal);
 
-// False (after a message naming the line) when a line that sells something
-// has no price: the device refuses such an item and voids the receipt.
-bool fiyatsizSatirYok(ib::Query& lines);
+// The message naming the first line that sells something and has no price
+// (made the current line): the device refuses such an item and voids the
+// receipt. Empty when every such line has one (the dataset on its last line).
+QString unpricedLine(ib::Query& lines);
 
 } // namespace sales
+
+namespace till {
+
+// Amounts written into the sale header: currency precision, 4 decimals.
+double currencyRound(double v);
+
+} // namespace till

@@ -1,4 +1,7 @@
-// Completing a retail sale: the till's payment keys and "Satış (F10)".
+// Completing a retail sale: the till's payment keys and "Satış (F10)". The
+// keys' dialogs, the focus and the messages are here; the completion's
+// business steps (fields, totals, the device, the commits) are in
+// sale_completion_steps.h, run through the step runner.
 //
 // A payment key stores the sale type and the payment parts in the current
 // sale header and runs the completion:
@@ -53,6 +56,7 @@
 
 #include "fiscal/tinposgmp.h"
 #include "sales/sale_completion_queries.h"
+#include "sales/sale_completion_steps.h"
 #include "sales/sale_hold.h"
 #include "sales/till_binding.h"
 #include "sales/till_dialogs.h"
@@ -60,7 +64,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
 #include <QVariantMap>
 
 #include <functional>
@@ -68,31 +71,14 @@
 #include <memory>
 #include <optional>
 
-class QLineEdit;
-class QWidget;
-
 namespace ib {
-class Database;
 class Query;
-class Statement;
-class Transaction;
-} // namespace ib
-
-class QDate;
-
+}
 
 class SaleCompletion : public QObject {
     Q_OBJECT
 public:
-    enum class Result {
-        Completed,
-        NoLines,      // nothing to sell
-        Refused,      // negative line, a return, a cancelled dialog, no device for an invoice
-        DeviceFailed, // the device refused the receipt; the sale stays open
-        DbError,      // a database step failed; the sale stays open
-        Busy,         // another completion is running
-        Held,         // another till holds the sale
-    };
+    using Result = sales::CompletionResult;
 
     explicit SaleCompletion(sales::TillBinding link, QObject* parent = nullptr);
     ~SaleCompletion() override;
@@ -155,51 +141,35 @@ public:
 
 private:
     class Guard;
-    struct Mark;
-    enum class Pending { None, Booked, Stop };
+    using Pending = sales::Pending;
     Result cashKey(bool withSlip);
     Result cardKey(bool withSlip);
     // resolved: the key has just settled what an earlier attempt of the sale
     // left (startKey) and nothing has run since.
     Result complete(bool resolved = false);
     bool prepareKey();
-    // The header still on the sale this key completes (m_saleId), as stored:
-    // read again by its key when something moved it; false when it cannot be.
-    bool onTheSale();
+    // The completion's steps on the till's datasets, its device and its screen.
+    sales::Completion steps();
     QString userName() const;
     TInposGMP* device() const { return m_link.FInposGMP ? *m_link.FInposGMP : nullptr; }
     bool deviceActive() const { return m_link.FInposGmpActive && *m_link.FInposGmpActive && device(); }
     void showCustomerDisplay();
     void focusBarcode();
-    double subtotal(); // ARA_TOPLAM_HESAPLA's first value
-    void storeTotals(double s, const QDate& today);
-    Result registerOnDevice();
-    bool writeMark(qint64 satId, const TInposGMPReceipt& receipt, const TInposSentReceipt& sent);
-    bool printOnDevice(qint64 satId, const TInposGMPReceipt& receipt, TInposGMPReceiptData& data);
-    void closeBookAndName();
-    // Claim, booked receipt, durable mark: what the sale's earlier attempt left.
+    // What the sale's earlier attempt left (sales::settlePending), a database
+    // error shown.
     Pending resolvePending(Result& stop);
-    // Lets go of the sales this till's connection holds (a failure is only logged).
-    void letGoOfSale();
-    // The close of a sale whose receipt is booked (or sent without the device).
+    // The close of a sale whose receipt is booked (or sent without the device),
+    // then the screen's part: the sale area, the slip, the next sale.
     Result finishClose();
-    bool storeBooked(const TInposGMPReceiptData& data);
-    void syncFiscalData(qint64 satId);
-    bool readMark(qint64 satId, Mark& mark);
-    void deleteMark(qint64 satId);
+    // The screen after a close: the sale area disabled, the slip when asked, the next sale.
+    void afterClose();
     static void step(const char* name);
-    // Received and change of a cash or split sale against the amount due.
-    void settleReceived(ib::Query& h, double due);
     // The start of every payment key: lines to sell, and what an earlier
     // attempt of the sale left settled (resolvePending). A result when the key
     // ends there (nothing to sell, stopped, the booked sale closed).
     std::optional<Result> startKey();
-    // One edit/post of the sale header (committed by the header's own
-    // AfterPost); a database error is shown, the edit abandoned and false returned.
-    bool editHeader(const std::function<void(ib::Query&)>& set);
-    // The same for what a payment key stores before the completion: posted
-    // without a commit of its own (the completion's next commit carries it).
-    bool storeForTheCompletion(const std::function<void(ib::Query&)>& set);
+    // A payment key's fields (a step of sale_completion_steps), a database error shown.
+    bool storeForTheCompletion(const std::function<void(ib::Query&)>& store);
     InvoiceFields invoiceFields() const;
     void setInvoiceFields(const InvoiceFields& f);
 

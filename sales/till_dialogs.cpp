@@ -19,14 +19,6 @@ TForm11* Form11 = nullptr;
 TForm48* Form48 = nullptr;
 TForm27* Form27 = nullptr;
 
-namespace till {
-
-double currencyRound(double v) {
-    return TrFormat::roundHalfEven(v, 4);
-}
-
-} // namespace till
-
 namespace {
 
 // Amounts always with two decimals: "183,30", "0,00", "1.234,50".

@@ -18,6 +18,9 @@
 // ui::showAsking(), which tests replace to drive the dialog without a loop.
 #pragma once
 
+#include "sales/receipt_lines.h"
+#include "sales/sale_completion_steps.h"
+
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -31,12 +34,6 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-namespace till {
-
-// Amounts written into the sale header: currency precision, 4 decimals.
-double currencyRound(double v);
-
-} // namespace till
 
 // A number box in whole-number mode: typed input is a whole number (digits
 // only); a value set by the program keeps its decimals. The text is the
@@ -197,13 +194,8 @@ extern TForm48* Form48;
 
 // ---------------------------------------------------------------- invoice data
 
-// The invoice data the till keeps for the device.
-struct InvoiceFields {
-    QString vergi_no;     // customer's tax or identity number
-    QString seri_no;      // invoice number
-    QString fattipi;      // "Invoice", "EInvoice", "EArchiveInvoice"
-    QString mukellefturu; // "Bireysel", "Ticari"
-};
+// The invoice data the till keeps for the device (the completion's steps' record).
+using InvoiceFields = sales::InvoiceFields;
 
 // What the cashier entered in "Fatura Bilgileri".
 struct InvoiceEntry {

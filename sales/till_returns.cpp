@@ -29,12 +29,6 @@ namespace {
 namespace R = returns;
 
 const QString kTitle = QStringLiteral("Kavrun");
-const QString kOffsetPrefix = QStringLiteral("İADE S.NO: ");
-const QString kOffsetAmount = QStringLiteral(" İSK.TUT.: ");
-const QString kUsedPrefix = QStringLiteral("DÜŞÜLEN FATURA NO : ");
-const QString kAlreadyApplied =
-    QStringLiteral("Bu satışa daha önce İNDİRİM veya İADE DÜŞ uygulanmış. Bir daha yapamazsınız. Açıklama: ");
-const QString kReturnUsed = QStringLiteral("Bu İade Daha önce kullanılmış Bir daha kullanılamaz. Açıklama: ");
 
 double f(ib::Query& q, const char* field) {
     return q.fieldByName(QString::fromLatin1(field)).asFloat();
@@ -107,19 +101,6 @@ bool hasLines(TillBinding& link) {
 bool saleShown(TillBinding& link) {
     if (!link.header || !link.header->active() || link.header->isEmpty()) return false;
     return !link.saleAreaEnabled || link.saleAreaEnabled();
-}
-
-// The text of an offset note, up to the amount: every note naming return `no` begins with it.
-QString offsetNotePrefix(const QString& no) {
-    return kOffsetPrefix + no + kOffsetAmount.chopped(1);
-}
-
-// The return number an offset note names (empty for any other note).
-QString returnNumberOf(const QString& note) {
-    if (!note.startsWith(kOffsetPrefix)) return {};
-    const int end = note.indexOf(kOffsetAmount, kOffsetPrefix.size());
-    if (end < 0) return {};
-    return note.mid(kOffsetPrefix.size(), end - kOffsetPrefix.size());
 }
 
 // Text for a memo as it is, not read as [FIELD] references.
@@ -201,41 +182,6 @@ void storeReturnTotals(ib::Query& h, const ReturnHeaderTotals& t) {
     set(h, "SATKDVTOP", t.vat);
     set(h, "SATOTVTOP", t.specialTax);
     set(h, "SATGENELTOP", t.grandTotal);
-    h.post();
-}
-
-// Why return `no` cannot be offset against a sale of `satis` with note
-// `saleNote` (empty when it can); `found` is the return as read.
-QString offsetRefusal(ib::Database& db, ib::Transaction& tr, const QString& no, const R::ReturnSale& found,
-                      double satis, const QString& saleNote) {
-    const double d = money2(found.total);
-    if (d >= 0) return QStringLiteral("Düşülecek Tutar 0 dan küçük olmalı.!");
-    if (-d > satis) return QStringLiteral("Düşülecek Tutar, Satış tutarından yüksek olamaz.");
-    // Used: its own note (written when the sale it was offset against
-    // closed), or a sale, open or closed, that names it in its note.
-    QString used = found.note;
-    if (used.isEmpty()) used = R::noteStartingWith(db, tr, offsetNotePrefix(no));
-    if (!used.isEmpty()) return kReturnUsed + used;
-    // A second offset would replace the note of the first and set its return free.
-    if (!returnNumberOf(saleNote).isEmpty()) return kAlreadyApplied + saleNote;
-    return {};
-}
-
-// The lines take the offset's percentage e; the header its note.
-void applyOffset(ib::Query& h, ib::Query& l, double e, const QString& note) {
-    for (l.first(); !l.eof(); l.next()) {
-        l.edit();
-        const double tutar = f(l, "SFATTUTAR");
-        const double yeni = money2(tutar + tutar / 100 * e);
-        set(l, "SFATTUTAR", yeni);
-        const double ara = money4(f(l, "SFATMIKTAR") * yeni);
-        set(l, "SFATARATOPLAM", ara);
-        set(l, "SFATTOPLAM", ara);
-        set(l, "SFATANATUTAR", ara);
-        l.post();
-    }
-    edit(h);
-    set(h, "SATALAN1", note);
     h.post();
 }
 
@@ -344,7 +290,7 @@ void indirimYap(TillBinding& link) {
         }
         const QString note = s(h, "SATALAN1");
         if (!note.isEmpty()) {
-            ui::dialogs().information(kTitle, kAlreadyApplied + note);
+            ui::dialogs().information(kTitle, R::kAlreadyApplied + note);
             return;
         }
         const QString answer = ui::dialogs()
@@ -411,100 +357,28 @@ void indirimYap(TillBinding& link) {
 void iadeDus(TillBinding& link) {
     if (!saleShown(link)) return;
     const qint64 satId = link.header->fieldByName("SATID").asLargeInt();
-    bool undone = false;
-    ui::runStep([&] {
-        ib::Query& h = *link.header;
-        ib::Query& l = *link.lines;
-        ib::Database& db = dbOf(h);
-        ib::Transaction& tr = trOf(h);
-        const double satis = f(h, "SATGENELTOP");
-        if (satis <= 0 || !hasLines(link)) {
-            ui::dialogs().information(
-                kTitle,
-                QStringLiteral("İade Düş kullanabilmeniz için Satış ekranında ürün eklemeniz gerekiyor."));
-            return;
-        }
-        const QString no = ui::dialogs()
-                               .input(QStringLiteral("Kavrun İskonto"),
-                                      QStringLiteral("İade Satış No Giriniz:"), QStringLiteral("1"))
-                               .value_or(QStringLiteral("1"))
-                               .trimmed();
-        if (link.iadeSatNo) *link.iadeSatNo = no;
-        if (no.isEmpty() || no == QLatin1String("1")) return;
-
-        const std::optional<R::Account> acc = R::returnsAccount(db, tr);
-        if (acc && link.iadeFirmaNo) *link.iadeFirmaNo = acc->cid;
-        const std::optional<R::ReturnSale> iade = acc ? R::findReturn(db, tr, no, acc->cid) : std::nullopt;
-        if (!iade) {
-            ui::dialogs().information(kTitle,
-                                      no + QStringLiteral(" numaralı Satış İadesi Satışı bulunamadı!"));
-            focus(link);
-            return;
-        }
-        const double d = money2(iade->total);
-        if (link.dusulecekTutar) *link.dusulecekTutar = d;
-        const QString refusal = offsetRefusal(db, tr, no, *iade, satis, s(h, "SATALAN1"));
-        if (!refusal.isEmpty()) {
-            ui::dialogs().information(kTitle, refusal);
-            return;
-        }
-
-        const double e = money2(d * 100 / satis);
-        if (!ui::dialogs().question(kTitle, QStringLiteral("Ekranda ki satışa: ") + num(d) +
-                                                QStringLiteral(" TL indirim uygulanacaktır. Yüzde: ") +
-                                                num(e))) {
-            ui::dialogs().information(kTitle, QStringLiteral("İADE İSKONTOSU işlemi İPTAL Edildi."));
-            return;
-        }
-
-        // The return is reserved first and committed at once: another till
-        // sees it used from this moment. Its note is written only while it is
-        // still empty, so of two tills offsetting it at the same moment one
-        // gets it and the other is refused (or meets the update conflict).
-        const QString usedNote = kUsedPrefix + s(h, "SATFATNO");
-        const bool reserved = R::offsetAgainstReturn(db, tr, iade->satId, usedNote, [&] {
-            // The offset on the lines and the header, and its audit row, in one commit.
-            inTillAction(link, undone, [&] {
-                applyOffset(h, l, e, kOffsetPrefix + no + kOffsetAmount + num(d));
-                backoffice::products::auditRow(
-                    db, tr, userOf(link), QStringLiteral("İADE İSKONTO"),
-                    s(h, "SATFATNO") + QStringLiteral(":SATIŞDAN ") + no +
-                        QStringLiteral(":NOLU İADE İSKONTOSU YAPILMIŞTIR. İSKONTO TUTARI:") + num(d),
-                    QString(), QString(), QStringLiteral("SBASLIK"));
-            });
-        });
-        if (!reserved) ui::dialogs().information(kTitle, kReturnUsed + R::noteOf(db, tr, iade->satId));
-    });
-    if (undone) showStoredSale(link, satId); // the sale without the offset
-}
-
-void iadeDusTamamla(ib::Database& db, ib::Transaction& tr, qint64 satId) {
-    const std::optional<R::SaleNote> sale = R::saleNote(db, tr, satId);
-    if (!sale) return;
-    const QString no = returnNumberOf(sale->note);
-    if (no.isEmpty()) return;
-    const std::optional<R::Account> acc = R::returnsAccount(db, tr);
-    if (!acc) return;
-    R::markReturnUsed(db, tr, no, acc->cid, kUsedPrefix + sale->satFatNo);
-}
-
-void iadeDusBirak(ib::Database& db, ib::Transaction& tr, const QString& satFatNo, const QString& note) {
-    const QString no = returnNumberOf(note);
-    if (no.isEmpty()) return;
-    const std::optional<R::Account> acc = R::returnsAccount(db, tr);
-    if (!acc) return;
-    R::releaseReturn(db, tr, no, acc->cid, kUsedPrefix + satFatNo);
+    R::OffsetQuestions q;
+    q.returnNumber = [] {
+        return ui::dialogs()
+            .input(QStringLiteral("Kavrun İskonto"), QStringLiteral("İade Satış No Giriniz:"), QStringLiteral("1"))
+            .value_or(QStringLiteral("1"));
+    };
+    q.ask = [](const QString& question) { return ui::dialogs().question(kTitle, question); };
+    q.tell = [](const QString& text) { ui::dialogs().information(kTitle, text); };
+    R::OffsetOutcome out;
+    ui::runStep([&] { R::offsetSale(TillSale{*link.header, *link.lines}, userOf(link), q, out); });
+    // The till keeps what the offset found.
+    if (out.returnNo && link.iadeSatNo) *link.iadeSatNo = *out.returnNo;
+    if (out.accountId && link.iadeFirmaNo) *link.iadeFirmaNo = *out.accountId;
+    if (out.amount && link.dusulecekTutar) *link.dusulecekTutar = *out.amount;
+    if (out.notFound) focus(link);
+    if (out.undone) showStoredSale(link, satId); // the sale without the offset
 }
 
 bool negatifSatirYok(ib::Query& lines) {
-    if (!lines.active()) return true;
-    for (lines.first(); !lines.eof(); lines.next()) {
-        if (f(lines, "SFATTOPLAM") < 0) {
-            ui::dialogs().warning(kTitle, QStringLiteral("Satış Tutarında NEGATİF (-) Tutar olamaz."));
-            return false;
-        }
-    }
-    return true;
+    if (!R::toNegativeLine(lines)) return true;
+    ui::dialogs().warning(kTitle, R::kNegativeLineText);
+    return false;
 }
 
 // ---------------------------------------------------------------- grid edits

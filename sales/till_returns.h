@@ -7,11 +7,12 @@
 //   iadeYap(link, "PEŞİN")      "İade Nak." / "İade Pos": the sale on screen becomes a return
 //   indirimYap(link)            "İndirim": a percentage off every line
 //   iadeDus(link)               "İade Düş": an earlier return's amount off the sale
+//                               (its rules and commits: returns::offsetSale)
 //   iadeDusTamamla(db, tr, satId) the completion calls it when it closes a sale
 //                               (in the close's commit): the return offset
 //                               against it is marked as used (already so since
 //                               the offset; kept for older sales)
-//   negatifSatirYok(lines)      the completion's check for negative lines
+// (the offset's steps and iadeDusTamamla/iadeDusBirak: till_returns_steps.h)
 //   satirDegeriDegisti(link, f) a grid edit of "Adet" / "Ad.Fiy."
 //   satirCiftTiklandi(link, f)  naming a product made for an unknown barcode
 //   urunCikar(link, code)       "Ürün Çıkar": the first line of the scanned product goes
@@ -28,6 +29,7 @@
 #pragma once
 
 #include "sales/till_binding.h"
+#include "sales/till_returns_steps.h"
 
 #include <QString>
 #include <QStringList>
@@ -68,16 +70,10 @@ void iadeYap(TillBinding& link, const QString& satisTipi);
 void indirimYap(TillBinding& link);
 // "İade Düş".
 void iadeDus(TillBinding& link);
-// Marks the return that the closed sale satId was offset against as used
-// ("DÜŞÜLEN FATURA NO : " + the sale's number). Nothing for a sale without an
-// offset note. Does not commit: the close of the sale commits it with its own.
-void iadeDusTamamla(ib::Database& db, ib::Transaction& tr, qint64 satId);
+
 // False (after the message) when a line's total is negative; the sale's note
 // and prices are left as they are.
 bool negatifSatirYok(ib::Query& lines);
-// The sale satFatNo whose note was `note` lost its offset (its lines were all
-// deleted): the return the note names is free again. Does not commit.
-void iadeDusBirak(ib::Database& db, ib::Transaction& tr, const QString& satFatNo, const QString& note);
 
 // A grid edit of "Adet" (SFATMIKTAR) or "Ad.Fiy." (SFATTUTAR) of the current line,
 // while the new value is in the line's edit buffer.

@@ -1,20 +1,53 @@
-// The database steps of the till's returns (till_returns.h) that hold no
-// dataset of the till: they take the connection, the transaction and plain
-// values, and commit through ib::inAction.
+// The steps of the till's returns (till_returns.h) apart from the till's
+// widgets: they take the till's datasets (TillSale) or the connection, the
+// transaction and plain values, ask their questions through a callback
+// struct and commit through ib::inAction.
 //
-//   offsetAgainstReturn(db, tr, returnId, note, offset)   "İade Düş" once the user agreed
+//   offsetAgainstReturn(db, tr, returnId, note, offset)   the return reserved around an offset
+//   offsetSale(sale, user, questions, outcome)            "İade Düş": an earlier return's amount off the sale
+//   iadeDusTamamla(db, tr, satId)                         the close marks the return offset as used
+//   iadeDusBirak(db, tr, satFatNo, note)                  an emptied sale gives its return back
+//
+// An offset reserves its return by writing the return's own note
+// ("DÜŞÜLEN FATURA NO : " + the sale's number) while that note is still empty,
+// and commits it before the sale's prices change: every other till sees the
+// return used at once. A return that carries a note, or that some sale names
+// in its own note ("İADE S.NO: ..."), cannot be offset again.
 #pragma once
+
+#include "sales/till_steps.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace ib {
 class Database;
+class Query;
 class Transaction;
 } // namespace ib
 
 namespace sales::returns {
+
+// The notes of an offset: the sale's ("İADE S.NO: 12 İSK.TUT.: -20") and the
+// used return's ("DÜŞÜLEN FATURA NO : " + the sale's number).
+inline const QString kOffsetPrefix = QStringLiteral("İADE S.NO: ");
+inline const QString kOffsetAmount = QStringLiteral(" İSK.TUT.: ");
+inline const QString kUsedPrefix = QStringLiteral("DÜŞÜLEN FATURA NO : ");
+// What a sale with a discount or an offset, and a used return, say.
+inline const QString kAlreadyApplied =
+    QStringLiteral("Bu satışa daha önce İNDİRİM veya İADE DÜŞ uygulanmış. Bir daha yapamazsınız. Açıklama: ");
+inline const QString kReturnUsed = QStringLiteral("Bu İade Daha önce kullanılmış Bir daha kullanılamaz. Açıklama: ");
+
+// What the till says of a line below 0.
+inline const QString kNegativeLineText = QStringLiteral("Satış Tutarında NEGATİF (-) Tutar olamaz.");
+// The first line whose total is below 0 made the current one; false (the
+// dataset on its end) when there is none.
+bool toNegativeLine(ib::Query& lines);
+
+// The return number an offset note names (empty for any other note).
+QString returnNumberOf(const QString& note);
 
 // "İade Düş": the return returnId is reserved for the sale first, its note
 // (SATALAN1) written as usedNote while it is still empty, in a commit of its
@@ -26,4 +59,39 @@ namespace sales::returns {
 bool offsetAgainstReturn(ib::Database& db, ib::Transaction& tr, qint64 returnId, const QString& usedNote,
                          const std::function<void()>& offset);
 
+// What "İade Düş" asks and tells the cashier.
+struct OffsetQuestions {
+    std::function<QString()> returnNumber;           // "İade Satış No Giriniz:" ("1" proposed: stops it)
+    std::function<bool(const QString& question)> ask; // the offset's percentage, to agree to
+    std::function<void(const QString& text)> tell;    // a refusal or the end, to read
+};
+// What an offset found, for the till's own fields and screen; filled as it
+// goes, so it holds what was found when the offset failed.
+struct OffsetOutcome {
+    std::optional<QString> returnNo;   // the number typed
+    std::optional<QString> accountId;  // the returns account's key
+    std::optional<double> amount;      // the return's amount (negative)
+    bool notFound = false;             // no such return: the barcode box is the cashier's again
+    bool undone = false;               // the offset was taken back: the datasets show what it undid
+};
+// "İade Düş" on the till's open sale: the return the cashier names is found
+// and checked (offsetRefusal), its percentage of the sale agreed to, then
+// reserved (offsetAgainstReturn) and the sale's lines take the percentage,
+// its header the note ("İADE S.NO: " + no + " İSK.TUT.: " + amount), with
+// the audit row "İADE İSKONTO" of user, in one commit. A failure throws the
+// database's error.
+void offsetSale(TillSale sale, const QString& user, const OffsetQuestions& questions, OffsetOutcome& outcome);
+
 } // namespace sales::returns
+
+namespace sales {
+
+// Marks the return that the closed sale satId was offset against as used
+// ("DÜŞÜLEN FATURA NO : " + the sale's number). Nothing for a sale without an
+// offset note. Does not commit: the close of the sale commits it with its own.
+void iadeDusTamamla(ib::Database& db, ib::Transaction& tr, qint64 satId);
+// The sale satFatNo whose note was `note` lost its offset (its lines were all
+// deleted): the return the note names is free again. Does not commit.
+void iadeDusBirak(ib::Database& db, ib::Transaction& tr, const QString& satFatNo, const QString& note);
+
+} // namespace sales
