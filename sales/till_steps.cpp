@@ -6,8 +6,7 @@
 #include "platform/ib/rows.h"
 #include "sales/receipt_lines.h"
 #include "sales/sale_queries.h"
-#include "sales/till_dialogs.h"
-#include "sales/till_returns.h"
+#include "sales/till_returns_steps.h"
 
 #include <cmath>
 
