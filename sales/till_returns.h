@@ -42,27 +42,6 @@ class Transaction;
 
 namespace sales {
 
-// Name of the built-in returns account (CARI.CFIRMAADI).
-QString iadeHesabiAdi();
-
-// The lines' sums of a sale that becomes a return, as stored before their
-// amounts are negated.
-struct ReturnTotals {
-    double subtotal = 0;   // SFATARATOPLAM
-    double vat = 0;        // SFATKDVTOPLAM
-    double specialTax = 0; // SFATOTVTOPLAM
-};
-// The return's header amounts: the negated sums less the header's discount
-// percentage (SATEKISKYUZDE).
-struct ReturnHeaderTotals {
-    double total = 0;      // SATTOPLAM
-    double discount = 0;   // SATEKISKONTO and SATISKTOPLAM
-    double subtotal = 0;   // SATARATOPLAM
-    double vat = 0;        // SATKDVTOP
-    double specialTax = 0; // SATOTVTOP
-    double grandTotal = 0; // SATGENELTOP
-};
-ReturnHeaderTotals returnHeaderTotals(const ReturnTotals& lines, double discountPercent);
 
 // "İade Nak." (satisTipi "PEŞİN") and "İade Pos" ("POS").
 void iadeYap(TillBinding& link, const QString& satisTipi);
@@ -83,8 +62,5 @@ void satirDegeriDegisti(TillBinding& link, const QString& field);
 bool satirCiftTiklandi(TillBinding& link, const QString& field);
 // Enter in the remove box; true when a line was removed.
 bool urunCikar(TillBinding& link, const QString& code);
-// The products "Ürün Çıkar" finds for a code (their UIDs): one of them is
-// removed, several or none remove nothing.
-QStringList productsToRemove(ib::Database& db, ib::Transaction& tr, const QString& code);
 
 } // namespace sales
