@@ -1,17 +1,28 @@
-// The returns' step without the till: "İade Düş"'s reservation of the return
-// and its giving back, on a private shop database through two connections of
-// the program's kind, rows checked through the test database's own
-// connection (what was committed).
+// The returns' steps without the till: "İade Düş"'s reservation of the
+// return and its giving back, on a private shop database through two
+// connections of the program's kind; the return and the discount on datasets
+// bound as the till binds them. Rows are checked through the test
+// database's own connection (what was committed).
 #include "sales/till_returns_steps.h"
 
 #include "platform/ib/action.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/ib/statements.h"
+#include "sales/sale_queries.h"
+#include "sales/till_entry_steps.h"
+#include "sales/till_steps.h"
+#include "tests/fixtures/db_test.h"
 #include "tests/fixtures/testdb.h"
+#include "tests/fixtures/transaction_ends.h"
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+
+#include <optional>
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -95,3 +106,157 @@ TEST(TillOffsetStep, AFailedOffsetGivesTheReturnBack) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- the till's actions as steps
+
+namespace {
+
+// A header and a line dataset bound as the till binds its ib1 and ib2, on an
+// open sale of ÇAY 30,00 and ŞEKER 20,00.
+class TillReturnActions : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        sales::bindSaleHeader(header);
+        sales::bindSaleLines(lines, true);
+        lines.setRefreshSQL(sales::saleLineRefresh());
+        sales::TillSaleEvents events;
+        events.user = [] { return QStringLiteral("KASA1"); };
+        sales::bindTillSale({header, lines}, events);
+        for (const auto& [barcode, name, price] :
+             {std::tuple{"8690000000011", "ÇAY", 30.0}, std::tuple{"8690000000028", "ŞEKER", 20.0}}) {
+            const qint64 uid = db().scalar("select gen_id(GEN_URUNLER_ID, 1) from rdb$database").toLongLong();
+            db().exec("insert into URUNLER (UID, UKOD, UBARKOD, UAD, USONSATFIY, UAKPAS, UBIRIM, UKDVMATRAH, "
+                      "UOTV) values (:ID, :ID, :B, :AD, :F, 'A', 'ADET', 20, 0)",
+                      {{"ID", uid}, {"B", barcode}, {"AD", name}, {"F", price}});
+            products << uid;
+        }
+        openSale();
+    }
+    // A new open sale of both products on the datasets.
+    void openSale() {
+        satid = db().scalar("select gen_id(GEN_SBASLIK_ID, 1) from rdb$database").toLongLong();
+        db().exec("insert into SBASLIK (SATID, SATFATNO, SATTARIHI, SATAK, SATKUL, SATFIRMAID, SATFIRMAADI, "
+                  "SATTIPI, SATEKISKYUZDE) values (:ID, :ID, :T, 'A', 'KASA1', '1', 'PAREKENDE', 'PEŞİN', 0)",
+                  {{"ID", satid}, {"T", kToday}});
+        sales::openSelection(header, sales::saleHeader(satid));
+        sales::openSelection(lines, sales::saleLines(satid));
+        for (const qint64 uid : products) {
+            ib::Query p(&ib1, &ibt1);
+            sales::openSelection(p, sales::productById(uid));
+            const sales::ProductForLine line = sales::productOf(p);
+            sales::addProductLine(lines, satid, line, line.salePrice, false, true, kToday);
+        }
+    }
+    void TearDown() override {
+        lines.close();
+        header.close();
+        DbTest::TearDown();
+    }
+    QVariant stored(const QString& column) {
+        return db().scalar("select " + column + " from SBASLIK where SATID = :ID", {{"ID", satid}});
+    }
+    QList<double> storedPrices() {
+        QList<double> prices;
+        for (const QVariantList& r :
+             db().rows("select SFATTUTAR from SFATDETAY where SFATBASID = :ID order by SFATID", {{"ID", satid}}))
+            prices << r[0].toDouble();
+        return prices;
+    }
+    int audit(const QString& islem) {
+        return db().scalar("select count(*) from ISLEM_LOG where ISLEM = :I", {{"I", islem}}).toInt();
+    }
+
+    static inline const QDate kToday{2024, 3, 1};
+    ib::Query header{&ib1, &ibt1};
+    ib::Query lines{&ib1, &ibt1};
+    qint64 satid = 0;
+    QList<qint64> products;
+};
+
+} // namespace
+
+// "İade Nak.": the sale becomes the closed return of the returns account in
+// one commit, its lines negated, its stock booked back ("i"), its audit row
+// written; the till reads its lines and loses the sale area's input inside
+// the action. Without the returns account nothing changes.
+TEST_F(TillReturnActions, AReturnIsOneCommit) {
+    TransactionEnds ends(&ib1);
+    int reloads = 0, areaClosed = 0;
+    bool undone = false;
+    EXPECT_EQ(R::makeReturn({header, lines}, "PEŞİN", "KASA1", [&] { ++reloads; }, [&] { ++areaClosed; }, undone),
+              R::ReturnMade::Made);
+    EXPECT_EQ(ends.commits, 1);
+    EXPECT_FALSE(undone);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(areaClosed, 1);
+    EXPECT_EQ(stored("SATAK").toString(), "K");
+    EXPECT_TRUE(stored("SATFIRMAADI").toString().startsWith("SATIŞ İADESİ "));
+    EXPECT_DOUBLE_EQ(stored("SATGENELTOP").toDouble(), -50);
+    EXPECT_EQ(storedPrices(), (QList<double>{-30, -20}));
+    EXPECT_EQ(db().scalar("select count(*) from STOK where STASID = :ID and STGTUR = 'i'", {{"ID", satid}}).toInt(),
+              2);
+    EXPECT_EQ(audit("İADE"), 1);
+
+    // Another sale, the shop without its returns account.
+    db().exec("update CARI set CFIRMAADI = 'İADE HESABI YOK' where CFIRMAADI = 'SATIŞ İADESİ'");
+    openSale();
+    ends.commits = 0;
+    EXPECT_EQ(R::makeReturn({header, lines}, "PEŞİN", "KASA1", {}, {}, undone), R::ReturnMade::NoReturnsAccount);
+    EXPECT_EQ(ends.commits, 0);
+    EXPECT_EQ(stored("SATAK").toString(), "A");
+    EXPECT_EQ(storedPrices(), (QList<double>{30, 20}));
+}
+
+// "İndirim": what the cashier types decides; a percentage agreed to takes
+// every line's price and the note in one commit, and a sale with a note
+// takes no second one.
+TEST_F(TillReturnActions, ADiscountIsTakenAsTyped) {
+    struct Case {
+        const char* what;
+        std::optional<QString> answer;
+        bool agree;
+        QString told;
+        QList<double> prices;
+    };
+    const Case cases[] = {
+        {"letters", QStringLiteral("abc"), true, "warn: Hatalı Değer girdiniz.", {30, 20}},
+        {"negative", QStringLiteral("-5"), true, "warn: Hatalı Değer girdiniz.", {30, 20}},
+        {"above 100", QStringLiteral("150"), true,
+         "warn: Hatalı Değer girdiniz. İndirim Yüzdesi 100 den daha büyük olamaz.", {30, 20}},
+        {"zero", QStringLiteral("0"), true, "", {30, 20}},
+        {"not agreed", QStringLiteral("10"), false, "ask: Ekranda ki satışa: %10 oranında indirim uygulanacaktır.",
+         {30, 20}},
+        {"cancelled: the proposal", std::nullopt, true,
+         "ask: Ekranda ki satışa: %10 oranında indirim uygulanacaktır.", {27, 18}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openSale();
+        QStringList told;
+        R::TillQuestions q;
+        q.input = [&](const QString&, const QString&, const QString&) { return c.answer; };
+        q.ask = [&](const QString& question) {
+            told << "ask: " + question;
+            return c.agree;
+        };
+        q.tell = [&](const QString& t) { told << "tell: " + t; };
+        q.warn = [&](const QString& t) { told << "warn: " + t; };
+        bool undone = false;
+        R::discountSale({header, lines}, "KASA1", q, undone);
+        EXPECT_EQ(told.join('\n'), c.told);
+        EXPECT_EQ(storedPrices(), c.prices);
+        EXPECT_FALSE(undone);
+    }
+    // The last case applied 10 %: its note stops a second discount.
+    EXPECT_EQ(stored("SATALAN1").toString(), "Satışa %10 indirim uygulanmıştır.:5");
+    EXPECT_EQ(audit("İNDİRİM"), 1);
+    QStringList told;
+    R::TillQuestions q;
+    q.tell = [&](const QString& t) { told << t; };
+    bool undone = false;
+    R::discountSale({header, lines}, "KASA1", q, undone);
+    EXPECT_EQ(told, QStringList{"Bu satışa daha önce İNDİRİM veya İADE DÜŞ uygulanmış. Bir daha yapamazsınız. "
+                                "Açıklama: Satışa %10 indirim uygulanmıştır.:5"});
+    EXPECT_EQ(storedPrices(), (QList<double>{27, 18}));
+}
