@@ -8,7 +8,7 @@
 #include "platform/ui/dialogs.h"
 #include "sales/retail_till.h"
 #include "sales/till_returns_steps.h"
-#include "shell/datamodule.h"
+#include "shell/shop_data.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,11 +72,12 @@ QString literal(QString text) {
 }
 
 void printReturnSlip(qint64 satId, const QString& user, const TillSettings& settings) {
-    if (!dm1->frxReport2) return;
-    dm1->openReceipt(satId);
-    if (dm1->QGlobal->isEmpty()) return;
+    const report::Report* slip = shell::saleDocument(shell::SaleDocument::Slip);
+    if (!slip) return;
+    const ib::Query* receipt = shell::openReceipt(satId);
+    if (!receipt || receipt->isEmpty()) return;
     // A copy, so the information slip keeps its own texts.
-    report::Report r = *dm1->frxReport2;
+    report::Report r = *slip;
     r.resetDesign();
     const QString tpl = QDir::current().absoluteFilePath(QStringLiteral("report/fis.fr3"));
     const bool fromFile = QFile::exists(tpl);
