@@ -1,413 +1,45 @@
 #include "backoffice/product_import.h"
 
 #include "backoffice/product_card.h"
-#include "backoffice/product_import_queries.h"
-#include "backoffice/product_queries.h"
 #include "backoffice/progress_list.h"
 #include "common/db_error.h"
 #include "common/step_runner.h"
-#include "common/trformat.h"
-#include "common/upper_tr.h"
-#include "platform/ib/action.h"
-#include "platform/ib/rows.h"
-#include "platform/ib/statements.h"
+#include "platform/ib/ib.h"
 #include "platform/os/seams.h"
 #include "platform/sheet/sheet_reader.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
-#include "shell/mainform.h"
-#include "shell/schema_version.h"
-
-#include <QRegularExpression>
+#include "shell/main_session.h"
 
 namespace backoffice {
 
-namespace P = products;
-
-namespace import {
-
 namespace {
 
-const QString kLine = QStringLiteral("\n\r");
-const QString kCancelled = QStringLiteral("Import işlemi İptal Edildi..");
-
-// Column sizes of URUNLER the import writes into.
-constexpr int kBarcodeSize = 20;
-constexpr int kNameSize = 100;
-constexpr int kSupplierSize = 30;
-constexpr int kGroupSize = 10;
-// The sheet columns of the texts that can be cut.
-constexpr int kNameColumn = 3;
-constexpr int kSupplierColumn = 4;
-constexpr int kGroupColumn = 7; // 7, 8, 9
-// Rows written in one action (one commit).
-constexpr int kBatchRows = 250;
-// Rows written by one import from which the index statistics are recomputed.
-constexpr int kStatisticsAfterRows = 500;
-
-QString notice() {
-    return QStringLiteral("Excel Dosyasından Ürün Tanımları Alımı yapılacaktır. ") + kLine +
-           QStringLiteral("1. satır SATIR BAŞLIKLARI için Ayrılmıştır") + kLine + kLine +
-           QStringLiteral("Sütun-1  Sütun-2  Sütun-3  Sütun-4  Sütun-5  Sütun-6  Sütun-7  Sütun-8  Sütun-9  "
-                          "Sütun-10  Sütun -11") +
-           kLine +
-           QStringLiteral("Barkod   2.Barkod Ürün Adı Firma    Al.Fiy.  Sat.Fiy. Ü.Grup1  Ü.Grup2  Ü.Grup3  "
-                          "Stok Adeti KDV") +
-           kLine + kLine + QStringLiteral("Bilgilerini İhva Eder.. İçeriye Data Aktarırken Dikkatli olun");
-}
-
-QString rowError(int sheetRow, const QString& what) {
-    return QStringLiteral("Satır %1: %2").arg(sheetRow).arg(what);
-}
-
-bool readPrice(const QString& text, int sheetRow, double* value, QString* error) {
-    if (text.trimmed().isEmpty()) {
-        *value = 0;
-        return true;
-    }
-    const auto v = TrFormat::tryParseNumber(text);
-    if (!v) {
-        *error = rowError(sheetRow, TrFormat::numberError(text));
-        return false;
-    }
-    *value = *v;
-    return true;
-}
-
-bool readWhole(const QString& text, int sheetRow, int* value, QString* error) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    if (!ok) {
-        *error = rowError(sheetRow, QStringLiteral("'%1' geçerli bir tam sayı değil").arg(text));
-        return false;
-    }
-    *value = v;
-    return true;
-}
-
-bool isExtraLine(const QString& extraBarcodes, const QString& code) {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    for (const QString& line : extraBarcodes.split(lineBreak))
-        if (line.trimmed() == code) return true;
-    return false;
-}
-
-QString userAndTime(const QString& user) {
-    return user + QStringLiteral(" - ") + os::clock().now().time().toString(QStringLiteral("HH:mm:ss"));
-}
-
-// A text taken into its column: upper-cased, cut to the column's size, and
-// never null (an empty cell stores an empty text). A cut is noted.
-QString taken(const QString& text, int size, int sheetRow, int column, QList<CutName>* cuts) {
-    const QString all = UpperCaseTr(text);
-    if (all.size() > size) cuts->append(CutName{sheetRow, column, int(all.size()), size});
-    const QString out = all.left(size);
-    return out.isNull() ? QStringLiteral("") : out;
-}
-
-// What one row did (the rows of a batch become the summary's once the
-// batch is committed).
-struct Tally {
-    int created = 0, updated = 0, found = 0, skipped = 0;
-    QList<CutName> cutNames;
-    void add(const Tally& t) {
-        created += t.created;
-        updated += t.updated;
-        found += t.found;
-        skipped += t.skipped;
-        cutNames += t.cutNames;
-    }
+// The import's link to this program: the questions through the dialogs, the
+// clock and the log.
+import::ImportLink programLink(){import::ImportLink link;
+link.inform = [](const QString& text) { ui::dialogs().information(ui::appTitle(), text); };
+link.input = [](const QString& caption, const QString& prompt, const QString& preset) {
+    return ui::dialogs().input(caption, prompt, preset);
 };
-
-// One row's writes with the import's prepared statements; no commit.
-RowOutcome writeRow(P::ImportStatements& st, const ImportRow& row, const DuplicateUpdate& update,
-                    const QString& user, QList<CutName>* cuts) {
-    if (row.barcode.isEmpty()) return RowOutcome::Skipped;
-    const QList<P::BarcodeOwner> owners = st.owners(row.barcode);
-    if (owners.size() > 1) return RowOutcome::Skipped;
-    if (owners.size() == 1 && !update.on) return RowOutcome::Found;
-    const QDate today = os::clock().today();
-    P::ImportedProduct p;
-    p.vat = row.vat;
-    if (owners.isEmpty()) {
-        p.barcode = row.barcode;
-        p.name = taken(row.name, kNameSize, row.sheetRow, kNameColumn, cuts);
-        p.supplier = taken(row.supplier, kSupplierSize, row.sheetRow, kSupplierColumn, cuts);
-        p.buyPrice = row.buyPrice;
-        p.salePrice = row.salePrice;
-        p.group1 = taken(row.group1, kGroupSize, row.sheetRow, kGroupColumn, cuts);
-        p.group2 = taken(row.group2, kGroupSize, row.sheetRow, kGroupColumn + 1, cuts);
-        p.group3 = taken(row.group3, kGroupSize, row.sheetRow, kGroupColumn + 2, cuts);
-        // A product that comes with stock is active at once.
-        p.active = row.stock != 0 ? QStringLiteral("A") : QStringLiteral("P");
-        p.stockDate = today;
-        p.extraBarcodes = row.barcode2.isNull() ? QStringLiteral("") : row.barcode2;
-        // The product, its stock and its price history in one round trip.
-        st.insertWithRows(p, row.stock, userAndTime(user), today);
-        return RowOutcome::Created;
-    }
-    const P::BarcodeOwner& owner = owners.first();
-    // A code already among the extra barcodes (an import run again) is not added twice.
-    if (!row.barcode2.isEmpty() && !isExtraLine(owner.extraBarcodes, row.barcode2))
-        p.extraBarcodes = P::withExtraBarcode(owner.extraBarcodes, row.barcode2);
-    if (update.name && !row.name.isEmpty())
-        p.name = taken(row.name, kNameSize, row.sheetRow, kNameColumn, cuts);
-    if (update.supplier && !row.supplier.isEmpty())
-        p.supplier = taken(row.supplier, kSupplierSize, row.sheetRow, kSupplierColumn, cuts);
-    if (update.buyPrice) p.buyPrice = row.buyPrice;
-    if (update.salePrice) p.salePrice = row.salePrice;
-    if (update.groups && !row.group1.isEmpty()) {
-        p.group1 = taken(row.group1, kGroupSize, row.sheetRow, kGroupColumn, cuts);
-        p.group2 = taken(row.group2, kGroupSize, row.sheetRow, kGroupColumn + 1, cuts);
-        p.group3 = taken(row.group3, kGroupSize, row.sheetRow, kGroupColumn + 2, cuts);
-    }
-    // The product keeps its own active mark unless the row brings stock.
-    if (row.stock != 0) p.active = QStringLiteral("A");
-    const P::StoredProduct stored = st.update(owner.uid, p);
-    if (update.buyPrice || update.salePrice) st.addHistory(stored, userAndTime(user), today);
-    if (row.stock != 0) st.addStock(stored, row.stock, today);
-    return RowOutcome::Updated;
-}
-
-void count(Tally& t, RowOutcome outcome) {
-    switch (outcome) {
-    case RowOutcome::Created:
-        ++t.created;
-        break;
-    case RowOutcome::Updated:
-        ++t.updated;
-        ++t.found;
-        break;
-    case RowOutcome::Found:
-        ++t.found;
-        break;
-    case RowOutcome::Skipped:
-        ++t.skipped;
-        break;
-    }
-}
-
+link.ask = [](const QString& question) { return ui::dialogs().question(ui::appTitle(), question); };
+link.now = [] { return os::clock().now(); };
+link.logError = [](const ib::Error& e) { ui::logDbError(e); };
+return link;
 } // namespace
 
-QString RemoveSpaces(const QString& text) {
-    QString out = text;
-    out.remove(QLatin1Char(' '));
-    return out;
-}
+} // namespace backoffice
 
-QString cleanName(const QString& text) {
-    QString name = text.trimmed();
-    for (QChar c : {QLatin1Char('*'), QLatin1Char('"'), QLatin1Char('%')})
-        name.replace(c, QLatin1Char(' '));
-    for (int i = 0; i < 3; ++i)
-        name.replace(QStringLiteral("  "), QStringLiteral(" "));
-    return name;
-}
-
-std::optional<ImportOptions> askImportOptions() {
-    ui::Dialogs& d = ui::dialogs();
-    const QString title = ui::appTitle();
-    d.information(title, notice());
-
-    const auto sure =
-        d.input(QStringLiteral("Excel Dosya Aktarımı"),
-                QStringLiteral("İçeri Data aktarımı için Eminmisiniz(E/H)"), QStringLiteral("H"));
-    if (sure.value_or(QStringLiteral("H")) != QLatin1String("E")) {
-        d.information(title, kCancelled);
-        return std::nullopt;
-    }
-
-    ImportOptions options;
-    const auto rows = d.input(QStringLiteral("Excel Data Import.."),
-                              QStringLiteral("Aktarılacak Satır Sayısı(+1):"), QString());
-    bool ok = false;
-    options.rows = rows ? rows->trimmed().toInt(&ok) : 0;
-    if (!ok || options.rows < 0) {
-        d.information(title, QStringLiteral("Sayı girmediğiniz için Import işlemi İptal Edildi.."));
-        return std::nullopt;
-    }
-
-    const auto duplicates = d.input(QStringLiteral("Mükerrer Kayıtlar"),
-                                    QStringLiteral("Aynı Kayıtlar DB de değiştirsinmi? (E/H)"), QString());
-    if (!duplicates) {
-        d.information(title, kCancelled);
-        return std::nullopt;
-    }
-    options.update.on = *duplicates == QLatin1String("E");
-    if (options.update.on) {
-        options.update.name = d.question(title, QStringLiteral("Ürün Adı Güncellensin mi?"));
-        options.update.buyPrice = d.question(title, QStringLiteral("Alış Fiyatı Güncellensin mi?"));
-        options.update.salePrice = d.question(title, QStringLiteral("Satış Fiyatı Güncellensin mi?"));
-        options.update.groups = d.question(title, QStringLiteral("Ürün Grupları Güncellensin mi?"));
-        options.update.supplier = d.question(title, QStringLiteral("Alınan Firma Adı Güncellensin mi?"));
-    }
-
-    options.path = d.openFile(QStringLiteral("Excel Dosyası Aç"), QStringLiteral("c:\\"),
-                              QStringLiteral("Excel Dosyaları|*.xls;*.xlsx|Xls|*.xls|Xlsx|*.xlsx"));
-    if (options.path.isEmpty()) return std::nullopt;
-    return options;
-}
-
-bool readImportRow(const sheet::SheetTable& table, int sheetRow, ImportRow* row, QString* error) {
-    const auto cell = [&](int column) { return table.cell(sheetRow - 1, column - 1); };
-    ImportRow r;
-    r.sheetRow = sheetRow;
-    r.barcode = RemoveSpaces(cell(1));
-    r.barcode2 = RemoveSpaces(cell(2));
-    for (const QString& code : {r.barcode, r.barcode2})
-        if (code.size() > kBarcodeSize) {
-            *error = rowError(sheetRow,
-                              QStringLiteral("'%1' barkodu %2 karakterden uzun").arg(code).arg(kBarcodeSize));
-            return false;
-        }
-    r.name = cleanName(cell(3));
-    r.supplier = cell(4).trimmed();
-    if (!readPrice(cell(5), sheetRow, &r.buyPrice, error)) return false;
-    if (!readPrice(cell(6), sheetRow, &r.salePrice, error)) return false;
-    r.group1 = cell(7).trimmed();
-    r.group2 = cell(8).trimmed();
-    r.group3 = cell(9).trimmed();
-    r.stockText = cell(10).trimmed();
-    if (!r.stockText.isEmpty() && r.stockText != QLatin1String("0") &&
-        !readWhole(r.stockText, sheetRow, &r.stock, error))
-        return false;
-    const QString vat = cell(11).trimmed();
-    int v = 0;
-    if (!vat.isEmpty() && !readWhole(vat, sheetRow, &v, error)) return false;
-    r.vat = v == 0 ? 20 : v;
-    *row = r;
-    return true;
-}
-
-RowOutcome importRow(const ImportRow& row, const DuplicateUpdate& update, const QString& user) {
-    P::ImportStatements st(*dm1->ib1, *dm1->ibt1);
-    QList<CutName> cuts;
-    RowOutcome outcome = RowOutcome::Skipped;
-    ib::inAction(*dm1->ib1, *dm1->ibt1, [&] { outcome = writeRow(st, row, update, user, &cuts); });
-    return outcome;
-}
+namespace import {
 
 ImportSummary runImport(const sheet::SheetTable& table, const ImportOptions& options, const QString& user,
                         const std::function<void(int sheetRow, int found)>& progress,
                         const std::function<bool()>& cancelled) {
-    ImportSummary s;
-    P::ImportStatements st(*dm1->ib1, *dm1->ibt1);
-    // Rows past the sheet's last row are empty: nothing to read there.
-    const int last = std::min(options.rows + 1, table.rowCount());
-    // Rows from..to-1 in one action; `stop` and `failedAt` say why it ended
-    // before `to` (0: it did not fail).
-    const auto batch = [&](int from, int to, Tally* t, bool withChecks, int* failedAt) {
-        *t = Tally{};
-        ib::Action action(*dm1->ib1, *dm1->ibt1);
-        for (int r = from; r < to; ++r) {
-            if (withChecks) {
-                if (cancelled && cancelled()) {
-                    s.cancelled = true;
-                    s.cancelledAt = r;
-                    break;
-                }
-                if (progress) progress(r, s.found + t->found);
-            }
-            ImportRow row;
-            QString error;
-            if (!readImportRow(table, r, &row, &error)) {
-                s.stoppedAt = error;
-                break;
-            }
-            try {
-                count(*t, writeRow(st, row, options.update, user, &t->cutNames));
-            } catch (const ib::Error& e) {
-                *failedAt = r;
-                s.stoppedAt = rowError(r, QStringLiteral("ürün yazılamadı."));
-                s.dbError = e;
-                throw;
-            }
-        }
-        action.commit();
-    };
-    for (int from = 2; from <= last && s.stoppedAt.isEmpty() && !s.cancelled; from += kBatchRows) {
-        const int to = std::min(from + kBatchRows, last + 1);
-        Tally t;
-        int failedAt = 0;
-        try {
-            batch(from, to, &t, true, &failedAt);
-        } catch (const ib::Error& e) {
-            if (failedAt == 0) { // the commit itself: nothing of the batch stays
-                s.stoppedAt = QStringLiteral("Satır %1-%2: ürünler yazılamadı.").arg(from).arg(to - 1);
-                s.dbError = e;
-                continue;
-            }
-            // The batch was undone: the rows before the one that failed are
-            // written again, so that they stay as they would have row by row.
-            t = Tally{};
-            if (failedAt > from) {
-                try {
-                    int again = 0;
-                    batch(from, failedAt, &t, false, &again);
-                } catch (const ib::Error&) {
-                    t = Tally{}; // nothing of this batch stays; the first error is told
-                }
-            }
-        }
-        s.created += t.created;
-        s.updated += t.updated;
-        s.found += t.found;
-        s.skipped += t.skipped;
-        s.cutNames += t.cutNames;
-    }
-    if (progress && s.stoppedAt.isEmpty() && !s.cancelled) progress(last, s.found);
-    // Many new rows change what the indexes select: the optimizer is told.
-    if (s.created + s.updated >= kStatisticsAfterRows) {
-        try {
-            shell::recomputeIndexStatistics(dm1->ib1, dm1->ibt1);
-        } catch (const ib::Error& e) {
-            ui::logDbError(e); // the products are in; only the plans stay as they were
-        }
-    }
-    return s;
-}
-
-QString cutNamesText(const QList<CutName>& cuts) {
-    if (cuts.isEmpty()) return {};
-    // Per column, its rows; runs of rows one after the other as "2-40".
-    static const QString captions[] = {QString(),
-                                       QString(),
-                                       QString(),
-                                       QStringLiteral("Ürün Adı"),
-                                       QStringLiteral("Firma"),
-                                       QString(),
-                                       QString(),
-                                       QStringLiteral("Ü.Grup1"),
-                                       QStringLiteral("Ü.Grup2"),
-                                       QStringLiteral("Ü.Grup3")};
-    QStringList lines;
-    lines << QStringLiteral("Sütununa sığmayan %1 ad kısaltılarak kaydedildi:").arg(cuts.size());
-    for (int column = 1; column <= 11; ++column) {
-        QList<int> rows;
-        int size = 0;
-        for (const CutName& c : cuts)
-            if (c.column == column) {
-                rows << c.sheetRow;
-                size = c.size;
-            }
-        if (rows.isEmpty()) continue;
-        std::sort(rows.begin(), rows.end());
-        QStringList runs;
-        for (int i = 0; i < rows.size();) {
-            int j = i;
-            while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
-                ++j;
-            runs << (j == i ? QString::number(rows[i]) : QStringLiteral("%1-%2").arg(rows[i]).arg(rows[j]));
-            i = j + 1;
-        }
-        const QString caption = column < int(std::size(captions)) ? captions[column] : QString();
-        lines << QStringLiteral("Sütun %1 (%2, en çok %3 karakter), Excel satırı: %4")
-                     .arg(column)
-                     .arg(caption)
-                     .arg(size)
-                     .arg(runs.join(QStringLiteral(", ")));
-    }
-    return lines.join(QLatin1Char('\n'));
+    kv::Session s = shell::currentSession();
+    s.user = user;
+    ImportLink link = programLink();
+    link.progress = progress;
+    link.cancelled = cancelled;
+    return runImport(s, table, options, link);
 }
 
 } // namespace import
@@ -423,8 +55,13 @@ void importProducts(TForm8& card) {
         if (card.ib1->active() && card.ib1->state() != ib::DataSetState::Browse) card.ib1->cancel();
         card.ib1->close();
     });
-    const auto options = import::askImportOptions();
+    import::ImportLink link = programLink();
+    std::optional<import::ImportOptions> options = import::askImportOptions(link);
     if (!options) return;
+    options->path =
+        ui::dialogs().openFile(QStringLiteral("Excel Dosyası Aç"), QStringLiteral("c:\\"),
+                               QStringLiteral("Excel Dosyaları|*.xls;*.xlsx|Xls|*.xls|Xlsx|*.xlsx"));
+    if (options->path.isEmpty()) return;
 
     sheet::SheetTable table;
     QString error;
@@ -438,16 +75,15 @@ void importProducts(TForm8& card) {
         ProgressList progress(&card, QStringLiteral("Excel'den ürün tanımları alınıyor"),
                               ProgressList::Cancel::Allowed);
         progress.setTotal(options->rows);
-        summary = import::runImport(
-            table, *options, Form3 ? Form3->KULLANICI : QString(),
-            [&](int sheetRow, int found) {
-                progress.setValue(sheetRow - 1);
-                progress.show(QStringLiteral("Data Alınıyor:%1/%2   Bulunan:%3")
-                                  .arg(sheetRow)
-                                  .arg(options->rows)
-                                  .arg(found));
-            },
-            [&] { return progress.cancelled(); });
+        link.progress = [&](int sheetRow, int found) {
+            progress.setValue(sheetRow - 1);
+            progress.show(QStringLiteral("Data Alınıyor:%1/%2   Bulunan:%3")
+                              .arg(sheetRow)
+                              .arg(options->rows)
+                              .arg(found));
+        };
+        link.cancelled = [&] { return progress.cancelled(); };
+        summary = import::runImport(shell::currentSession(), table, *options, link);
     }
     // What was cut is said whichever way the import ended: those rows stay.
     const QString cuts = import::cutNamesText(summary.cutNames);
@@ -457,14 +93,14 @@ void importProducts(TForm8& card) {
     else if (!summary.stoppedAt.isEmpty())
         ui::dialogs().error(ui::appTitle(), summary.stoppedAt);
     else if (summary.cancelled)
-        ui::dialogs().information(
-            ui::appTitle(),
-            import::kCancelled +
-                QStringLiteral(" Excel satırı %1 ve sonrası "
-                               "aktarılmadı; önceki satırlar kaydedildi (%2 yeni, %3 güncellenen).")
-                    .arg(summary.cancelledAt)
-                    .arg(summary.created)
-                    .arg(summary.updated));
+        ui::dialogs().information(ui::appTitle(),
+                                  import::kCancelledText +
+                                      QStringLiteral(" Excel satırı %1 ve sonrası "
+                                                     "aktarılmadı; önceki satırlar kaydedildi (%2 yeni, %3 "
+                                                     "güncellenen).")
+                                          .arg(summary.cancelledAt)
+                                          .arg(summary.created)
+                                          .arg(summary.updated));
     else
         ui::dialogs().information(ui::appTitle(), QStringLiteral("İşlem Bitti"));
 }
