@@ -17,12 +17,10 @@
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
-#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
-#include "shell/datamodule.h"
 #include "shell/main_session.h"
 #include "shell/mainform.h"
 #include "shell/screens.h"
@@ -91,11 +89,12 @@ std::function<void(TForm8&, const QString&)> TForm8::printLabel = [](TForm8& car
 TForm8::TForm8(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form8"));
     setWindowTitle(QStringLiteral("Ürün Tanımı"));
-    ib1 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    const kv::Session session = shell::currentSession();
+    ib1 = new ib::Query(session.db, session.tr, this);
     ib1->setObjectName(QStringLiteral("ib1"));
     P::makeProductDataSet(*ib1);
     ib1->setFetchPacket(kFetchPacket);
-    ib2 = new ib::Query(dm1->ib1, dm1->ibt1, this);
+    ib2 = new ib::Query(session.db, session.tr, this);
     ib2->setObjectName(QStringLiteral("ib2"));
     P::makePriceHistoryDataSet(*ib2);
 
@@ -119,7 +118,7 @@ TForm8::TForm8(QWidget* parent) : QWidget(parent) {
         w->installEventFilter(this);
     installEventFilter(this);
 
-    if (Form3) Edit7->setText(Form3->OSF);
+    if (Form3) Edit7->setText(session.settings.OSF);
     Panel3->setEnabled(false);
     showFigures("0", "0");
     labelButtonsEnabled();
@@ -539,41 +538,29 @@ void TForm8::wireDataSets() {
         }
         stockRefresh();
     };
-    ib1->BeforeClose = [this](ib::Query&) {
-        showFigures("0", "0");
-        ib::commitUnlessInAction(*dm1->ibt1);
-        ib2->close();
-    };
     ib1->AfterClose = [this](ib::Query&) {
         showFigures("0", "0");
         Panel3->setEnabled(true);
     };
     ib1->BeforeInsert = [this](ib::Query&) { Panel3->setEnabled(true); };
-    ib1->OnNewRecord = [this](ib::Query& q) {
-        q.fieldByName("UKOD").setAsString(q.fieldByName("UID").asString());
-    };
     ib1->AfterInsert = [this](ib::Query&) {
         kayitsayisi = 1;
         ib2->close();
         Panel3->setEnabled(true);
     };
-    ib1->BeforePost = [this](ib::Query& q) {
-        const P::PostRules rules = P::postRules(P::productOf(q));
-        ib::Field& name = q.fieldByName("UAD");
-        if (name.asString() != rules.name) name.setAsString(rules.name);
-        if (rules.needsBarcode) {
-            q.cancel();
-            // A product has a barcode: ask for one as "Ekle (F2)" does.
-            QMetaObject::invokeMethod(
-                this, [this] { Ekle(); }, Qt::QueuedConnection);
-            throw ib::Error(QString());
-        }
+    // The post rules, the new record's UKOD, and the commits of a post and of the close.
+    P::ListEvents events;
+    // A product has a barcode: ask for one as "Ekle (F2)" does.
+    events.needsBarcode = [this] { QMetaObject::invokeMethod(this, [this] { Ekle(); }, Qt::QueuedConnection); };
+    events.posted = [this](const P::Product& p) {
+        m_group1 = p.group1;
+        m_group2 = p.group2;
     };
-    ib1->AfterPost = [this](ib::Query& q) {
-        m_group1 = q.fieldByName("UGRUP1").asString();
-        m_group2 = q.fieldByName("UGRUP2").asString();
-        ib::commitUnlessInAction(*dm1->ibt1);
+    events.closing = [this] {
+        showFigures("0", "0");
+        ib2->close();
     };
+    P::bindProductList(*ib1, events);
     connect(ib1, &ib::Query::currentChanged, this, [this] { showPosition(); });
     connect(ib1, &ib::Query::rowChanged, this, [this] {
         if (ib1->active()) Label27->setText(QString::number(ib1->fieldByName("UBARKOD").asString().size()));
@@ -596,7 +583,7 @@ void TForm8::afterOpen() {
         // A long list: read further as it is shown; its length comes from the server.
         m_listTotal = 0;
         try {
-            m_listTotal = P::countRowsOf(*dm1->ib1, *dm1->ibt1, *ib1);
+            m_listTotal = P::countRowsOf(*ib1->database(), *ib1->transaction(), *ib1);
         } catch (const ib::Error& e) {
             // The rows read so far are counted instead.
             ui::logDbError(e);
@@ -738,7 +725,7 @@ void TForm8::levelChanged() {
     ComboBox1->clear();
     const QString level = ComboBox2->currentText();
     if (level.isEmpty()) return;
-    ui::runStep([&] { ComboBox1->addItems(P::groupNames(*dm1->ib1, *dm1->ibt1, level.mid(1))); });
+    ui::runStep([&] { ComboBox1->addItems(P::groupNames(*ib1->database(), *ib1->transaction(), level.mid(1))); });
     ComboBox1->setCurrentIndex(-1);
 }
 
@@ -799,7 +786,7 @@ void TForm8::stockRefresh() {
         m_buyBefore = ib1->fieldByName("USONALFIYAT").asFloat();
         reopenPriceHistory();
         Label27->setText(QString::number(ib1->fieldByName("UBARKOD").asString().size()));
-        const P::StockFigures figures = P::stockFigures(*dm1->ib1, *dm1->ibt1, currentUid());
+        const P::StockFigures figures = P::stockFigures(*ib1->database(), *ib1->transaction(), currentUid());
         showFigures(QString::number(figures.onHand), QString::number(figures.unitsSold));
         showPosition();
         P::markPassiveWithoutStock(shell::currentSession(), figures, card());
@@ -879,7 +866,7 @@ void TForm8::webSearch() {
 
 void TForm8::fillPickLists() {
     ui::runStep([&] {
-        const P::PickLists lists = P::pickLists(*dm1->ib1, *dm1->ibt1);
+        const P::PickLists lists = P::pickLists(*ib1->database(), *ib1->transaction());
         auto fill = [](data::DBComboBox* c, const QStringList& items) {
             const QSignalBlocker b(c);
             const QString keep = c->currentText();
@@ -905,11 +892,8 @@ void TForm8::closeEvent(QCloseEvent* event) {
     if (!m_closing) {
         m_closing = true;
         if (Form17) Form17->close();
-        if (dm1 && Form3)
-            ui::runStep([&] {
-                dm1->log_yaz(Form3->KULLANICI, QStringLiteral("EKRAN ÇIKIŞ"), QStringLiteral("ÜRÜNLER"),
-                             QString(), QString(), QStringLiteral("KUL"));
-            });
+        const kv::Session s = shell::currentSession();
+        if (s.db && Form3) ui::runStep([&] { P::recordCardExit(s); });
         ui::runStep([&] {
             if (ib1->state() != ib::DataSetState::Browse && ib1->active()) ib1->cancel();
             ib1->close();

@@ -308,6 +308,37 @@ PostRules postRules(const Product& p) {
     return r;
 }
 
+void bindProductList(ib::Query& list, ListEvents events) {
+    list.OnNewRecord = [](ib::Query& q) {
+        q.fieldByName("UKOD").setAsString(q.fieldByName("UID").asString());
+    };
+    list.BeforePost = [needsBarcode = events.needsBarcode](ib::Query& q) {
+        const PostRules rules = postRules(productOf(q));
+        ib::Field& name = q.fieldByName("UAD");
+        if (name.asString() != rules.name) name.setAsString(rules.name);
+        if (rules.needsBarcode) {
+            q.cancel();
+            if (needsBarcode) needsBarcode();
+            throw ib::Error(QString());
+        }
+    };
+    list.AfterPost = [posted = events.posted](ib::Query& q) {
+        if (posted) posted(productOf(q));
+        ib::commitUnlessInAction(*q.transaction());
+    };
+    list.BeforeClose = [closing = events.closing](ib::Query& q) {
+        ib::commitUnlessInAction(*q.transaction());
+        if (closing) closing();
+    };
+}
+
+void recordCardExit(const kv::Session& s) {
+    ib::inAction(*s.db, *s.tr, [&] {
+        auditRow(*s.db, *s.tr, s.user, QStringLiteral("EKRAN ÇIKIŞ"), kProducts, QString(), QString(),
+                 QStringLiteral("KUL"));
+    });
+}
+
 void deletePriceChange(const kv::Session& s, ib::Query& history) {
     if (!history.active() || history.isEmpty()) return;
     ib::inAction(*s.db, *s.tr, [&] { history.deleteRecord(); });

@@ -21,7 +21,10 @@
 //   repairCopies(s, card)                                  "Stok Onar"
 //   deleteProduct(s, card)                                 "Sil (F7)"
 //   deletePriceChange(s, history)                          "Fiyat Değişim" deleted
+//   recordCardExit(s)                                      the card closed
 //   postRules(product)                                     before every post of the record
+//   bindProductList(list, events)                          the list's own events: the post rules, a
+//                                                          post and the close committed
 //   stockFigures(db, tr, uid), markPassiveWithoutStock(s, ...) the stock refresh
 //   pickLists(db, tr)                                      the card's pick lists
 #pragma once
@@ -71,6 +74,26 @@ struct PostRules {
     bool needsBarcode = false; // UBARKOD is blank
 };
 PostRules postRules(const Product& p);
+
+// What the product list's own events tell the screen that shows it.
+struct ListEvents {
+    // A post refused for want of a barcode (the record cancelled, the post
+    // abandoned without a text): the screen asks for one as "Ekle (F2)" does.
+    std::function<void()> needsBarcode;
+    // A post went through; the record as stored.
+    std::function<void(const Product&)> posted;
+    // The list closes (after the commit).
+    std::function<void()> closing;
+};
+// The rules of the product list's own events (the list made by
+// makeProductDataSet): a new record's UKOD is its UID, every post follows
+// postRules, and a post, like the list's close, is committed at once unless
+// an action runs on the transaction (the action commits it).
+void bindProductList(ib::Query& list, ListEvents events);
+
+// The card closed: its "EKRAN ÇIKIŞ" audit row in the session user's name,
+// one commit.
+void recordCardExit(const kv::Session& s);
 
 // "Fiyat Değişim silinsinmi?" answered yes: the price history's current row
 // (history as makePriceHistoryDataSet made it) deleted, in one commit.

@@ -510,3 +510,67 @@ TEST_F(ProductSteps, StoresAreCommittedByTheSteps) {
     EXPECT_EQ(stored(uid, "UAD").toString(), "ÇAY 1 KG");
     EXPECT_FALSE(ib::inAction(ibt1));
 }
+
+// The list's own events as the card binds them: a post is stored with its
+// rules and committed at once, unless an action runs (the action keeps or
+// drops it); a new record's UKOD is its UID; a product without a barcode is
+// not posted and the screen is asked for one; the close commits what waits
+// on the transaction; the card's close leaves its audit row.
+TEST_F(ProductSteps, TheListsOwnEventsStoreItsRulesAndCommit) {
+    QList<P::Product> posted;
+    int barcodeAsked = 0, closed = 0;
+    P::ListEvents events;
+    events.needsBarcode = [&] { ++barcodeAsked; };
+    events.posted = [&](const P::Product& p) { posted << p; };
+    events.closing = [&] { ++closed; };
+    P::bindProductList(*list, events);
+
+    const qint64 uid = product("8690000000011", "ÇAY");
+    show(uid);
+    type("UAD", "  YEŞİL ÇAY  ");
+    list->post();
+    EXPECT_EQ(stored(uid, "UAD").toString(), "YEŞİL ÇAY"); // committed: the second connection reads it
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(posted[0].name, "YEŞİL ÇAY");
+
+    {
+        ib::Action action(ib1, ibt1);
+        type("UAD", "SİYAH ÇAY");
+        list->post();
+        EXPECT_EQ(stored(uid, "UAD").toString(), "YEŞİL ÇAY") << "the action commits, not the post";
+    } // ended without commit: rolled back
+    EXPECT_EQ(stored(uid, "UAD").toString(), "YEŞİL ÇAY");
+    ibt1.commitRetaining();
+    EXPECT_EQ(stored(uid, "UAD").toString(), "YEŞİL ÇAY");
+
+    list->append();
+    P::setColumns(*list, {{"UBARKOD", QString("8690000000028")}, {"UAD", QString("KAHVE")}});
+    list->post();
+    const qint64 added = ib::integer(*list, "UID");
+    EXPECT_GT(added, 0);
+    EXPECT_EQ(stored(added, "UKOD").toString(), QString::number(added));
+
+    const int before = count("select count(*) from URUNLER");
+    list->append();
+    P::setColumns(*list, {{"UBARKOD", QString("  ")}, {"UAD", QString("BARKODSUZ")}});
+    try {
+        list->post();
+        ADD_FAILURE() << "a product without a barcode was posted";
+    } catch (const ib::Error& e) {
+        EXPECT_TRUE(e.message().isEmpty()) << "the stop is the screen's own, told by asking for a barcode";
+    }
+    EXPECT_EQ(list->state(), ib::DataSetState::Browse);
+    EXPECT_EQ(barcodeAsked, 1);
+    EXPECT_EQ(count("select count(*) from URUNLER"), before);
+
+    ib::exec(ib1, ibt1, "update URUNLER set UFIRMA = 'TEDARİKÇİ' where UID = :U", {{"U", uid}});
+    EXPECT_EQ(stored(uid, "UFIRMA").toString(), "");
+    list->close();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(stored(uid, "UFIRMA").toString(), "TEDARİKÇİ");
+
+    P::recordCardExit(session);
+    EXPECT_EQ(count("select count(*) from ISLEM_LOG where ISLEM = 'EKRAN ÇIKIŞ' and ISLEM_DETAY = 'ÜRÜNLER' "
+                    "and KULLANICI = 'ADMIN' and TABLO = 'KUL'"),
+              1);
+}
