@@ -1,6 +1,7 @@
 #include "sales/branch_transfer_queries.h"
 
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/ib/statements.h"
 #include "sales/sale_queries.h"
 #include "shell/barcode_queries.h"
@@ -9,20 +10,24 @@
 
 namespace sales::transfer {
 
-QList<QVariantMap> rowsOf(ib::Database& db, ib::Transaction& tr, const QString& sql, const QVariantMap& params) {
-    ib::Query q(&db, &tr);
-    q.setSQL(sql);
-    ib::bindAll(q, params);
-    q.open();
+namespace {
+
+// Every row a select finds as its values by column name (names in
+// capitals), as the transfer copies them into the other database's rows.
+QList<QVariantMap> valuesOf(const QList<ib::Row>& rows) {
     QList<QVariantMap> out;
-    const QStringList names = q.fieldNames();
-    for (q.first(); !q.eof(); q.next()) {
-        QVariantMap row;
-        for (const QString& n : names) row.insert(n.toUpper(), q.fieldByName(n).value());
-        out << row;
-    }
+    out.reserve(rows.size());
+    for (const ib::Row& r : rows)
+        out << r.values();
     return out;
 }
+
+std::optional<QVariantMap> valuesOf(const std::optional<ib::Row>& row) {
+    if (!row) return std::nullopt;
+    return row->values();
+}
+
+} // namespace
 
 namespace {
 
@@ -30,9 +35,10 @@ namespace {
 // one whole line of its extra barcodes (a line ends with CR or LF; letters
 // without regard to case). t: the alias of URUNLER with its dot, or empty.
 QString ownsBarcode(const QString& t) {
-    return QStringLiteral("%1UBARKOD = :B or (ascii_char(10) || replace(coalesce(%1OBRK2, ''), ascii_char(13), "
-                          "ascii_char(10)) || ascii_char(10)) containing (ascii_char(10) || cast(:B as varchar(20)) "
-                          "|| ascii_char(10))")
+    return QStringLiteral(
+               "%1UBARKOD = :B or (ascii_char(10) || replace(coalesce(%1OBRK2, ''), ascii_char(13), "
+               "ascii_char(10)) || ascii_char(10)) containing (ascii_char(10) || cast(:B as varchar(20)) "
+               "|| ascii_char(10))")
         .arg(t);
 }
 
@@ -49,23 +55,19 @@ QList<QVariantMap> productsWithBarcode(ib::Database& db, ib::Transaction& tr, co
     // every product's lines.
     const bool noLetters = barcode.toUpper() == barcode.toLower();
     if (byIndex && noLetters && shell::barcodes::wholeCode(barcode))
-        return rowsOf(db, tr,
-                      QStringLiteral("select u.* from (") + shell::barcodes::exactKeys(QStringLiteral("B")) +
-                          QStringLiteral(") h join URUNLER u on u.UID = h.UID where ") +
-                          ownsBarcode(QStringLiteral("u.")) + QStringLiteral(" order by u.UID"),
-                      params);
-    return rowsOf(db, tr,
-                  QStringLiteral("select * from URUNLER where ") + ownsBarcode(QString()) +
-                      QStringLiteral(" order by UID"),
-                  params);
+        return valuesOf(ib::rows(db, tr,
+                                 QStringLiteral("select u.* from (") +
+                                     shell::barcodes::exactKeys(QStringLiteral("B")) +
+                                     QStringLiteral(") h join URUNLER u on u.UID = h.UID where ") +
+                                     ownsBarcode(QStringLiteral("u.")) + QStringLiteral(" order by u.UID"),
+                                 params));
+    return valuesOf(ib::rows(db, tr,
+                             QStringLiteral("select * from URUNLER where ") + ownsBarcode(QString()) +
+                                 QStringLiteral(" order by UID"),
+                             params));
 }
 
 namespace {
-
-std::optional<QVariantMap> firstRow(const QList<QVariantMap>& rows) {
-    if (rows.isEmpty()) return std::nullopt;
-    return rows.first();
-}
 
 // An insert of the columns given by name into table.
 void insertColumns(ib::Database& db, ib::Transaction& tr, const QString& table, const QVariantMap& columns) {
@@ -74,34 +76,39 @@ void insertColumns(ib::Database& db, ib::Transaction& tr, const QString& table, 
         cols << it.key();
         marks << QLatin1Char(':') + it.key();
     }
-    ib::exec(db, tr, QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(", "), marks.join(", ")),
+    ib::exec(db, tr,
+             QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(", "), marks.join(", ")),
              columns);
 }
 
 } // namespace
 
 std::optional<QVariantMap> saleHeader(ib::Database& db, ib::Transaction& tr, qint64 satid) {
-    return firstRow(rowsOf(db, tr, QStringLiteral("select * from SBASLIK where SATID = :ID"), {{"ID", satid}}));
+    return valuesOf(
+        ib::firstRow(db, tr, QStringLiteral("select * from SBASLIK where SATID = :ID"), {{"ID", satid}}));
 }
 
 QList<QVariantMap> saleLines(ib::Database& db, ib::Transaction& tr, qint64 satid) {
-    return rowsOf(db, tr, QStringLiteral("select * from SFATDETAY where SFATBASID = :ID order by SFATID"),
-                  {{"ID", satid}});
+    return valuesOf(ib::rows(db, tr,
+                             QStringLiteral("select * from SFATDETAY where SFATBASID = :ID order by SFATID"),
+                             {{"ID", satid}}));
 }
 
 std::optional<QVariantMap> productById(ib::Database& db, ib::Transaction& tr, const QString& uid) {
-    return firstRow(rowsOf(db, tr, QStringLiteral("select * from URUNLER where UID = cast(:UID as bigint)"),
-                           {{"UID", uid.isEmpty() ? QStringLiteral("-1") : uid}}));
+    return valuesOf(ib::firstRow(db, tr,
+                                 QStringLiteral("select * from URUNLER where UID = cast(:UID as bigint)"),
+                                 {{"UID", uid.isEmpty() ? QStringLiteral("-1") : uid}}));
 }
 
 QList<QVariantMap> accountsNamedLike(ib::Database& db, ib::Transaction& tr, const QString& text) {
-    return rowsOf(db, tr, QStringLiteral("select CID, CFIRMAADI from CARI where CFIRMAADI like :AD escape '\\'"),
-                  {{QStringLiteral("AD"), containingPattern(text)}});
+    return valuesOf(ib::rows(
+        db, tr, QStringLiteral("select CID, CFIRMAADI from CARI where CFIRMAADI like :AD escape '\\'"),
+        {{QStringLiteral("AD"), containingPattern(text)}}));
 }
 
 std::optional<QString> invoiceSupplier(ib::Database& db, ib::Transaction& tr, qint64 alid) {
-    const auto head =
-        firstRow(rowsOf(db, tr, QStringLiteral("select ALFATFIRMAID from ALFATBASLIK where ALID = :ID"), {{"ID", alid}}));
+    const std::optional<ib::Row> head = ib::firstRow(
+        db, tr, QStringLiteral("select ALFATFIRMAID from ALFATBASLIK where ALID = :ID"), {{"ID", alid}});
     if (!head) return std::nullopt;
     return head->value(QStringLiteral("ALFATFIRMAID")).toString();
 }
@@ -129,7 +136,8 @@ void insertProduct(ib::Database& db, ib::Transaction& tr, const QVariantMap& col
 void updateProduct(ib::Database& db, ib::Transaction& tr, qint64 uid, const QVariantMap& columns) {
     QStringList sets;
     QVariantMap p = columns;
-    for (auto it = columns.begin(); it != columns.end(); ++it) sets << it.key() + QStringLiteral(" = :") + it.key();
+    for (auto it = columns.begin(); it != columns.end(); ++it)
+        sets << it.key() + QStringLiteral(" = :") + it.key();
     sets << QStringLiteral("UPARTINO = 'TL'");
     p.insert(QStringLiteral("UID"), uid);
     ib::exec(db, tr, QStringLiteral("update URUNLER set %1 where UID = :UID").arg(sets.join(", ")), p);
@@ -141,8 +149,9 @@ void setStockState(ib::Database& db, ib::Transaction& tr, qint64 uid, bool activ
 }
 
 std::optional<QVariantMap> productNames(ib::Database& db, ib::Transaction& tr, qint64 uid) {
-    return firstRow(
-        rowsOf(db, tr, QStringLiteral("select UID, UAD, UKOD, UBARKOD from URUNLER where UID = :UID"), {{"UID", uid}}));
+    return valuesOf(
+        ib::firstRow(db, tr, QStringLiteral("select UID, UAD, UKOD, UBARKOD from URUNLER where UID = :UID"),
+                     {{"UID", uid}}));
 }
 
 void insertPurchaseLine(ib::Database& db, ib::Transaction& tr, const QVariantMap& columns) {
@@ -150,40 +159,43 @@ void insertPurchaseLine(ib::Database& db, ib::Transaction& tr, const QVariantMap
 }
 
 void insertPurchaseStock(ib::Database& db, ib::Transaction& tr, const PurchaseStock& row) {
-    ib::exec(db, tr,
-             QStringLiteral("insert into STOK (STASFNO, STUID, STUAD, STISTARIH, STASID, STBARKOD, STTIP, STADET, "
-                            "STGTUR) values (:NO, :UID, :AD, :TAR, :ALID, :BRK, :TIP, :ADET, 'a')"),
-             {{"NO", row.invoiceNo},
-              {"UID", QString::number(row.uid)},
-              {"AD", row.name},
-              {"TAR", row.day},
-              {"ALID", row.alid},
-              {"BRK", row.barcode},
-              {"TIP", QStringLiteral("alış")},
-              {"ADET", row.quantity}});
+    ib::exec(
+        db, tr,
+        QStringLiteral("insert into STOK (STASFNO, STUID, STUAD, STISTARIH, STASID, STBARKOD, STTIP, STADET, "
+                       "STGTUR) values (:NO, :UID, :AD, :TAR, :ALID, :BRK, :TIP, :ADET, 'a')"),
+        {{"NO", row.invoiceNo},
+         {"UID", QString::number(row.uid)},
+         {"AD", row.name},
+         {"TAR", row.day},
+         {"ALID", row.alid},
+         {"BRK", row.barcode},
+         {"TIP", QStringLiteral("alış")},
+         {"ADET", row.quantity}});
 }
 
 void insertPurchasePrice(ib::Database& db, ib::Transaction& tr, const QString& invoiceNo, qint64 uid,
                          const QString& supplier, double unitPrice, const QDate& day) {
     ib::exec(db, tr,
-             QStringLiteral("insert into UFIYDEG (UFATID, UID, UFIRMA, UALFIY, UTARIH) values (:ALID, :UID, :FIRMA, "
-                            ":FIY, :TAR)"),
+             QStringLiteral(
+                 "insert into UFIYDEG (UFATID, UID, UFIRMA, UALFIY, UTARIH) values (:ALID, :UID, :FIRMA, "
+                 ":FIY, :TAR)"),
              {{"ALID", invoiceNo}, {"UID", uid}, {"FIRMA", supplier}, {"FIY", unitPrice}, {"TAR", day}});
 }
 
 void insertPurchaseAccountRow(ib::Database& db, ib::Transaction& tr, const AccountRow& row) {
-    ib::exec(db, tr,
-             QStringLiteral("insert into CARIKART (CHMFID, CKMFAD, CKTARIH, CKTUTAR, CKODTIP, CKTIP, CKTIPDETAY, "
-                            "CKAK, CKASFID) values (:CID, :AD, :TAR, :TUTAR, :ODTIP, :TIP, :DETAY, :AK, :ASFID)"),
-             {{"CID", row.cid},
-              {"AD", row.name},
-              {"TAR", row.day},
-              {"TUTAR", row.amount},
-              {"ODTIP", row.side},
-              {"TIP", QStringLiteral("Alış")},
-              {"DETAY", row.detail},
-              {"AK", row.flag},
-              {"ASFID", row.invoiceNo}});
+    ib::exec(
+        db, tr,
+        QStringLiteral("insert into CARIKART (CHMFID, CKMFAD, CKTARIH, CKTUTAR, CKODTIP, CKTIP, CKTIPDETAY, "
+                       "CKAK, CKASFID) values (:CID, :AD, :TAR, :TUTAR, :ODTIP, :TIP, :DETAY, :AK, :ASFID)"),
+        {{"CID", row.cid},
+         {"AD", row.name},
+         {"TAR", row.day},
+         {"TUTAR", row.amount},
+         {"ODTIP", row.side},
+         {"TIP", QStringLiteral("Alış")},
+         {"DETAY", row.detail},
+         {"AK", row.flag},
+         {"ASFID", row.invoiceNo}});
 }
 
 } // namespace sales::transfer

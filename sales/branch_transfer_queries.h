@@ -1,4 +1,4 @@
-// The statements of the branch transfer (branch_transfer.h), on either
+// The statements of the branch transfer (branch_transfer_steps.h), on either
 // database: this shop's or the branch's. Each runs on the connection and
 // transaction it is given and never commits: the transfer commits the
 // branch's transaction once, when everything of the sale is written.
@@ -18,8 +18,8 @@ class Transaction;
 
 namespace sales::transfer {
 
-// Every column of the rows a select finds, one map per row (names upper-cased).
-QList<QVariantMap> rowsOf(ib::Database& db, ib::Transaction& tr, const QString& sql, const QVariantMap& params);
+// The rows come back as maps of their columns by name (in capitals), as the
+// transfer copies them into the other database's rows.
 
 // The products of a database with the barcode as main barcode or as one
 // line of the extra barcodes, oldest first; none for an empty barcode.
