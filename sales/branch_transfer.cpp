@@ -41,9 +41,11 @@ TransferResult BranchTransfer::run(qint64 satid, const QString& note, const QStr
 
     TransferOutcome out;
     out.result = TransferResult::Failed;
-    ui::runStep([&] {
-        out = sendToBranch(m_local, m_localTr, {m_branch, m_branchTr}, {satid, note, shopName, today}, link);
-    });
+    kv::Session s;
+    s.db = &m_local;
+    s.tr = &m_localTr;
+    s.firmName = shopName;
+    ui::runStep([&] { out = sendToBranch(s, {m_branch, m_branchTr}, {satid, note, today}, link); });
     m_alid = out.branchInvoice;
     return out.result;
 }

@@ -581,11 +581,11 @@ void Transfer::write(const SaleData& sale, qint64 supplierId, const QString& sup
 
 } // namespace
 
-TransferOutcome sendToBranch(ib::Database& local, ib::Transaction& tr, BranchConnection branch,
-                             const TransferOrder& order, const TransferLink& link) {
-    Transfer t(local, tr, branch, link);
+TransferOutcome sendToBranch(const kv::Session& s, BranchConnection branch, const TransferOrder& order,
+                             const TransferLink& link) {
+    Transfer t(*s.db, *s.tr, branch, link);
     TransferOutcome out;
-    out.result = t.run(order.satid, order.note, order.shopName, order.today);
+    out.result = t.run(order.satid, order.note, s.firmName, order.today);
     out.branchInvoice = out.result == TransferResult::Sent ? t.branchInvoice() : 0;
     return out;
 }

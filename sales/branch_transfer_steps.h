@@ -1,8 +1,8 @@
 // The branch transfer's steps: a closed wholesale sale carried over into a
 // branch's own database as a purchase invoice from this shop. They hold no
 // widgets and never read the main window or the data module: the screen
-// hands them this shop's connection, the branch connection (the data
-// module's ib3/ibt3), the sale and a TransferLink through which they ask
+// hands them the session value (this shop's connection and name), the
+// branch connection (the data module's ib3/ibt3), the sale and a TransferLink through which they ask
 // their questions, tell their progress and their errors, and read the rates
 // and the clock.
 //
@@ -36,6 +36,8 @@
 // the program's connection being lost. The sale here stays as the close
 // left it whatever the branch did: only a send that went through marks it.
 #pragma once
+
+#include "common/session.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -100,11 +102,10 @@ struct BranchConnection {
 };
 
 // What is sent: the sale by its key, the customer's note naming the branch
-// database ("server:path"), this shop's name, and today.
+// database ("server:path"), and today.
 struct TransferOrder {
     qint64 satid = 0;
     QString note;
-    QString shopName;
     QDate today;
 };
 
@@ -113,9 +114,10 @@ struct TransferOutcome {
     qint64 branchInvoice = 0; // the purchase invoice written in the branch (0 unless Sent)
 };
 
-// The transfer of the order's sale from this shop's connection (local, tr)
-// to the branch; the steps above.
-TransferOutcome sendToBranch(ib::Database& local, ib::Transaction& tr, BranchConnection branch,
-                             const TransferOrder& order, const TransferLink& link);
+// The transfer of the order's sale from the session's connection to the
+// branch, found there by the session's firm name (this shop's name); the
+// steps above.
+TransferOutcome sendToBranch(const kv::Session& s, BranchConnection branch, const TransferOrder& order,
+                             const TransferLink& link);
 
 } // namespace sales

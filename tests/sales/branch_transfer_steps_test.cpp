@@ -7,6 +7,7 @@
 
 #include "platform/ib/ib.h"
 #include "tests/fixtures/db_test.h"
+#include "tests/fixtures/step_session.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,9 @@ protected:
              {"T", price * quantity}});
     }
     sales::TransferOutcome send(const QString& note) {
-        return sales::sendToBranch(ib1, ibt1, {branchDb, branchTr}, {satid, note, kShop, kToday}, link);
+        kv::Session s = sessionOn(ib1, ibt1, QStringLiteral("ADMIN"));
+        s.firmName = kShop;
+        return sales::sendToBranch(s, {branchDb, branchTr}, {satid, note, kToday}, link);
     }
     int branchRows(const QString& table) { return branch.scalar("select count(*) from " + table).toInt(); }
     // The sale here as the close left it: its total, its lines' total, no transfer mark.
