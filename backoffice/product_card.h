@@ -35,7 +35,9 @@
 //                       check and a new system barcode, the extra barcode and
 //                       the merge, a price change, an initial stock, a rename,
 //                       "Stok Onar", a delete, the stock figures, each one
-//                       business action on the session's connection
+//                       business action on the session's connection; the
+//                       list's own events (bindProductList: the post rules,
+//                       the commits of a post and of the close)
 //   labels.cpp          the seven label commands (label_dialog.h: their print
 //                       dialog TForm34); shelf_pool.cpp: "Raf Hav. Ekle (F4)"
 //                       and "Raf Havuzu Aç"
