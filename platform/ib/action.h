@@ -1,7 +1,8 @@
 // One business action on a transaction: every change of the action stays
 // or none does. The outermost action marks a savepoint, and its commit()
-// releases it and commits (commit-retaining, so the transaction and the open
-// datasets go on); an action begun inside another marks a savepoint of its
+// commits (commit-retaining, so the transaction and the open datasets go on;
+// the commit ends the savepoint, and a commit refused leaves the action to
+// roll back to it); an action begun inside another marks a savepoint of its
 // own, and its commit() only releases that savepoint (the outer action
 // commits). An action ended without commit() (an exception on the way) rolls
 // back to its savepoint: nothing of it stays, nothing that was there before

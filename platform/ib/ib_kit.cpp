@@ -152,12 +152,12 @@ QHash<const Transaction*, int>& depths() {
     return d;
 }
 
-// The outermost action's savepoint and its release run around every
-// action: prepared once for the connection and transaction they last ran in.
+// The outermost action's savepoint, marked at the start of every action:
+// prepared once for the connection and transaction it last ran in.
 struct Marks {
     QPointer<Database> db;
     QPointer<Transaction> tr;
-    std::unique_ptr<Statement> mark, release;
+    std::unique_ptr<Statement> mark;
 };
 
 Marks& marksFor(Database& db, Transaction& tr) {
@@ -167,8 +167,6 @@ Marks& marksFor(Database& db, Transaction& tr) {
         m.tr = &tr;
         m.mark = std::make_unique<Statement>(&db, &tr);
         m.mark->setSQL(QStringLiteral("SAVEPOINT KV_ACTION"));
-        m.release = std::make_unique<Statement>(&db, &tr);
-        m.release->setSQL(QStringLiteral("RELEASE SAVEPOINT KV_ACTION"));
     }
     return m;
 }
@@ -239,12 +237,14 @@ void Action::commit(Place where) {
     if (done_) return;
     const detail::CallPlace place(where);
     if (depth_ == 1) {
-        Marks& m = marksFor(db_, tr_);
-        m.release->execQuery();
-        m.release->close();
+        // Committed while the savepoint stands (the commit ends it): a commit
+        // the server refuses (a commit trigger's exception) leaves the
+        // savepoint, and the action ends as one that failed, undone to it,
+        // instead of leaving its changes in the transaction for the next
+        // commit made on it.
+        tr_.commitRetaining();
         done_ = true;
         leave(&tr_);
-        tr_.commitRetaining();
     } else {
         exec(db_, tr_, QStringLiteral("RELEASE SAVEPOINT ") + savepointName(depth_));
         done_ = true;

@@ -103,6 +103,31 @@ TEST_F(ImportSteps, ARowRefusedInALaterBatchKeepsEveryRowBeforeItAndNothingOfIts
     EXPECT_EQ(num("select USONSATFIY from URUNLER where UID = :U", {{"U", old}}), 15.0);
 }
 
+// The database refusing the second batch's commit (a commit trigger stands
+// for whatever refuses it): the first batch stays, nothing of the second is
+// written, also by a later commit of the transaction, and the import stops
+// there naming the batch's rows.
+TEST_F(ImportSteps, ABatchWhoseCommitIsRefusedLeavesNothingOfItsRows) {
+    const sheet::SheetTable t = newProducts(600);
+    run("create exception IMPORT_REFUSED 'refused'");
+    run("create generator G_REFUSED");
+    run("create trigger REFUSE_COMMIT active on transaction commit as begin "
+        "if (exists(select 1 from URUNLER where UBARKOD = '" +
+        code(300) + "')) then if (gen_id(G_REFUSED, 1) = 1) then exception IMPORT_REFUSED; end");
+
+    const imp::ImportSummary s = imp::runImport(session, t, all(t), link);
+
+    EXPECT_EQ(s.stoppedAt, "Satır 252-501: ürünler yazılamadı.");
+    ASSERT_TRUE(s.dbError.has_value());
+    EXPECT_EQ(s.created, 250);
+    EXPECT_EQ(products(), 250);
+    ibt1.commitRetaining(); // the next commit anything makes on the transaction
+    EXPECT_EQ(products(), 250);
+    EXPECT_EQ(stockRows(), 250);
+    EXPECT_EQ(historyRows(), 250);
+    EXPECT_EQ(db().scalar("select max(UBARKOD) from URUNLER").toString(), code(249));
+}
+
 // A cancel asked before a row of the second batch: every row before it is
 // committed, whole, that row and those after are not written; the progress
 // stops there.
