@@ -2,7 +2,6 @@
 
 #include "common/step_runner.h"
 #include "platform/ib/ib.h"
-#include "platform/ui/dialogs.h"
 #include "shell/log/program_log.h"
 #include "shell/log/tlog.h"
 
@@ -146,8 +145,7 @@ bool isLockConflict(const ib::Error& e) {
     }
 }
 
-namespace {
-// What the user reads of the error.
+namespace detail {
 QString userText(const ib::Error& e) {
     if (e.connectionLost()) return kConnectionLostText;
     switch (e.origin()) {
@@ -160,7 +158,9 @@ QString userText(const ib::Error& e) {
     }
     return engineText(e);
 }
-} // namespace
+} // namespace detail
+
+using detail::userText;
 
 QString dbErrorText(const ib::Error& e) {
     // A caller that shows the text its own way still has the lost connection
@@ -179,25 +179,6 @@ void logOtherDatabaseError(const ib::Error& e) {
 
 QString dbErrorDetails(const ib::Error& e) {
     return e.origin() == ib::Error::Origin::Layer ? QString() : e.message();
-}
-
-void showDbErrorIn(const QString& title, const ib::Error& e, const QString& lead, const QString& tail) {
-    // Logged first, so the line is there whatever the dialog leads to.
-    logDbError(e);
-    const QString text = lead + userText(e) + tail;
-    const QString details = dbErrorDetails(e);
-    if (details.isEmpty() || details == text)
-        dialogs().error(title, text);
-    else
-        dialogs().errorWithDetails(title, text, details);
-}
-
-void showDbError(const ib::Error& e, const QString& lead) {
-    showDbErrorIn(appTitle(), e, lead);
-}
-
-void showDbError(const ib::Error& e) {
-    showDbError(e, QString());
 }
 
 } // namespace ui

@@ -69,6 +69,8 @@ QString dbErrorText(const ib::Error& e);
 // text; empty for the layer's own Turkish sentences.
 QString dbErrorDetails(const ib::Error& e);
 
+// The message box (db_error_box.cpp, kv_common: a box is a widget; the
+// texts and the log line here are in kv_common_core).
 void showDbError(const ib::Error& e);
 // The same with a sentence of the screen's own before the error's
 // (lead + text), for the messages that say first what could not be done.
@@ -95,5 +97,10 @@ void logDbError(const ib::Error& e);
 // text, the statement and the place in the program it was raised
 // (" | Yer: sales/till_returns.cpp:212").
 QString dbErrorLogLine(const ib::Error& e);
+
+namespace detail {
+// What the user reads of the error, telling no one of a lost connection.
+QString userText(const ib::Error& e);
+} // namespace detail
 
 } // namespace ui

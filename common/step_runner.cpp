@@ -10,19 +10,6 @@
 
 namespace ui {
 
-void abandonStep() {
-    throw StepAbandoned{};
-}
-
-QString placeText(const Place& where) {
-    const QString file = QString::fromUtf8(where.file ? where.file : "").replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (file.isEmpty() || where.line == 0) return QString();
-    // The folder and the file's name: enough to find it, the same on every machine.
-    const int last = file.lastIndexOf(QLatin1Char('/'));
-    const int folder = last > 0 ? file.lastIndexOf(QLatin1Char('/'), last - 1) : -1;
-    return file.mid(folder + 1) + QLatin1Char(':') + QString::number(where.line);
-}
-
 namespace {
 
 // A failure that is not the database's: a mistake of the program. The user

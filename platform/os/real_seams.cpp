@@ -1,7 +1,5 @@
 #include "platform/os/real_seams.h"
 
-#include "platform/os/cups_printers.h"
-
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -11,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QPrinter>
 #include <QTemporaryFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -206,65 +203,6 @@ bool RealProcesses::shellOpen(const QString& target) {
     // False when no program on this PC takes the file.
     if (!hasDesktopHandler(fi.absoluteFilePath())) return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
-}
-
-// ---- Printers ---------------------------------------------------------------
-
-RealPrinters& RealPrinters::instance() {
-    static RealPrinters p;
-    return p;
-}
-
-QStringList RealPrinters::names() const {
-    return cups::queueNames();
-}
-
-QString RealPrinters::defaultPrinter() const {
-    return cups::defaultQueue();
-}
-
-QString RealPrinters::resolve(const QString& name) const {
-    const QString wanted = name.isEmpty() ? defaultPrinter() : name;
-    return !wanted.isEmpty() && cups::queueExists(wanted) ? wanted : QString();
-}
-
-QMarginsF RealPrinters::printableMargins(const QString& name, const QSizeF& pageMm) const {
-    const QString queue = resolve(name);
-    return queue.isEmpty() ? QMarginsF() : cups::printableMargins(queue, pageMm);
-}
-
-bool RealPrinters::select(QPrinter& printer, const QString& name) {
-    const QString queue = resolve(name);
-    if (queue.isEmpty()) return false;
-    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("kavrun-print-XXXXXX.pdf")));
-    file.setAutoRemove(false);
-    if (!file.open()) return false;
-    const QString path = file.fileName();
-    file.close();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    queueOf_.insert(path, queue);
-    return true;
-}
-
-bool RealPrinters::submit(QPrinter& printer, const PrintJob& job, QString* error, QString* details) {
-    const QString path = printer.outputFileName();
-    const QString queue = queueOf_.take(path);
-    if (queue.isEmpty()) return true; // not one of ours: a PDF file the caller chose
-    cups::Job j;
-    j.queue = queue;
-    j.file = path;
-    j.title = job.title;
-    j.copies = job.copies;
-    j.pageMm = job.pageMm;
-    const bool ok = cups::submit(j, error, details) > 0;
-    QFile::remove(path);
-    return ok;
-}
-
-void RealPrinters::discard(QPrinter& printer) {
-    const QString path = printer.outputFileName();
-    if (queueOf_.remove(path)) QFile::remove(path);
 }
 
 // ---- Sound ------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The real machine contacts: system clock, /proc process list, CUPS printers
 // through libcups (cups_printers.h), a WAV player when one is installed, the desktop clipboard.
-// Only seams.cpp hands them out; code uses os::clock() etc.
+// Only seams.cpp (and real_printers.cpp, the printers) hands them out; code
+// uses os::clock() etc.
 #pragma once
 
 #include "platform/os/seams.h"

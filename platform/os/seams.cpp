@@ -25,7 +25,6 @@ template <class T> struct Slot {
 
 Slot<Clock> g_clock;
 Slot<Processes> g_processes;
-Slot<Printers> g_printers;
 Slot<Sound> g_sound;
 Slot<Clipboard> g_clipboard;
 
@@ -62,9 +61,6 @@ Clock& clock() {
 Processes& processes() {
     return g_processes.get(RealProcesses::instance());
 }
-Printers& printers() {
-    return g_printers.get(RealPrinters::instance());
-}
 Sound& sound() {
     return g_sound.get(RealSound::instance());
 }
@@ -77,9 +73,6 @@ Clock* installClock(Clock* c) {
 }
 Processes* installProcesses(Processes* p) {
     return g_processes.swap(p);
-}
-Printers* installPrinters(Printers* p) {
-    return g_printers.swap(p);
 }
 Sound* installSound(Sound* s) {
     return g_sound.swap(s);
@@ -112,19 +105,6 @@ QString mapWindowsPath(const QString& path) {
     const bool drive = p.size() >= 2 && p.at(1) == QLatin1Char(':');
     if (!drive && p.contains(QLatin1Char('\\'))) p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return p;
-}
-
-} // namespace os
-
-namespace os {
-
-QMarginsF Printers::printableMargins(const QString& /*name*/, const QSizeF& /*pageMm*/) const {
-    return {};
-}
-
-bool Printers::submit(QPrinter& /*printer*/, const PrintJob& /*job*/, QString* /*error*/,
-                      QString* /*details*/) {
-    return true; // what was drawn is the output (a PDF file)
 }
 
 } // namespace os

@@ -116,6 +116,8 @@ public:
 
 Clock& clock();
 Processes& processes();
+// In kv_os, not kv_os_core: a printer is a QPrinter, of Qt Print Support,
+// which links Qt Widgets.
 Printers& printers();
 Sound& sound();
 Clipboard& clipboard();

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QMetaObject>
-#include <QPlainTextEdit>
 #include <QThread>
 
 #include <cerrno>
@@ -69,11 +68,6 @@ QString foldLineBreaks(QString text) {
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     }
     return text;
-}
-
-// An empty memo holds no lines; otherwise one per block.
-int memoLineCount(const QPlainTextEdit* memo) {
-    return memo->document()->isEmpty() ? 0 : memo->document()->blockCount();
 }
 
 } // namespace
@@ -300,21 +294,12 @@ void TLog::raiseIO(const char* words) {
                         QStringLiteral(" IOResult: ") + QString::number(FLastIOResult));
 }
 
+void (*TLog::s_memoWriter)(QObject*, const QString&, int, bool) = nullptr;
+
 void TLog::writeMemo(const QString& line) {
-    QPlainTextEdit* memo = FMemo.data();
-    if (!memo || !memo->parentWidget()) return;
-    const int maxLines = FMaxMemoLineCount;
-    const bool repaint = FUpdateMemoAfterEachWrite;
-    auto add = [memo, line, maxLines, repaint] {
-        if (memoLineCount(memo) >= maxLines) memo->clear();
-        memo->appendPlainText(line);
-        if (repaint) memo->repaint();
-    };
-    // Widgets live on their own thread; a line written elsewhere is handed over.
-    if (QThread::currentThread() == memo->thread())
-        add();
-    else
-        QMetaObject::invokeMethod(memo, add, Qt::QueuedConnection);
+    QObject* memo = FMemo.data();
+    if (!memo || !s_memoWriter) return;
+    s_memoWriter(memo, line, FMaxMemoLineCount, FUpdateMemoAfterEachWrite);
 }
 
 bool TLog::FlushBuffer() {
@@ -459,15 +444,6 @@ QStringList TLog::MaskedValues() const {
 void TLog::setMaskedValues(const QStringList& values) {
     std::lock_guard<std::recursive_mutex> lock(FCS);
     FMaskedValues = values;
-}
-
-QPlainTextEdit* TLog::Memo() const {
-    std::lock_guard<std::recursive_mutex> lock(FCS);
-    return FMemo.data();
-}
-void TLog::setMemo(QPlainTextEdit* memo) {
-    std::lock_guard<std::recursive_mutex> lock(FCS);
-    FMemo = memo;
 }
 
 QIODevice* TLog::StringStream() const {

@@ -106,7 +106,9 @@ public:
     void setUpdateMemoAfterEachWrite(bool value);
     int MaxMemoLineCount() const;
     void setMaxMemoLineCount(int value);
-    QPlainTextEdit* Memo() const; // not owned; used only while it has a parent
+    // not owned; used only while it has a parent. A memo is a widget: these
+    // two are in kv_tlog_memo (tlog_memo.cpp), kv_tlog links no widget.
+    QPlainTextEdit* Memo() const;
     void setMemo(QPlainTextEdit* memo);
     QStringList MaskedValues() const;
     void setMaskedValues(const QStringList& values);
@@ -182,7 +184,9 @@ private:
     bool FWriteInMemo = false;
     bool FUpdateMemoAfterEachWrite = false;
     int FMaxMemoLineCount = 10000;
-    QPointer<QPlainTextEdit> FMemo;
+    QPointer<QObject> FMemo; // a QPlainTextEdit, written by s_memoWriter
+    // Set by setMemo(): appends a line to the memo on its own thread.
+    static void (*s_memoWriter)(QObject* memo, const QString& line, int maxLines, bool repaint);
     QStringList FMaskedValues;
     bool FLoggingActive = true;
     bool FKeepFileOpened = false;
