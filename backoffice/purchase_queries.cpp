@@ -5,7 +5,6 @@
 #include "platform/ib/statements.h"
 #include "platform/ib/table.h"
 #include "shell/barcode_queries.h"
-#include "shell/datamodule.h"
 
 #include <QVariantMap>
 

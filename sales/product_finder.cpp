@@ -9,6 +9,7 @@
 #include "platform/ib/rows.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
+#include "sales/sale_line_steps.h"
 #include "sales/till_binding.h"
 #include "sales/till_entry_steps.h"
 #include "shell/main_session.h"
@@ -82,57 +83,19 @@ bool addSaleLine(ib::Query& product, ib::Query& header, ib::Query& lines, const 
                  RateMissing withoutRate) {
     if (!product.active() || product.isEmpty() || !lines.active() || !header.active() || header.isEmpty())
         return false;
-    const QString currency = ib::text(product, QStringLiteral("UPARTINO")).trimmed();
-    if (sales::isForeignCurrency(currency) && !rates.of(currency)) {
+    if (const QString currency = sales::missingRateOf(product, rates); !currency.isEmpty()) {
         // At the till a foreign price without its rate would be sold as lira:
         // refused, as the scan refuses it.
         if (withoutRate == RateMissing::Refuse) {
             ui::dialogs().information(kTitle, currency + QStringLiteral(" kuru Yüklenemedi.. Ürün satışa eklenmedi."));
             return false;
         }
-        ui::dialogs().information(kTitle, currency + QStringLiteral(" kuru Yüklenemedi.."));
+        ui::dialogs().information(kTitle, sales::missingRateText(currency));
     }
-    const bool added = ui::runStep([&] {
-        if (!lines.isEmpty()) lines.last();
-        lines.append();
+    return ui::runStep([&] {
         if (beep) QApplication::beep();
-        const qint64 uid = ib::integer(product, QStringLiteral("UID"));
-        ib::set(lines, QStringLiteral("SFATBASID"), ib::integer(header, QStringLiteral("SATID")));
-        ib::set(lines, QStringLiteral("SFATURUNAD"), ib::text(product, QStringLiteral("UAD")));
-        ib::set(lines, QStringLiteral("SFATUID"), QString::number(uid));
-        ib::set(lines, QStringLiteral("SFATURUNKOD"), ib::text(product, QStringLiteral("UKOD")));
-        ib::set(lines, QStringLiteral("SFATURUNBARKOD"), ib::text(product, QStringLiteral("UBARKOD")));
-        ib::set(lines, QStringLiteral("SFATMIKTAR"), 1);
-        ib::set(lines, QStringLiteral("SFATAK"), ib::text(product, QStringLiteral("UAKPAS")));
-        ib::set(lines, QStringLiteral("SFATUGR1"), ib::text(product, QStringLiteral("UGRUP1")));
-        ib::set(lines, QStringLiteral("SFATUGR2"), ib::text(product, QStringLiteral("UGRUP2")));
-        ib::set(lines, QStringLiteral("SFATTAR"), os::clock().today());
-
-        // Converted as a scanned line is (a missing rate keeps the price: told above).
-        double price = ib::number(product, QStringLiteral("USONSATFIY"));
-        double cost = ib::number(product, QStringLiteral("USONALFIYAT"));
-        price = sales::liraPrice(currency, price, rates).value_or(price);
-        cost = sales::liraCost(currency, cost, rates).value_or(cost);
-        ib::set(lines, QStringLiteral("SFATTUTAR"), price);
-        ib::set(lines, QStringLiteral("SFATALMALIYET"), cost);
-
-        ib::set(lines, QStringLiteral("SFATKDV"), ib::value(product, QStringLiteral("UKDVMATRAH")));
-        // The product's ÖTV, as a scanned line takes it.
-        const QVariant otv = product.findField(QStringLiteral("UOTV"))
-                                 ? ib::value(product, QStringLiteral("UOTV"))
-                                 : sales::productSpecialTax(*product.database(), *product.transaction(), uid);
-        ib::set(lines, QStringLiteral("SFATOTV"), otv);
-        const double total = price * 1;
-        ib::set(lines, QStringLiteral("SFATARATOPLAM"), total);
-        ib::set(lines, QStringLiteral("SFATTOPLAM"), total);
-        if (lines.findField(QStringLiteral("SFATANATUTAR")))
-            ib::set(lines, QStringLiteral("SFATANATUTAR"), TrFormat::roundHalfEven(total, 4));
-        ib::set(lines, QStringLiteral("SFATBIRIM"), ib::text(product, QStringLiteral("UBIRIM")));
-        lines.post();
+        sales::writeSaleLine(product, header, lines, rates);
     });
-    if (!added && (lines.state() == ib::DataSetState::Insert || lines.state() == ib::DataSetState::Edit))
-        lines.cancel();
-    return added;
 }
 
 

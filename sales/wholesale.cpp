@@ -735,7 +735,9 @@ bool TForm13::addProductLine(ib::Query& product) {
     const qint64 uid = product.fieldByName(QStringLiteral("UID")).asLargeInt();
     const QString barcode = ib::text(product, "UBARKOD");
     const QString name = ib::text(product, "UAD");
-    const bool ok = ui::runStep([&] { W::addLine(session(), view(), product); });
+    const bool ok = ui::runStep([&] {
+        W::addLine(session(), view(), product, [](const QString& text) { ui::dialogs().information(kTitle, text); });
+    });
     if (!ok) {
         loadLines();
         return false;

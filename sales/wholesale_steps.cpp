@@ -6,7 +6,7 @@
 #include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/rows.h"
-#include "sales/product_finder.h"
+#include "sales/sale_line_steps.h"
 
 namespace sales::wholesale {
 
@@ -67,9 +67,11 @@ void setLineFigures(ib::Query& q) {
 
 // ------------------------------------------------------------------- lines
 
-void addLine(const kv::Session& s, SaleView v, ib::Query& product) {
+void addLine(const kv::Session& s, SaleView v, ib::Query& product, const std::function<void(const QString&)>& tell) {
+    if (const QString currency = missingRateOf(product, s.rates); !currency.isEmpty() && tell)
+        tell(missingRateText(currency));
     ib::inAction(*s.db, *s.tr, [&] {
-        if (!::addSaleLine(product, v.header, v.lines, s.rates, false, RateMissing::KeepPrice)) ui::abandonStep();
+        if (!writeSaleLine(product, v.header, v.lines, s.rates)) ui::abandonStep();
         writeHeaderTotal(v);
     });
 }

@@ -7,7 +7,7 @@
 // the screen's step runner. The screen reads its edits, runs the step and
 // shows what it returns.
 //
-//   addLine(s, view, product)        a product as the sale's last line (a scan's one product, the finder's pick)
+//   addLine(s, view, product, tell)  a product as the sale's last line (a scan's one product, the finder's pick)
 //   lineStockState(s, lines)         the current line's product's UAKPAS now
 //   changeLine(s, view, change)      the current line's quantity, price or stock state, recomputed
 //   recomputeLines(s, view)          Button4: every line by the line arithmetic
@@ -54,10 +54,10 @@ struct SaleView {
 void setLineFigures(ib::Query& lines);
 
 // The product (product's current row) as the sale's last line, priced in
-// lira at the session's rates (a rate not loaded is told, the price kept),
-// and the header total; one commit. A line that could not be made is told
-// and abandons the step (ui::abandonStep).
-void addLine(const kv::Session& s, SaleView v, ib::Query& product);
+// lira at the session's rates (a rate not loaded is told first, through
+// tell, the price kept), and the header total; one commit. Without a
+// product row or an open sale the step is abandoned (ui::abandonStep).
+void addLine(const kv::Session& s, SaleView v, ib::Query& product, const std::function<void(const QString&)>& tell);
 
 // The stock state (UAKPAS) of the current line's product; empty when the
 // product is gone.

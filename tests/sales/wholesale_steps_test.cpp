@@ -10,7 +10,6 @@
 #include "tests/fixtures/db_test.h"
 #include "tests/fixtures/step_session.h"
 #include "tests/fixtures/failure_of.h"
-#include "tests/fixtures/scripted_dialogs.h"
 #include "tests/fixtures/test_seams.h"
 
 #include <QDate>
@@ -85,7 +84,7 @@ protected:
     // A product found as a scan finds it, made the sale's last line.
     void add(qint64 uid) {
         ib::open(productRow, "select * from URUNLER where UID = :ID", {{"ID", uid}});
-        W::addLine(session, view(), productRow);
+        W::addLine(session, view(), productRow, [this](const QString& text) { toldTexts << text; });
         productRow.close();
     }
     W::SaleView view() { return {header, lines, total}; }
@@ -101,7 +100,7 @@ protected:
         return count("select count(*) from ISLEM_LOG where ISLEM = :I and ISLEM_DETAY = :D", {{"I", islem}, {"D", detail}});
     }
 
-    ScriptedDialogs dialogs;
+    QStringList toldTexts; // what addLine told the user
     TestClock clock{QDateTime(kToday, QTime(10, 0))};
     kv::Session session;
     ib::Query header{&ib1, &ibt1};
@@ -200,15 +199,12 @@ TEST_F(WholesaleSteps, AForeignPriceTakesTheSessionsRateOrStaysWhenItIsNotLoaded
     for (const Case& c : cases) {
         SCOPED_TRACE(c.price);
         openSale(cid, "MARKET A");
-        dialogs.clearLog();
+        toldTexts.clear();
         session.rates = c.rates;
         add(c.uid);
         EXPECT_NEAR(storedLines("SFATTUTAR")[0][0].toDouble(), c.price, 1e-9);
         EXPECT_NEAR(stored("SATGENELTOP").toDouble(), c.price, 1e-9);
-        EXPECT_EQ(dialogs.log().size(), c.told ? 1 : 0);
-        if (c.told) {
-            EXPECT_TRUE(dialogs.contains(c.told));
-        }
+        EXPECT_EQ(toldTexts, c.told ? QStringList{c.told} : QStringList{});
     }
 }
 
