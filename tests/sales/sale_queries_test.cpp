@@ -2,24 +2,32 @@
 #include "sales/sale_queries.h"
 
 #include "platform/ib/ib.h"
-#include "shell/datamodule.h"
-#include "tests/sales/till_env.h"
+#include "tests/fixtures/db_test.h"
+#include "tests/fixtures/shop_rows.h"
 
 #include <gtest/gtest.h>
 
-TEST(SaleQueries, ContainingPatternKeepsWildcardsLiteral) {
+namespace {
+
+class SaleQueries : public DbTest {
+protected:
+    qint64 addProduct(const QVariantMap& columns) { return insertProduct(db(), columns); }
+};
+
+} // namespace
+
+TEST_F(SaleQueries, ContainingPatternKeepsWildcardsLiteral) {
     const std::vector<std::pair<QString, QString>> cases = {
         {"869", "%869%"}, {"50%", "%50\\%%"}, {"A_B", "%A\\_B%"}, {"C:\\x", "%C:\\\\x%"}, {"", "%%"}};
     for (const auto& [text, pattern] : cases) EXPECT_EQ(sales::containingPattern(text), pattern) << text.toStdString();
 }
 
-TEST(SaleQueries, BarcodeLookUpMatchesEitherBarcodeCheapestFirst) {
-    TillEnv env;
-    const qint64 dear = env.addProduct({{"UBARKOD", "1234%678"}, {"UAD", "PAHALI"}, {"USONSATFIY", 5.0}});
-    const qint64 cheap = env.addProduct({{"UBARKOD", "5550000"}, {"OBRK2", "991234%6789"}, {"USONSATFIY", 3.0}});
-    const qint64 unpriced = env.addProduct({{"UBARKOD", "12345678"}, {"UAD", "FİYATSIZ"}, {"USONSATFIY", 0.0}});
+TEST_F(SaleQueries, BarcodeLookUpMatchesEitherBarcodeCheapestFirst) {
+    const qint64 dear = addProduct({{"UBARKOD", "1234%678"}, {"UAD", "PAHALI"}, {"USONSATFIY", 5.0}});
+    const qint64 cheap = addProduct({{"UBARKOD", "5550000"}, {"OBRK2", "991234%6789"}, {"USONSATFIY", 3.0}});
+    const qint64 unpriced = addProduct({{"UBARKOD", "12345678"}, {"UAD", "FİYATSIZ"}, {"USONSATFIY", 0.0}});
 
-    ib::Query view(dm1->ib1, dm1->ibt1);
+    ib::Query view(&ib1, &ibt1);
     auto found = [&](const QString& code, bool pricedOnly) {
         sales::openSelection(view, sales::productsByBarcode(code, pricedOnly));
         QList<qint64> uids;
@@ -32,18 +40,17 @@ TEST(SaleQueries, BarcodeLookUpMatchesEitherBarcodeCheapestFirst) {
     EXPECT_EQ(found("1234_", false), QList<qint64>{});
 }
 
-TEST(SaleQueries, ExactBarcodeLookUpFindsMainAndExtraBarcodesOnly) {
-    TillEnv env;
-    const qint64 main = env.addProduct({{"UBARKOD", "8690000000011"}, {"USONSATFIY", 5.0}});
+TEST_F(SaleQueries, ExactBarcodeLookUpFindsMainAndExtraBarcodesOnly) {
+    const qint64 main = addProduct({{"UBARKOD", "8690000000011"}, {"USONSATFIY", 5.0}});
     const qint64 extra =
-        env.addProduct({{"UBARKOD", "1"}, {"OBRK2", "777\r\n8690000000011"}, {"USONSATFIY", 3.0}});
+        addProduct({{"UBARKOD", "1"}, {"OBRK2", "777\r\n8690000000011"}, {"USONSATFIY", 3.0}});
     const qint64 unpriced =
-        env.addProduct({{"UBARKOD", "2"}, {"OBRK2", "8690000000011"}, {"USONSATFIY", 0.0}});
-    env.addProduct({{"UBARKOD", "98690000000011"}, {"USONSATFIY", 1.0}}); // only contains it
+        addProduct({{"UBARKOD", "2"}, {"OBRK2", "8690000000011"}, {"USONSATFIY", 0.0}});
+    addProduct({{"UBARKOD", "98690000000011"}, {"USONSATFIY", 1.0}}); // only contains it
     const qint64 wide =
-        env.addProduct({{"UBARKOD", "3"}, {"OBRK2", QString(40, QLatin1Char('4'))}, {"USONSATFIY", 1.0}});
+        addProduct({{"UBARKOD", "3"}, {"OBRK2", QString(40, QLatin1Char('4'))}, {"USONSATFIY", 1.0}});
 
-    ib::Query view(dm1->ib1, dm1->ibt1);
+    ib::Query view(&ib1, &ibt1);
     auto found = [&](const QString& code, bool pricedOnly) {
         sales::openSelection(view, sales::productsWithBarcode(code, pricedOnly));
         QList<qint64> uids;
@@ -68,12 +75,12 @@ TEST(SaleQueries, ExactBarcodeLookUpFindsMainAndExtraBarcodesOnly) {
     EXPECT_EQ(view.recordCount(), 0);
 }
 
-TEST(SaleQueries, UnknownProductIsWrittenButNotCommitted) {
-    TillEnv env;
-    const qint64 uid = sales::insertUnknownProduct(*dm1->ib1, *dm1->ibt1, "8690000099999", env.today());
-    EXPECT_EQ(env.db.scalar("select count(*) from URUNLER where UID = :U", {{"U", uid}}).toInt(), 0);
-    dm1->commit();
-    const QList<QVariantList> rows = env.db.rows(
+TEST_F(SaleQueries, UnknownProductIsWrittenButNotCommitted) {
+    const QDate today(2026, 12, 18);
+    const qint64 uid = sales::insertUnknownProduct(ib1, ibt1, "8690000099999", today);
+    EXPECT_EQ(count("select count(*) from URUNLER where UID = :U", {{"U", uid}}), 0);
+    ibt1.commitRetaining();
+    const QList<QVariantList> rows = db().rows(
         "select UBARKOD, UAD, UAKPAS, USONSATFIY, UBIRIM, UKDVMATRAH, USTKGTAR from URUNLER where UID = :U",
         {{"U", uid}});
     ASSERT_EQ(rows.size(), 1);
@@ -83,5 +90,5 @@ TEST(SaleQueries, UnknownProductIsWrittenButNotCommitted) {
     EXPECT_EQ(rows[0][3].toDouble(), 0.0);
     EXPECT_EQ(rows[0][4].toString(), "ADET");
     EXPECT_EQ(rows[0][5].toInt(), 20);
-    EXPECT_EQ(rows[0][6].toDate(), env.today());
+    EXPECT_EQ(rows[0][6].toDate(), today);
 }

@@ -96,22 +96,6 @@ void TillEnv::loginAs(const QString& name) {
     fixtures::signIn(*Form3, name);
 }
 
-qint64 insertProduct(TestDb& db, const QVariantMap& columns) {
-    QVariantMap p = columns;
-    if (!p.contains("UID")) p.insert("UID", db.scalar("select gen_id(GEN_URUNLER_ID, 1) from rdb$database"));
-    if (!p.contains("UAKPAS")) p.insert("UAKPAS", "A");
-    if (!p.contains("UPARTINO")) p.insert("UPARTINO", "TL");
-    if (!p.contains("UBIRIM")) p.insert("UBIRIM", "ADET");
-    if (!p.contains("UKDVMATRAH")) p.insert("UKDVMATRAH", 20);
-    QStringList cols, marks;
-    for (auto it = p.cbegin(); it != p.cend(); ++it) {
-        cols << it.key();
-        marks << ":" + it.key();
-    }
-    db.exec("insert into URUNLER (" + cols.join(',') + ") values (" + marks.join(',') + ")", p);
-    return p.value("UID").toLongLong();
-}
-
 qint64 TillEnv::addProduct(const QVariantMap& columns) {
     return insertProduct(db, columns);
 }

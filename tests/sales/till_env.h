@@ -12,6 +12,7 @@
 
 #include "tests/fixtures/scripted_dialogs.h"
 #include "tests/fixtures/test_seams.h"
+#include "tests/fixtures/shop_rows.h"
 #include "tests/fixtures/testdb.h"
 
 #include <QString>
@@ -27,9 +28,7 @@ class TForm12;
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
-// Inserts a product into db; UID from its generator unless given, the other
-// required columns defaulted (active, TL, ADET, 20 % VAT); returns the UID.
-qint64 insertProduct(TestDb& db, const QVariantMap& columns);
+// insertProduct(db, columns): tests/fixtures/shop_rows.h.
 
 class TillEnv {
 public:
