@@ -1,7 +1,7 @@
 // The returns' statements and steps on a private shop database, without the
 // till or the main form: one connection of the program's kind, rows checked
 // through the test database's second connection after the commit.
-#include "sales/till_returns.h"
+#include "sales/till_returns_steps.h"
 #include "sales/till_returns_queries.h"
 
 #include "backoffice/product_queries.h"
