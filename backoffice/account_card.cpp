@@ -8,6 +8,7 @@
 #include "common/upper_tr.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/rows.h"
 #include "platform/os/seams.h"
@@ -78,7 +79,7 @@ TForm15::TForm15(QWidget* parent) : QWidget(parent) {
         if (q.state() == ib::DataSetState::Insert && q.fieldByName(QStringLiteral("CKAK")).isNull())
             q.fieldByName(QStringLiteral("CKAK")).setAsString(QStringLiteral("a"));
     };
-    ib2->AfterPost = [](ib::Query& q) { q.transaction()->commitRetaining(); };
+    ib2->AfterPost = [](ib::Query& q) { ib::commitUnlessInAction(*q.transaction()); };
     ib4->AfterClose = [this](ib::Query&) {
         m_reportTotal = 0;
         Label26->setText(QStringLiteral("0.00"));

@@ -225,10 +225,7 @@ void TForm18::showEvent(QShowEvent* event) {
 void TForm18::closeEvent(QCloseEvent* event) {
     if (!m_closing) {
         m_closing = true;
-        ui::runStep([&] {
-            if (ib3->state() == ib::DataSetState::Edit) ib::writeRecord(*ib3, ib::RecordWrite::Current);
-            ib3->transaction()->commitRetaining();
-        });
+        ui::runStep([&] { C::keepOnClose(shell::currentSession(), *ib3); });
         ib4->close();
         ib3->close();
         ib1->close();

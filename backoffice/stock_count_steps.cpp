@@ -1,6 +1,7 @@
 #include "backoffice/stock_count_steps.h"
 
 #include "platform/ib/action.h"
+#include "platform/ib/ib.h"
 
 namespace backoffice::stock::count {
 
@@ -57,6 +58,12 @@ Equalised equaliseStock(const kv::Session& s, qint64 stocktake, const QDate& tod
     Equalised e;
     e.outcome = unlessFinished(s, stocktake, [&] { e.written = writeCorrections(*s.db, *s.tr, stocktake, today); });
     return e;
+}
+
+void keepOnClose(const kv::Session& s, ib::Query& lines) {
+    ib::inAction(*s.db, *s.tr, [&] {
+        if (lines.state() == ib::DataSetState::Edit) ib::writeRecord(lines, ib::RecordWrite::Current);
+    });
 }
 
 } // namespace backoffice::stock::count

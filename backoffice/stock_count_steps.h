@@ -18,6 +18,7 @@
 //   computeLedgerStock(s, id)                  "Hesapla"
 //   computeResults(s, id)                      "Sayım Sonucu"
 //   equaliseStock(s, id, today)                "Stok Eşitle" after the question
+//   keepOnClose(s, lines)                      the screen closing: the line being typed kept
 #pragma once
 
 #include "backoffice/stock_queries.h"
@@ -58,5 +59,9 @@ struct Equalised {
     int written = 0;
 };
 Equalised equaliseStock(const kv::Session& s, qint64 stocktake, const QDate& today);
+
+// The screen closes: a count line still in Edit is posted, and what the
+// screen changed is committed, as one action.
+void keepOnClose(const kv::Session& s, ib::Query& lines);
 
 } // namespace backoffice::stock::count

@@ -2,6 +2,7 @@
 
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 #include "platform/ib/table.h"
 
 #include <QStringList>
@@ -151,14 +152,11 @@ CashTotals cashTotals(ib::Query& rows) {
 }
 
 double collections(ib::Database& db, ib::Transaction& tr, const QDate& from, const QDate& to) {
-    ib::Query q(&db, &tr);
-    q.setSQL(kCollectionsSql);
-    q.paramByName(QStringLiteral("tar1")).setAsDate(from);
-    q.paramByName(QStringLiteral("tar2")).setAsDate(to);
-    q.open();
-    const double v = q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("top")).asFloat();
-    q.close();
-    return v;
+    return ib::scalar(db, tr,
+                      QStringLiteral("Select sum(cktutar) as top from carikart where (cktarih between :tar1 and "
+                                     ":tar2)  and ckodtip='Borç' and CKTIP<>'Alış';"),
+                      {{QStringLiteral("tar1"), from}, {QStringLiteral("tar2"), to}})
+        .toDouble();
 }
 
 Period dayPeriod(const QDate& calendar, const QDate& today) {

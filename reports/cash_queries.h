@@ -40,10 +40,6 @@ inline const QString kFaturaP = QStringLiteral("FATURA-P");
 // !admin: only the till :SATKUL (sales and the expenses paid from it).
 QString cashReportSql(bool admin, bool deviceOn);
 
-inline const QString kCollectionsSql =
-    QStringLiteral("Select sum(cktutar) as top from carikart where (cktarih between :tar1 and :tar2)  and "
-                   "ckodtip='Borç' and CKTIP<>'Alış';");
-
 struct CashTotals {
     double cash = 0;          // PEŞİN, KARMA-N, FATURA-N rows above 0
     double card = 0;          // POS, KARMA-P, FATURA-P rows above 0

@@ -1,5 +1,6 @@
 #include "shell/schema_version.h"
 
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "shell/admin_queries.h"
 
@@ -25,8 +26,7 @@ QString schemaVersionProblem(int version, const QString& databaseFile) {
 }
 
 void recomputeIndexStatistics(ib::Database* db, ib::Transaction* tr) {
-    runIndexStatistics(*db, *tr);
-    tr->commitRetaining();
+    ib::inAction(*db, *tr, [&] { runIndexStatistics(*db, *tr); });
 }
 
 } // namespace shell

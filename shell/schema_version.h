@@ -28,8 +28,9 @@ int schemaVersion(ib::Database* db, ib::Transaction* tr);
 // that tells the shop what to do (databaseFile names the file in it).
 QString schemaVersionProblem(int version, const QString& databaseFile);
 
-// Recomputes the statistics of every index (procedure INDEKS_ISTATISTIK) and
-// commits (retaining). Firebird computes them only when an index is made, so
+// Recomputes the statistics of every index (procedure INDEKS_ISTATISTIK) as
+// one action (ib::inAction: committed at its end, or by the action it runs
+// in). Firebird computes them only when an index is made, so
 // without this the optimizer goes on judging indexes by the empty tables of
 // a new database. After large imports and the backup screen's index
 // maintenance.
