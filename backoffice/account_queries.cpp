@@ -2,6 +2,8 @@
 
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
+#include "platform/ib/statements.h"
 #include "platform/ib/table.h"
 
 #include <QStringList>
@@ -12,33 +14,6 @@ namespace {
 
 const QString kAlacak = QStringLiteral("Alacak");
 const QString kBorc = QStringLiteral("Borç");
-
-// A statement on the given connection.
-struct Exec {
-    ib::Statement st;
-    Exec(ib::Database& db, ib::Transaction& tr, const QString& sql) : st(&db, &tr) { st.setSQL(sql); }
-    Exec& bind(const QString& name, const QVariant& v) {
-        st.paramByName(name).setValue(v);
-        return *this;
-    }
-    void run() {
-        st.execQuery();
-        st.close();
-    }
-    QVariant value() {
-        st.execQuery();
-        const QVariant v = st.eof() ? QVariant() : st.field(0);
-        st.close();
-        return v;
-    }
-};
-
-void openOn(ib::Query& q, const QString& sql, const std::function<void(ib::Query&)>& bind = {}) {
-    q.close();
-    q.setSQL(sql);
-    if (bind) bind(q);
-    q.open();
-}
 
 } // namespace
 
@@ -59,8 +34,8 @@ void makeAccountDataSet(ib::Query& q) {
 }
 
 void openCustomerList(ib::Query& q) {
-    openOn(q, QStringLiteral("select * from CARI where CID > :LAST order by CFIRMAADI"),
-           [](ib::Query& s) { s.paramByName(QStringLiteral("LAST")).setAsInteger(kLastReservedAccount); });
+    ib::open(q, QStringLiteral("select * from CARI where CID > :LAST order by CFIRMAADI"),
+             {{QStringLiteral("LAST"), kLastReservedAccount}});
 }
 
 void openCustomersContaining(ib::Query& q, CustomerColumn column, const QString& text) {
@@ -68,35 +43,30 @@ void openCustomersContaining(ib::Query& q, CustomerColumn column, const QString&
     const char* name = column == CustomerColumn::FirmaAdi ? "CFIRMAADI"
                        : column == CustomerColumn::Adi    ? "CADI"
                                                           : "CSOYADI";
-    openOn(q,
-           QStringLiteral(
-               "select * from CARI where CID > :LAST and %1 like cast(:ARANAN as varchar(250)) escape '\\' "
-               "order by CFIRMAADI")
-               .arg(QLatin1String(name)),
-           [&](ib::Query& s) {
-               s.paramByName(QStringLiteral("LAST")).setAsInteger(kLastReservedAccount);
-               s.paramByName(QStringLiteral("ARANAN")).setAsString(ib::containingPattern(text));
-           });
+    ib::open(q,
+             QStringLiteral(
+                 "select * from CARI where CID > :LAST and %1 like cast(:ARANAN as varchar(250)) escape '\\' "
+                 "order by CFIRMAADI")
+                 .arg(QLatin1String(name)),
+             {{QStringLiteral("LAST"), kLastReservedAccount},
+              {QStringLiteral("ARANAN"), ib::containingPattern(text)}});
 }
 
 void openSimilarNames(ib::Query& q, const QString& name) {
-    openOn(q,
-           QStringLiteral(
-               "select * from CARI where CID > :LAST and CFIRMAADI like cast(:ARANAN as varchar(250)) "
-               "escape '\\'"),
-           [&](ib::Query& s) {
-               s.paramByName(QStringLiteral("LAST")).setAsInteger(kLastReservedAccount);
-               s.paramByName(QStringLiteral("ARANAN")).setAsString(ib::containingPattern(name));
-           });
+    ib::open(q,
+             QStringLiteral(
+                 "select * from CARI where CID > :LAST and CFIRMAADI like cast(:ARANAN as varchar(250)) "
+                 "escape '\\'"),
+             {{QStringLiteral("LAST"), kLastReservedAccount},
+              {QStringLiteral("ARANAN"), ib::containingPattern(name)}});
 }
 
 qint64 insertAccount(ib::Database& db, ib::Transaction& tr, const QString& name) {
     const qint64 cid = ib::genId(db, tr, QStringLiteral("GEN_CARI_ID"));
-    Exec(db, tr, QStringLiteral("insert into CARI (CID, CTIP, CFIRMAADI) values (:CID, :TIP, :AD)"))
-        .bind(QStringLiteral("CID"), cid)
-        .bind(QStringLiteral("TIP"), QStringLiteral("MÜŞTERİ"))
-        .bind(QStringLiteral("AD"), name)
-        .run();
+    ib::exec(db, tr, QStringLiteral("insert into CARI (CID, CTIP, CFIRMAADI) values (:CID, :TIP, :AD)"),
+             {{QStringLiteral("CID"), cid},
+              {QStringLiteral("TIP"), QStringLiteral("MÜŞTERİ")},
+              {QStringLiteral("AD"), name}});
     return cid;
 }
 
@@ -114,69 +84,59 @@ void copyAccountName(ib::Database& db, ib::Transaction& tr, qint64 cid, const QS
                      const QString& oldName, const std::function<void(const QString&)>& progress) {
     const QString cidText = QString::number(cid);
     const QList<NameCopy>& copies = nameCopies();
-    Exec(db, tr, QStringLiteral("update CARIKART set CKMFAD = :AD where CHMFID = :CID"))
-        .bind(QStringLiteral("AD"), newName)
-        .bind(QStringLiteral("CID"), cid)
-        .run();
+    ib::exec(db, tr, QStringLiteral("update CARIKART set CKMFAD = :AD where CHMFID = :CID"),
+             {{QStringLiteral("AD"), newName}, {QStringLiteral("CID"), cid}});
     if (progress) progress(copies[0].progressText);
-    Exec(db, tr, QStringLiteral("update ALFATBASLIK set ALFATFIRMAADI = :AD where ALFATFIRMAID = :CID"))
-        .bind(QStringLiteral("AD"), newName)
-        .bind(QStringLiteral("CID"), cidText)
-        .run();
+    ib::exec(db, tr, QStringLiteral("update ALFATBASLIK set ALFATFIRMAADI = :AD where ALFATFIRMAID = :CID"),
+             {{QStringLiteral("AD"), newName}, {QStringLiteral("CID"), cidText}});
     if (progress) progress(copies[1].progressText);
-    Exec(db, tr, QStringLiteral("update SBASLIK set SATFIRMAADI = :AD where SATFIRMAID = :CID"))
-        .bind(QStringLiteral("AD"), newName)
-        .bind(QStringLiteral("CID"), cidText)
-        .run();
+    ib::exec(db, tr, QStringLiteral("update SBASLIK set SATFIRMAADI = :AD where SATFIRMAID = :CID"),
+             {{QStringLiteral("AD"), newName}, {QStringLiteral("CID"), cidText}});
     if (progress) progress(copies[2].progressText);
     // Price history keeps supplier names only; an empty old name would
     // match every manual row, so it renames nothing.
     if (!oldName.isEmpty() && oldName != newName)
-        Exec(db, tr, QStringLiteral("update UFIYDEG set UFIRMA = :AD where UFIRMA = :ESKI"))
-            .bind(QStringLiteral("AD"), newName)
-            .bind(QStringLiteral("ESKI"), oldName)
-            .run();
+        ib::exec(db, tr, QStringLiteral("update UFIYDEG set UFIRMA = :AD where UFIRMA = :ESKI"),
+                 {{QStringLiteral("AD"), newName}, {QStringLiteral("ESKI"), oldName}});
     if (progress) progress(copies[3].progressText);
 }
 
 void openPickerList(ib::Query& q, const QString& text) {
     if (text.size() < 2) {
-        openOn(q, QStringLiteral("select * from CARI order by CFIRMAADI"));
+        ib::open(q, QStringLiteral("select * from CARI order by CFIRMAADI"));
         return;
     }
-    openOn(q,
-           QStringLiteral("select * from CARI where CFIRMAADI containing :ARANAN or CADI containing :ARANAN "
-                          "or CSOYADI containing :ARANAN order by CFIRMAADI"),
-           [&](ib::Query& s) { s.paramByName(QStringLiteral("ARANAN")).setAsString(text); });
+    ib::open(
+        q,
+        QStringLiteral("select * from CARI where CFIRMAADI containing :ARANAN or CADI containing :ARANAN "
+                       "or CSOYADI containing :ARANAN order by CFIRMAADI"),
+        {{QStringLiteral("ARANAN"), text}});
 }
 
 void openPurchaseHeadersOn(ib::Query& q, const QDate& day) {
-    openOn(q, QStringLiteral("select * from ALFATBASLIK where ALFATTARIHI = :TARIH"),
-           [&](ib::Query& s) { s.paramByName(QStringLiteral("TARIH")).setAsDate(day); });
+    ib::open(q, QStringLiteral("select * from ALFATBASLIK where ALFATTARIHI = :TARIH"),
+             {{QStringLiteral("TARIH"), day}});
 }
 
 void openNoWholesaleHeader(ib::Query& q, const QDate& day, const QString& user, bool allUsers) {
-    openOn(q,
-           allUsers ? QStringLiteral("select * from SBASLIK where SATID = -1 and SATTARIHI = :TARIH")
-                    : QStringLiteral("select * from SBASLIK where SATID = -1 and SATTARIHI = :TARIH "
-                                     "and SATKUL = :KUL"),
-           [&](ib::Query& s) {
-               s.paramByName(QStringLiteral("TARIH")).setAsDate(day);
-               if (!allUsers) s.paramByName(QStringLiteral("KUL")).setAsString(user);
-           });
+    ib::open(q,
+             allUsers ? QStringLiteral("select * from SBASLIK where SATID = -1 and SATTARIHI = :TARIH")
+                      : QStringLiteral("select * from SBASLIK where SATID = -1 and SATTARIHI = :TARIH "
+                                       "and SATKUL = :KUL"),
+             allUsers ? QVariantMap{{QStringLiteral("TARIH"), day}}
+                      : QVariantMap{{QStringLiteral("TARIH"), day}, {QStringLiteral("KUL"), user}});
 }
 
 void openCardAccounts(ib::Query& q) {
-    openOn(q, QStringLiteral("select * from CARI order by CFIRMAADI"));
+    ib::open(q, QStringLiteral("select * from CARI order by CFIRMAADI"));
 }
 
 void searchCardAccounts(ib::Query& q, const QString& text) {
-    openOn(q,
-           QStringLiteral("select * from CARI where cfirmaadi like cast(:aranan as varchar(250)) escape '\\' "
-                          "or cadi like cast(:aranan as varchar(250)) escape '\\' order by cfirmaadi"),
-           [&](ib::Query& s) {
-               s.paramByName(QStringLiteral("aranan")).setAsString(ib::containingPattern(text));
-           });
+    ib::open(
+        q,
+        QStringLiteral("select * from CARI where cfirmaadi like cast(:aranan as varchar(250)) escape '\\' "
+                       "or cadi like cast(:aranan as varchar(250)) escape '\\' order by cfirmaadi"),
+        {{QStringLiteral("aranan"), ib::containingPattern(text)}});
 }
 
 // ---------------------------------------------------------------- movements
@@ -193,24 +153,21 @@ void openMovements(ib::Query& q, qint64 cid, MovementOrder order) {
         order == MovementOrder::DateAccountKey
             ? QStringLiteral("select * from carikart where chmfid=:aranan order by cktarih ,chmfid,ckid")
             : QStringLiteral("select * from carikart where chmfid=:aranan order by cktarih");
-    openOn(q, sql, [&](ib::Query& s) { s.paramByName(QStringLiteral("aranan")).setAsInteger(cid); });
+    ib::open(q, sql, {{QStringLiteral("aranan"), cid}});
 }
 
 Totals accountTotals(ib::Database& db, ib::Transaction& tr, qint64 cid) {
-    ib::Statement st(&db, &tr);
-    st.setSQL(QStringLiteral("select coalesce(sum(case when CKODTIP = :A then CKTUTAR end), 0), "
-                             "coalesce(sum(case when CKODTIP = :B then CKTUTAR end), 0) "
-                             "from CARIKART where CHMFID = :CID"));
-    st.paramByName(QStringLiteral("A")).setAsString(kAlacak);
-    st.paramByName(QStringLiteral("B")).setAsString(kBorc);
-    st.paramByName(QStringLiteral("CID")).setAsInteger(cid);
-    st.execQuery();
+    const std::optional<ib::Row> row = ib::firstRow(
+        db, tr,
+        QStringLiteral("select coalesce(sum(case when CKODTIP = :A then CKTUTAR end), 0) as ALACAK, "
+                       "coalesce(sum(case when CKODTIP = :B then CKTUTAR end), 0) as BORC "
+                       "from CARIKART where CHMFID = :CID"),
+        {{QStringLiteral("A"), kAlacak}, {QStringLiteral("B"), kBorc}, {QStringLiteral("CID"), cid}});
     Totals t;
-    if (!st.eof()) {
-        t.alacak = st.field(0).toDouble();
-        t.borc = st.field(1).toDouble();
+    if (row) {
+        t.alacak = row->value(QStringLiteral("ALACAK")).toDouble();
+        t.borc = row->value(QStringLiteral("BORC")).toDouble();
     }
-    st.close();
     return t;
 }
 
@@ -232,62 +189,49 @@ QString sideWord(PaymentSide side) {
 
 qint64 insertPayment(ib::Database& db, ib::Transaction& tr, const Payment& p) {
     const qint64 ckid = ib::genId(db, tr, QStringLiteral("GEN_CARIKART_ID"));
-    Exec(db, tr,
-         QStringLiteral("insert into CARIKART (CKID, CHMFID, CKMFAD, CKTARIH, CKTUTAR, CKODTIP, CKTIP, "
-                        "CKTIPDETAY, CKAK, CKASFID) values (:CKID, :CID, :AD, :TARIH, :TUTAR, :SIDE, :TIP, "
-                        ":DETAY, 'a', null)"))
-        .bind(QStringLiteral("CKID"), ckid)
-        .bind(QStringLiteral("CID"), p.cid)
-        .bind(QStringLiteral("AD"), p.accountName)
-        .bind(QStringLiteral("TARIH"), p.date)
-        .bind(QStringLiteral("TUTAR"), TrFormat::roundHalfAwayFromZero(p.amount, 4))
-        .bind(QStringLiteral("SIDE"), sideWord(p.side))
-        .bind(QStringLiteral("TIP"), p.kind)
-        .bind(QStringLiteral("DETAY"), p.detail)
-        .run();
+    ib::exec(
+        db, tr,
+        QStringLiteral("insert into CARIKART (CKID, CHMFID, CKMFAD, CKTARIH, CKTUTAR, CKODTIP, CKTIP, "
+                       "CKTIPDETAY, CKAK, CKASFID) values (:CKID, :CID, :AD, :TARIH, :TUTAR, :SIDE, :TIP, "
+                       ":DETAY, 'a', null)"),
+        {{QStringLiteral("CKID"), ckid},
+         {QStringLiteral("CID"), p.cid},
+         {QStringLiteral("AD"), p.accountName},
+         {QStringLiteral("TARIH"), p.date},
+         {QStringLiteral("TUTAR"), TrFormat::roundHalfAwayFromZero(p.amount, 4)},
+         {QStringLiteral("SIDE"), sideWord(p.side)},
+         {QStringLiteral("TIP"), p.kind},
+         {QStringLiteral("DETAY"), p.detail}});
     return ckid;
 }
 
 void setMovementDate(ib::Database& db, ib::Transaction& tr, qint64 ckid, const QDate& date) {
-    Exec(db, tr, QStringLiteral("update CARIKART set CKTARIH = :CKTARIH where CKID=:CKID; "))
-        .bind(QStringLiteral("CKTARIH"), date)
-        .bind(QStringLiteral("CKID"), ckid)
-        .run();
+    ib::exec(db, tr, QStringLiteral("update CARIKART set CKTARIH = :CKTARIH where CKID=:CKID; "),
+             {{QStringLiteral("CKTARIH"), date}, {QStringLiteral("CKID"), ckid}});
 }
 
 void setMovementAmount(ib::Database& db, ib::Transaction& tr, qint64 ckid, double amount) {
-    Exec(db, tr, QStringLiteral("update CARIKART set CKTUTAR = :CKTUTAR where CKID=:CKID; "))
-        .bind(QStringLiteral("CKTUTAR"), amount)
-        .bind(QStringLiteral("CKID"), ckid)
-        .run();
+    ib::exec(db, tr, QStringLiteral("update CARIKART set CKTUTAR = :CKTUTAR where CKID=:CKID; "),
+             {{QStringLiteral("CKTUTAR"), amount}, {QStringLiteral("CKID"), ckid}});
 }
 
 void setMovementBalance(ib::Database& db, ib::Transaction& tr, qint64 ckid, double balance) {
-    Exec(db, tr, QStringLiteral("update CARIKART set CKBAKIYE = :CKBAKIYE where CKID = :CKID"))
-        .bind(QStringLiteral("CKBAKIYE"), balance)
-        .bind(QStringLiteral("CKID"), ckid)
-        .run();
+    ib::exec(db, tr, QStringLiteral("update CARIKART set CKBAKIYE = :CKBAKIYE where CKID = :CKID"),
+             {{QStringLiteral("CKBAKIYE"), balance}, {QStringLiteral("CKID"), ckid}});
 }
 
 std::optional<QString> movementMark(ib::Database& db, ib::Transaction& tr, qint64 ckid) {
-    ib::Statement st(&db, &tr);
-    st.setSQL(QStringLiteral("select coalesce(CKAK, '') from CARIKART where CKID = :CKID"));
-    st.paramByName(QStringLiteral("CKID")).setValue(ckid);
-    st.execQuery();
+    const std::optional<ib::Row> row = ib::firstRow(
+        db, tr, QStringLiteral("select coalesce(CKAK, '') as CKAK from CARIKART where CKID = :CKID"),
+        {{QStringLiteral("CKID"), ckid}});
     std::optional<QString> mark;
-    if (!st.eof()) mark = st.field(0).toString().trimmed();
-    st.close();
+    if (row) mark = row->value(QStringLiteral("CKAK")).toString().trimmed();
     return mark;
 }
 
 int deleteManualMovement(ib::Database& db, ib::Transaction& tr, qint64 ckid) {
-    ib::Statement st(&db, &tr);
-    st.setSQL(QStringLiteral("delete from CARIKART where CKID = :CKID and CKAK = 'a'"));
-    st.paramByName(QStringLiteral("CKID")).setValue(ckid);
-    st.execQuery();
-    const int n = st.rowsAffected();
-    st.close();
-    return n;
+    return ib::exec(db, tr, QStringLiteral("delete from CARIKART where CKID = :CKID and CKAK = 'a'"),
+                    {{QStringLiteral("CKID"), ckid}});
 }
 
 // ---------------------------------------------------------------- reports
@@ -306,15 +250,13 @@ void openOverview(ib::Query& q, OverviewKind kind, bool hideZero) {
             "from CARIKART k where k.CHMFID > :LAST and k.CKODTIP in (:A, :B) "
             "group by k.CKMFAD) d where 1 = 1") +
         where + QStringLiteral(" order by d.CKMFAD");
-    openOn(q, sql, [&](ib::Query& s) {
-        s.paramByName(QStringLiteral("A")).setAsString(kAlacak);
-        s.paramByName(QStringLiteral("B")).setAsString(kBorc);
-        s.paramByName(QStringLiteral("LAST")).setAsInteger(kLastNonBalanceAccount);
-        if (kind != OverviewKind::All)
-            s.paramByName(QStringLiteral("TIP"))
-                .setAsString(kind == OverviewKind::Customers ? QStringLiteral("MÜŞTERİ")
-                                                             : QStringLiteral("FİRMA"));
-    });
+    QVariantMap params{{QStringLiteral("A"), kAlacak},
+                       {QStringLiteral("B"), kBorc},
+                       {QStringLiteral("LAST"), kLastNonBalanceAccount}};
+    if (kind != OverviewKind::All)
+        params.insert(QStringLiteral("TIP"),
+                      kind == OverviewKind::Customers ? QStringLiteral("MÜŞTERİ") : QStringLiteral("FİRMA"));
+    ib::open(q, sql, params);
 }
 
 OverviewTotals overviewTotals(const QList<double>& rowTotals) {
@@ -342,14 +284,16 @@ QString reportSideWord(ReportSide side) {
     return side == ReportSide::Alacak ? kAlacak : kBorc;
 }
 
+QVariantMap reportParams(const QDate& from, const QDate& to, ReportSide side) {
+    QVariantMap params{{QStringLiteral("tar1"), from}, {QStringLiteral("tar2"), to}};
+    if (side != ReportSide::All) params.insert(QStringLiteral("A"), reportSideWord(side));
+    return params;
+}
+
 } // namespace
 
 void openPaymentReport(ib::Query& q, const QDate& from, const QDate& to, ReportSide side) {
-    openOn(q, reportSelect(side), [&](ib::Query& s) {
-        s.paramByName(QStringLiteral("tar1")).setAsDate(from);
-        s.paramByName(QStringLiteral("tar2")).setAsDate(to);
-        if (side != ReportSide::All) s.paramByName(QStringLiteral("A")).setAsString(reportSideWord(side));
-    });
+    ib::open(q, reportSelect(side), reportParams(from, to, side));
 }
 
 double paymentReportTotal(ib::Database& db, ib::Transaction& tr, const QDate& from, const QDate& to,
@@ -357,15 +301,10 @@ double paymentReportTotal(ib::Database& db, ib::Transaction& tr, const QDate& fr
     // The same rows as the report: its selection without the ordering.
     QString inner = reportSelect(side);
     inner.chop(QStringLiteral(" order by 1,2").size());
-    ib::Statement st(&db, &tr);
-    st.setSQL(QStringLiteral("Select sum(cktutar) as Toplam From (") + inner + QStringLiteral(")"));
-    st.paramByName(QStringLiteral("tar1")).setAsDate(from);
-    st.paramByName(QStringLiteral("tar2")).setAsDate(to);
-    if (side != ReportSide::All) st.paramByName(QStringLiteral("A")).setAsString(reportSideWord(side));
-    st.execQuery();
-    const double total = st.eof() ? 0.0 : st.field(0).toDouble();
-    st.close();
-    return total;
+    return ib::scalar(db, tr,
+                      QStringLiteral("Select sum(cktutar) as Toplam From (") + inner + QStringLiteral(")"),
+                      reportParams(from, to, side))
+        .toDouble();
 }
 
 } // namespace backoffice::accounts

@@ -2,6 +2,7 @@
 
 #include "common/db_error.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/ib/statements.h"
 
 #include <cmath>
@@ -88,9 +89,7 @@ QString refusalOfProductQuery(ib::Database& db, ib::Transaction& readOnly, const
 
 void openList(ib::Query& list, const Selection& selection) {
     list.close();
-    list.setSQL(selection.sql);
-    ib::bindAll(list, selection.params);
-    list.open();
+    ib::open(list, selection.sql, selection.params);
     list.fetchAll();
     list.last();
 }
@@ -139,8 +138,8 @@ void setSalePrices(ib::Database& db, ib::Transaction& tr, const QList<NewPrice>&
     st.setSQL(QStringLiteral("update URUNLER set USONSATFIY = :P where UID = :UID"));
     const int total = int(prices.size());
     for (int i = 0; i < total; ++i) {
-        st.paramByName(QStringLiteral("P")).setAsFloat(prices.at(i).price);
-        st.paramByName(QStringLiteral("UID")).setAsInteger(prices.at(i).uid);
+        ib::bindAll(st,
+                    {{QStringLiteral("P"), prices.at(i).price}, {QStringLiteral("UID"), prices.at(i).uid}});
         st.execQuery();
         if (progress) progress(i + 1, total);
     }
@@ -152,8 +151,7 @@ void setColumn(ib::Database& db, ib::Transaction& tr, const QList<qint64>& uids,
     st.setSQL(QStringLiteral("update URUNLER set %1 = :V where UID = :UID").arg(columnName(column)));
     const int total = int(uids.size());
     for (int i = 0; i < total; ++i) {
-        st.paramByName(QStringLiteral("V")).setValue(value);
-        st.paramByName(QStringLiteral("UID")).setAsInteger(uids.at(i));
+        ib::bindAll(st, {{QStringLiteral("V"), value}, {QStringLiteral("UID"), uids.at(i)}});
         st.execQuery();
         if (progress) progress(i + 1, total);
     }

@@ -2,6 +2,7 @@
 
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/ib/table.h"
 
 #include <cmath>
@@ -25,18 +26,13 @@ void prepareList(ib::Query& q) {
 }
 
 void openByDates(ib::Query& q, const QDate& from, const QDate& to) {
-    q.close();
-    q.setSQL(kSelect + QStringLiteral("where GTAR between :T1 and :T2") + kOrder);
-    q.paramByName(QStringLiteral("T1")).setAsDate(from);
-    q.paramByName(QStringLiteral("T2")).setAsDate(to);
-    q.open();
+    ib::open(q, kSelect + QStringLiteral("where GTAR between :T1 and :T2") + kOrder,
+             {{QStringLiteral("T1"), from}, {QStringLiteral("T2"), to}});
 }
 
 void openContaining(ib::Query& q, const QString& text) {
-    q.close();
-    q.setSQL(kSelect + QStringLiteral("where GACIKLAMA containing :T or GDURUM containing :T") + kOrder);
-    q.paramByName(QStringLiteral("T")).setAsString(text);
-    q.open();
+    ib::open(q, kSelect + QStringLiteral("where GACIKLAMA containing :T or GDURUM containing :T") + kOrder,
+             {{QStringLiteral("T"), text}});
 }
 
 double listTotal(const ib::Query& q) {

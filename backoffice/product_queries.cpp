@@ -4,6 +4,7 @@
 
 #include "common/turkish_order.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/ib/statements.h"
 #include "platform/ib/table.h"
 #include "shell/barcode_queries.h"
@@ -37,9 +38,7 @@ const QStringList& productColumns() {
 QStringList column(ib::Database& db, ib::Transaction& tr, const QString& sql, const QVariantMap& params,
                    const QString& field) {
     ib::Query q(&db, &tr);
-    q.setSQL(sql);
-    ib::bindAll(q, params);
-    q.open();
+    ib::open(q, sql, params);
     QStringList out;
     for (; !q.eof(); q.next())
         out << q.fieldByName(field).asString();
@@ -193,11 +192,11 @@ bool hasStockRows(ib::Database& db, ib::Transaction& tr, qint64 uid) {
 
 int unitsSold(ib::Database& db, ib::Transaction& tr, qint64 uid) {
     ib::Query q(&db, &tr);
-    q.setSQL(
+    ib::open(
+        q,
         "select sfatuid,sum(case when sfattutar<0 then sfatmiktar*-1 else sfatmiktar end ) from sfatdetay "
-        "where sfatuid=:uid group by sfatuid;");
-    q.paramByName("uid").setAsString(idText(uid));
-    q.open();
+        "where sfatuid=:uid group by sfatuid;",
+        {{"uid", idText(uid)}});
     return q.isEmpty() ? 0 : q.field(1).asInteger();
 }
 
@@ -221,17 +220,31 @@ int groupVat(ib::Database& db, ib::Transaction& tr, const QString& group1) {
     return v.isValid() && !v.isNull() ? v.toInt() : 20;
 }
 
+ProductRow productRow(const ib::Query& q) {
+    ProductRow p;
+    p.uid = ib::integer(q, QStringLiteral("UID"));
+    p.barcode = ib::text(q, QStringLiteral("UBARKOD"));
+    p.name = ib::text(q, QStringLiteral("UAD"));
+    p.salePrice = ib::number(q, QStringLiteral("USONSATFIY"));
+    p.extraBarcodes = ib::text(q, QStringLiteral("OBRK2"));
+    p.code = ib::text(q, QStringLiteral("UKOD"));
+    p.currency = ib::text(q, QStringLiteral("UPARTINO"));
+    p.active = ib::value(q, QStringLiteral("UAKPAS"));
+    p.group1 = ib::value(q, QStringLiteral("UGRUP1"));
+    p.group2 = ib::value(q, QStringLiteral("UGRUP2"));
+    p.unit = ib::value(q, QStringLiteral("UBIRIM"));
+    p.vat = ib::value(q, QStringLiteral("UKDVMATRAH"));
+    p.buyPrice = ib::value(q, QStringLiteral("USONALFIYAT"));
+    if (ib::hasField(q, QStringLiteral("UOTV"))) p.specialTax = ib::value(q, QStringLiteral("UOTV"));
+    return p;
+}
+
 QList<BarcodeOwner> barcodeOwners(ib::Database& db, ib::Transaction& tr, const QString& code) {
-    const Selection s = owningBarcode(code);
     ib::Query q(&db, &tr);
-    q.setSQL(s.sql);
-    q.paramByName("KOD").setAsString(code);
-    q.open();
+    ib::open(q, owningBarcode(code));
     QList<BarcodeOwner> out;
     for (; !q.eof(); q.next())
-        out << BarcodeOwner{q.fieldByName("UID").asLargeInt(), q.fieldByName("UBARKOD").asString(),
-                            q.fieldByName("UAD").asString(), q.fieldByName("USONSATFIY").asFloat(),
-                            q.fieldByName("OBRK2").asString()};
+        out << productRow(q);
     return out;
 }
 
@@ -345,12 +358,10 @@ void propagateProductCopies(ib::Database& db, ib::Transaction& tr, qint64 uid, c
 
 void renameProduct(ib::Database& db, ib::Transaction& tr, qint64 uid, const QString& name) {
     ib::exec(db, tr, "update URUNLER set UAD = :UAD where UID = :UID", {{"UID", uid}, {"UAD", name}});
-    ib::Statement s(&db, &tr);
-    s.setSQL(QStringLiteral("select UBARKOD, UGRUP1 from URUNLER where UID = :UID"));
-    s.paramByName(QStringLiteral("UID")).setAsInteger(uid);
-    s.execQuery();
-    if (s.eof()) return;
-    propagateProductCopies(db, tr, uid, s.field(0).toString(), name, s.field(1).toString());
+    const std::optional<ib::Row> p = ib::firstRow(
+        db, tr, QStringLiteral("select UBARKOD, UGRUP1 from URUNLER where UID = :UID"), {{"UID", uid}});
+    if (!p) return;
+    propagateProductCopies(db, tr, uid, p->value("UBARKOD").toString(), name, p->value("UGRUP1").toString());
 }
 
 void mergeInto(ib::Database& db, ib::Transaction& tr, qint64 absorbed, qint64 kept,
@@ -396,11 +407,12 @@ void openSampleProducts(ib::Query& q, int count) {
 }
 
 int countRowsOf(ib::Database& db, ib::Transaction& tr, ib::Query& list) {
-    ib::Query count(&db, &tr);
-    count.setSQL(QStringLiteral("select count(*) from (") + list.sql() + QStringLiteral(") K"));
+    // The list's own parameters, as the list holds them.
+    QVariantMap params;
     for (int i = 0; i < list.paramCount(); ++i)
-        if (ib::Param* p = count.findParam(list.param(i).name())) p->setValue(list.param(i).value());
-    count.open();
+        params.insert(list.param(i).name(), list.param(i).value());
+    ib::Query count(&db, &tr);
+    ib::open(count, QStringLiteral("select count(*) from (") + list.sql() + QStringLiteral(") K"), params);
     return count.field(0).asInteger();
 }
 
@@ -415,9 +427,7 @@ void makePriceHistoryDataSet(ib::Query& q) {
 }
 
 void openPriceHistory(ib::Query& q, qint64 uid) {
-    q.close();
-    q.paramByName("UID").setAsInteger(uid);
-    q.open();
+    ib::open(q, q.sql(), {{"UID", uid}});
 }
 
 } // namespace backoffice::products

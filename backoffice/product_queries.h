@@ -17,10 +17,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantMap>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace ib {
 class Database;
@@ -82,13 +84,38 @@ QStringList supplierNames(ib::Database& db, ib::Transaction& tr);
 // VAT of the first-level group, 20 when the group has no row.
 int groupVat(ib::Database& db, ib::Transaction& tr, const QString& group1);
 
-struct BarcodeOwner {
-    qint64 uid = 0;
-    QString barcode;
-    QString name;
-    double salePrice = 0;
-    QString extraBarcodes;
+// One product as the screens read it from URUNLER: what a sale line (the
+// till's scan, the finder's pick, the wholesale invoice), a barcode's owner
+// and a pick of a list take of it. productRow reads it from a dataset's
+// current record (a column the select lacks reads empty, as ib::text does).
+// The values a sale line copies as they are, NULL kept, stay QVariants.
+struct ProductRow {
+    ProductRow() = default;
+    // The columns a barcode's owner is read with where no dataset reads it
+    // (the import's statement kept prepared).
+    ProductRow(qint64 uid, QString barcode, QString name, double salePrice, QString extraBarcodes)
+        : uid(uid), barcode(std::move(barcode)), name(std::move(name)), salePrice(salePrice),
+          extraBarcodes(std::move(extraBarcodes)) {}
+
+    qint64 uid = 0;                     // UID
+    QString barcode;                    // UBARKOD
+    QString name;                       // UAD
+    double salePrice = 0;               // USONSATFIY, in its currency
+    QString extraBarcodes;              // OBRK2: one extra barcode a line
+    QString code;                       // UKOD
+    QString currency;                   // UPARTINO: "DOLAR", "EURO" or lira
+    QVariant active;                    // UAKPAS
+    QVariant group1;                    // UGRUP1
+    QVariant group2;                    // UGRUP2
+    QVariant unit;                      // UBIRIM
+    QVariant vat;                       // UKDVMATRAH
+    QVariant buyPrice;                  // USONALFIYAT
+    std::optional<QVariant> specialTax; // UOTV; nullopt when the select lacks the column
 };
+ProductRow productRow(const ib::Query& q);
+
+// A product that owns a barcode: its main barcode or a line of its extra ones.
+using BarcodeOwner = ProductRow;
 QList<BarcodeOwner> barcodeOwners(ib::Database& db, ib::Transaction& tr, const QString& code);
 
 // ------------------------------------------------------------ barcodes

@@ -2,6 +2,7 @@
 
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/ib/statements.h"
 #include "platform/ib/table.h"
 #include "shell/barcode_queries.h"
@@ -35,16 +36,11 @@ void makeEditable(ib::Query& q, const QString& table, const QString& key, const 
     ib::bindTable(q, ib::Table{table, key, generator, columns, {}});
 }
 
-void openOn(ib::Query& q, const QString& sql, const QVariantMap& params) {
-    q.close();
-    q.setSQL(sql);
-    ib::bindAll(q, params);
-    q.open();
-}
-
 void openHeaders(ib::Query& q, const QString& where, const QVariantMap& params) {
-    openOn(q, QStringLiteral("select * from ALFATBASLIK where ") + where + QStringLiteral(" order by alfattarihi desc"),
-           params);
+    ib::open(q,
+             QStringLiteral("select * from ALFATBASLIK where ") + where +
+                 QStringLiteral(" order by alfattarihi desc"),
+             params);
 }
 
 QString keyText(qint64 alid) {
@@ -109,7 +105,8 @@ void openHeaderById(ib::Query& q, qint64 alid) {
 }
 
 void openLines(ib::Query& q, qint64 alid) {
-    openOn(q, QStringLiteral("select * from ALFATDETAY where ALFBASID = :ID order by ALFID"), {{"ID", alid}});
+    ib::open(q, QStringLiteral("select * from ALFATDETAY where ALFBASID = :ID order by ALFID"),
+             {{"ID", alid}});
 }
 
 std::optional<double> listTotal(ib::Database& db, ib::Transaction& tr, const ListTotalQuery& t) {
@@ -198,9 +195,7 @@ double productSalePrice(ib::Database& db, ib::Transaction& tr, qint64 uid) {
 
 std::optional<InvoiceHeader> invoiceHeader(ib::Database& db, ib::Transaction& tr, qint64 alid) {
     ib::Query q(&db, &tr);
-    q.setSQL(QStringLiteral("select * from ALFATBASLIK where ALID = :ID"));
-    q.paramByName(QStringLiteral("ID")).setAsInteger(alid);
-    q.open();
+    ib::open(q, QStringLiteral("select * from ALFATBASLIK where ALID = :ID"), {{QStringLiteral("ID"), alid}});
     if (q.isEmpty()) return std::nullopt;
     auto s = [&](const char* f) { return q.fieldByName(QLatin1String(f)).asString(); };
     auto d = [&](const char* f) { return q.fieldByName(QLatin1String(f)).asDate(); };
@@ -402,13 +397,13 @@ QList<qint64> productsWithBarcode(ib::Database& db, ib::Transaction& tr, const Q
     // extra barcodes too: the products with the code exactly, by index, are
     // the only ones to compare. Not so for a code with spaces or line breaks
     // of its own: it is compared with every product's text.
-    q.setSQL(shell::barcodes::wholeCode(code)
+    ib::open(q,
+             shell::barcodes::wholeCode(code)
                  ? QStringLiteral("select u.UID from (") + shell::barcodes::exactKeys(QStringLiteral("B")) +
                        QStringLiteral(") h join URUNLER u on u.UID = h.UID "
                                       "where u.UBARKOD = :B or u.OBRK2 = :B order by u.UID")
-                 : QStringLiteral("select UID from URUNLER where UBARKOD = :B or OBRK2 = :B order by UID"));
-    q.paramByName(QStringLiteral("B")).setAsString(code);
-    q.open();
+                 : QStringLiteral("select UID from URUNLER where UBARKOD = :B or OBRK2 = :B order by UID"),
+             {{QStringLiteral("B"), code}});
     QList<qint64> out;
     for (; !q.eof(); q.next()) out << q.field(0).asLargeInt();
     return out;

@@ -2,6 +2,7 @@
 
 #include "common/upper_tr.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/ib/statements.h"
 #include "platform/ib/table.h"
 
@@ -22,55 +23,47 @@ QString pageTitleAsWritten(const QString& typed, const QStringList& pageTitles) 
 }
 
 BarcodeMatch findByMainBarcode(ib::Database& db, ib::Transaction& tr, const QString& code) {
-    ib::Statement s(&db, &tr);
-    s.setSQL(QStringLiteral("select count(*), min(UID) from URUNLER where UBARKOD = :B"));
-    s.paramByName(QStringLiteral("B")).setAsString(code);
-    s.execQuery();
+    const std::optional<ib::Row> r = ib::firstRow(
+        db, tr, QStringLiteral("select count(*) as N, min(UID) as UID from URUNLER where UBARKOD = :B"),
+        {{QStringLiteral("B"), code}});
     BarcodeMatch m;
-    m.count = s.field(0).toInt();
-    if (m.count == 1) m.uid = s.field(1).toLongLong();
+    m.count = r ? int(r->integer(QStringLiteral("N"))) : 0;
+    if (m.count == 1) m.uid = r->integer(QStringLiteral("UID"));
     return m;
 }
 
 bool slotTaken(ib::Database& db, ib::Transaction& tr, const QString& page, const QString& button) {
-    ib::Statement s(&db, &tr);
-    s.setSQL(QStringLiteral("select count(*) from HIZLI where HGRAD = :G and HUBUTONNO = :B"));
-    s.paramByName(QStringLiteral("G")).setAsString(page);
-    s.paramByName(QStringLiteral("B")).setAsString(button);
-    s.execQuery();
-    return s.field(0).toInt() > 0;
+    return ib::scalar(db, tr,
+                      QStringLiteral("select count(*) from HIZLI where HGRAD = :G and HUBUTONNO = :B"),
+                      {{QStringLiteral("G"), page}, {QStringLiteral("B"), button}})
+               .toInt() > 0;
 }
 
 std::optional<Placed> placeProduct(ib::Database& db, ib::Transaction& tr, const QString& page,
                                    const QString& button, qint64 uid) {
-    ib::Statement read(&db, &tr);
-    read.setSQL(QStringLiteral("select UAD, UBARKOD from URUNLER where UID = :U"));
-    read.paramByName(QStringLiteral("U")).setAsInteger(uid);
-    read.execQuery();
-    if (read.eof()) return std::nullopt;
-    Placed p{read.field(0).toString(), read.field(1).toString()};
-    read.close();
-
-    ib::Statement ins(&db, &tr);
-    ins.setSQL(QStringLiteral("insert into HIZLI (HGRAD, HUBUTONNO, HURID, HUAD, HUBARKOD) "
-                              "values (:G, :B, :U, :AD, :BRK)"));
-    ins.paramByName(QStringLiteral("G")).setAsString(page);
-    ins.paramByName(QStringLiteral("B")).setAsString(button);
-    ins.paramByName(QStringLiteral("U")).setAsString(QString::number(uid));
-    ins.paramByName(QStringLiteral("AD")).setAsString(p.name);
-    ins.paramByName(QStringLiteral("BRK")).setAsString(p.barcode);
-    ins.execQuery();
+    const std::optional<ib::Row> product =
+        ib::firstRow(db, tr, QStringLiteral("select UAD, UBARKOD from URUNLER where UID = :U"),
+                     {{QStringLiteral("U"), uid}});
+    if (!product) return std::nullopt;
+    Placed p{product->value(QStringLiteral("UAD")).toString(),
+             product->value(QStringLiteral("UBARKOD")).toString()};
+    ib::exec(db, tr,
+             QStringLiteral("insert into HIZLI (HGRAD, HUBUTONNO, HURID, HUAD, HUBARKOD) "
+                            "values (:G, :B, :U, :AD, :BRK)"),
+             {{QStringLiteral("G"), page},
+              {QStringLiteral("B"), button},
+              {QStringLiteral("U"), QString::number(uid)},
+              {QStringLiteral("AD"), p.name},
+              {QStringLiteral("BRK"), p.barcode}});
     return p;
 }
 
 QList<qint64> rowsOnPage(ib::Database& db, ib::Transaction& tr, const QString& page) {
-    ib::Statement s(&db, &tr);
-    s.setSQL(QStringLiteral("select HIZLIID from HIZLI where HGRAD = :G order by HIZLIID"));
-    s.paramByName(QStringLiteral("G")).setAsString(page);
-    s.execQuery();
     QList<qint64> ids;
-    for (; !s.eof(); s.next())
-        ids << s.field(0).toLongLong();
+    for (const ib::Row& r :
+         ib::rows(db, tr, QStringLiteral("select HIZLIID from HIZLI where HGRAD = :G order by HIZLIID"),
+                  {{QStringLiteral("G"), page}}))
+        ids << r.integer(QStringLiteral("HIZLIID"));
     return ids;
 }
 
@@ -83,8 +76,7 @@ void moveToPage(ib::Database& db, ib::Transaction& tr, const QList<qint64>& ids,
     ib::Statement s(&db, &tr);
     s.setSQL(QStringLiteral("update HIZLI set HGRAD = :G where HIZLIID = :ID"));
     for (qint64 id : ids) {
-        s.paramByName(QStringLiteral("G")).setAsString(page);
-        s.paramByName(QStringLiteral("ID")).setAsInteger(id);
+        ib::bindAll(s, {{QStringLiteral("G"), page}, {QStringLiteral("ID"), id}});
         s.execQuery();
     }
 }
@@ -111,13 +103,12 @@ void openContaining(ib::Query& q, SearchBy by, const QString& text) {
     const QString column = by == SearchBy::Page      ? QStringLiteral("HGRAD")
                            : by == SearchBy::Barcode ? QStringLiteral("HUBARKOD")
                                                      : QStringLiteral("HUAD");
-    q.close();
     // The pattern is a parameter, and %, _ and the escape character typed by
     // the user match themselves.
-    q.setSQL(kSelect + QStringLiteral("where ") + column +
-             QStringLiteral(" like cast(:T as varchar(250)) escape '\\' order by HGRAD, HUAD"));
-    q.paramByName(QStringLiteral("T")).setAsString(ib::containingPattern(text));
-    q.open();
+    ib::open(q,
+             kSelect + QStringLiteral("where ") + column +
+                 QStringLiteral(" like cast(:T as varchar(250)) escape '\\' order by HGRAD, HUAD"),
+             {{QStringLiteral("T"), ib::containingPattern(text)}});
 }
 
 } // namespace backoffice::quick

@@ -1,6 +1,7 @@
 #include "backoffice/shelf_pool_queries.h"
 
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/ib/statements.h"
 #include "shell/barcode_queries.h"
 
@@ -18,14 +19,11 @@ void insertProductRow(ib::Database& db, ib::Transaction& tr, qint64 uid, const Q
 } // namespace
 
 void openList(ib::Query& q, const QString& kul) {
-    q.close();
-    if (kul.isEmpty()) {
-        q.setSQL(QStringLiteral("select * from RAFBARKODU order by RFBRKID"));
-    } else {
-        q.setSQL(QStringLiteral("select * from RAFBARKODU where KUL = :KUL order by RFBRKID"));
-        q.paramByName(QStringLiteral("KUL")).setAsString(kul);
-    }
-    q.open();
+    if (kul.isEmpty())
+        ib::open(q, QStringLiteral("select * from RAFBARKODU order by RFBRKID"));
+    else
+        ib::open(q, QStringLiteral("select * from RAFBARKODU where KUL = :KUL order by RFBRKID"),
+                 {{QStringLiteral("KUL"), kul}});
     q.fetchAll();
 }
 

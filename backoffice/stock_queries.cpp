@@ -235,9 +235,10 @@ void computeResults(ib::Database& db, ib::Transaction& tr, qint64 stocktake) {
 
 ResultTotals resultTotals(ib::Database& db, ib::Transaction& tr, qint64 stocktake) {
     ib::Query q(&db, &tr);
-    q.setSQL(QStringLiteral("select sum(STKALFIYDEG), sum(STKSATFIYDEG), count(*) from STKSONUC where STKSYMID = :S"));
-    q.paramByName(QStringLiteral("S")).setAsInteger(stocktake);
-    q.open();
+    ib::open(q,
+             QStringLiteral(
+                 "select sum(STKALFIYDEG), sum(STKSATFIYDEG), count(*) from STKSONUC where STKSYMID = :S"),
+             {{QStringLiteral("S"), stocktake}});
     return {TrFormat::roundHalfAwayFromZero(q.field(0).asFloat(), 2),
             TrFormat::roundHalfAwayFromZero(q.field(1).asFloat(), 2), q.field(2).asInteger()};
 }
@@ -253,9 +254,8 @@ int writeCorrections(ib::Database& db, ib::Transaction& tr, qint64 stocktake, co
         "insert into STOK (STASFNO, STASID, STUID, STUAD, STBARKOD, STISTARIH, STADET, STTIP) "
         "select cast(:M as varchar(10)), cast(null as bigint), STKUID, STKUAD, STKBARKOD, :T, STKSNC, "
         "iif(STKSNC < 0, cast('alış' as varchar(10)), cast('satış' as varchar(10))) from STKSONUC where STKSYMID = :S order by STKSNCID"));
-    q.paramByName(QStringLiteral("M")).setAsString(mark);
-    q.paramByName(QStringLiteral("S")).setAsInteger(stocktake);
-    q.paramByName(QStringLiteral("T")).setAsDate(today);
+    ib::bindAll(
+        q, {{QStringLiteral("M"), mark}, {QStringLiteral("S"), stocktake}, {QStringLiteral("T"), today}});
     q.execSQL();
     const int written = q.rowsAffected();
     ib::exec(db, tr, QStringLiteral("update STSYMTBL set STKSYMBITTIMI = 'E' where STKSYMID = :S"),
@@ -340,10 +340,10 @@ StatusListFigures statusListFigures(ib::Database& db, ib::Transaction& tr, const
     const int order = inner.lastIndexOf(QStringLiteral(" order by "));
     if (order > 0) inner.truncate(order);
     // One pass over the list for its count and both sums.
-    q.setSQL(QStringLiteral("select count(*), sum(STDRMALTOP), sum(STDRSATTOP) from (") + inner +
-             QStringLiteral(") L"));
-    ib::bindAll(q, list.params);
-    q.open();
+    ib::open(q,
+             QStringLiteral("select count(*), sum(STDRMALTOP), sum(STDRSATTOP) from (") + inner +
+                 QStringLiteral(") L"),
+             list.params);
     return {q.field(0).value().toInt(), q.field(1).value(), q.field(2).value()};
 }
 

@@ -198,8 +198,8 @@ void makeReconciliationDataSet(ib::Query& q, const QStringList& amountColumns) {
 
 void bindReconciliationMonth(ib::Query& q, const QDate& first) {
     q.setSQL(reconciliationMonthSql());
-    q.paramByName(QStringLiteral("tar1")).setAsDate(first);
-    q.paramByName(QStringLiteral("tar2")).setAsDate(first.addMonths(1).addDays(-1));
+    ib::bindAll(q,
+                {{QStringLiteral("tar1"), first}, {QStringLiteral("tar2"), first.addMonths(1).addDays(-1)}});
 }
 
 QString userListSql() {

@@ -3,6 +3,7 @@
 
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 #include "platform/os/seams.h"
 #include "reports/sales_queries.h"
 #include "shell/main_session.h"
@@ -79,9 +80,10 @@ bool TForm29::report() {
     const bool withTill = till != QLatin1String("ADMIN");
     ib1->close();
     ib1->setSQL(reports::sales::discountLinesSql(withTill));
-    ib1->paramByName(QStringLiteral("tar1")).setAsDate(cxDateEdit1->date());
-    ib1->paramByName(QStringLiteral("tar2")).setAsDate(cxDateEdit2->date());
-    if (withTill) ib1->paramByName(QStringLiteral("SATKUL")).setAsString(till);
+    QVariantMap params{{QStringLiteral("tar1"), cxDateEdit1->date()},
+                       {QStringLiteral("tar2"), cxDateEdit2->date()}};
+    if (withTill) params.insert(QStringLiteral("SATKUL"), till);
+    ib::bindAll(*ib1, params);
     return openQuery(*ib1);
 }
 

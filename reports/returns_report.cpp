@@ -2,6 +2,7 @@
 
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 #include "platform/os/seams.h"
 #include "reports/sales_queries.h"
 
@@ -49,7 +50,7 @@ bool TForm22::listReturns() {
     ib2->close();
     ib1->close();
     ib1->setSQL(reports::sales::dayReturnsSql());
-    ib1->paramByName(QStringLiteral("tar")).setAsDate(mc1->date());
+    ib::bindAll(*ib1, {{QStringLiteral("tar"), mc1->date()}});
     return openQuery(*ib1);
 }
 
@@ -57,6 +58,6 @@ bool TForm22::listLines(int row) {
     if (!ib1->active() || row < 0) return false;
     ib2->close();
     ib2->setSQL(reports::sales::saleLinesSql());
-    ib2->paramByName(QStringLiteral("SATID")).setAsInteger(cxGrid1->value(row, QStringLiteral("SATID")).toLongLong());
+    ib::bindAll(*ib2, {{QStringLiteral("SATID"), cxGrid1->value(row, QStringLiteral("SATID")).toLongLong()}});
     return openQuery(*ib2);
 }

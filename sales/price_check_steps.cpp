@@ -3,6 +3,7 @@
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/rows.h"
+#include "platform/ib/statements.h"
 #include "shell/barcode_queries.h"
 
 #include <cmath>
@@ -23,7 +24,7 @@ PriceLookup lookUpPrice(ib::Query& products, ib::Query& stockTotal, const QStrin
     r.stockCounted = ib::text(products, QStringLiteral("UAKPAS")) == QLatin1String("A");
     if (!r.stockCounted) return r;
     stockTotal.close();
-    stockTotal.paramByName(QStringLiteral("uid")).setAsString(ib::text(products, QStringLiteral("UID")));
+    ib::bindAll(stockTotal, {{QStringLiteral("uid"), ib::text(products, QStringLiteral("UID"))}});
     stockTotal.open();
     r.stock = stockTotal.isEmpty() ? 0 : qint64(std::llround(ib::number(stockTotal, QStringLiteral("TOPLAM"))));
     if (r.stock <= 0) stockTotal.close();

@@ -1,5 +1,6 @@
 #include "sales/product_finder.h"
 
+#include "backoffice/product_queries.h"
 #include "backoffice/stock_count.h"
 #include "common/db_error.h"
 #include "common/step_runner.h"
@@ -118,10 +119,11 @@ void registerStockCountAsFinderCaller() {
         QPointer<TForm18> screen(&count);
         TForm30::registerCaller(QStringLiteral("stksay"), &count, [screen](TForm30& f, ib::Query& product) {
             if (!screen) return true;
+            const backoffice::products::ProductRow picked = backoffice::products::productRow(product);
             backoffice::stock::ScanProduct p;
-            p.uid = product.fieldByName(QStringLiteral("UID")).asLargeInt();
-            p.barcode = product.fieldByName(QStringLiteral("UBARKOD")).asString();
-            p.name = product.fieldByName(QStringLiteral("UAD")).asString();
+            p.uid = picked.uid;
+            p.barcode = picked.barcode;
+            p.name = picked.name;
             screen->setEnabled(true);
             screen->addScan(p);
             f.ib1->close();

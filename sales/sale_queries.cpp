@@ -135,7 +135,7 @@ QList<QuickButtonRow> quickButtonsOfPage(ib::Database& db, ib::Transaction& tr, 
     // Every page of the panel asks in turn: the select stays prepared on the connection.
     ib::Statement& q = connectionStatement(
         &db, &tr, QStringLiteral("select HUBUTONNO, HUAD, HURID from HIZLI where HGRAD = :grad order by HIZLIID"));
-    q.paramByName(QStringLiteral("grad")).setAsString(page);
+    ib::bindAll(q, {{QStringLiteral("grad"), page}});
     q.execQuery();
     QList<QuickButtonRow> rows;
     for (; !q.eof(); q.next())
@@ -154,7 +154,7 @@ double linesTotal(ib::Database& db, ib::Transaction& tr, qint64 satId) {
     // Every line change asks: the select stays prepared on the connection.
     ib::Statement& q = connectionStatement(
         &db, &tr, QStringLiteral("Select coalesce(sum(SFATTOPLAM),0) as toplam from sfatdetay where SFATBASID = :ID"));
-    q.paramByName(QStringLiteral("ID")).setValue(satId);
+    ib::bindAll(q, {{QStringLiteral("ID"), satId}});
     q.execQuery();
     const double total = q.eof() ? 0 : q.fieldByName(QStringLiteral("TOPLAM")).toDouble();
     q.close();
@@ -170,9 +170,8 @@ int productLineCount(ib::Database& db, ib::Transaction& tr, qint64 satId, const 
 
 std::optional<RetailAccount> retailAccount(ib::Database& db, ib::Transaction& tr) {
     ib::Query q(&db, &tr);
-    q.setSQL(QStringLiteral("select CID, CFIRMAADI, CISKONTO from CARI where CFIRMAADI = :AD"));
-    q.paramByName(QStringLiteral("AD")).setAsString(QStringLiteral("PAREKENDE"));
-    q.open();
+    ib::open(q, QStringLiteral("select CID, CFIRMAADI, CISKONTO from CARI where CFIRMAADI = :AD"),
+             {{QStringLiteral("AD"), QStringLiteral("PAREKENDE")}});
     if (q.isEmpty()) return std::nullopt;
     return RetailAccount{q.fieldByName(QStringLiteral("CID")).asString(),
                          q.fieldByName(QStringLiteral("CFIRMAADI")).asString(),
@@ -185,33 +184,32 @@ qint64 insertUnknownProduct(ib::Database& db, ib::Transaction& tr, const QString
     q.setSQL(QStringLiteral(
         "insert into URUNLER (UID, UBARKOD, UAD, UBIRIM, USONALFIYAT, USONSATFIY, UDEPOALTSINIR, UDEPOUSTSINIR, "
         "UAKPAS, USTKGTAR, UKDVMATRAH) values (:UID, :UBARKOD, :UAD, :UBIRIM, 0, 0, 2, 50, :UAKPAS, :BUGUN, 20)"));
-    q.paramByName("UID").setAsInteger(uid);
-    q.paramByName("UBARKOD").setAsString(code);
-    q.paramByName("UAD").setAsString(code + QStringLiteral(" - ") + unknownProductName());
-    q.paramByName("UBIRIM").setAsString(QStringLiteral("ADET"));
-    q.paramByName("UAKPAS").setAsString(QStringLiteral("P"));
-    q.paramByName("BUGUN").setAsDate(today);
+    ib::bindAll(q, {{"UID", uid},
+                    {"UBARKOD", code},
+                    {"UAD", code + QStringLiteral(" - ") + unknownProductName()},
+                    {"UBIRIM", QStringLiteral("ADET")},
+                    {"UAKPAS", QStringLiteral("P")},
+                    {"BUGUN", today}});
     q.execSQL();
     return uid;
 }
 
 int claimDayNumber(ib::Database& db, ib::Transaction& tr, const QDate& day, qint64 satId) {
     ib::Query next(&db, &tr);
-    next.setSQL(QStringLiteral(
-        "select maxvalue((select count(*) from SBASLIK where SATTARIHI = :T), "
-        "(select coalesce(max(SATFATNOGUN) + 1, 0) from SBASLIK where SATTARIHI = :T), "
-        "(select coalesce(max(GUNNO) + 1, 0) from SATGUNNO where TARIH = :T)) as N from RDB$DATABASE"));
-    next.paramByName("T").setAsDate(day);
-    next.open();
+    ib::open(
+        next,
+        QStringLiteral(
+            "select maxvalue((select count(*) from SBASLIK where SATTARIHI = :T), "
+            "(select coalesce(max(SATFATNOGUN) + 1, 0) from SBASLIK where SATTARIHI = :T), "
+            "(select coalesce(max(GUNNO) + 1, 0) from SATGUNNO where TARIH = :T)) as N from RDB$DATABASE"),
+        {{"T", day}});
     int no = next.fieldByName("N").asInteger();
     next.close();
     ib::Query claim(&db, &tr);
     claim.setSQL(QStringLiteral("insert into SATGUNNO (TARIH, GUNNO, SATID) values (:T, :N, :ID)"));
     // Each clash is with a number another till has just taken: the next one is free soon enough.
     for (int tries = 0;; ++tries, ++no) {
-        claim.paramByName("T").setAsDate(day);
-        claim.paramByName("N").setAsInteger(no);
-        claim.paramByName("ID").setAsInteger(satId);
+        ib::bindAll(claim, {{"T", day}, {"N", no}, {"ID", satId}});
         try {
             claim.execSQL();
             return no;

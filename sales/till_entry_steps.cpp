@@ -16,38 +16,18 @@ using ib::set;
 void setProductColumns(ib::Query& l, qint64 satId, const ProductForLine& p, const QDate& today) {
     set(l, "SFATBASID", satId);
     set(l, "SFATURUNAD", p.name);
-    set(l, "SFATUID", p.uid);
+    set(l, "SFATUID", QString::number(p.uid));
     set(l, "SFATURUNKOD", p.code);
     set(l, "SFATURUNBARKOD", p.barcode);
     set(l, "SFATAK", p.active);
     set(l, "SFATUGR1", p.group1);
     set(l, "SFATUGR2", p.group2);
     set(l, "SFATTAR", today);
-    set(l, "SFATOTV", p.specialTax);
+    set(l, "SFATOTV", p.specialTax.value_or(QVariant()));
     set(l, "SFATBIRIM", p.unit);
 }
 
 } // namespace
-
-ProductForLine productOf(ib::Query& q) {
-    const auto v = [&q](const char* f) { return q.fieldByName(QString::fromLatin1(f)).value(); };
-    const auto s = [&q](const char* f) { return q.fieldByName(QString::fromLatin1(f)).asString(); };
-    ProductForLine p;
-    p.uid = s("UID");
-    p.name = s("UAD");
-    p.code = s("UKOD");
-    p.barcode = s("UBARKOD");
-    p.active = v("UAKPAS");
-    p.group1 = v("UGRUP1");
-    p.group2 = v("UGRUP2");
-    p.unit = v("UBIRIM");
-    p.vat = v("UKDVMATRAH");
-    p.specialTax = v("UOTV");
-    p.buyPrice = v("USONALFIYAT");
-    p.currency = s("UPARTINO");
-    p.salePrice = q.fieldByName(QStringLiteral("USONSATFIY")).asFloat();
-    return p;
-}
 
 std::optional<double> liraPrice(const QString& currency, double price, const kv::Rates& rates) {
     const QString c = currency.trimmed();
@@ -76,8 +56,9 @@ void addProductLine(ib::Query& lines, qint64 satId, const ProductForLine& p, dou
     qint64 quantity = 1;
     bool merged = false;
     if (lines.state() != ib::DataSetState::Browse) lines.post();
-    if (merge && productLineCount(*lines.database(), *lines.transaction(), satId, p.uid) > 0 &&
-        lines.locate(QStringLiteral("SFATUID"), {p.uid})) {
+    const QString uid = QString::number(p.uid);
+    if (merge && productLineCount(*lines.database(), *lines.transaction(), satId, uid) > 0 &&
+        lines.locate(QStringLiteral("SFATUID"), {uid})) {
         lines.edit();
         quantity = lines.fieldByName(QStringLiteral("SFATMIKTAR")).asLargeInt() + 1;
         merged = true;

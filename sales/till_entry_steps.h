@@ -12,6 +12,7 @@
 //   addUnknownProduct(...)             a scanned barcode the shop does not know: its product and line
 #pragma once
 
+#include "backoffice/product_queries.h"
 #include "common/session.h"
 
 #include <QDate>
@@ -26,23 +27,12 @@ class Query;
 
 namespace sales {
 
-// What a sale line takes of its product (URUNLER).
-struct ProductForLine {
-    QString uid;          // UID
-    QString name;         // UAD
-    QString code;         // UKOD
-    QString barcode;      // UBARKOD
-    QVariant active;      // UAKPAS
-    QVariant group1;      // UGRUP1
-    QVariant group2;      // UGRUP2
-    QVariant unit;        // UBIRIM
-    QVariant vat;         // UKDVMATRAH
-    QVariant specialTax;  // UOTV
-    QVariant buyPrice;    // USONALFIYAT
-    QString currency;     // UPARTINO: "DOLAR", "EURO" or lira
-    double salePrice = 0; // USONSATFIY, in its currency
-};
-ProductForLine productOf(ib::Query& product);
+// What a sale line takes of its product: the one product row of URUNLER
+// (backoffice/product_queries.h), as productRow reads it.
+using ProductForLine = backoffice::products::ProductRow;
+inline ProductForLine productOf(const ib::Query& product) {
+    return backoffice::products::productRow(product);
+}
 
 // The product's sale price in lira, with whole kuruş; nullopt when it is in
 // a currency whose rate is not loaded (selling the foreign number as lira

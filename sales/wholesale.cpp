@@ -732,9 +732,7 @@ W::SaleView TForm13::view() const {
 
 bool TForm13::addProductLine(ib::Query& product) {
     if (!saleOpen() || !linesLoaded()) return false;
-    const qint64 uid = product.fieldByName(QStringLiteral("UID")).asLargeInt();
-    const QString barcode = ib::text(product, "UBARKOD");
-    const QString name = ib::text(product, "UAD");
+    const backoffice::products::ProductRow picked = backoffice::products::productRow(product);
     const bool ok = ui::runStep([&] {
         W::addLine(session(), view(), product, [](const QString& text) { ui::dialogs().information(kTitle, text); });
     });
@@ -742,8 +740,8 @@ bool TForm13::addProductLine(ib::Query& product) {
         loadLines();
         return false;
     }
-    showStock(uid);
-    Label22->setText(QStringLiteral("Ürün Eklendi:") + barcode + QStringLiteral(" - ") + name);
+    showStock(picked.uid);
+    Label22->setText(QStringLiteral("Ürün Eklendi:") + picked.barcode + QStringLiteral(" - ") + picked.name);
     Label24->setText(QStringLiteral("Ürün Eklendi"));
     Label16->setText(QString::number(ib2->recordCount()));
     return true;

@@ -2,6 +2,7 @@
 
 #include "common/trformat.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/ib/statements.h"
 
 #include <cmath>
@@ -26,10 +27,7 @@ QString key(qint64 id) { return QString::number(id); }
 // The first value of a select run through q, which stays prepared for the
 // same text (an invalid QVariant without a row).
 QVariant keptValue(ib::Query& q, const QString& sql, const QVariantMap& params) {
-    q.close();
-    if (q.sql() != sql) q.setSQL(sql);
-    ib::bindAll(q, params);
-    q.open();
+    ib::open(q, sql, params);
     const QVariant v = q.isEmpty() ? QVariant() : q.field(0).value();
     q.close();
     return v;
@@ -238,7 +236,7 @@ HeaderFigures closeSaleRows(ib::Database& db, ib::Transaction& tr, const CloseIn
 
     ib::Statement sums(&db, &tr);
     sums.setSQL(QStringLiteral("execute procedure ARA_TOPLAM_HESAPLA(:ID)"));
-    sums.paramByName(QStringLiteral("ID")).setAsInteger(sale.satid);
+    ib::bindAll(sums, {{QStringLiteral("ID"), sale.satid}});
     sums.execQuery();
     const double s = sums.field(0).toDouble();
     const double vat = sums.field(1).toDouble();
@@ -359,9 +357,8 @@ void zeroSaleAmounts(ib::Database& db, ib::Transaction& tr, qint64 satid) {
 
 std::optional<TransferMark> transferOf(ib::Database& db, ib::Transaction& tr, qint64 satid) {
     ib::Query q(&db, &tr);
-    q.setSQL(QStringLiteral("select SUBE, ALID, ZAMAN from SSUBESEVK where SATID = :ID"));
-    q.paramByName(QStringLiteral("ID")).setAsInteger(satid);
-    q.open();
+    ib::open(q, QStringLiteral("select SUBE, ALID, ZAMAN from SSUBESEVK where SATID = :ID"),
+             {{QStringLiteral("ID"), satid}});
     if (q.isEmpty()) return std::nullopt;
     return TransferMark{q.field(0).asString(), q.field(1).asLargeInt(), q.field(2).asDateTime()};
 }
@@ -379,11 +376,8 @@ void markTransferred(ib::Database& db, ib::Transaction& tr, qint64 satid, const 
 }
 
 void computeCosts(ib::Database& db, ib::Transaction& tr, qint64 satid) {
-    ib::Statement st(&db, &tr);
-    st.setSQL(QStringLiteral("execute procedure MALIYET_HESAPLA(:ID)"));
-    st.paramByName(QStringLiteral("ID")).setAsInteger(satid);
-    st.execQuery();
-    st.close();
+    ib::exec(db, tr, QStringLiteral("execute procedure MALIYET_HESAPLA(:ID)"),
+             {{QStringLiteral("ID"), satid}});
 }
 
 QString productStockState(ib::Database& db, ib::Transaction& tr, const QString& uid) {

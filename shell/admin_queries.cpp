@@ -1,6 +1,7 @@
 #include "shell/admin_queries.h"
 
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/ib/statements.h"
 
 namespace shell {
@@ -10,25 +11,23 @@ void appendAuditRow(ib::Statement& st, const AuditRow& row) {
     st.setSQL(QStringLiteral(
         "execute procedure ISLEM_LOG_SP(:KULLANICI, :ISLEM, :ISLEM_DETAY,:URUNNO,:BARKOD,:TABLO);"));
     // An empty argument binds an empty string, never a null.
-    auto bind = [&st](const char* name, const QString& v) {
-        st.paramByName(name).setAsString(v.isNull() ? QString("") : v);
-    };
-    bind("KULLANICI", row.KULLANICI);
-    bind("ISLEM", row.ISLEM);
-    bind("ISLEM_DETAY", row.ISLEM_DETAY);
-    bind("URUNNO", row.URUNNO);
-    bind("BARKOD", row.BARKOD);
-    bind("TABLO", row.TABLO);
+    const auto text = [](const QString& v) { return v.isNull() ? QString("") : v; };
+    ib::bindAll(st, {{"KULLANICI", text(row.KULLANICI)},
+                     {"ISLEM", text(row.ISLEM)},
+                     {"ISLEM_DETAY", text(row.ISLEM_DETAY)},
+                     {"URUNNO", text(row.URUNNO)},
+                     {"BARKOD", text(row.BARKOD)},
+                     {"TABLO", text(row.TABLO)}});
     st.execQuery();
     st.close();
 }
 
 void openReceipt(ib::Query& q, qint64 satId) {
     q.close();
-    q.setSQL(QStringLiteral("Select * from sbaslik FB left join sfatdetay FH on FB.SATID=FH.SFATBASID WHERE "
-                            "FB.SATID=:fid;"));
-    q.paramByName("fid").setAsInteger(satId);
-    q.open();
+    ib::open(q,
+             QStringLiteral("Select * from sbaslik FB left join sfatdetay FH on FB.SATID=FH.SFATBASID WHERE "
+                            "FB.SATID=:fid;"),
+             {{"fid", satId}});
 }
 
 std::optional<qint64> latestSaleWithLines(ib::Database& db, ib::Transaction& tr) {

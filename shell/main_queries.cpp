@@ -1,6 +1,8 @@
 #include "shell/main_queries.h"
 
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
+#include "platform/ib/statements.h"
 #include "platform/ib/table.h"
 #include "shell/barcode_queries.h"
 
@@ -24,17 +26,12 @@ void prepareFirmRow(ib::Query& q) {
 }
 
 void openUserRow(ib::Query& q, const QString& user) {
-    q.close();
-    if (q.sql().isEmpty()) q.setSQL(QStringLiteral("select * from KUL where KULAD = :KULAD"));
-    q.paramByName("KULAD").setAsString(user);
-    q.open();
+    ib::open(q, QStringLiteral("select * from KUL where KULAD = :KULAD"), {{"KULAD", user}});
 }
 
 std::optional<QString> storedPassword(ib::Database& db, ib::Transaction& tr, const QString& user) {
     ib::Query q(&db, &tr);
-    q.setSQL(QStringLiteral("select KULAD, KULSIFRE from KUL where KULAD = :KULAD"));
-    q.paramByName("KULAD").setAsString(user);
-    q.open();
+    ib::open(q, QStringLiteral("select KULAD, KULSIFRE from KUL where KULAD = :KULAD"), {{"KULAD", user}});
     if (q.isEmpty()) return std::nullopt;
     return q.fieldByName("KULSIFRE").asString();
 }

@@ -137,6 +137,14 @@ QVariant value(const Query& q, const QString& field) {
     return f ? f->value() : QVariant();
 }
 
+bool hasField(const Query& q, const QString& field) {
+    return fieldOf(q, field) != nullptr;
+}
+
+QString text(const QVariant& v) {
+    return detail::variantText(v);
+}
+
 void set(Query& q, const QString& field, const QVariant& v, Place where) {
     const detail::CallPlace place(where);
     q.fieldByName(field).setValue(v);

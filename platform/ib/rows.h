@@ -71,6 +71,9 @@ double number(const Query& q, const QString& field);
 qint64 integer(const Query& q, const QString& field);
 QDate date(const Query& q, const QString& field);
 QVariant value(const Query& q, const QString& field);
+bool hasField(const Query& q, const QString& field);
+// A value as the typed accessors read it: text as Field::asString ('' for NULL).
+QString text(const QVariant& v);
 // Sets the field of the record in Edit or Insert (the field must exist).
 void set(Query& q, const QString& field, const QVariant& v, Place where = Place::here());
 // The dataset holds a record being edited or inserted, not posted yet.

@@ -32,7 +32,7 @@ struct Lines {
 
 sales::ProductForLine product(const QString& uid, const QString& name) {
     sales::ProductForLine p;
-    p.uid = uid;
+    p.uid = uid.toLongLong();
     p.name = name;
     p.code = uid;
     p.barcode = "869" + uid;
