@@ -5,6 +5,7 @@
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 #include "platform/os/seams.h"
 #include "platform/report/builtin.h"
 #include "platform/report/ib_datasource.h"
@@ -220,9 +221,9 @@ bool TForm19::runReport(const reports::cash::Period& period) {
     resetFigures();
     ib1->close();
     ib1->setSQL(sql_);
-    ib1->paramByName(QStringLiteral("TAR1")).setAsDate(period.from);
-    ib1->paramByName(QStringLiteral("TAR2")).setAsDate(period.to);
-    if (!admin_) ib1->paramByName(QStringLiteral("SATKUL")).setAsString(shell::currentSession().user);
+    QVariantMap params{{QStringLiteral("TAR1"), period.from}, {QStringLiteral("TAR2"), period.to}};
+    if (!admin_) params.insert(QStringLiteral("SATKUL"), shell::currentSession().user);
+    ib::bindAll(*ib1, params);
     if (!openQuery(*ib1)) return false;
     totals_ = reports::cash::cashTotals(*ib1);
     showFigures();

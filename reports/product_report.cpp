@@ -3,6 +3,7 @@
 
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
 #include "reports/sales_queries.h"
@@ -116,9 +117,9 @@ bool TForm42::report() {
                            }
                            ib1->close();
                            ib1->setSQL(reports::sales::productLinesSql());
-                           ib1->paramByName(QStringLiteral("UID")).setAsString(QString::number(*uid));
-                           ib1->paramByName(QStringLiteral("tar1")).setAsDate(DateTimePicker1->date());
-                           ib1->paramByName(QStringLiteral("tar2")).setAsDate(DateTimePicker2->date());
+                           ib::bindAll(*ib1, {{QStringLiteral("UID"), QString::number(*uid)},
+                                              {QStringLiteral("tar1"), DateTimePicker1->date()},
+                                              {QStringLiteral("tar2"), DateTimePicker2->date()}});
                            if (!openQuery(*ib1)) return false;
                            const reports::sales::ProductFigures f = reports::sales::productFigures(
                                *s.db, *s.tr, *uid, DateTimePicker1->date(), DateTimePicker2->date());

@@ -199,8 +199,7 @@ std::optional<QVariantList> ReportFrame::openWithSums(ib::Query& q, const QStrin
                 [&] {
                     ib::Statement st(s.db, s.tr);
                     st.setSQL(sumsSql);
-                    for (auto it = params.cbegin(); it != params.cend(); ++it)
-                        st.paramByName(it.key()).setValue(it.value());
+                    ib::bindAll(st, params);
                     st.execQuery();
                     for (int c = 0; c < st.fieldCount(); ++c)
                         row << st.field(c);
