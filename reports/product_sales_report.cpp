@@ -48,7 +48,13 @@ TForm33::TForm33(QWidget* parent) : ReportFrame(QStringLiteral("Form33"), QStrin
         return s;
     });
     copyBarcodeOnDoubleClick(cxGrid1, QStringLiteral("SFATURUNBARKOD"));
-    allowGrouping(cxGrid1);
+    // A year is a hundred thousand products: the list is read a packet at a
+    // time as the grid scrolls, the footer's sums come with its first row. A
+    // sort or a grouping needs every row (the grid sorts and groups the rows
+    // read).
+    ib1->setFetchPacket(kFetchPacket);
+    connect(cxGrid1, &data::DataGrid::headerClicked, this, [this] { fetchAllRows(*ib1); });
+    allowGrouping(cxGrid1, ib1);
 
     connect(cxButton1, &QPushButton::clicked, this, [this]() { prepare(); });
     connect(cxButton3, &QPushButton::clicked, this, [this]() { exportList(); });
@@ -64,11 +70,18 @@ bool TForm33::prepare() {
     ib1->setSQL(reports::sales::productSalesSql());
     ib1->paramByName(QStringLiteral("tar1")).setAsDate(mc1->date());
     ib1->paramByName(QStringLiteral("tar2")).setAsDate(mc2->date());
-    return openQuery(*ib1);
+    const bool opened = openQuery(*ib1);
+    // Every row holds the sums over all rows; none without rows.
+    const bool any = opened && ib1->recordCount() > 0;
+    cxGrid1->setFooterSumValue(4, any ? ib1->rowValue(0, kTotalQuantity) : QVariant());
+    cxGrid1->setFooterSumValue(5, any ? ib1->rowValue(0, kTotalAmount) : QVariant());
+    cxGrid1->setFooterSumValue(7, any ? ib1->rowValue(0, kTotalStock) : QVariant());
+    return opened;
 }
 
 bool TForm33::exportList() {
     if (!ib1->active()) return false;
+    if (!fetchAllRows(*ib1)) return false; // every row, not only those read so far
     return exportWithDialog(*cxGrid1, QStringLiteral("satis_raporu.xls"));
 }
 

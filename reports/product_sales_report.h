@@ -12,6 +12,8 @@ class QPushButton;
 
 class TForm33 : public reports::ReportFrame {
     Q_OBJECT
+    // The statement's columns holding the sums over all rows.
+    static constexpr int kTotalQuantity = 8, kTotalAmount = 9, kTotalStock = 10;
 public:
     explicit TForm33(QWidget* parent = nullptr);
     ~TForm33() override;
@@ -23,6 +25,8 @@ public:
 
     bool prepare();
     bool exportList();
+
+    static constexpr int kFetchPacket = 200; // a few screenfuls; the rest as the grid scrolls
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -253,16 +253,19 @@ void ReportFrame::copyBarcodeOnDoubleClick(data::DataGrid* grid, const QString& 
     });
 }
 
-void ReportFrame::allowGrouping(data::DataGrid* grid) {
+void ReportFrame::allowGrouping(data::DataGrid* grid, ib::Query* rows) {
     QHeaderView* header = grid->horizontalHeader();
     header->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(header, &QWidget::customContextMenuRequested, grid, [grid, header](const QPoint& at) {
+    connect(header, &QWidget::customContextMenuRequested, grid, [this, grid, header, rows](const QPoint& at) {
         const int column = header->logicalIndexAt(at);
         QMenu menu(grid);
         if (column >= 0) {
             const QString caption = grid->model()->headerData(column, Qt::Horizontal).toString();
             menu.addAction(QStringLiteral("Gruplama: %1").arg(caption), grid,
-                           [grid, column]() { grid->setGroupColumn(column); });
+                           [this, grid, column, rows]() {
+                               if (rows && !fetchAllRows(*rows)) return;
+                               grid->setGroupColumn(column);
+                           });
         }
         if (grid->groupColumn() >= 0)
             menu.addAction(QStringLiteral("Gruplamayı Kaldır"), grid, [grid]() { grid->setGroupColumn(-1); });

@@ -106,8 +106,9 @@ public:
     // A double click on a row copies its `field` to the clipboard.
     void copyBarcodeOnDoubleClick(data::DataGrid* grid, const QString& field);
     // The header's context menu groups the rows by a column (each group with
-    // its footer sums) and ends the grouping.
-    void allowGrouping(data::DataGrid* grid);
+    // its footer sums) and ends the grouping; a list read a packet at a time
+    // (rows) is read whole first.
+    void allowGrouping(data::DataGrid* grid, ib::Query* rows = nullptr);
 
     // Panel helpers: a caption label and its control in the next free cell.
     QDateEdit* newDateEdit(const QString& name, const QDate& date);

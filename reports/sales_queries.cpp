@@ -5,22 +5,47 @@
 
 namespace reports::sales {
 
+QString keptPeriodCondition(const QString& level, const QString& day) {
+    // The whole months of :tar1..:tar2 (from m1 to m2, the first days of the
+    // first and the last of them; none when m1 is after m2) from the month
+    // rows, the days before and after them from the day rows.
+    const QString a = QStringLiteral("cast(:tar1 as date)");
+    const QString b = QStringLiteral("cast(:tar2 as date)");
+    const QString m1 = QStringLiteral("dateadd(iif(extract(day from %1) = 1, 0, 1) month to "
+                                      "dateadd(1 - extract(day from %1) day to %1))")
+                           .arg(a);
+    const QString m2 = QStringLiteral("dateadd(-1 month to dateadd(1 - extract(day from %1 + 1) day to %1 + 1))").arg(b);
+    return QStringLiteral("((%1 = 1 and %2 between %3 and %4) or (%1 = 0 and (%2 between %5 and minvalue(%6, %3 - 1) "
+                          "or %2 between maxvalue(%5, dateadd(1 month to %4)) and %6)))")
+        .arg(level, day, m1, m2, a, b);
+}
+
 QString productSalesSql() {
-    // The period's lines grouped in one pass (the lines without a product in
-    // groups of their own); each group then gets its product's last supplier
-    // by key and its stock from STOKTOPLAM, the ledger's sums kept by STOK's
-    // trigger: one or a few narrow rows per product instead of every ledger
-    // row. The stock is null when the product has no ledger row with a
-    // quantity, as the ledger's own sum is; lines without a product have
-    // neither figure.
+    // Read from the sums the sale lines' trigger keeps per day and per month
+    // (SATISTOPLAM, a key per set of the texts the lines are grouped by): the
+    // period's rows summed per key, the keys grouped by their texts (a set
+    // two tills keyed at once has two keys), the same groups, quantities and
+    // totals as the lines give. Each group's stock comes from STOKTOPLAM, the
+    // ledger's sums kept by STOK's trigger (null when the product has no
+    // ledger row with a quantity, as the ledger's own sum is); its supplier
+    // is looked up as each row is read. TOPMIKTAR, TOPTOPLAM and TOPKALAN,
+    // on every row, are the sums over all rows, for the footer of a list
+    // read a packet at a time.
     return QStringLiteral(
-        "select G.SFATURUNBARKOD, G.SFATURUNAD, G.SFATUGR1, G.SFATUGR2, G.MIKTAR, G.TOPLAM, "
-        "(select UFIRMA from URUNLER where UID = G.SFATUID) as FIRMA, "
-        "(select iif(sum(STTSAYI) > 0, sum(STTADET), null) from STOKTOPLAM where STTUID = G.SFATUID) as KALAN "
-        "from (select SFATUID, SFATURUNBARKOD, SFATURUNAD, SFATUGR1, SFATUGR2, "
-        "sum(case when SFATTUTAR < 0 then SFATMIKTAR * -1 else SFATMIKTAR end) as MIKTAR, "
-        "round(sum(SFATTOPLAM), 2) as TOPLAM from SFATDETAY where SFATTAR between :tar1 and :tar2 "
-        "group by SFATUID, SFATURUNBARKOD, SFATURUNAD, SFATUGR1, SFATUGR2) G order by 5 desc");
+               "select R.SFATURUNBARKOD, R.SFATURUNAD, R.SFATUGR1, R.SFATUGR2, R.MIKTAR, R.TOPLAM, "
+               "(select UFIRMA from URUNLER where UID = R.SFATUID) as FIRMA, R.KALAN, R.TOPMIKTAR, R.TOPTOPLAM, "
+               "R.TOPKALAN from (select G.SFATUID, G.SFATURUNBARKOD, G.SFATURUNAD, G.SFATUGR1, G.SFATUGR2, G.MIKTAR, "
+               "G.TOPLAM, G.KALAN, sum(G.MIKTAR) over () as TOPMIKTAR, sum(G.TOPLAM) over () as TOPTOPLAM, "
+               "sum(G.KALAN) over () as TOPKALAN from (select A.SANUID as SFATUID, A.SANBARKOD as SFATURUNBARKOD, "
+               "A.SANAD as SFATURUNAD, A.SANGRUP1 as SFATUGR1, A.SANGRUP2 as SFATUGR2, "
+               "iif(sum(K.MN) > 0, sum(K.M), null) as MIKTAR, round(iif(sum(K.TN) > 0, sum(K.T), null), 2) as TOPLAM, "
+               "(select iif(sum(STTSAYI) > 0, sum(STTADET), null) from STOKTOPLAM where STTUID = A.SANUID) as KALAN "
+               "from (select SSTANID, sum(SSTSAYI) as N, sum(SSTMIKTAR) as M, sum(SSTMSAYI) as MN, "
+               "sum(SSTTOPLAM) as T, sum(SSTTSAYI) as TN from SATISTOPLAM where ") +
+           keptPeriodCondition(QStringLiteral("SSTAY"), QStringLiteral("SSTTARIH")) +
+           QStringLiteral(" group by SSTANID) K join SATISANAHTAR A on A.SANID = K.SSTANID "
+                          "group by A.SANUID, A.SANBARKOD, A.SANAD, A.SANGRUP1, A.SANGRUP2 having sum(K.N) > 0) G "
+                          "order by G.MIKTAR desc) R");
 }
 
 QString discountLinesSql(bool withTill) {

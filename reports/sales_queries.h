@@ -20,8 +20,16 @@ namespace reports::sales {
 // TForm29's till list for the administrator: every user name (KUL).
 QStringList userNames(ib::Database& db, ib::Transaction& tr);
 
-// TForm33: one row per product sold in :tar1..:tar2; return lines count negative.
+// TForm33: one row per product sold in :tar1..:tar2; return lines count
+// negative; every row also holds the sums over all rows (TOPMIKTAR,
+// TOPTOPLAM, TOPKALAN).
 QString productSalesSql();
+
+// The rows of a table of sums kept per day (level 0, `day` the day) and per
+// month (level 1, `day` the month's first day) that make up :tar1..:tar2:
+// the whole months from the month rows, the days around them from the day
+// rows.
+QString keptPeriodCondition(const QString& level, const QString& day);
 
 // TForm29: discounted lines (SFATISK below -0.1) of :tar1..:tar2 but returns;
 // withTill adds SATKUL = :SATKUL.

@@ -2,6 +2,7 @@
 
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
+#include "reports/sales_queries.h"
 
 namespace reports::stock {
 
@@ -33,9 +34,15 @@ QString stockEntriesSql(bool negatives) {
 }
 
 QString stockEntriesSumsSql(bool negatives) {
-    return QStringLiteral("select sum(U.USONALFIYAT * S.STADET) as ALTOPLAM, sum(U.USONSATFIY * S.STADET) as "
-                          "SATTOPLAM") +
-           entriesFrom(negatives);
+    // From the entries' sums the ledger's trigger keeps per product, day and
+    // month (STOKGIRISTOPLAM), each product's quantity over the period at its
+    // current prices: the same sums as over the rows, whose figures are the
+    // product's prices times each row's quantity.
+    return QStringLiteral("select sum(U.USONALFIYAT * K.A) as ALTOPLAM, sum(U.USONSATFIY * K.A) as SATTOPLAM "
+                          "from (select SGTUID, sum(SGTADET) as A from STOKGIRISTOPLAM where SGTEKSI = ") +
+           (negatives ? QStringLiteral("1") : QStringLiteral("0")) + QStringLiteral(" and ") +
+           sales::keptPeriodCondition(QStringLiteral("SGTAY"), QStringLiteral("SGTTARIH")) +
+           QStringLiteral(" group by SGTUID having sum(SGTADET) <> 0) K join URUNLER U on U.UID = K.SGTUID");
 }
 
 void clearRemovedLines(ib::Database& db, ib::Transaction& tr) {

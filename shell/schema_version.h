@@ -18,7 +18,7 @@ class Transaction;
 namespace shell {
 
 // The version of the newest script in database/upgrade/: the one this program needs.
-inline constexpr int kSchemaVersion = 9;
+inline constexpr int kSchemaVersion = 10;
 
 // The database's schema version: the highest SURUM of SEMA_SURUM, 1 when
 // that table does not exist yet (a database made before schema versions).

@@ -105,6 +105,16 @@ const QMap<QString, QString>& expectedTables() {
         {"ANABARKOD", "UID bigint, BARKOD varchar(20)"},
         // Each product's stock kept beside the ledger, per connection and folded.
         {"STOKTOPLAM", "STTID bigint, STTUID varchar(10), STTBAG bigint, STTADET bigint, STTSAYI bigint, STTCIKAN bigint"},
+        // The sale lines' and the ledger entries' sums kept per day and month.
+        {"SATISANAHTAR",
+         "SANID bigint, SANUID varchar(10), SANBARKOD varchar(20), SANAD varchar(100), SANGRUP1 varchar(10), "
+         "SANGRUP2 varchar(10)"},
+        {"SATISTOPLAM",
+         "SSTID bigint, SSTBAG bigint, SSTAY smallint, SSTTARIH date, SSTANID bigint, SSTSAYI bigint, "
+         "SSTMIKTAR bigint, SSTMSAYI bigint, SSTTOPLAM double, SSTTSAYI bigint"},
+        {"STOKGIRISTOPLAM",
+         "SGTID bigint, SGTBAG bigint, SGTAY smallint, SGTTARIH date, SGTUID varchar(10), SGTEKSI smallint, "
+         "SGTADET bigint"},
         {"BRKD", "BRKDID integer, BRKDNO integer"},
         {"RAFBARKODU",
          "RFBRKID integer, RFURID varchar(10), RFBRKDNO varchar(20), RFBRKDURAD varchar(100), RFSATFIY double, "
@@ -144,6 +154,7 @@ const QMap<QString, QString>& expectedTables() {
 
 QString typeName(int type, int subType, int scale, int charLength) {
     switch (type) {
+    case 7: return scale == 0 ? "smallint" : "numeric";
     case 8: return scale == 0 ? "integer" : "numeric";
     case 16: return scale == 0 && subType == 0 ? "bigint" : "numeric";
     case 27: return "double";
@@ -207,13 +218,15 @@ TEST_F(SchemaTest, RowsInsertedWithoutKeyGetTheirTableGenerator) {
         {"BRKD", "BRKDID"},         {"RAFBARKODU", "RFBRKID"},   {"STSYMTBL", "STKSYMID"},
         {"STKOKUNAN", "STKOKID"},   {"STKSONUC", "STKSNCID"},    {"GIDER", "GID"},
         {"KASIYER", "KID"},         {"SATIS_SILINEN", "SSID"},   {"URUNLISTESI", "ULID"},
-        {"STOKDRM", "STDRID"},       {"STOKTOPLAM", "STTID"},
+        {"STOKDRM", "STDRID"},       {"STOKTOPLAM", "STTID"},     {"SATISANAHTAR", "SANID"},
     };
     // The receipt-under-way mark, the till holding a sale and the branch
     // transfer mark are keyed by the sale (SATID); the schema version by its
     // number, the extra barcodes by product and code, the day numbers by day
-    // and number, the main barcodes by product.
-    ASSERT_EQ(keys.size() + 7, expectedTables().size());
+    // and number, the main barcodes by product. The day and month sums of
+    // the sales and the entries have keys from their generators but no row
+    // without its day.
+    ASSERT_EQ(keys.size() + 9, expectedTables().size());
     for (auto it = keys.begin(); it != keys.end(); ++it) {
         const QString& t = it.key();
         const QString gen = "GEN_" + t + "_ID";
@@ -249,6 +262,10 @@ TEST_F(SchemaTest, EveryProcedureExistsWithItsParameters) {
         {"INDEKS_ISTATISTIK", ""},
         {"STOKTOPLAM_EKLE", "UID ADET SAYI CIKAN"},
         {"STOKTOPLAM_TOPLA", "BAG"},
+        {"SATISANAHTAR_BUL", "UID BARKOD AD GRUP1 GRUP2"},
+        {"SATISTOPLAM_EKLE", "TARIH ANAHTAR SAYI MIKTAR MSAYI TOPLAM TSAYI"},
+        {"STOKGIRISTOPLAM_EKLE", "TARIH UID EKSI ADET"},
+        {"SATISTOPLAM_TOPLA", "BAG"},
     };
     for (auto it = procs.begin(); it != procs.end(); ++it) {
         ASSERT_EQ(count("select count(*) from rdb$procedures where rdb$procedure_name = :p", {{"p", it.key()}}), 1)
