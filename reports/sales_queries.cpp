@@ -22,29 +22,36 @@ QString keptPeriodCondition(const QString& level, const QString& day) {
 
 QString productSalesSql() {
     // Read from the sums the sale lines' trigger keeps per day and per month
-    // (SATISTOPLAM, a key per set of the texts the lines are grouped by): the
-    // period's rows summed per key, the keys grouped by their texts (a set
-    // two tills keyed at once has two keys), the same groups, quantities and
-    // totals as the lines give. Each group's stock comes from STOKTOPLAM, the
+    // (SATISTOPLAM, per key of the texts the lines are grouped by,
+    // SATISANAHTAR): the period's rows summed per key are the lines' groups,
+    // quantities and totals. Each group's stock comes from STOKTOPLAM, the
     // ledger's sums kept by STOK's trigger (null when the product has no
-    // ledger row with a quantity, as the ledger's own sum is); its supplier
-    // is looked up as each row is read. TOPMIKTAR, TOPTOPLAM and TOPKALAN,
-    // on every row, are the sums over all rows, for the footer of a list
-    // read a packet at a time.
-    return QStringLiteral(
-               "select R.SFATURUNBARKOD, R.SFATURUNAD, R.SFATUGR1, R.SFATUGR2, R.MIKTAR, R.TOPLAM, "
-               "(select UFIRMA from URUNLER where UID = R.SFATUID) as FIRMA, R.KALAN, R.TOPMIKTAR, R.TOPTOPLAM, "
-               "R.TOPKALAN from (select G.SFATUID, G.SFATURUNBARKOD, G.SFATURUNAD, G.SFATUGR1, G.SFATUGR2, G.MIKTAR, "
-               "G.TOPLAM, G.KALAN, sum(G.MIKTAR) over () as TOPMIKTAR, sum(G.TOPLAM) over () as TOPTOPLAM, "
-               "sum(G.KALAN) over () as TOPKALAN from (select A.SANUID as SFATUID, A.SANBARKOD as SFATURUNBARKOD, "
-               "A.SANAD as SFATURUNAD, A.SANGRUP1 as SFATUGR1, A.SANGRUP2 as SFATUGR2, "
-               "iif(sum(K.MN) > 0, sum(K.M), null) as MIKTAR, round(iif(sum(K.TN) > 0, sum(K.T), null), 2) as TOPLAM, "
-               "(select iif(sum(STTSAYI) > 0, sum(STTADET), null) from STOKTOPLAM where STTUID = A.SANUID) as KALAN "
+    // ledger row with a quantity, as the ledger's own sum is). TOPMIKTAR,
+    // TOPTOPLAM and TOPKALAN, on every row, are the sums over all rows, for
+    // the footer of a list read a packet at a time. Only narrow rows are
+    // sorted; a row's texts and supplier are looked up as it is read.
+    const auto text = [](const char* column, int bit, const char* as) {
+        return QStringLiteral("(select iif(bin_and(SANBOS, %2) = 0, %1, null) from SATISANAHTAR where SANID = R.K) "
+                              "as %3")
+            .arg(QLatin1String(column))
+            .arg(bit)
+            .arg(QLatin1String(as));
+    };
+    return QStringLiteral("select ") + text("SANBARKOD", 2, "SFATURUNBARKOD") + QStringLiteral(", ") +
+           text("SANAD", 4, "SFATURUNAD") + QStringLiteral(", ") + text("SANGRUP1", 8, "SFATUGR1") +
+           QStringLiteral(", ") + text("SANGRUP2", 16, "SFATUGR2") +
+           QStringLiteral(
+               ", R.MIKTAR, R.TOPLAM, (select UFIRMA from URUNLER where UID = R.U) as FIRMA, R.KALAN, R.TOPMIKTAR, "
+               "R.TOPTOPLAM, R.TOPKALAN from (select G.K, G.U, G.MIKTAR, G.TOPLAM, G.KALAN, "
+               "sum(G.MIKTAR) over () as TOPMIKTAR, sum(G.TOPLAM) over () as TOPTOPLAM, "
+               "sum(G.KALAN) over () as TOPKALAN from (select K.SSTANID as K, "
+               "iif(bin_and(A.SANBOS, 1) = 0, A.SANUID, null) as U, iif(K.MN > 0, K.M, null) as MIKTAR, "
+               "round(iif(K.TN > 0, K.T, null), 2) as TOPLAM, (select iif(sum(STTSAYI) > 0, sum(STTADET), null) "
+               "from STOKTOPLAM where bin_and(A.SANBOS, 1) = 0 and STTUID = A.SANUID) as KALAN "
                "from (select SSTANID, sum(SSTSAYI) as N, sum(SSTMIKTAR) as M, sum(SSTMSAYI) as MN, "
                "sum(SSTTOPLAM) as T, sum(SSTTSAYI) as TN from SATISTOPLAM where ") +
            keptPeriodCondition(QStringLiteral("SSTAY"), QStringLiteral("SSTTARIH")) +
-           QStringLiteral(" group by SSTANID) K join SATISANAHTAR A on A.SANID = K.SSTANID "
-                          "group by A.SANUID, A.SANBARKOD, A.SANAD, A.SANGRUP1, A.SANGRUP2 having sum(K.N) > 0) G "
+           QStringLiteral(" group by SSTANID having sum(SSTSAYI) > 0) K join SATISANAHTAR A on A.SANID = K.SSTANID) G "
                           "order by G.MIKTAR desc) R");
 }
 

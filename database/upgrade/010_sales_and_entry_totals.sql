@@ -5,10 +5,14 @@
    line of the range.
 
    SATISANAHTAR: the texts a sale line is grouped by in the sales-per-product
-   report (product, barcode, name, groups), one row per distinct set of them
-   byte for byte; a writer that meets a new set adds a row (two tills adding
-   the same set at once each add one: the report groups the keys by their
-   texts again, so a set with two keys is still one row).
+   report (product, barcode, name, groups), one row per set of them as the
+   report's grouping tells them apart (case and letters count, trailing
+   spaces do not), kept unique by its index: each text stored as '' when
+   empty (null), SANBOS telling which were (1 product, 2 barcode, 4 name,
+   8 first group, 16 second group). A writer that meets a new set adds its
+   row in a transaction of its own, committed at once, so that a second till
+   meeting the same set finds it instead of waiting for the first till's
+   sale (and a set whose sale was undone keeps a key without sums).
    SATISTOPLAM: per key and day (SSTAY = 0, SSTTARIH the day) and per key and
    month (SSTAY = 1, SSTTARIH the month's first day): the number of lines
    (SSTSAYI), the sum of their quantities with return lines (a negative
@@ -40,11 +44,12 @@ BEGIN
     EXECUTE STATEMENT
       'CREATE TABLE SATISANAHTAR (
          SANID      BIGINT NOT NULL,
-         SANUID     VARCHAR(10),
-         SANBARKOD  VARCHAR(20),
-         SANAD      VARCHAR(100),
-         SANGRUP1   VARCHAR(10),
-         SANGRUP2   VARCHAR(10),
+         SANUID     VARCHAR(10) DEFAULT '''' NOT NULL,
+         SANBARKOD  VARCHAR(20) DEFAULT '''' NOT NULL,
+         SANAD      VARCHAR(100) DEFAULT '''' NOT NULL,
+         SANGRUP1   VARCHAR(10) DEFAULT '''' NOT NULL,
+         SANGRUP2   VARCHAR(10) DEFAULT '''' NOT NULL,
+         SANBOS     SMALLINT DEFAULT 0 NOT NULL,
          CONSTRAINT PK_SATISANAHTAR PRIMARY KEY (SANID))';
   SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'SATISTOPLAM' INTO :missing;
   IF (missing = 0) THEN
@@ -92,9 +97,10 @@ SET TERM ^ ;
 EXECUTE BLOCK AS
   DECLARE VARIABLE missing INTEGER;
 BEGIN
-  SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_SATISANAHTAR_UID_AD' INTO :missing;
+  SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'UQ_SATISANAHTAR_METIN' INTO :missing;
   IF (missing = 0) THEN
-    EXECUTE STATEMENT 'CREATE INDEX IX_SATISANAHTAR_UID_AD ON SATISANAHTAR (SANUID, SANAD)';
+    EXECUTE STATEMENT
+      'CREATE UNIQUE INDEX UQ_SATISANAHTAR_METIN ON SATISANAHTAR (SANUID, SANAD, SANBARKOD, SANGRUP1, SANGRUP2, SANBOS)';
   SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_SATISTOPLAM_AY_TARIH' INTO :missing;
   IF (missing = 0) THEN
     EXECUTE STATEMENT 'CREATE INDEX IX_SATISTOPLAM_AY_TARIH ON SATISTOPLAM (SSTAY, SSTTARIH)';
@@ -129,28 +135,47 @@ BEGIN
   IF (NEW.SGTID IS NULL) THEN NEW.SGTID = GEN_ID(GEN_STOKGIRISTOPLAM_ID, 1);
 END^
 
-/* The key of a line's texts, byte for byte (a set never seen gets a new
-   key). */
+/* The key of a line's texts; a set never seen gets a new key, added and
+   committed in a transaction of its own. When another transaction adds the
+   same set at that moment, the key it added is looked up again (each look
+   in a new transaction, which sees what was committed meanwhile). */
 CREATE OR ALTER PROCEDURE SATISANAHTAR_BUL (UID VARCHAR(10), BARKOD VARCHAR(20), AD VARCHAR(100),
                                             GRUP1 VARCHAR(10), GRUP2 VARCHAR(10))
 RETURNS (ANAHTAR BIGINT)
 AS
+  DECLARE VARIABLE bos SMALLINT;
+  DECLARE VARIABLE n INTEGER = 0;
 BEGIN
+  bos = IIF(UID IS NULL, 1, 0) + IIF(BARKOD IS NULL, 2, 0) + IIF(AD IS NULL, 4, 0) + IIF(GRUP1 IS NULL, 8, 0)
+        + IIF(GRUP2 IS NULL, 16, 0);
+  UID = COALESCE(UID, '');
+  BARKOD = COALESCE(BARKOD, '');
+  AD = COALESCE(AD, '');
+  GRUP1 = COALESCE(GRUP1, '');
+  GRUP2 = COALESCE(GRUP2, '');
   ANAHTAR = NULL;
-  SELECT FIRST 1 SANID FROM SATISANAHTAR
-   WHERE SANUID IS NOT DISTINCT FROM :UID AND SANAD IS NOT DISTINCT FROM :AD
-     AND CAST(SANUID AS VARCHAR(10) CHARACTER SET OCTETS) IS NOT DISTINCT FROM CAST(:UID AS VARCHAR(10) CHARACTER SET OCTETS)
-     AND CAST(SANAD AS VARCHAR(100) CHARACTER SET OCTETS) IS NOT DISTINCT FROM CAST(:AD AS VARCHAR(100) CHARACTER SET OCTETS)
-     AND CAST(SANBARKOD AS VARCHAR(20) CHARACTER SET OCTETS) IS NOT DISTINCT FROM CAST(:BARKOD AS VARCHAR(20) CHARACTER SET OCTETS)
-     AND CAST(SANGRUP1 AS VARCHAR(10) CHARACTER SET OCTETS) IS NOT DISTINCT FROM CAST(:GRUP1 AS VARCHAR(10) CHARACTER SET OCTETS)
-     AND CAST(SANGRUP2 AS VARCHAR(10) CHARACTER SET OCTETS) IS NOT DISTINCT FROM CAST(:GRUP2 AS VARCHAR(10) CHARACTER SET OCTETS)
-   ORDER BY SANID
+  SELECT SANID FROM SATISANAHTAR
+   WHERE SANUID = :UID AND SANAD = :AD AND SANBARKOD = :BARKOD AND SANGRUP1 = :GRUP1 AND SANGRUP2 = :GRUP2
+     AND SANBOS = :bos
     INTO :ANAHTAR;
-  IF (ANAHTAR IS NULL) THEN
+  WHILE (ANAHTAR IS NULL AND n < 100) DO
   BEGIN
-    ANAHTAR = GEN_ID(GEN_SATISANAHTAR_ID, 1);
-    INSERT INTO SATISANAHTAR (SANID, SANUID, SANBARKOD, SANAD, SANGRUP1, SANGRUP2)
-      VALUES (:ANAHTAR, :UID, :BARKOD, :AD, :GRUP1, :GRUP2);
+    IN AUTONOMOUS TRANSACTION DO
+    BEGIN
+      SELECT SANID FROM SATISANAHTAR
+       WHERE SANUID = :UID AND SANAD = :AD AND SANBARKOD = :BARKOD AND SANGRUP1 = :GRUP1 AND SANGRUP2 = :GRUP2
+         AND SANBOS = :bos
+        INTO :ANAHTAR;
+      IF (ANAHTAR IS NULL) THEN
+      BEGIN
+        ANAHTAR = GEN_ID(GEN_SATISANAHTAR_ID, 1);
+        INSERT INTO SATISANAHTAR (SANID, SANUID, SANBARKOD, SANAD, SANGRUP1, SANGRUP2, SANBOS)
+          VALUES (:ANAHTAR, :UID, :BARKOD, :AD, :GRUP1, :GRUP2, :bos);
+      END
+      WHEN ANY DO
+        ANAHTAR = NULL;
+    END
+    n = n + 1;
   END
   SUSPEND;
 END^
@@ -364,23 +389,23 @@ GRANT USAGE ON SEQUENCE GEN_STOKGIRISTOPLAM_ID TO ROLE KAVRUN_ROLE;
 COMMIT;
 
 /* The sums as the lines and the ledger have them now, folded, and the
-   version, in one transaction: the keys (one per set of texts, byte for
-   byte), each key's day rows (a line found by its product and name through
-   the index, its other texts compared byte for byte), the month rows from
-   the day rows, the entries' day and month rows. */
+   version, in one transaction: the keys (one per set of texts as the
+   report's grouping tells them apart), each key's day rows (a line's key
+   found through the keys' index), the month rows from the day rows, the
+   entries' day and month rows. */
 DELETE FROM SATISTOPLAM;
 DELETE FROM SATISANAHTAR;
 DELETE FROM STOKGIRISTOPLAM;
-INSERT INTO SATISANAHTAR (SANID, SANUID, SANBARKOD, SANAD, SANGRUP1, SANGRUP2)
-  SELECT GEN_ID(GEN_SATISANAHTAR_ID, 1), U, B, A, G1, G2
-    FROM (SELECT MIN(SFATUID) AS U, MIN(SFATURUNBARKOD) AS B, MIN(SFATURUNAD) AS A, MIN(SFATUGR1) AS G1,
-                 MIN(SFATUGR2) AS G2
+INSERT INTO SATISANAHTAR (SANID, SANUID, SANBARKOD, SANAD, SANGRUP1, SANGRUP2, SANBOS)
+  SELECT GEN_ID(GEN_SATISANAHTAR_ID, 1), U, B, A, G1, G2, E
+    FROM (SELECT MIN(COALESCE(SFATUID, '')) AS U, MIN(COALESCE(SFATURUNBARKOD, '')) AS B,
+                 MIN(COALESCE(SFATURUNAD, '')) AS A, MIN(COALESCE(SFATUGR1, '')) AS G1,
+                 MIN(COALESCE(SFATUGR2, '')) AS G2,
+                 IIF(SFATUID IS NULL, 1, 0) + IIF(SFATURUNBARKOD IS NULL, 2, 0) + IIF(SFATURUNAD IS NULL, 4, 0)
+                 + IIF(SFATUGR1 IS NULL, 8, 0) + IIF(SFATUGR2 IS NULL, 16, 0) AS E
             FROM SFATDETAY WHERE SFATTAR IS NOT NULL
-           GROUP BY CAST(SFATUID AS VARCHAR(10) CHARACTER SET OCTETS),
-                    CAST(SFATURUNBARKOD AS VARCHAR(20) CHARACTER SET OCTETS),
-                    CAST(SFATURUNAD AS VARCHAR(100) CHARACTER SET OCTETS),
-                    CAST(SFATUGR1 AS VARCHAR(10) CHARACTER SET OCTETS),
-                    CAST(SFATUGR2 AS VARCHAR(10) CHARACTER SET OCTETS));
+           GROUP BY COALESCE(SFATUID, ''), COALESCE(SFATURUNBARKOD, ''), COALESCE(SFATURUNAD, ''),
+                    COALESCE(SFATUGR1, ''), COALESCE(SFATUGR2, ''), 6);
 INSERT INTO SATISTOPLAM (SSTID, SSTBAG, SSTAY, SSTTARIH, SSTANID, SSTSAYI, SSTMIKTAR, SSTMSAYI, SSTTOPLAM, SSTTSAYI)
   SELECT GEN_ID(GEN_SATISTOPLAM_ID, 1), 0, 0, T, K, N, COALESCE(M, 0), MN, COALESCE(TP, 0), TN
     FROM (SELECT L.SFATTAR AS T, A.SANID AS K, COUNT(*) AS N,
@@ -388,17 +413,12 @@ INSERT INTO SATISTOPLAM (SSTID, SSTBAG, SSTAY, SSTTARIH, SSTANID, SSTSAYI, SSTMI
                  COUNT(L.SFATMIKTAR) AS MN, SUM(L.SFATTOPLAM) AS TP, COUNT(L.SFATTOPLAM) AS TN
             FROM SFATDETAY L
             JOIN SATISANAHTAR A
-              ON A.SANUID IS NOT DISTINCT FROM L.SFATUID AND A.SANAD IS NOT DISTINCT FROM L.SFATURUNAD
-             AND CAST(A.SANUID AS VARCHAR(10) CHARACTER SET OCTETS)
-                 IS NOT DISTINCT FROM CAST(L.SFATUID AS VARCHAR(10) CHARACTER SET OCTETS)
-             AND CAST(A.SANAD AS VARCHAR(100) CHARACTER SET OCTETS)
-                 IS NOT DISTINCT FROM CAST(L.SFATURUNAD AS VARCHAR(100) CHARACTER SET OCTETS)
-             AND CAST(A.SANBARKOD AS VARCHAR(20) CHARACTER SET OCTETS)
-                 IS NOT DISTINCT FROM CAST(L.SFATURUNBARKOD AS VARCHAR(20) CHARACTER SET OCTETS)
-             AND CAST(A.SANGRUP1 AS VARCHAR(10) CHARACTER SET OCTETS)
-                 IS NOT DISTINCT FROM CAST(L.SFATUGR1 AS VARCHAR(10) CHARACTER SET OCTETS)
-             AND CAST(A.SANGRUP2 AS VARCHAR(10) CHARACTER SET OCTETS)
-                 IS NOT DISTINCT FROM CAST(L.SFATUGR2 AS VARCHAR(10) CHARACTER SET OCTETS)
+              ON A.SANUID = COALESCE(L.SFATUID, '') AND A.SANAD = COALESCE(L.SFATURUNAD, '')
+             AND A.SANBARKOD = COALESCE(L.SFATURUNBARKOD, '') AND A.SANGRUP1 = COALESCE(L.SFATUGR1, '')
+             AND A.SANGRUP2 = COALESCE(L.SFATUGR2, '')
+             AND A.SANBOS = IIF(L.SFATUID IS NULL, 1, 0) + IIF(L.SFATURUNBARKOD IS NULL, 2, 0)
+                            + IIF(L.SFATURUNAD IS NULL, 4, 0) + IIF(L.SFATUGR1 IS NULL, 8, 0)
+                            + IIF(L.SFATUGR2 IS NULL, 16, 0)
            WHERE L.SFATTAR IS NOT NULL
            GROUP BY 1, 2);
 INSERT INTO SATISTOPLAM (SSTID, SSTBAG, SSTAY, SSTTARIH, SSTANID, SSTSAYI, SSTMIKTAR, SSTMSAYI, SSTTOPLAM, SSTTSAYI)

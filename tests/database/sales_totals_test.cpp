@@ -34,8 +34,13 @@ QStringList salesMismatches(TestDb& db) {
                                        : QStringLiteral("dateadd(1 - extract(day from SFATTAR) day to SFATTAR)");
         const auto key = [](const QVariantList& r) {
             QStringList k;
-            for (int i = 0; i < 6; ++i)
-                k << (r[i].isNull() ? QStringLiteral("<null>") : r[i].toString());
+            // Texts that differ only in trailing spaces are one group,
+            // shown by either.
+            for (int i = 0; i < 6; ++i) {
+                QString t = r[i].toString();
+                while (t.endsWith(QLatin1Char(' '))) t.chop(1);
+                k << (r[i].isNull() ? QStringLiteral("<null>") : t);
+            }
             return k.join('|');
         };
         const auto figures = [](const QVariantList& r) {
@@ -51,7 +56,9 @@ QStringList salesMismatches(TestDb& db) {
                          .arg(day)))
             lines.insert(key(r), figures(r));
         for (const QVariantList& r : db.rows(
-                 QStringLiteral("select S.SSTTARIH, A.SANUID, A.SANBARKOD, A.SANAD, A.SANGRUP1, A.SANGRUP2, "
+                 QStringLiteral("select S.SSTTARIH, iif(bin_and(SANBOS, 1) = 0, A.SANUID, null), "
+                                "iif(bin_and(SANBOS, 2) = 0, A.SANBARKOD, null), iif(bin_and(SANBOS, 4) = 0, A.SANAD, null), "
+                                "iif(bin_and(SANBOS, 8) = 0, A.SANGRUP1, null), iif(bin_and(SANBOS, 16) = 0, A.SANGRUP2, null), "
                                 "sum(SSTSAYI), iif(sum(SSTMSAYI) > 0, sum(SSTMIKTAR), null), "
                                 "iif(sum(SSTTSAYI) > 0, sum(SSTTOPLAM), null) from SATISTOPLAM S join SATISANAHTAR A "
                                 "on A.SANID = S.SSTANID where S.SSTAY = %1 group by 1, 2, 3, 4, 5, 6 "
@@ -274,8 +281,8 @@ TEST(SalesTotals, EveryWriterOfTheLinesAndTheLedgerKeepsTheFiguresEqual) {
         } else {
             shop.commit();
         }
-        EXPECT_EQ(salesMismatches(shop.test()), QStringList());
-        EXPECT_EQ(entryMismatches(shop.test()), QStringList());
+        EXPECT_EQ(salesMismatches(shop.test()).join("\n").toStdString(), "");
+        EXPECT_EQ(entryMismatches(shop.test()).join("\n").toStdString(), "");
     }
     // The steps left figures to compare: several days and months, lines
     // without a product, entries of both signs.
@@ -286,8 +293,8 @@ TEST(SalesTotals, EveryWriterOfTheLinesAndTheLedgerKeepsTheFiguresEqual) {
 
 // Two tills selling one product on one day at once, each under a name never
 // sold before, never wait or fail for the sums (the program's transactions
-// do not wait); the report shows one row for the name; each connection's rows
-// are folded when it ends, and so are those of a connection that died.
+// do not wait); the name gets one key; each connection's rows are folded
+// when it ends, and so are those of a connection that died.
 TEST(SalesTotals, TillsSellingOneProductOnOneDayDoNotConflictAndEndedConnectionsAreFolded) {
     Shop a;
     ib::Database otherDb;
@@ -316,7 +323,7 @@ TEST(SalesTotals, TillsSellingOneProductOnOneDayDoNotConflictAndEndedConnections
     EXPECT_NO_THROW(a.complete(first));
     a.commit();
     other.commitRetaining();
-    EXPECT_EQ(salesMismatches(a.test()), QStringList());
+    EXPECT_EQ(salesMismatches(a.test()).join("\n").toStdString(), "");
     ib::Query q(&a.db(), &a.tr());
     q.setSQL(reports::sales::productSalesSql());
     q.paramByName("tar1").setAsDate(kDay);
@@ -329,8 +336,7 @@ TEST(SalesTotals, TillsSellingOneProductOnOneDayDoNotConflictAndEndedConnections
     rows.sort();
     // The first sale's own line has a group, the others none: two rows.
     EXPECT_EQ(rows, QStringList({"YENİ AD=5", "ÜRÜN 1=1", "ÜRÜN 1=5"}));
-    // Each till keyed the new name itself.
-    EXPECT_EQ(a.test().scalar("select count(*) from SATISANAHTAR where SANAD = 'YENİ AD'").toInt(), 2);
+    EXPECT_EQ(a.test().scalar("select count(*) from SATISANAHTAR where SANAD = 'YENİ AD'").toInt(), 1);
 
     // A till that died: rows of a connection that is not there any more.
     a.exec(QStringLiteral("insert into SATISTOPLAM (SSTBAG, SSTAY, SSTTARIH, SSTANID, SSTSAYI) "
@@ -352,8 +358,8 @@ TEST(SalesTotals, TillsSellingOneProductOnOneDayDoNotConflictAndEndedConnections
                               "group by 1, 2, 3 having count(*) > 1)")
                   .toInt(),
               0);
-    EXPECT_EQ(salesMismatches(a.test()), QStringList());
-    EXPECT_EQ(entryMismatches(a.test()), QStringList());
+    EXPECT_EQ(salesMismatches(a.test()).join("\n").toStdString(), "");
+    EXPECT_EQ(entryMismatches(a.test()).join("\n").toStdString(), "");
 }
 
 namespace {

@@ -108,7 +108,7 @@ const QMap<QString, QString>& expectedTables() {
         // The sale lines' and the ledger entries' sums kept per day and month.
         {"SATISANAHTAR",
          "SANID bigint, SANUID varchar(10), SANBARKOD varchar(20), SANAD varchar(100), SANGRUP1 varchar(10), "
-         "SANGRUP2 varchar(10)"},
+         "SANGRUP2 varchar(10), SANBOS smallint"},
         {"SATISTOPLAM",
          "SSTID bigint, SSTBAG bigint, SSTAY smallint, SSTTARIH date, SSTANID bigint, SSTSAYI bigint, "
          "SSTMIKTAR bigint, SSTMSAYI bigint, SSTTOPLAM double, SSTTSAYI bigint"},
