@@ -44,14 +44,13 @@ QString productSalesSql() {
                ", R.MIKTAR, R.TOPLAM, (select UFIRMA from URUNLER where UID = R.U) as FIRMA, R.KALAN, R.TOPMIKTAR, "
                "R.TOPTOPLAM, R.TOPKALAN from (select G.K, G.U, G.MIKTAR, G.TOPLAM, G.KALAN, "
                "sum(G.MIKTAR) over () as TOPMIKTAR, sum(G.TOPLAM) over () as TOPTOPLAM, "
-               "sum(G.KALAN) over () as TOPKALAN from (select K.SSTANID as K, "
-               "iif(bin_and(A.SANBOS, 1) = 0, A.SANUID, null) as U, iif(K.MN > 0, K.M, null) as MIKTAR, "
+               "sum(G.KALAN) over () as TOPKALAN from (select K.SSTANID as K, K.U, iif(K.MN > 0, K.M, null) as MIKTAR, "
                "round(iif(K.TN > 0, K.T, null), 2) as TOPLAM, (select iif(sum(STTSAYI) > 0, sum(STTADET), null) "
-               "from STOKTOPLAM where bin_and(A.SANBOS, 1) = 0 and STTUID = A.SANUID) as KALAN "
-               "from (select SSTANID, sum(SSTSAYI) as N, sum(SSTMIKTAR) as M, sum(SSTMSAYI) as MN, "
+               "from STOKTOPLAM where STTUID = K.U) as KALAN "
+               "from (select SSTANID, max(SSTUID) as U, sum(SSTSAYI) as N, sum(SSTMIKTAR) as M, sum(SSTMSAYI) as MN, "
                "sum(SSTTOPLAM) as T, sum(SSTTSAYI) as TN from SATISTOPLAM where ") +
            keptPeriodCondition(QStringLiteral("SSTAY"), QStringLiteral("SSTTARIH")) +
-           QStringLiteral(" group by SSTANID having sum(SSTSAYI) > 0) K join SATISANAHTAR A on A.SANID = K.SSTANID) G "
+           QStringLiteral(" group by SSTANID having sum(SSTSAYI) > 0) K) G "
                           "order by G.MIKTAR desc) R");
 }
 

@@ -110,7 +110,8 @@ const QMap<QString, QString>& expectedTables() {
          "SANID bigint, SANUID varchar(10), SANBARKOD varchar(20), SANAD varchar(100), SANGRUP1 varchar(10), "
          "SANGRUP2 varchar(10), SANBOS smallint"},
         {"SATISTOPLAM",
-         "SSTID bigint, SSTBAG bigint, SSTAY smallint, SSTTARIH date, SSTANID bigint, SSTSAYI bigint, "
+         "SSTID bigint, SSTBAG bigint, SSTAY smallint, SSTTARIH date, SSTANID bigint, SSTUID varchar(10), "
+         "SSTSAYI bigint, "
          "SSTMIKTAR bigint, SSTMSAYI bigint, SSTTOPLAM double, SSTTSAYI bigint"},
         {"STOKGIRISTOPLAM",
          "SGTID bigint, SGTBAG bigint, SGTAY smallint, SGTTARIH date, SGTUID varchar(10), SGTEKSI smallint, "
@@ -263,7 +264,7 @@ TEST_F(SchemaTest, EveryProcedureExistsWithItsParameters) {
         {"STOKTOPLAM_EKLE", "UID ADET SAYI CIKAN"},
         {"STOKTOPLAM_TOPLA", "BAG"},
         {"SATISANAHTAR_BUL", "UID BARKOD AD GRUP1 GRUP2"},
-        {"SATISTOPLAM_EKLE", "TARIH ANAHTAR SAYI MIKTAR MSAYI TOPLAM TSAYI"},
+        {"SATISTOPLAM_EKLE", "TARIH ANAHTAR UID SAYI MIKTAR MSAYI TOPLAM TSAYI"},
         {"STOKGIRISTOPLAM_EKLE", "TARIH UID EKSI ADET"},
         {"SATISTOPLAM_TOPLA", "BAG"},
     };
