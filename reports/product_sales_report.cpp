@@ -67,7 +67,13 @@ TForm33::~TForm33() {
 
 bool TForm33::prepare() {
     ib1->close();
-    ib1->setSQL(reports::sales::productSalesSql());
+    bool byComplement = false;
+    if (!ui::runStep([&] {
+            byComplement = reports::sales::productSalesByComplement(*dm1->ib1, *dm1->ibt1, mc1->date(), mc2->date(),
+                                                                    os::clock().today());
+        }))
+        return false;
+    ib1->setSQL(reports::sales::productSalesSql(byComplement));
     ib1->paramByName(QStringLiteral("tar1")).setAsDate(mc1->date());
     ib1->paramByName(QStringLiteral("tar2")).setAsDate(mc2->date());
     const bool opened = openQuery(*ib1);

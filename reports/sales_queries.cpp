@@ -1,16 +1,20 @@
 #include "reports/sales_queries.h"
 
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 #include "shell/barcode_queries.h"
 
 namespace reports::sales {
 
-QString keptPeriodCondition(const QString& level, const QString& day) {
-    // The whole months of :tar1..:tar2 (from m1 to m2, the first days of the
+namespace {
+// The rows of from..to (SQL expressions of dates) in a table of sums kept
+// per day and per month.
+QString periodCondition(const QString& level, const QString& day, const QString& from, const QString& to) {
+    // The whole months of from..to (from m1 to m2, the first days of the
     // first and the last of them; none when m1 is after m2) from the month
     // rows, the days before and after them from the day rows.
-    const QString a = QStringLiteral("cast(:tar1 as date)");
-    const QString b = QStringLiteral("cast(:tar2 as date)");
+    const QString a = QStringLiteral("cast(%1 as date)").arg(from);
+    const QString b = QStringLiteral("cast(%1 as date)").arg(to);
     const QString m1 = QStringLiteral("dateadd(iif(extract(day from %1) = 1, 0, 1) month to "
                                       "dateadd(1 - extract(day from %1) day to %1))")
                            .arg(a);
@@ -20,7 +24,37 @@ QString keptPeriodCondition(const QString& level, const QString& day) {
         .arg(level, day, m1, m2, a, b);
 }
 
-QString productSalesSql() {
+// Whole months within from..to.
+int wholeMonths(const QDate& from, const QDate& to) {
+    if (!from.isValid() || !to.isValid() || to < from) return 0;
+    const QDate first = from.day() == 1 ? from : QDate(from.year(), from.month(), 1).addMonths(1);
+    const QDate next = to.addDays(1);
+    const QDate end = QDate(next.year(), next.month(), 1); // the first day after the last whole month
+    if (end <= first) return 0;
+    return (end.year() - first.year()) * 12 + end.month() - first.month();
+}
+} // namespace
+
+QString keptPeriodCondition(const QString& level, const QString& day) {
+    return periodCondition(level, day, QStringLiteral(":tar1"), QStringLiteral(":tar2"));
+}
+
+bool productSalesByComplement(ib::Database& db, ib::Transaction& tr, const QDate& from, const QDate& to,
+                              const QDate& today) {
+    // All time is about two months' rows (a key per product sold, where a
+    // month has the products sold in it): worth it when the months outside
+    // the period, since the first month with sales and up to today, are
+    // fewer than the months inside by more than that.
+    const QVariant first =
+        ib::scalar(db, tr,
+                   QStringLiteral("select first 1 SSTTARIH from SATISTOPLAM where SSTAY = 1 order by SSTAY, SSTTARIH"));
+    if (first.isNull()) return false;
+    const QDate start = first.toDate();
+    const int outside = wholeMonths(start, from.addDays(-1)) + wholeMonths(to.addDays(1), today);
+    return outside + 2 < wholeMonths(from, to);
+}
+
+QString productSalesSql(bool byComplement) {
     // Read from the sums the sale lines' trigger keeps per day and per month
     // (SATISTOPLAM, per key of the texts the lines are grouped by,
     // SATISANAHTAR): the period's rows summed per key are the lines' groups,
@@ -30,6 +64,8 @@ QString productSalesSql() {
     // TOPTOPLAM and TOPKALAN, on every row, are the sums over all rows, for
     // the footer of a list read a packet at a time. Only narrow rows are
     // sorted; a row's texts and supplier are looked up as it is read.
+    // byComplement: the period as the all-time rows less the rows before and
+    // after it (fewer rows for a long period up to today).
     const auto text = [](const char* column, int bit, const char* as) {
         return QStringLiteral("(select iif(bin_and(SANBOS, %2) = 0, %1, null) from SATISANAHTAR where SANID = R.K) "
                               "as %3")
@@ -47,11 +83,21 @@ QString productSalesSql() {
                "sum(G.KALAN) over () as TOPKALAN from (select K.SSTANID as K, K.U, iif(K.MN > 0, K.M, null) as MIKTAR, "
                "round(iif(K.TN > 0, K.T, null), 2) as TOPLAM, (select iif(sum(STTSAYI) > 0, sum(STTADET), null) "
                "from STOKTOPLAM where STTUID = K.U) as KALAN "
-               "from (select SSTANID, max(SSTUID) as U, sum(SSTSAYI) as N, sum(SSTMIKTAR) as M, sum(SSTMSAYI) as MN, "
-               "sum(SSTTOPLAM) as T, sum(SSTTSAYI) as TN from SATISTOPLAM where ") +
-           keptPeriodCondition(QStringLiteral("SSTAY"), QStringLiteral("SSTTARIH")) +
-           QStringLiteral(" group by SSTANID having sum(SSTSAYI) > 0) K) G "
-                          "order by G.MIKTAR desc) R");
+               "from (select SSTANID, max(SSTUID) as U, sum(%1SSTSAYI) as N, sum(%1SSTMIKTAR) as M, "
+               "sum(%1SSTMSAYI) as MN, sum(%1SSTTOPLAM) as T, sum(%1SSTTSAYI) as TN from SATISTOPLAM where ")
+               .arg(byComplement ? QStringLiteral("iif(SSTAY = 2, 1, -1) * ") : QString()) +
+           (byComplement ? QStringLiteral("(SSTAY = 2 or ") +
+                               periodCondition(QStringLiteral("SSTAY"), QStringLiteral("SSTTARIH"),
+                                               QStringLiteral("date '1900-01-01'"),
+                                               QStringLiteral("cast(:tar1 as date) - 1")) +
+                               QStringLiteral(" or ") +
+                               periodCondition(QStringLiteral("SSTAY"), QStringLiteral("SSTTARIH"),
+                                               QStringLiteral("cast(:tar2 as date) + 1"),
+                                               QStringLiteral("date '8999-12-31'")) +
+                               QStringLiteral(")")
+                         : keptPeriodCondition(QStringLiteral("SSTAY"), QStringLiteral("SSTTARIH"))) +
+           QStringLiteral(" group by SSTANID having sum(%1SSTSAYI) > 0) K) G order by G.MIKTAR desc) R")
+               .arg(byComplement ? QStringLiteral("iif(SSTAY = 2, 1, -1) * ") : QString());
 }
 
 QString discountLinesSql(bool withTill) {

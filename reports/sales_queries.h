@@ -23,7 +23,12 @@ QStringList userNames(ib::Database& db, ib::Transaction& tr);
 // TForm33: one row per product sold in :tar1..:tar2; return lines count
 // negative; every row also holds the sums over all rows (TOPMIKTAR,
 // TOPTOPLAM, TOPKALAN).
-QString productSalesSql();
+// byComplement reads the period as all time less the months and days around
+// it, which productSalesByComplement tells is fewer rows (today: the last day
+// with sales to count on).
+QString productSalesSql(bool byComplement = false);
+bool productSalesByComplement(ib::Database& db, ib::Transaction& tr, const QDate& from, const QDate& to,
+                              const QDate& today);
 
 // The rows of a table of sums kept per day (level 0, `day` the day) and per
 // month (level 1, `day` the month's first day) that make up :tar1..:tar2:

@@ -14,7 +14,9 @@
    meeting the same set finds it instead of waiting for the first till's
    sale (and a set whose sale was undone keeps a key without sums).
    SATISTOPLAM: per key and day (SSTAY = 0, SSTTARIH the day) and per key and
-   month (SSTAY = 1, SSTTARIH the month's first day), with the key's product
+   month (SSTAY = 1, SSTTARIH the month's first day) and of all time (SSTAY =
+   2, SSTTARIH 1900-01-01: a long period is read as all time less the months
+   and days outside it), with the key's product
    (SSTUID, for the report's stock figure without a look-up of the key): the number of lines
    (SSTSAYI), the sum of their quantities with return lines (a negative
    SFATTUTAR) negated (SSTMIKTAR, SSTMSAYI the lines with a quantity) and the
@@ -182,8 +184,8 @@ BEGIN
   SUSPEND;
 END^
 
-/* Adds a change of one key's lines on one day to this connection's day and
-   month rows. When a row is held by another transaction (of this
+/* Adds a change of one key's lines on one day to this connection's day,
+   month and all-time rows. When a row is held by another transaction (of this
    connection, or a fold under way), the change goes into a new row: the sums
    stay right either way and the writer never waits or fails. */
 CREATE OR ALTER PROCEDURE SATISTOPLAM_EKLE (TARIH DATE, ANAHTAR BIGINT, UID VARCHAR(10), SAYI BIGINT, MIKTAR BIGINT,
@@ -193,7 +195,7 @@ AS
   DECLARE VARIABLE t DATE;
 BEGIN
   t = TARIH;
-  WHILE (ay < 2) DO
+  WHILE (ay < 3) DO
   BEGIN
     BEGIN
       UPDATE SATISTOPLAM SET SSTSAYI = SSTSAYI + :SAYI, SSTMIKTAR = SSTMIKTAR + :MIKTAR, SSTMSAYI = SSTMSAYI + :MSAYI,
@@ -212,7 +214,7 @@ BEGIN
                   :TOPLAM, :TSAYI);
     END
     ay = ay + 1;
-    t = DATEADD(1 - EXTRACT(DAY FROM TARIH) DAY TO TARIH);
+    t = IIF(ay = 1, DATEADD(1 - EXTRACT(DAY FROM TARIH) DAY TO TARIH), DATE '1900-01-01');
   END
 END^
 
@@ -398,7 +400,7 @@ COMMIT;
    version, in one transaction: the keys (one per set of texts as the
    report's grouping tells them apart), each key's day rows (a line's key
    found through the keys' index), the month rows from the day rows, the
-   entries' day and month rows. */
+   entries' day and month rows, the keys' all-time rows. */
 DELETE FROM SATISTOPLAM;
 DELETE FROM SATISANAHTAR;
 DELETE FROM STOKGIRISTOPLAM;
@@ -445,6 +447,12 @@ INSERT INTO STOKGIRISTOPLAM (SGTID, SGTBAG, SGTAY, SGTTARIH, SGTUID, SGTEKSI, SG
     FROM (SELECT DATEADD(1 - EXTRACT(DAY FROM SGTTARIH) DAY TO SGTTARIH) AS T, SGTUID AS U, SGTEKSI AS E,
                  SUM(SGTADET) AS A
             FROM STOKGIRISTOPLAM WHERE SGTAY = 0 GROUP BY 1, 2, 3);
+INSERT INTO SATISTOPLAM (SSTID, SSTBAG, SSTAY, SSTTARIH, SSTANID, SSTUID, SSTSAYI, SSTMIKTAR, SSTMSAYI, SSTTOPLAM,
+                         SSTTSAYI)
+  SELECT GEN_ID(GEN_SATISTOPLAM_ID, 1), 0, 2, DATE '1900-01-01', K, U, N, M, MN, TP, TN
+    FROM (SELECT SSTANID AS K, MAX(SSTUID) AS U, SUM(SSTSAYI) AS N, SUM(SSTMIKTAR) AS M, SUM(SSTMSAYI) AS MN,
+                 SUM(SSTTOPLAM) AS TP, SUM(SSTTSAYI) AS TN
+            FROM SATISTOPLAM WHERE SSTAY = 0 GROUP BY 1);
 UPDATE OR INSERT INTO SEMA_SURUM (SURUM, UYGULANDI, BETIK)
   VALUES (10, CURRENT_TIMESTAMP, '010_sales_and_entry_totals.sql') MATCHING (SURUM);
 COMMIT;

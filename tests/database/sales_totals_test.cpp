@@ -24,14 +24,16 @@ namespace {
 
 namespace P = backoffice::purchases;
 
-// The figures of each day (level 0) or month (level 1) and set of texts as
+// The figures of each day (level 0), month (level 1) or of all time (level
+// 2) and set of texts as
 // the lines give them and as the kept sums give them, where they differ, as
 // "day|texts: lines / kept". Amounts to the kuruş.
 QStringList salesMismatches(TestDb& db) {
     QStringList out;
-    for (int level = 0; level <= 1; ++level) {
-        const QString day = level == 0 ? QStringLiteral("SFATTAR")
-                                       : QStringLiteral("dateadd(1 - extract(day from SFATTAR) day to SFATTAR)");
+    for (int level = 0; level <= 2; ++level) {
+        const QString day = level == 0   ? QStringLiteral("SFATTAR")
+                            : level == 1 ? QStringLiteral("dateadd(1 - extract(day from SFATTAR) day to SFATTAR)")
+                                         : QStringLiteral("date '1900-01-01'");
         const auto key = [](const QVariantList& r) {
             QStringList k;
             // Texts that differ only in trailing spaces are one group,
@@ -430,24 +432,34 @@ TEST(SalesTotals, TheReportsFromTheSumsGiveTheFiguresOfTheLines) {
     const struct Period {
         const char* name;
         QDate from, to;
-    } periods[] = {{"a whole month", QDate(2026, 2, 1), QDate(2026, 2, 28)},
-                   {"two whole months", QDate(2026, 2, 1), QDate(2026, 3, 31)},
-                   {"days around a month", QDate(2026, 1, 29), QDate(2026, 3, 4)},
-                   {"days inside a month", QDate(2026, 3, 2), QDate(2026, 3, 20)},
-                   {"days of two months", QDate(2026, 2, 20), QDate(2026, 3, 10)},
-                   {"one day", start.addDays(9), start.addDays(9)},
-                   {"the whole shop", QDate(2000, 1, 1), QDate(2030, 12, 31)},
-                   {"no sales", QDate(2025, 1, 1), QDate(2025, 12, 31)}};
+        bool byComplement; // what the report would read it as
+    } periods[] = {{"a whole month", QDate(2026, 2, 1), QDate(2026, 2, 28), false},
+                   {"two whole months", QDate(2026, 2, 1), QDate(2026, 3, 31), false},
+                   {"days around a month", QDate(2026, 1, 29), QDate(2026, 3, 4), false},
+                   {"days inside a month", QDate(2026, 3, 2), QDate(2026, 3, 20), false},
+                   {"days of two months", QDate(2026, 2, 20), QDate(2026, 3, 10), false},
+                   {"one day", start.addDays(9), start.addDays(9), false},
+                   {"the whole shop", QDate(2000, 1, 1), QDate(2030, 12, 31), true},
+                   {"the months of sales up to today", QDate(2026, 1, 10), QDate(2026, 4, 10), false},
+                   {"no sales", QDate(2025, 1, 1), QDate(2025, 12, 31), true}};
     for (const Period& p : periods) {
         SCOPED_TRACE(p.name);
-        QVariantList kept, lines;
-        const QStringList rows = rowsOf(shop.db(), shop.tr(), reports::sales::productSalesSql(), p.from, p.to, &kept);
-        EXPECT_EQ(rows, rowsOf(shop.db(), shop.tr(), kProductSalesFromLines, p.from, p.to, &lines));
-        if (!rows.isEmpty()) {
-            EXPECT_EQ(kept[0], lines[0]);
-            EXPECT_EQ(qRound64(kept[1].toDouble() * 100), qRound64(lines[1].toDouble() * 100));
-            EXPECT_EQ(kept[2], lines[2]);
+        // Read as the period's own months and days, and as all time less
+        // the months and days around it.
+        for (bool complement : {false, true}) {
+            SCOPED_TRACE(complement ? "all time less the rest" : "the period's rows");
+            QVariantList kept, lines;
+            const QStringList rows =
+                rowsOf(shop.db(), shop.tr(), reports::sales::productSalesSql(complement), p.from, p.to, &kept);
+            EXPECT_EQ(rows.join("\n").toStdString(), rowsOf(shop.db(), shop.tr(), kProductSalesFromLines, p.from, p.to, &lines).join("\n").toStdString());
+            if (!rows.isEmpty()) {
+                EXPECT_EQ(kept[0], lines[0]);
+                EXPECT_EQ(qRound64(kept[1].toDouble() * 100), qRound64(lines[1].toDouble() * 100));
+                EXPECT_EQ(kept[2], lines[2]);
+            }
         }
+        EXPECT_EQ(reports::sales::productSalesByComplement(shop.db(), shop.tr(), p.from, p.to, QDate(2026, 4, 10)),
+                  p.byComplement);
         for (bool negatives : {false, true}) {
             SCOPED_TRACE(negatives ? "negatives" : "entries");
             ib::Query k(&shop.db(), &shop.tr()), l(&shop.db(), &shop.tr());
