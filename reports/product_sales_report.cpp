@@ -69,8 +69,9 @@ bool TForm33::prepare() {
     ib1->close();
     bool byComplement = false;
     if (!ui::runStep([&] {
-            byComplement = reports::sales::productSalesByComplement(*dm1->ib1, *dm1->ibt1, mc1->date(), mc2->date(),
-                                                                    os::clock().today());
+            const kv::Session session = shell::currentSession();
+            byComplement = reports::sales::productSalesByComplement(*session.db, *session.tr, mc1->date(),
+                                                                    mc2->date(), os::clock().today());
         }))
         return false;
     ib1->setSQL(reports::sales::productSalesSql(byComplement));
