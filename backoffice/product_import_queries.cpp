@@ -1,6 +1,7 @@
 #include "backoffice/product_import_queries.h"
 
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 
 namespace backoffice {
 
@@ -9,24 +10,22 @@ namespace products {
 namespace {
 const QString kStored = QStringLiteral(" returning UID, UBARKOD, UAD, USONALFIYAT, USONSATFIY");
 
-void setText(ib::Statement& s, const char* name, const QString& value) {
-    ib::Param& p = s.paramByName(QString::fromLatin1(name));
-    if (value.isNull())
-        p.clear();
-    else
-        p.setAsString(value);
+// A text of an updated product: null keeps the column (NULL to coalesce).
+QVariant orKept(const QString& value) {
+    return value.isNull() ? QVariant() : QVariant(value);
 }
 
-void setString(ib::Statement& s, const char* name, const QString& value) {
-    s.paramByName(QString::fromLatin1(name)).setAsString(value); // null: empty text
+QVariant orKept(const std::optional<double>& value) {
+    return value ? QVariant(*value) : QVariant();
 }
 
-void setPrice(ib::Statement& s, const char* name, const std::optional<double>& value) {
-    ib::Param& p = s.paramByName(QString::fromLatin1(name));
-    if (value)
-        p.setAsFloat(*value);
-    else
-        p.clear();
+// A text a new product stores as it is: null is the empty text.
+QVariant textOf(const QString& value) {
+    return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
+}
+
+QString stockKind(int quantity) {
+    return quantity > 0 ? QStringLiteral("alış") : QStringLiteral("satış");
 }
 } // namespace
 
@@ -59,7 +58,7 @@ StoredProduct ImportStatements::stored(ib::Statement& s) {
 QList<BarcodeOwner> ImportStatements::owners(const QString& code) {
     const Selection sel = owningBarcode(code);
     ib::Statement& s = statement(sel.sql);
-    s.paramByName(QStringLiteral("KOD")).setAsString(code);
+    ib::bindAll(s, sel.params);
     s.execQuery();
     QList<BarcodeOwner> out;
     for (; !s.eof(); s.next())
@@ -98,22 +97,21 @@ StoredProduct ImportStatements::insertWithRows(const ImportedProduct& p, int qua
         "insert into UFIYDEG (UFID, UID, UFIRMA, UALFIY, USATFIY, UTARIH, UFATID) values "
         "(gen_id(GEN_UFIYDEG_ID, 1), :UID, :KIM, :USONALFIYAT, :USONSATFIY, :TARIH, 'Excelden'); "
         "suspend; end"));
-    setString(s, "UBARKOD", p.barcode);
-    setString(s, "UAD", p.name);
-    setString(s, "UFIRMA", p.supplier);
-    s.paramByName(QStringLiteral("USONALFIYAT")).setAsFloat(p.buyPrice.value_or(0));
-    s.paramByName(QStringLiteral("USONSATFIY")).setAsFloat(p.salePrice.value_or(0));
-    setString(s, "UGRUP1", p.group1);
-    setString(s, "UGRUP2", p.group2);
-    setString(s, "UGRUP3", p.group3);
-    s.paramByName(QStringLiteral("UKDVMATRAH")).setAsInteger(p.vat);
-    setString(s, "UAKPAS", p.active);
-    s.paramByName(QStringLiteral("TARIH")).setAsDate(day);
-    setString(s, "OBRK2", p.extraBarcodes);
-    s.paramByName(QStringLiteral("KIM")).setAsString(userAndTime.left(30));
-    s.paramByName(QStringLiteral("STADET")).setAsInteger(quantity);
-    s.paramByName(QStringLiteral("STTIP"))
-        .setAsString(quantity > 0 ? QStringLiteral("alış") : QStringLiteral("satış"));
+    ib::bindAll(s, {{"UBARKOD", textOf(p.barcode)},
+                    {"UAD", textOf(p.name)},
+                    {"UFIRMA", textOf(p.supplier)},
+                    {"USONALFIYAT", p.buyPrice.value_or(0)},
+                    {"USONSATFIY", p.salePrice.value_or(0)},
+                    {"UGRUP1", textOf(p.group1)},
+                    {"UGRUP2", textOf(p.group2)},
+                    {"UGRUP3", textOf(p.group3)},
+                    {"UKDVMATRAH", p.vat},
+                    {"UAKPAS", textOf(p.active)},
+                    {"TARIH", day},
+                    {"OBRK2", textOf(p.extraBarcodes)},
+                    {"KIM", userAndTime.left(30)},
+                    {"STADET", quantity},
+                    {"STTIP", stockKind(quantity)}});
     s.execQuery();
     return stored(s);
 }
@@ -132,17 +130,17 @@ StoredProduct ImportStatements::update(qint64 uid, const ImportedProduct& p) {
             "UDEPOALTSINIR = 2, UDEPOUSTSINIR = 50, UAKPAS = coalesce(:UAKPAS, UAKPAS) "
             "where UID = :UID") +
         kStored);
-    setText(s, "OBRK2", p.extraBarcodes);
-    setText(s, "UAD", p.name);
-    setText(s, "UFIRMA", p.supplier);
-    setPrice(s, "USONALFIYAT", p.buyPrice);
-    setPrice(s, "USONSATFIY", p.salePrice);
-    setText(s, "UGRUP1", p.group1);
-    setText(s, "UGRUP2", p.group2);
-    setText(s, "UGRUP3", p.group3);
-    s.paramByName(QStringLiteral("UKDVMATRAH")).setAsInteger(p.vat);
-    setText(s, "UAKPAS", p.active);
-    s.paramByName(QStringLiteral("UID")).setAsInteger(uid);
+    ib::bindAll(s, {{"OBRK2", orKept(p.extraBarcodes)},
+                    {"UAD", orKept(p.name)},
+                    {"UFIRMA", orKept(p.supplier)},
+                    {"USONALFIYAT", orKept(p.buyPrice)},
+                    {"USONSATFIY", orKept(p.salePrice)},
+                    {"UGRUP1", orKept(p.group1)},
+                    {"UGRUP2", orKept(p.group2)},
+                    {"UGRUP3", orKept(p.group3)},
+                    {"UKDVMATRAH", p.vat},
+                    {"UAKPAS", orKept(p.active)},
+                    {"UID", uid}});
     s.execQuery();
     return stored(s);
 }
@@ -151,11 +149,11 @@ void ImportStatements::addHistory(const StoredProduct& p, const QString& userAnd
     ib::Statement& s = statement(
         QStringLiteral("insert into UFIYDEG (UFID, UID, UFIRMA, UALFIY, USATFIY, UTARIH, UFATID) values "
                        "(gen_id(GEN_UFIYDEG_ID, 1), :UID, :UFIRMA, :UALFIY, :USATFIY, :UTARIH, 'Excelden')"));
-    s.paramByName(QStringLiteral("UID")).setAsInteger(p.uid);
-    s.paramByName(QStringLiteral("UFIRMA")).setAsString(userAndTime.left(30));
-    s.paramByName(QStringLiteral("UALFIY")).setAsFloat(p.buyPrice);
-    s.paramByName(QStringLiteral("USATFIY")).setAsFloat(p.salePrice);
-    s.paramByName(QStringLiteral("UTARIH")).setAsDate(day);
+    ib::bindAll(s, {{"UID", p.uid},
+                    {"UFIRMA", userAndTime.left(30)},
+                    {"UALFIY", p.buyPrice},
+                    {"USATFIY", p.salePrice},
+                    {"UTARIH", day}});
     s.execQuery();
 }
 
@@ -163,13 +161,12 @@ void ImportStatements::addStock(const StoredProduct& p, int quantity, const QDat
     ib::Statement& s = statement(QStringLiteral(
         "insert into STOK (STID, STASFNO, STUID, STUAD, STBARKOD, STISTARIH, STTIP, STADET, STASID) values "
         "(gen_id(GEN_STOK_ID, 1), 'ILK STOK', :STUID, :STUAD, :STBARKOD, :STISTARIH, :STTIP, :STADET, 0)"));
-    s.paramByName(QStringLiteral("STUID")).setAsString(QString::number(p.uid));
-    s.paramByName(QStringLiteral("STUAD")).setAsString(p.name);
-    s.paramByName(QStringLiteral("STBARKOD")).setAsString(p.barcode);
-    s.paramByName(QStringLiteral("STISTARIH")).setAsDate(day);
-    s.paramByName(QStringLiteral("STTIP"))
-        .setAsString(quantity > 0 ? QStringLiteral("alış") : QStringLiteral("satış"));
-    s.paramByName(QStringLiteral("STADET")).setAsInteger(quantity);
+    ib::bindAll(s, {{"STUID", QString::number(p.uid)},
+                    {"STUAD", textOf(p.name)},
+                    {"STBARKOD", textOf(p.barcode)},
+                    {"STISTARIH", day},
+                    {"STTIP", stockKind(quantity)},
+                    {"STADET", quantity}});
     s.execQuery();
 }
 

@@ -1,6 +1,7 @@
 #include "sales/sale_completion_queries.h"
 
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/ib/statements.h"
 
 #include <QSet>
@@ -145,15 +146,15 @@ const QStringList& fiscalColumns() {
 }
 
 std::optional<QVariantMap> storedFiscalData(ib::Database& db, ib::Transaction& tr, qint64 satId) {
-    ib::Query q(&db, &tr);
-    q.setSQL(QStringLiteral("select SATFISEKUNO, SATFISZNO, SATFISNO, SATFISZAMAN, SATFISKDV, SATFISTOPLAM, "
-                            "SATFISNAKIT, SATFISKKART from SBASLIK where SATID = :ID"));
-    q.paramByName(QStringLiteral("ID")).setAsInteger(satId);
-    q.open();
-    if (q.isEmpty()) return std::nullopt;
+    const std::optional<ib::Row> row =
+        ib::firstRow(db, tr,
+                     QStringLiteral("select SATFISEKUNO, SATFISZNO, SATFISNO, SATFISZAMAN, SATFISKDV, SATFISTOPLAM, "
+                                    "SATFISNAKIT, SATFISKKART from SBASLIK where SATID = :ID"),
+                     {{"ID", satId}});
+    if (!row) return std::nullopt;
     QVariantMap values;
     for (const QString& c : fiscalColumns())
-        values.insert(c, q.fieldByName(c).value());
+        values.insert(c, row->value(c));
     return values;
 }
 
@@ -226,21 +227,20 @@ void deleteMark(ib::Database& db, ib::Transaction& tr, qint64 satId) {
 }
 
 QList<qint64> markedOpenSales(ib::Database& db, ib::Transaction& tr, const QString& device) {
-    ib::Query q(&db, &tr);
-    q.setSQL(QStringLiteral("select m.SATID from SFISISARET m join SBASLIK b on b.SATID = m.SATID "
-                            "where b.SATAK = 'A' and m.CIHAZ = :CIHAZ order by m.SATID"));
-    q.paramByName(QStringLiteral("CIHAZ")).setAsString(device);
-    q.open();
     QList<qint64> ids;
-    for (q.first(); !q.eof(); q.next())
-        ids << q.fieldByName(QStringLiteral("SATID")).asLargeInt();
+    for (const ib::Row& r : ib::rows(db, tr,
+                                     QStringLiteral("select m.SATID from SFISISARET m join SBASLIK b on "
+                                                    "b.SATID = m.SATID where b.SATAK = 'A' and m.CIHAZ = :CIHAZ "
+                                                    "order by m.SATID"),
+                                     {{"CIHAZ", nonNull(device)}}))
+        ids << r.integer(QStringLiteral("SATID"));
     return ids;
 }
 
 void closeBookAndName(ib::Database& db, ib::Transaction& tr, qint64 satId, const QString& satFatNo,
                       const QString& name) {
-    ib::Statement& st = connectionStatement(
-        &db, &tr,
+    runAndClose(
+        db, tr,
         QStringLiteral(
             "EXECUTE BLOCK (ID INTEGER = :ID, FATNO VARCHAR(10) = :FATNO, AD VARCHAR(30) = :AD)\n"
             "AS\n"
@@ -249,12 +249,8 @@ void closeBookAndName(ib::Database& db, ib::Transaction& tr, qint64 satId, const
             "  IF (ROW_COUNT = 0) THEN EXCEPTION KV_HATA 'Satış zaten kapatılmış..';\n"
             "  EXECUTE PROCEDURE ST_EKLE(:FATNO, 's');\n"
             "  DELETE FROM SFISISARET WHERE SATID = :ID;\n"
-            "END"));
-    st.paramByName(QStringLiteral("ID")).setAsInteger(satId);
-    st.paramByName(QStringLiteral("FATNO")).setAsString(satFatNo);
-    st.paramByName(QStringLiteral("AD")).setAsString(name);
-    st.execQuery();
-    st.close();
+            "END"),
+        {{"ID", satId}, {"FATNO", nonNull(satFatNo)}, {"AD", nonNull(name)}});
 }
 
 } // namespace completion

@@ -1,6 +1,7 @@
 #include "sales/till_returns_queries.h"
 
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/ib/statements.h"
 #include "sales/sale_completion_queries.h"
 #include "shell/barcode_queries.h"
@@ -12,13 +13,11 @@ QString accountName() {
 }
 
 std::optional<Account> returnsAccount(ib::Database& db, ib::Transaction& tr) {
-    ib::Query q(&db, &tr);
-    q.setSQL(QStringLiteral("select CID, CFIRMAADI from CARI where CFIRMAADI = :ad"));
-    q.paramByName(QStringLiteral("ad")).setAsString(accountName());
-    q.open();
-    if (q.isEmpty()) return std::nullopt;
-    return Account{q.fieldByName(QStringLiteral("CID")).asString(),
-                   q.fieldByName(QStringLiteral("CFIRMAADI")).asString()};
+    const std::optional<ib::Row> r =
+        ib::firstRow(db, tr, QStringLiteral("select CID, CFIRMAADI from CARI where CFIRMAADI = :ad"),
+                     {{QStringLiteral("ad"), accountName()}});
+    if (!r) return std::nullopt;
+    return Account{r->text(QStringLiteral("CID")), r->text(QStringLiteral("CFIRMAADI"))};
 }
 
 int storedLineCount(ib::Database& db, ib::Transaction& tr, qint64 satId) {
@@ -33,12 +32,8 @@ void deleteSaleStock(ib::Database& db, ib::Transaction& tr, qint64 satId) {
 }
 
 void bookReturnStock(ib::Database& db, ib::Transaction& tr, const QString& satFatNo) {
-    ib::Statement s(&db, &tr);
-    s.setSQL(QStringLiteral("execute procedure ST_EKLE(:stid, :islem);"));
-    s.paramByName(QStringLiteral("stid")).setValue(satFatNo);
-    s.paramByName(QStringLiteral("islem")).setValue(QStringLiteral("i"));
-    s.execQuery();
-    s.close();
+    ib::exec(db, tr, QStringLiteral("execute procedure ST_EKLE(:stid, :islem);"),
+             {{QStringLiteral("stid"), satFatNo}, {QStringLiteral("islem"), QStringLiteral("i")}});
 }
 
 std::optional<ReturnSale> findReturn(ib::Database& db, ib::Transaction& tr, const QString& satFatNo,
@@ -84,7 +79,7 @@ std::optional<SaleNote> saleNote(ib::Database& db, ib::Transaction& tr, qint64 s
     // Every completed sale asks: the select stays prepared on the connection.
     ib::Statement& q = connectionStatement(
         &db, &tr, QStringLiteral("select SATFATNO, SATALAN1, SATAK from SBASLIK where SATID = :id"));
-    q.paramByName(QStringLiteral("id")).setValue(satId);
+    ib::bindAll(q, {{QStringLiteral("id"), satId}});
     q.execQuery();
     std::optional<SaleNote> found;
     if (!q.eof())
@@ -130,13 +125,11 @@ void addSalePriceHistory(ib::Database& db, ib::Transaction& tr, qint64 uid, cons
 }
 
 std::optional<LineProduct> lineProduct(ib::Database& db, ib::Transaction& tr, qint64 uid) {
-    ib::Query q(&db, &tr);
-    q.setSQL(QStringLiteral("select UAKPAS, USONALFIYAT from URUNLER where UID = :uid"));
-    q.paramByName(QStringLiteral("uid")).setValue(uid);
-    q.open();
-    if (q.isEmpty()) return std::nullopt;
-    return LineProduct{q.fieldByName(QStringLiteral("UAKPAS")).asString(),
-                       q.fieldByName(QStringLiteral("USONALFIYAT")).asFloat()};
+    const std::optional<ib::Row> r =
+        ib::firstRow(db, tr, QStringLiteral("select UAKPAS, USONALFIYAT from URUNLER where UID = :uid"),
+                     {{QStringLiteral("uid"), uid}});
+    if (!r) return std::nullopt;
+    return LineProduct{r->text(QStringLiteral("UAKPAS")), r->number(QStringLiteral("USONALFIYAT"))};
 }
 
 QStringList productsWithCode(ib::Database& db, ib::Transaction& tr, const QString& code) {
