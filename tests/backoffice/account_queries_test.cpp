@@ -1,19 +1,21 @@
 // The account statements on their own: the running balance, the overview's
 // rows and totals, the payment report's rows and total, and the rename of an
 // account that reaches every copy of its name in one commit.
-#include "tests/backoffice/accounts_env.h"
-
 #include "backoffice/account_queries.h"
 #include "backoffice/account_steps.h"
 #include "platform/ib/ib.h"
-#include "shell/datamodule.h"
+#include "tests/backoffice/account_rows.h"
+#include "tests/fixtures/db_test.h"
 
 #include <gtest/gtest.h>
 
 namespace acc = backoffice::accounts;
 
+using AccountQueries = DbTest;
+
 namespace {
 
+const QDate kToday(2024, 3, 1);
 const QString kA = QStringLiteral("Alacak");
 const QString kB = QStringLiteral("Borç");
 
@@ -26,7 +28,7 @@ QStringList column(ib::Query& q, const QString& field) {
 
 } // namespace
 
-TEST(AccountQueries, RunningBalanceSubtractsDebitsAndAddsEverythingElse) {
+TEST_F(AccountQueries, RunningBalanceSubtractsDebitsAndAddsEverythingElse) {
     struct Case {
         const char* name;
         QList<acc::LedgerRow> rows;
@@ -48,27 +50,26 @@ TEST(AccountQueries, RunningBalanceSubtractsDebitsAndAddsEverythingElse) {
     }
 }
 
-TEST(AccountQueries, OverviewTotalsSplitOwedFromOwingAndTheirSum) {
+TEST_F(AccountQueries, OverviewTotalsSplitOwedFromOwingAndTheirSum) {
     const acc::OverviewTotals t = acc::overviewTotals({150, -40, 0});
     EXPECT_DOUBLE_EQ(t.alacak, 150);
     EXPECT_DOUBLE_EQ(t.borc, -40);
     EXPECT_DOUBLE_EQ(t.toplam(), 110);
 }
 
-TEST(AccountQueries, OverviewRowsByKindAndZeroBalances) {
-    AccountsEnv env;
-    const QDate d = env.today();
-    const qint64 ali = env.addAccount("ALİ VELİ", "MÜŞTERİ");
-    const qint64 abc = env.addAccount("ABC GIDA", "FİRMA");
-    const qint64 sifir = env.addAccount("SIFIR LTD", "FİRMA");
-    env.addMovement(ali, "ALİ VELİ", d, 200, kA, "Satış", extra("", "", "5"));
-    env.addMovement(ali, "ALİ VELİ", d, 50, kB, "Nakit", extra("", "a", ""));
-    env.addMovement(abc, "ABC GIDA", d, 40, kB, "Alış", extra("", "", "3"));
-    env.addMovement(sifir, "SIFIR LTD", d, 75, kB, "Alış", extra("", "", "4"));
-    env.addMovement(sifir, "SIFIR LTD", d, 75, kA, "Alış", extra("Peşin/Pos Tah.Verildi", "a", "4"));
+TEST_F(AccountQueries, OverviewRowsByKindAndZeroBalances) {
+    const QDate d = kToday;
+    const qint64 ali = addAccount(db(), "ALİ VELİ", "MÜŞTERİ");
+    const qint64 abc = addAccount(db(), "ABC GIDA", "FİRMA");
+    const qint64 sifir = addAccount(db(), "SIFIR LTD", "FİRMA");
+    addMovement(db(), ali, "ALİ VELİ", d, 200, kA, "Satış", extra("", "", "5"));
+    addMovement(db(), ali, "ALİ VELİ", d, 50, kB, "Nakit", extra("", "a", ""));
+    addMovement(db(), abc, "ABC GIDA", d, 40, kB, "Alış", extra("", "", "3"));
+    addMovement(db(), sifir, "SIFIR LTD", d, 75, kB, "Alış", extra("", "", "4"));
+    addMovement(db(), sifir, "SIFIR LTD", d, 75, kA, "Alış", extra("Peşin/Pos Tah.Verildi", "a", "4"));
     // A name no account has any more, and a built-in account (not counted).
-    env.addMovement(ali, "ESKİ AD", d, 30, kA, "Satış", extra("", "", "6"));
-    env.addMovement(3, "KASA", d, 999, kA, "Nakit");
+    addMovement(db(), ali, "ESKİ AD", d, 30, kA, "Satış", extra("", "", "6"));
+    addMovement(db(), 3, "KASA", d, 999, kA, "Nakit");
 
     struct Case {
         const char* name;
@@ -99,7 +100,7 @@ TEST(AccountQueries, OverviewRowsByKindAndZeroBalances) {
          {"FİRMA", "FİRMA"},
          {"-40", "0"}},
     };
-    ib::Query q(dm1->ib1, dm1->ibt1);
+    ib::Query q(&ib1, &ibt1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         acc::openOverview(q, c.kind, c.hideZero);
@@ -109,16 +110,15 @@ TEST(AccountQueries, OverviewRowsByKindAndZeroBalances) {
     }
 }
 
-TEST(AccountQueries, PaymentReportBySideAndDateRangeWithItsTotal) {
-    AccountsEnv env;
-    const QDate d = env.today();
-    const qint64 a = env.addAccount("ALİ VELİ");
-    const qint64 b = env.addAccount("BEKİR CAN");
-    env.addMovement(a, "ALİ VELİ", d.addDays(-1), 11, kB, "Nakit", extra("", "a", ""));
-    env.addMovement(b, "BEKİR CAN", d, 200, kA, "Satış", extra("", "", "9"));
-    env.addMovement(a, "ALİ VELİ", d, 70, kB, "Nakit", extra("", "a", ""));
-    env.addMovement(b, "BEKİR CAN", d, 30, kB, "Havale", extra("", "a", ""));
-    env.addMovement(a, "ALİ VELİ", d.addDays(1), 5, kA, "Nakit", extra("", "a", ""));
+TEST_F(AccountQueries, PaymentReportBySideAndDateRangeWithItsTotal) {
+    const QDate d = kToday;
+    const qint64 a = addAccount(db(), "ALİ VELİ");
+    const qint64 b = addAccount(db(), "BEKİR CAN");
+    addMovement(db(), a, "ALİ VELİ", d.addDays(-1), 11, kB, "Nakit", extra("", "a", ""));
+    addMovement(db(), b, "BEKİR CAN", d, 200, kA, "Satış", extra("", "", "9"));
+    addMovement(db(), a, "ALİ VELİ", d, 70, kB, "Nakit", extra("", "a", ""));
+    addMovement(db(), b, "BEKİR CAN", d, 30, kB, "Havale", extra("", "a", ""));
+    addMovement(db(), a, "ALİ VELİ", d.addDays(1), 5, kA, "Nakit", extra("", "a", ""));
 
     struct Case {
         const char* name;
@@ -153,13 +153,13 @@ TEST(AccountQueries, PaymentReportBySideAndDateRangeWithItsTotal) {
          316},
         {"a day without movements", d.addDays(5), d.addDays(6), acc::ReportSide::All, {}, {}, 0},
     };
-    ib::Query q(dm1->ib1, dm1->ibt1);
+    ib::Query q(&ib1, &ibt1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         acc::openPaymentReport(q, c.from, c.to, c.side);
         EXPECT_EQ(column(q, "CKMFAD"), c.names);
         EXPECT_EQ(column(q, "CKTUTAR"), c.amounts);
-        EXPECT_DOUBLE_EQ(acc::paymentReportTotal(*dm1->ib1, *dm1->ibt1, c.from, c.to, c.side), c.total);
+        EXPECT_DOUBLE_EQ(acc::paymentReportTotal(ib1, ibt1, c.from, c.to, c.side), c.total);
     }
 }
 
@@ -185,26 +185,25 @@ Copies copiesOf(TestDb& db, qint64 cid, const QString& oldName, const QString& n
     return c;
 }
 
-TEST(AccountQueries, RenameReachesEveryCopyInOneCommit) {
-    AccountsEnv env;
-    const qint64 cid = env.addAccountWithCopies("ESKİ FİRMA");
+TEST_F(AccountQueries, RenameReachesEveryCopyInOneCommit) {
+    const qint64 cid = addAccountWithCopies(db(), "ESKİ FİRMA", kToday);
     // While the copies are written, the checking connection still sees none of it.
     QStringList seenDuring;
     acc::renameAccount(
-        *dm1->ib1, *dm1->ibt1,
+        ib1, ibt1,
         [&] {
-            ib::Statement st(dm1->ib1, dm1->ibt1);
+            ib::Statement st(&ib1, &ibt1);
             st.setSQL("update CARI set CFIRMAADI = 'YENİ FİRMA' where CID = :CID");
             st.paramByName("CID").setAsInteger(cid);
             st.execQuery();
         },
         cid, "YENİ FİRMA", "ESKİ FİRMA",
         [&](const QString& text) {
-            seenDuring << text + ": " + copiesOf(env.db, cid, "ESKİ FİRMA", "YENİ FİRMA").cari;
+            seenDuring << text + ": " + copiesOf(db(), cid, "ESKİ FİRMA", "YENİ FİRMA").cari;
         });
     EXPECT_EQ(seenDuring, QStringList({"Cari kart yazıldı: ESKİ FİRMA", "Al.Fat.yazıldı: ESKİ FİRMA",
                                        "Sat.Bas.yazıldı: ESKİ FİRMA", "Ür.Fiy.Değ.yazıldı: ESKİ FİRMA"}));
-    const Copies after = copiesOf(env.db, cid, "ESKİ FİRMA", "YENİ FİRMA");
+    const Copies after = copiesOf(db(), cid, "ESKİ FİRMA", "YENİ FİRMA");
     EXPECT_EQ(after.cari, "YENİ FİRMA");
     EXPECT_EQ(after.carikart, "YENİ FİRMA");
     EXPECT_EQ(after.alfat, "YENİ FİRMA");
@@ -214,18 +213,17 @@ TEST(AccountQueries, RenameReachesEveryCopyInOneCommit) {
     EXPECT_EQ(after.urunler, "1") << "the last supplier of a product keeps the old name";
 }
 
-TEST(AccountQueries, ARenameThatFailsHalfwayLeavesEveryCopyAsItWas) {
-    AccountsEnv env;
-    const qint64 cid = env.addAccountWithCopies("ESKİ FİRMA");
+TEST_F(AccountQueries, ARenameThatFailsHalfwayLeavesEveryCopyAsItWas) {
+    const qint64 cid = addAccountWithCopies(db(), "ESKİ FİRMA", kToday);
     // The sale headers refuse the update, after the movements and purchases took theirs.
-    env.db.exec("create exception KV_TEST_RED 'reddedildi'");
-    env.db.exec("create trigger SBASLIK_RED for SBASLIK before update as begin exception KV_TEST_RED; end");
-    dm1->ib1->close();
-    env.db.connect(*dm1->ib1, *dm1->ibt1);
+    db().exec("create exception KV_TEST_RED 'reddedildi'");
+    db().exec("create trigger SBASLIK_RED for SBASLIK before update as begin exception KV_TEST_RED; end");
+    ib1.close();
+    db().connect(ib1, ibt1);
     EXPECT_THROW(acc::renameAccount(
-                     *dm1->ib1, *dm1->ibt1,
+                     ib1, ibt1,
                      [&] {
-                         ib::Statement st(dm1->ib1, dm1->ibt1);
+                         ib::Statement st(&ib1, &ibt1);
                          st.setSQL("update CARI set CFIRMAADI = 'YENİ FİRMA' where CID = :CID");
                          st.paramByName("CID").setAsInteger(cid);
                          st.execQuery();
@@ -233,8 +231,8 @@ TEST(AccountQueries, ARenameThatFailsHalfwayLeavesEveryCopyAsItWas) {
                      cid, "YENİ FİRMA", "ESKİ FİRMA"),
                  ib::Error);
     // Whatever is committed next (here: nothing of the rename) leaves the copies as they were.
-    dm1->commit();
-    const Copies after = copiesOf(env.db, cid, "ESKİ FİRMA", "YENİ FİRMA");
+    ibt1.commitRetaining();
+    const Copies after = copiesOf(db(), cid, "ESKİ FİRMA", "YENİ FİRMA");
     EXPECT_EQ(after.cari, "ESKİ FİRMA");
     EXPECT_EQ(after.carikart, "ESKİ FİRMA");
     EXPECT_EQ(after.alfat, "ESKİ FİRMA");

@@ -37,53 +37,16 @@ QDate AccountsEnv::today() const {
 
 qint64 AccountsEnv::addAccount(const QString& name, const QString& type, int discount, const QString& adi,
                                const QString& soyadi) {
-    const qint64 cid = db.scalar("select gen_id(GEN_CARI_ID, 1) from rdb$database").toLongLong();
-    db.exec("insert into CARI (CID, CTIP, CFIRMAADI, CISKONTO, CADI, CSOYADI, CADRES, CNOT) "
-            "values (:CID, :TIP, :AD, :ISK, :ADI, :SOYADI, :ADRES, :NOT)",
-            {{"CID", cid},
-             {"TIP", type},
-             {"AD", name},
-             {"ISK", discount},
-             {"ADI", adi},
-             {"SOYADI", soyadi},
-             {"ADRES", QString("ADRES " + name).left(30)},
-             {"NOT", QString("not " + name)}});
-    return cid;
+    return ::addAccount(db, name, type, discount, adi, soyadi);
 }
 
 qint64 AccountsEnv::addMovement(qint64 cid, const QString& name, const QDate& date, double amount,
                                 const QString& side, const QString& kind, const MovementExtra& extra) {
-    const qint64 ckid = db.scalar("select gen_id(GEN_CARIKART_ID, 1) from rdb$database").toLongLong();
-    db.exec("insert into CARIKART (CKID, CHMFID, CKMFAD, CKTARIH, CKTUTAR, CKODTIP, CKTIP, CKTIPDETAY, CKAK, "
-            "CKASFID) values (:ID, :CID, :AD, :T, :TUTAR, :SIDE, :KIND, :DETAY, :AK, :ASF)",
-            {{"ID", ckid},
-             {"CID", cid},
-             {"AD", name},
-             {"T", date},
-             {"TUTAR", amount},
-             {"SIDE", side},
-             {"KIND", kind},
-             {"DETAY", extra.detail},
-             {"AK", extra.ckak.isEmpty() ? QVariant() : QVariant(extra.ckak)},
-             {"ASF", extra.asfid.isEmpty() ? QVariant() : QVariant(extra.asfid)}});
-    return ckid;
+    return ::addMovement(db, cid, name, date, amount, side, kind, extra);
 }
 
 qint64 AccountsEnv::addAccountWithCopies(const QString& name) {
-    const qint64 cid = addAccount(name, "FİRMA");
-    addMovement(cid, name, today(), 10, "Borç", "Alış", extra("", "", "1"));
-    db.exec("insert into ALFATBASLIK (ALID, ALFATNO, ALFATFIRMAID, ALFATFIRMAADI, ALFATAK) "
-            "values (gen_id(GEN_ALFATBASLIK_ID, 1), 'X', :CID, :AD, 'K')",
-            {{"CID", QString::number(cid)}, {"AD", name}});
-    db.exec("insert into SBASLIK (SATID, SATFATNO, SATFIRMAID, SATFIRMAADI, SATAK) "
-            "values (gen_id(GEN_SBASLIK_ID, 1), 'Y', :CID, :AD, 'K')",
-            {{"CID", QString::number(cid)}, {"AD", name}});
-    db.exec("insert into URUNLER (UID, UKOD, UBARKOD, UAD, UFIRMA, UAKPAS) values (gen_id(GEN_URUNLER_ID, 1), "
-            "'K1', '8690000000998', 'ÜRÜN', :AD, 'A')",
-            {{"AD", name}});
-    db.exec("insert into UFIYDEG (UID, UFIRMA, UALFIY, USATFIY, UFATID) values (1, :AD, 1, 2, '1')",
-            {{"AD", name}});
-    return cid;
+    return ::addAccountWithCopies(db, name, today());
 }
 
 TForm7* AccountsEnv::openCustomers() {

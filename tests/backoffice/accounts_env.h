@@ -9,6 +9,7 @@
 //   TForm15* card = env.openCard();
 #pragma once
 
+#include "tests/backoffice/account_rows.h"
 #include "tests/fixtures/scripted_dialogs.h"
 #include "tests/fixtures/test_seams.h"
 #include "tests/fixtures/testdb.h"
@@ -19,25 +20,9 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 class TForm7;
 class TForm15;
-
-struct MovementExtra {
-    QString detail;
-    QString ckak;  // "a" on payment rows
-    QString asfid; // source document key
-};
-inline MovementExtra extra(const QString& detail, const QString& ckak, const QString& asfid) {
-    MovementExtra e;
-    e.detail = detail;
-    e.ckak = ckak;
-    e.asfid = asfid;
-    return e;
-}
 
 class AccountsEnv {
 public:
