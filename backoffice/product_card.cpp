@@ -18,6 +18,7 @@
 #include "platform/data/data_grid.h"
 #include "platform/data/db_edits.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/rows.h"
 #include "platform/ib/statements.h"
 #include "platform/os/seams.h"
 #include "platform/ui/dialogs.h"
@@ -552,9 +553,9 @@ void TForm8::wireDataSets() {
     P::ListEvents events;
     // A product has a barcode: ask for one as "Ekle (F2)" does.
     events.needsBarcode = [this] { QMetaObject::invokeMethod(this, [this] { Ekle(); }, Qt::QueuedConnection); };
-    events.posted = [this](const P::Product& p) {
-        m_group1 = p.group1;
-        m_group2 = p.group2;
+    events.posted = [this](const P::ProductRow& p) {
+        m_group1 = ib::text(p.group1);
+        m_group2 = ib::text(p.group2);
     };
     events.closing = [this] {
         showFigures("0", "0");
@@ -635,7 +636,8 @@ qint64 TForm8::currentUid() const {
 
 P::Card TForm8::card() {
     P::Card c;
-    c.current = [this] { return P::productOf(*ib1); };
+    c.current = [this] { return P::productRow(*ib1); };
+    c.editing = [this] { return ib::editing(*ib1); };
     c.post = [this] { postProduct(); };
     c.store = [this](const P::Columns& columns) {
         ib1->edit();
@@ -660,7 +662,7 @@ P::Card TForm8::card() {
         return PasswordPrompt(QStringLiteral("Silme Onayı"), QStringLiteral("Şifre Giriniz(E/H)"),
                               QStringLiteral("şifre"));
     };
-    c.mergeWith = [](const P::BarcodeOwner& other) {
+    c.mergeWith = [](const P::ProductRow& other) {
         const QString question =
             QStringLiteral(
                 "Bu barkod da ürün tanımlı..Eski ÜRÜN silinip Bu barkoda stok ile birlikte aktarılsın mı?") +

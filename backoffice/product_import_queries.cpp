@@ -55,14 +55,14 @@ StoredProduct ImportStatements::stored(ib::Statement& s) {
     return p;
 }
 
-QList<BarcodeOwner> ImportStatements::owners(const QString& code) {
+QList<ProductRow> ImportStatements::owners(const QString& code) {
     const Selection sel = owningBarcode(code);
     ib::Statement& s = statement(sel.sql);
     ib::bindAll(s, sel.params);
     s.execQuery();
-    QList<BarcodeOwner> out;
+    QList<ProductRow> out;
     for (; !s.eof(); s.next())
-        out << BarcodeOwner{s.fieldByName(QStringLiteral("UID")).toLongLong(),
+        out << ProductRow{s.fieldByName(QStringLiteral("UID")).toLongLong(),
                             s.fieldByName(QStringLiteral("UBARKOD")).toString(),
                             s.fieldByName(QStringLiteral("UAD")).toString(),
                             s.fieldByName(QStringLiteral("USONSATFIY")).toDouble(),

@@ -58,7 +58,7 @@ public:
     ImportStatements& operator=(const ImportStatements&) = delete;
 
     // The products that own the code (as barcodeOwners).
-    QList<BarcodeOwner> owners(const QString& code);
+    QList<ProductRow> owners(const QString& code);
     // A new product with its "ILK STOK" row (when quantity is not 0) and its
     // "Excelden" price-history row, in one statement.
     StoredProduct insertWithRows(const ImportedProduct& p, int quantity, const QString& userAndTime,

@@ -120,7 +120,7 @@ struct Tally {
 RowOutcome writeRow(P::ImportStatements& st, const ImportRow& row, const DuplicateUpdate& update,
                     const QString& user, const QDateTime& at, QList<CutName>* cuts) {
     if (row.barcode.isEmpty()) return RowOutcome::Skipped;
-    const QList<P::BarcodeOwner> owners = st.owners(row.barcode);
+    const QList<P::ProductRow> owners = st.owners(row.barcode);
     if (owners.size() > 1) return RowOutcome::Skipped;
     if (owners.size() == 1 && !update.on) return RowOutcome::Found;
     const QDate today = at.date();
@@ -143,7 +143,7 @@ RowOutcome writeRow(P::ImportStatements& st, const ImportRow& row, const Duplica
         st.insertWithRows(p, row.stock, userAndTime(user, at), today);
         return RowOutcome::Created;
     }
-    const P::BarcodeOwner& owner = owners.first();
+    const P::ProductRow& owner = owners.first();
     // A code already among the extra barcodes (an import run again) is not added twice.
     if (!row.barcode2.isEmpty() && !isExtraLine(owner.extraBarcodes, row.barcode2))
         p.extraBarcodes = P::withExtraBarcode(owner.extraBarcodes, row.barcode2);

@@ -239,10 +239,10 @@ ProductRow productRow(const ib::Query& q) {
     return p;
 }
 
-QList<BarcodeOwner> barcodeOwners(ib::Database& db, ib::Transaction& tr, const QString& code) {
+QList<ProductRow> barcodeOwners(ib::Database& db, ib::Transaction& tr, const QString& code) {
     ib::Query q(&db, &tr);
     ib::open(q, owningBarcode(code));
-    QList<BarcodeOwner> out;
+    QList<ProductRow> out;
     for (; !q.eof(); q.next())
         out << productRow(q);
     return out;

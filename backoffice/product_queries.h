@@ -92,8 +92,8 @@ int groupVat(ib::Database& db, ib::Transaction& tr, const QString& group1);
 struct ProductRow {
     ProductRow() = default;
     // The columns a barcode's owner is read with where no dataset reads it
-    // (the import's statement kept prepared).
-    ProductRow(qint64 uid, QString barcode, QString name, double salePrice, QString extraBarcodes)
+    // (the import's statement kept prepared), or a scan's product.
+    ProductRow(qint64 uid, QString barcode, QString name, double salePrice = 0, QString extraBarcodes = {})
         : uid(uid), barcode(std::move(barcode)), name(std::move(name)), salePrice(salePrice),
           extraBarcodes(std::move(extraBarcodes)) {}
 
@@ -114,9 +114,9 @@ struct ProductRow {
 };
 ProductRow productRow(const ib::Query& q);
 
-// A product that owns a barcode: its main barcode or a line of its extra ones.
-using BarcodeOwner = ProductRow;
-QList<BarcodeOwner> barcodeOwners(ib::Database& db, ib::Transaction& tr, const QString& code);
+// The products that own a barcode: as their main barcode or a line of their
+// extra ones.
+QList<ProductRow> barcodeOwners(ib::Database& db, ib::Transaction& tr, const QString& code);
 
 // ------------------------------------------------------------ barcodes
 

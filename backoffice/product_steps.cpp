@@ -16,7 +16,7 @@ QString idText(qint64 uid) {
 }
 
 // The product's "SİLME" audit row and its delete, one commit.
-void removeWithAudit(const kv::Session& s, const Product& p, const Card& card) {
+void removeWithAudit(const kv::Session& s, const ProductRow& p, const Card& card) {
     ib::inAction(*s.db, *s.tr, [&] {
         auditRow(*s.db, *s.tr, s.user, QStringLiteral("SİLME"), p.barcode + QStringLiteral(" : ÜRÜN SİLİNDİ"),
                  idText(p.uid), p.barcode, kProducts);
@@ -35,21 +35,6 @@ void addNew(const kv::Session& s, const QString& barcode, bool systemBarcode, co
 }
 
 } // namespace
-
-Product productOf(const ib::Query& q) {
-    Product p;
-    p.uid = ib::integer(q, QStringLiteral("UID"));
-    p.barcode = ib::text(q, QStringLiteral("UBARKOD"));
-    p.name = ib::text(q, QStringLiteral("UAD"));
-    p.group1 = ib::text(q, QStringLiteral("UGRUP1"));
-    p.group2 = ib::text(q, QStringLiteral("UGRUP2"));
-    p.active = ib::text(q, QStringLiteral("UAKPAS"));
-    p.extraBarcodes = ib::text(q, QStringLiteral("OBRK2"));
-    p.buyPrice = ib::number(q, QStringLiteral("USONALFIYAT"));
-    p.salePrice = ib::number(q, QStringLiteral("USONSATFIY"));
-    p.editing = q.active() && (q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert);
-    return p;
-}
 
 void setColumns(ib::Query& q, const Columns& columns) {
     for (const auto& [name, v] : columns) {
@@ -151,11 +136,11 @@ ExtraBarcode addExtraBarcode(const kv::Session& s, const QString& code, const Ca
     const qint64 uid = card.current().uid;
     const std::optional<int> listed = card.open(byId(uid));
     if (!listed || *listed == 0) return ExtraBarcode::NotListed;
-    const QList<BarcodeOwner> owners = barcodeOwners(*s.db, *s.tr, code);
-    for (const BarcodeOwner& o : owners)
+    const QList<ProductRow> owners = barcodeOwners(*s.db, *s.tr, code);
+    for (const ProductRow& o : owners)
         if (o.uid == uid) return ExtraBarcode::OnThisProduct;
     if (owners.size() > 1) return ExtraBarcode::SeveralOwners;
-    const Product p = card.current();
+    const ProductRow p = card.current();
     if (owners.isEmpty()) {
         ib::inAction(*s.db, *s.tr, [&] {
             card.store({{QStringLiteral("OBRK2"), withExtraBarcode(p.extraBarcodes, code)}});
@@ -165,7 +150,7 @@ ExtraBarcode addExtraBarcode(const kv::Session& s, const QString& code, const Ca
         });
         return ExtraBarcode::Added;
     }
-    const BarcodeOwner& other = owners.first();
+    const ProductRow& other = owners.first();
     if (!card.mergeWith || !card.mergeWith(other)) return ExtraBarcode::Cancelled;
     // One action: the references move, the other product goes, its
     // barcodes become lines of this one's extra barcodes.
@@ -197,9 +182,10 @@ PriceResult storePrice(const kv::Session& s, PriceField field, const Remembered&
                        const Card& card) {
     PriceResult r;
     const bool sale = field == PriceField::Sale;
-    const Product typed = card.current();
+    const ProductRow typed = card.current();
+    const double typedBuy = typed.buyPrice.toDouble();
     // The range is checked before anything is stored.
-    if ((sale ? typed.salePrice : typed.buyPrice) > kMaxPrice) {
+    if ((sale ? typed.salePrice : typedBuy) > kMaxPrice) {
         ib::inAction(*s.db, *s.tr, [&] {
             card.store({{sale ? QStringLiteral("USONSATFIY") : QStringLiteral("USONALFIYAT"),
                          sale ? before.sale : before.buy}});
@@ -207,9 +193,8 @@ PriceResult storePrice(const kv::Session& s, PriceField field, const Remembered&
         r.refused = true;
         return r;
     }
-    if (sale || typed.editing) {
-        r.changed =
-            sale ? typed.salePrice != before.sale : (typed.buyPrice != before.buy && typed.salePrice != 0);
+    if (sale || card.editing()) {
+        r.changed = sale ? typed.salePrice != before.sale : (typedBuy != before.buy && typed.salePrice != 0);
         ib::inAction(*s.db, *s.tr, [&] {
             if (sale)
                 card.store({});
@@ -218,14 +203,14 @@ PriceResult storePrice(const kv::Session& s, PriceField field, const Remembered&
             if (!r.changed) return;
             const QString who =
                 s.user + QStringLiteral(" - ") + now.time().toString(QStringLiteral("HH:mm:ss"));
-            addPriceHistory(*s.db, *s.tr, typed.uid, who, typed.buyPrice, typed.salePrice, now.date());
+            addPriceHistory(*s.db, *s.tr, typed.uid, who, typedBuy, typed.salePrice, now.date());
             auditRow(*s.db, *s.tr, s.user, QStringLiteral("DEĞİŞTİRME"),
-                     priceAuditText(before, typed.buyPrice, typed.salePrice), idText(typed.uid),
+                     priceAuditText(before, typedBuy, typed.salePrice), idText(typed.uid),
                      card.current().barcode, kProducts);
         });
     }
-    const Product stored = card.current();
-    r.belowBuy = stored.salePrice != 0 && stored.salePrice < stored.buyPrice;
+    const ProductRow stored = card.current();
+    r.belowBuy = stored.salePrice != 0 && stored.salePrice < stored.buyPrice.toDouble();
     return r;
 }
 
@@ -243,7 +228,7 @@ std::optional<double> withPercent(const QString& priceText, double price, const 
 void bookInitialStock(const kv::Session& s, int quantity, const QDate& today, const Card& card) {
     ib::inAction(*s.db, *s.tr, [&] {
         card.post();
-        const Product p = card.current();
+        const ProductRow p = card.current();
         const bool first = initialStockRows(*s.db, *s.tr, p.uid) == 0;
         addInitialStock(*s.db, *s.tr, p.uid, p.name, p.barcode, quantity, today);
         Columns c{{QStringLiteral("UAKPAS"), QStringLiteral("A")}};
@@ -255,7 +240,8 @@ void bookInitialStock(const kv::Session& s, int quantity, const QDate& today, co
 // ------------------------------------------------------------ rename
 
 NameChange nameLeft(const kv::Session& s, const QString& before, const Card& card) {
-    const Product typed = card.current();
+    const ProductRow typed = card.current();
+    const bool editing = card.editing();
     const QString now = typed.name.trimmed();
     if (!before.isEmpty() && now.isEmpty()) {
         // A named product keeps its name.
@@ -266,17 +252,17 @@ NameChange nameLeft(const kv::Session& s, const QString& before, const Card& car
         ib::inAction(*s.db, *s.tr, [&] {
             card.post();
             repairCopies(s, card);
-            const Product p = card.current();
+            const ProductRow p = card.current();
             auditRow(*s.db, *s.tr, s.user, QStringLiteral("DEĞİŞTİRME"),
                      before + QStringLiteral(" : ÜRÜN ADI DEĞİŞTİRİLDİ : ") + now, idText(p.uid), p.barcode,
                      kProducts);
         });
         return NameChange::Renamed;
     }
-    if (typed.editing) ib::inAction(*s.db, *s.tr, [&] { card.post(); });
+    if (editing) ib::inAction(*s.db, *s.tr, [&] { card.post(); });
     if (!now.isEmpty()) return NameChange::Unchanged;
     if (!card.deleteUnnamed || !card.deleteUnnamed()) return NameChange::KeepNaming;
-    const Product p = card.current();
+    const ProductRow p = card.current();
     if (stockOnHand(*s.db, *s.tr, p.uid) != 0) return NameChange::HasStock;
     removeWithAudit(s, p, card);
     return NameChange::Deleted;
@@ -285,8 +271,8 @@ NameChange nameLeft(const kv::Session& s, const QString& before, const Card& car
 void repairCopies(const kv::Session& s, const Card& card) {
     ib::inAction(*s.db, *s.tr, [&] {
         card.post();
-        const Product p = card.current();
-        propagateProductCopies(*s.db, *s.tr, p.uid, p.barcode, p.name, p.group1);
+        const ProductRow p = card.current();
+        propagateProductCopies(*s.db, *s.tr, p.uid, p.barcode, p.name, ib::text(p.group1));
     });
 }
 
@@ -301,7 +287,7 @@ Deletion deleteProduct(const kv::Session& s, const Card& card) {
     return Deletion::Deleted;
 }
 
-PostRules postRules(const Product& p) {
+PostRules postRules(const ProductRow& p) {
     PostRules r;
     r.name = p.name.trimmed();
     r.needsBarcode = p.barcode.trimmed().isEmpty();
@@ -313,7 +299,7 @@ void bindProductList(ib::Query& list, ListEvents events) {
         q.fieldByName("UKOD").setAsString(q.fieldByName("UID").asString());
     };
     list.BeforePost = [needsBarcode = events.needsBarcode](ib::Query& q) {
-        const PostRules rules = postRules(productOf(q));
+        const PostRules rules = postRules(productRow(q));
         ib::Field& name = q.fieldByName("UAD");
         if (name.asString() != rules.name) name.setAsString(rules.name);
         if (rules.needsBarcode) {
@@ -323,7 +309,7 @@ void bindProductList(ib::Query& list, ListEvents events) {
         }
     };
     list.AfterPost = [posted = events.posted](ib::Query& q) {
-        if (posted) posted(productOf(q));
+        if (posted) posted(productRow(q));
         ib::commitUnlessInAction(*q.transaction());
     };
     list.BeforeClose = [closing = events.closing](ib::Query& q) {
@@ -355,7 +341,7 @@ StockFigures stockFigures(ib::Database& db, ib::Transaction& tr, qint64 uid) {
 }
 
 void markPassiveWithoutStock(const kv::Session& s, const StockFigures& figures, const Card& card) {
-    if (figures.hasStockRows || card.current().active == QLatin1String("P")) return;
+    if (figures.hasStockRows || ib::text(card.current().active) == QLatin1String("P")) return;
     ib::inAction(*s.db, *s.tr, [&] { card.store({{QStringLiteral("UAKPAS"), QStringLiteral("P")}}); });
 }
 

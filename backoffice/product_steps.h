@@ -50,22 +50,6 @@ constexpr double kMaxPrice = 300000;
 // An initial stock above this is refused.
 constexpr int kMaxInitialStock = 99999;
 
-// What a step reads of the product record the screen shows.
-struct Product {
-    qint64 uid = 0;
-    QString barcode;       // UBARKOD
-    QString name;          // UAD
-    QString group1;        // UGRUP1
-    QString group2;        // UGRUP2
-    QString active;        // UAKPAS
-    QString extraBarcodes; // OBRK2
-    double buyPrice = 0;   // USONALFIYAT
-    double salePrice = 0;  // USONSATFIY
-    bool editing = false;  // the record is being edited or inserted
-};
-// Product of the dataset's current record.
-Product productOf(const ib::Query& q);
-
 // The rules of every post of the product record, the card's own edits
 // included: the name is stored without its outer blanks, and a product
 // without a barcode is not posted (the card asks for one as "Ekle (F2)" does).
@@ -73,7 +57,7 @@ struct PostRules {
     QString name;              // UAD as it is stored
     bool needsBarcode = false; // UBARKOD is blank
 };
-PostRules postRules(const Product& p);
+PostRules postRules(const ProductRow& p);
 
 // What the product list's own events tell the screen that shows it.
 struct ListEvents {
@@ -81,7 +65,7 @@ struct ListEvents {
     // abandoned without a text): the screen asks for one as "Ekle (F2)" does.
     std::function<void()> needsBarcode;
     // A post went through; the record as stored.
-    std::function<void(const Product&)> posted;
+    std::function<void(const ProductRow&)> posted;
     // The list closes (after the commit).
     std::function<void()> closing;
 };
@@ -109,8 +93,10 @@ void setColumns(ib::Query& q, const Columns& columns);
 // itself and the screen's questions. The product card fills one over its
 // list ib1; a test fills one over a dataset of its own.
 struct Card {
-    // The record as it stands now, edits included.
-    std::function<Product()> current;
+    // The record as it stands now, edits included (productRow of it).
+    std::function<ProductRow()> current;
+    // The record is being edited or inserted, not posted yet.
+    std::function<bool()> editing;
     // Posts the record when it is being edited or inserted; nothing otherwise.
     std::function<void()> post;
     // Puts the record into edit (unless it is being edited already), sets
@@ -128,7 +114,7 @@ struct Card {
 
     // Questions.
     std::function<QString()> deletePassword;            // the typed delete password
-    std::function<bool(const BarcodeOwner&)> mergeWith; // absorb the product that owns the code?
+    std::function<bool(const ProductRow&)> mergeWith; // absorb the product that owns the code?
     std::function<bool()> deleteUnnamed;                // delete the product left without a name?
 };
 

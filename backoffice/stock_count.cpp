@@ -342,7 +342,7 @@ TForm18::ScanResult TForm18::scan(const QString& text) {
     return ui::runStepValue([&] {
                if (ib3->active()) ib3->last();
                bool exactly = false;
-               const QList<S::ScanProduct> found = S::productsForScan(*s.db, *s.tr, text, &exactly);
+               const QList<backoffice::products::ProductRow> found = S::productsForScan(*s.db, *s.tr, text, &exactly);
                Label9->setText(QString::number(found.size()));
                if (found.isEmpty()) {
                    ui::dialogs().information(ui::appTitle(),
@@ -363,7 +363,7 @@ TForm18::ScanResult TForm18::scan(const QString& text) {
         .value_or(ScanResult::Refused);
 }
 
-bool TForm18::addScan(const S::ScanProduct& product) {
+bool TForm18::addScan(const backoffice::products::ProductRow& product) {
     if (!ib3->active() || refuseFinished()) return false;
     const qint64 id = currentStocktake();
     qint64 line = 0;

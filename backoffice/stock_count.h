@@ -86,7 +86,7 @@ public:
     bool yeniSayim();
     enum class ScanResult { Added, NotFound, Choosing, Refused };
     ScanResult scan(const QString& text);
-    bool addScan(const backoffice::stock::ScanProduct& product);
+    bool addScan(const backoffice::products::ProductRow& product);
     bool setQuantity(const QString& text);
     bool deleteScan();
     bool Hesapla();

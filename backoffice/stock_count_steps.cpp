@@ -32,7 +32,7 @@ bool isFinished(const kv::Session& s, qint64 stocktake) {
     return stocktakeFinished(*s.db, *s.tr, stocktake);
 }
 
-Added addLine(const kv::Session& s, qint64 stocktake, const ScanProduct& product) {
+Added addLine(const kv::Session& s, qint64 stocktake, const products::ProductRow& product) {
     Added a;
     a.outcome = unlessFinished(s, stocktake, [&] { a.line = insertScan(*s.db, *s.tr, stocktake, product, s.user); });
     return a;

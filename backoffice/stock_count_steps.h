@@ -43,7 +43,7 @@ struct Added {
     Outcome outcome = Outcome::Done;
     qint64 line = 0;
 };
-Added addLine(const kv::Session& s, qint64 stocktake, const ScanProduct& product);
+Added addLine(const kv::Session& s, qint64 stocktake, const products::ProductRow& product);
 // The counted quantity of a line.
 Outcome setLineQuantity(const kv::Session& s, qint64 stocktake, qint64 line, int quantity);
 Outcome deleteLine(const kv::Session& s, qint64 stocktake, qint64 line);

@@ -131,7 +131,7 @@ void openScans(ib::Query& q, qint64 stocktake) {
                   {});
 }
 
-qint64 insertScan(ib::Database& db, ib::Transaction& tr, qint64 stocktake, const ScanProduct& product,
+qint64 insertScan(ib::Database& db, ib::Transaction& tr, qint64 stocktake, const products::ProductRow& product,
                   const QString& user) {
     const qint64 line = ib::genId(db, tr, QStringLiteral("GEN_STKOKUNAN_ID"));
     ib::exec(db, tr,
@@ -163,7 +163,7 @@ void openResults(ib::Query& q, qint64 stocktake) {
                   {});
 }
 
-QList<ScanProduct> productsForScan(ib::Database& db, ib::Transaction& tr, const QString& text, bool* exactly) {
+QList<products::ProductRow> productsForScan(ib::Database& db, ib::Transaction& tr, const QString& text, bool* exactly) {
     ib::Query q(&db, &tr);
     // The text exactly first, by index; only a text no product has exactly is
     // looked for inside every product's main barcode.
@@ -183,9 +183,9 @@ QList<ScanProduct> productsForScan(ib::Database& db, ib::Transaction& tr, const 
              "containing (ascii_char(10) || cast(:T as varchar(20)) || ascii_char(10)) order by u.UID"),
          {{QStringLiteral("T"), text}}});
     if (exactly) *exactly = open.sql == exact.sql;
-    QList<ScanProduct> out;
+    QList<products::ProductRow> out;
     for (; !q.eof(); q.next())
-        out.append({q.field(0).asLargeInt(), q.field(1).asString(), q.field(2).asString()});
+        out << products::productRow(q);
     return out;
 }
 

@@ -53,14 +53,9 @@ void makeScanDataSet(ib::Query& q);
 void openScans(ib::Query& q, qint64 stocktake);
 void openResults(ib::Query& q, qint64 stocktake);
 
-struct ScanProduct {
-    qint64 uid = 0;
-    QString barcode;
-    QString name;
-};
 // A count line of the stocktake: the product scanned by the user, no count
 // yet. Returns its key STKOKID.
-qint64 insertScan(ib::Database& db, ib::Transaction& tr, qint64 stocktake, const ScanProduct& product,
+qint64 insertScan(ib::Database& db, ib::Transaction& tr, qint64 stocktake, const products::ProductRow& product,
                   const QString& user);
 // The counted quantity of a line of the stocktake; returns the rows changed.
 int setScanQuantity(ib::Database& db, ib::Transaction& tr, qint64 stocktake, qint64 line, int quantity);
@@ -69,8 +64,9 @@ int deleteScan(ib::Database& db, ib::Transaction& tr, qint64 stocktake, qint64 l
 // The products a scan finds: those with the text exactly (main barcode or a
 // line of the extra barcodes, by index); when there is none, those whose
 // main barcode contains the text or one line of whose extra barcodes equals
-// it. exactly, when given, tells whether the exact look-up found them.
-QList<ScanProduct> productsForScan(ib::Database& db, ib::Transaction& tr, const QString& text,
+// it (their UID, UBARKOD and UAD). exactly, when given, tells whether the
+// exact look-up found them.
+QList<products::ProductRow> productsForScan(ib::Database& db, ib::Transaction& tr, const QString& text,
                                    bool* exactly = nullptr);
 // The finder's list of an ambiguous scan, sale price not 0: the products
 // with the text exactly when the scan found several of those (exactly),

@@ -120,12 +120,8 @@ void registerStockCountAsFinderCaller() {
         TForm30::registerCaller(QStringLiteral("stksay"), &count, [screen](TForm30& f, ib::Query& product) {
             if (!screen) return true;
             const backoffice::products::ProductRow picked = backoffice::products::productRow(product);
-            backoffice::stock::ScanProduct p;
-            p.uid = picked.uid;
-            p.barcode = picked.barcode;
-            p.name = picked.name;
             screen->setEnabled(true);
-            screen->addScan(p);
+            screen->addScan(picked);
             f.ib1->close();
             return true;
         });

@@ -1116,7 +1116,7 @@ std::optional<double> TForm12::liraFiyati(const QString& paraBirimi, double fiya
 
 bool TForm12::urunSatiriEkle(ib::Query& q, bool merge, bool anaTutar) {
     if (!ib2->active() || !ib1->active() || ib1->isEmpty() || !satisAlaniAcik()) return false;
-    sales::ProductForLine product = sales::productOf(q);
+    backoffice::products::ProductRow product = backoffice::products::productRow(q);
     const std::optional<double> fiyat = liraFiyati(product.currency, product.salePrice);
     if (!fiyat) return false;
     // The line's cost in lira with its price, so that the profit figures compare lira with lira.

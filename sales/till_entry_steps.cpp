@@ -8,12 +8,15 @@
 
 namespace sales {
 
+using backoffice::products::ProductRow;
+using backoffice::products::productRow;
+
 namespace {
 
 using ib::set;
 
 // The columns every line of a product takes alike.
-void setProductColumns(ib::Query& l, qint64 satId, const ProductForLine& p, const QDate& today) {
+void setProductColumns(ib::Query& l, qint64 satId, const ProductRow& p, const QDate& today) {
     set(l, "SFATBASID", satId);
     set(l, "SFATURUNAD", p.name);
     set(l, "SFATUID", QString::number(p.uid));
@@ -51,7 +54,7 @@ bool isForeignCurrency(const QString& currency) {
     return c == QLatin1String("DOLAR") || c == QLatin1String("EURO");
 }
 
-void addProductLine(ib::Query& lines, qint64 satId, const ProductForLine& p, double price, bool merge,
+void addProductLine(ib::Query& lines, qint64 satId, const ProductRow& p, double price, bool merge,
                     bool withBaseAmount, const QDate& today) {
     qint64 quantity = 1;
     bool merged = false;
@@ -80,7 +83,7 @@ void addProductLine(ib::Query& lines, qint64 satId, const ProductForLine& p, dou
     });
 }
 
-void addUnknownProductLine(ib::Query& lines, qint64 satId, const ProductForLine& p, const QDate& today) {
+void addUnknownProductLine(ib::Query& lines, qint64 satId, const ProductRow& p, const QDate& today) {
     ib::writeRecord(lines, ib::RecordWrite::Append, [&](ib::Query& l) {
         setProductColumns(l, satId, p, today);
         set(l, "SFATMIKTAR", 1);
@@ -98,7 +101,7 @@ bool addUnknownProduct(ib::Query& lines, ib::Query& product, qint64 satId, const
         const qint64 uid = insertUnknownProduct(*lines.database(), *lines.transaction(), code, today);
         openSelection(product, productById(uid));
         if (product.isEmpty()) return;
-        addUnknownProductLine(lines, satId, productOf(product), today);
+        addUnknownProductLine(lines, satId, productRow(product), today);
         added = true;
     });
     return added;

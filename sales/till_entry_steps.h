@@ -5,7 +5,6 @@
 // its datasets and the values it shows (the rates among them) and shows
 // what they refuse.
 //
-//   productOf(q)                       what a line takes of the product at q's current row
 //   liraPrice(product, rates)          the product's price in lira (nullopt: its rate is not loaded)
 //   addProductLine(lines, satId, ...)  the product as a line of the sale
 //   addUnknownProductLine(...)         the line of a product made for an unknown barcode
@@ -27,13 +26,8 @@ class Query;
 
 namespace sales {
 
-// What a sale line takes of its product: the one product row of URUNLER
-// (backoffice/product_queries.h), as productRow reads it.
-using ProductForLine = backoffice::products::ProductRow;
-inline ProductForLine productOf(const ib::Query& product) {
-    return backoffice::products::productRow(product);
-}
-
+// What a sale line takes of its product is the one product row of URUNLER,
+// backoffice::products::ProductRow, as productRow reads it from a dataset.
 // The product's sale price in lira, with whole kuruş; nullopt when it is in
 // a currency whose rate is not loaded (selling the foreign number as lira
 // would undercharge).
@@ -48,12 +42,14 @@ bool isForeignCurrency(const QString& currency);
 // of it on its line when the sale has it already, else a new last line of
 // quantity 1. withBaseAmount: the line's amount before discounts
 // (SFATANATUTAR) is the line's amount too. The line is posted.
-void addProductLine(ib::Query& lines, qint64 satId, const ProductForLine& product, double price, bool merge,
+void addProductLine(ib::Query& lines, qint64 satId, const backoffice::products::ProductRow& product, double price,
+                    bool merge,
                     bool withBaseAmount, const QDate& today);
 
 // The line of a product the till has just made for an unknown barcode: one
 // piece at price 0, 20 % VAT, every amount 0. The line is posted.
-void addUnknownProductLine(ib::Query& lines, qint64 satId, const ProductForLine& product, const QDate& today);
+void addUnknownProductLine(ib::Query& lines, qint64 satId, const backoffice::products::ProductRow& product,
+                           const QDate& today);
 
 // A barcode the shop does not know, scanned into the sale satId: a product
 // of its own made for it (opened in `product`) and its line

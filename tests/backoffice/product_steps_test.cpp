@@ -64,7 +64,8 @@ protected:
 
     P::Card card() {
         P::Card c;
-        c.current = [this] { return P::productOf(*list); };
+        c.current = [this] { return P::productRow(*list); };
+        c.editing = [this] { return ib::editing(*list); };
         c.post = [this] {
             if (list->state() == ib::DataSetState::Edit || list->state() == ib::DataSetState::Insert)
                 list->post();
@@ -90,7 +91,7 @@ protected:
             return list->recordCount();
         };
         c.deletePassword = [this] { return password; };
-        c.mergeWith = [this](const P::BarcodeOwner& other) {
+        c.mergeWith = [this](const P::ProductRow& other) {
             asked << other.name;
             return mergeAnswer;
         };
@@ -456,7 +457,7 @@ TEST_F(ProductSteps, StockFigures) {
 // Before every post: the name without its outer blanks; a blank barcode
 // keeps the record from being posted.
 TEST(ProductStepsPostRules, NameTrimmedAndABarcodeNeeded) {
-    P::Product p;
+    P::ProductRow p;
     p.name = "  ÇAY 1 KG ";
     p.barcode = "8690000000011";
     EXPECT_EQ(P::postRules(p).name, "ÇAY 1 KG");
@@ -517,11 +518,11 @@ TEST_F(ProductSteps, StoresAreCommittedByTheSteps) {
 // not posted and the screen is asked for one; the close commits what waits
 // on the transaction; the card's close leaves its audit row.
 TEST_F(ProductSteps, TheListsOwnEventsStoreItsRulesAndCommit) {
-    QList<P::Product> posted;
+    QList<P::ProductRow> posted;
     int barcodeAsked = 0, closed = 0;
     P::ListEvents events;
     events.needsBarcode = [&] { ++barcodeAsked; };
-    events.posted = [&](const P::Product& p) { posted << p; };
+    events.posted = [&](const P::ProductRow& p) { posted << p; };
     events.closing = [&] { ++closed; };
     P::bindProductList(*list, events);
 

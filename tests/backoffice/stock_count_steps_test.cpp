@@ -36,8 +36,8 @@ protected:
         return count("select coalesce(sum(STADET), 0) from STOK where STUID = :U", {{"U", uid}});
     }
     kv::Session s;
-    const st::ScanProduct tea{901, "901", "ÇAY"};
-    const st::ScanProduct soap{902, "902", "SABUN"};
+    const backoffice::products::ProductRow tea{901, "901", "ÇAY"};
+    const backoffice::products::ProductRow soap{902, "902", "SABUN"};
 };
 
 } // namespace

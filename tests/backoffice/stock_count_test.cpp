@@ -216,7 +216,7 @@ TEST(StockCount, AScannedCodeFindsItsOwnProductBeforeThoseContainingIt) {
         SCOPED_TRACE(c.name);
         bool exactly = !c.exactly;
         QList<qint64> found;
-        for (const backoffice::stock::ScanProduct& p : backoffice::stock::productsForScan(*dm1->ib1, *dm1->ibt1, c.code, &exactly))
+        for (const backoffice::products::ProductRow& p : backoffice::stock::productsForScan(*dm1->ib1, *dm1->ibt1, c.code, &exactly))
             found << p.uid;
         EXPECT_EQ(found, c.found);
         EXPECT_EQ(exactly, c.exactly);

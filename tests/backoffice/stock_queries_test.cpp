@@ -129,7 +129,7 @@ TEST_F(StockCountQueries, ScanFindsTheCodeExactlyBeforeAnyCodeContainingIt) {
         SCOPED_TRACE(c.text);
         bool exactly = !c.exactly;
         QList<qint64> got;
-        for (const st::ScanProduct& p : st::productsForScan(ib1, ibt1, c.text, &exactly)) got << p.uid;
+        for (const backoffice::products::ProductRow& p : st::productsForScan(ib1, ibt1, c.text, &exactly)) got << p.uid;
         EXPECT_EQ(got, c.uids);
         if (!c.uids.isEmpty()) {
             EXPECT_EQ(exactly, c.exactly);

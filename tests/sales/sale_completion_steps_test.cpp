@@ -226,7 +226,7 @@ protected:
         for (qint64 uid : {tea, sugar}) {
             ib::Query p(&ib1, &ibt1);
             sales::openSelection(p, sales::productById(uid));
-            const sales::ProductForLine line = sales::productOf(p);
+            const backoffice::products::ProductRow line = backoffice::products::productRow(p);
             sales::addProductLine(lines, satid, line, line.salePrice, false, true, QDate::currentDate());
         }
         device.satId = satid;

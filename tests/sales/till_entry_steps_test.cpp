@@ -30,8 +30,8 @@ struct Lines {
     }
 };
 
-sales::ProductForLine product(const QString& uid, const QString& name) {
-    sales::ProductForLine p;
+backoffice::products::ProductRow product(const QString& uid, const QString& name) {
+    backoffice::products::ProductRow p;
     p.uid = uid.toLongLong();
     p.name = name;
     p.code = uid;
@@ -102,7 +102,7 @@ TEST(TillEntrySteps, AProductScannedAgainIsOneMoreOnItsLineOnlyWhenMerging) {
 
 TEST(TillEntrySteps, AnUnknownProductsLineIsOnePieceAtPriceZero) {
     Lines l;
-    sales::ProductForLine p = product("13", "8690013 - BARKODLU TANIMSIZ ÜRÜN");
+    backoffice::products::ProductRow p = product("13", "8690013 - BARKODLU TANIMSIZ ÜRÜN");
     p.specialTax = 0;
     sales::addUnknownProductLine(l.q, l.satId, p, l.today);
     l.tr.commitRetaining();

@@ -144,7 +144,7 @@ protected:
         for (const qint64 uid : products) {
             ib::Query p(&ib1, &ibt1);
             sales::openSelection(p, sales::productById(uid));
-            const sales::ProductForLine line = sales::productOf(p);
+            const backoffice::products::ProductRow line = backoffice::products::productRow(p);
             sales::addProductLine(lines, satid, line, line.salePrice, false, true, kToday);
         }
     }

@@ -70,7 +70,7 @@ protected:
         for (qint64 uid : products) {
             ib::Query p(&ib1, &ibt1);
             sales::openSelection(p, sales::productById(uid));
-            const sales::ProductForLine line = sales::productOf(p);
+            const backoffice::products::ProductRow line = backoffice::products::productRow(p);
             sales::addProductLine(lines, satid, line, line.salePrice, false, true, kToday);
         }
         return satid;
@@ -257,7 +257,7 @@ TEST_F(TillSteps, ARefusedHeaderLeavesNothingOfTheAction) {
          [this](sales::TillSale s) {
              ib::Query p(&ib1, &ibt1);
              sales::openSelection(p, sales::productById(sugar));
-             const sales::ProductForLine line = sales::productOf(p);
+             const backoffice::products::ProductRow line = backoffice::products::productRow(p);
              sales::addProductLine(s.lines, satid, line, line.salePrice, false, true, kToday);
          },
          1},
