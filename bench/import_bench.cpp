@@ -11,6 +11,7 @@
 
 #include "backoffice/product_import.h"
 #include "backoffice/progress_list.h"
+#include "platform/ib/statements.h"
 #include "platform/sheet/sheet_reader.h"
 #include "platform/sheet/xls_writer.h"
 #include "shell/datamodule.h"
@@ -99,6 +100,22 @@ QString libreOfficeWorkbook(const QString& folder, const QList<QVariantList>& ro
     return QFile::exists(xlsx) ? xlsx : QString();
 }
 
+// Every product whose code starts as this run's codes do ("29" + the
+// stamp), with its first stock and price rows.
+void removeImported(Shop& shop, qint64 stamp) {
+    const QString prefix = QStringLiteral("29%1").arg(stamp % 1000000, 6, 10, QLatin1Char('0'));
+    ib::Database& db = shop.bareDb();
+    ib::Transaction& tr = shop.bareTr();
+    const QVariantMap p{{"P", prefix}};
+    ib::exec(db, tr,
+             "delete from STOK where STASFNO = 'ILK STOK' and STUID in "
+             "(select cast(UID as varchar(20)) from URUNLER where UBARKOD starting with :P)",
+             p);
+    ib::exec(db, tr, "delete from UFIYDEG where UID in (select UID from URUNLER where UBARKOD starting with :P)", p);
+    ib::exec(db, tr, "delete from URUNLER where UBARKOD starting with :P", p);
+    tr.commitRetaining();
+}
+
 } // namespace
 
 void BM_ProductImport5000(benchmark::State& state) {
@@ -158,6 +175,10 @@ void BM_ProductImport5000(benchmark::State& state) {
         pair.next(state);
     }
     pair.report(state);
+    // The products of this run go again, the bare side's copies with them:
+    // they share their codes, and a code two products have opens the
+    // product finder at the till's next scan of it (the till benchmarks).
+    removeImported(shop, stamp);
     const double real = Paired::median(pair.realTimes());
     state.counters["rows"] = created;
     state.counters["rows_per_s"] = real > 0 ? kRows * 1000.0 / real : 0;

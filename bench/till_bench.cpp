@@ -167,8 +167,14 @@ void cashCompletion(benchmark::State& state) {
         shop.trace().start();
         pair.real([&] { s.till()->nakitOde(); });
         shop.trace().stop();
-        if (s.till()->ib1->fieldByName(QStringLiteral("SATID")).asLargeInt() == sale)
+        if (s.till()->ib1->fieldByName(QStringLiteral("SATID")).asLargeInt() == sale) {
+            std::fprintf(stderr, "bench: sale %lld still shown; lines %d, sale area %d\n", sale,
+                         s.till()->ib2->recordCount(), int(s.till()->satisAlaniAcik()));
+            for (const QString& t : shop.env().dialogs.texts())
+                std::fprintf(stderr, "bench: dialog: %s\n", qPrintable(t));
             state.SkipWithError("the sale was not completed");
+            break;
+        }
         statements = shop.trace().statements();
         const auto events = shop.trace().events();
         pair.bare([&] { s.bare.run(events); });
