@@ -5,6 +5,7 @@
 #include "platform/ib/ib.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
+#include "tests/fixtures/shop_rows.h"
 #include "tests/fixtures/signed_in.h"
 
 #include <QDir>
@@ -44,20 +45,11 @@ QDate ProductEnv::today() const {
 }
 
 qint64 ProductEnv::addProduct(const QVariantMap& columns) {
+    // A product card gives a new product its number as its code.
     QVariantMap p = columns;
     if (!p.contains("UID")) p.insert("UID", db.scalar("select gen_id(GEN_URUNLER_ID, 1) from rdb$database"));
     if (!p.contains("UKOD")) p.insert("UKOD", p.value("UID").toString());
-    if (!p.contains("UAKPAS")) p.insert("UAKPAS", "A");
-    if (!p.contains("UPARTINO")) p.insert("UPARTINO", "TL");
-    if (!p.contains("UBIRIM")) p.insert("UBIRIM", "ADET");
-    if (!p.contains("UKDVMATRAH")) p.insert("UKDVMATRAH", 20);
-    QStringList cols, marks;
-    for (auto it = p.cbegin(); it != p.cend(); ++it) {
-        cols << it.key();
-        marks << ":" + it.key();
-    }
-    db.exec("insert into URUNLER (" + cols.join(',') + ") values (" + marks.join(',') + ")", p);
-    return p.value("UID").toLongLong();
+    return insertProduct(db, p);
 }
 
 void ProductEnv::addStock(qint64 uid, int quantity, const QString& kind) {
@@ -87,8 +79,10 @@ void ProductEnv::closeCard() {
 }
 
 void ProductEnv::typeEnter(QWidget* field, const QString& text) {
-    if (auto* e = qobject_cast<QLineEdit*>(field)) e->setText(text);
-    else QTest::keyClicks(field, text);
+    if (auto* e = qobject_cast<QLineEdit*>(field))
+        e->setText(text);
+    else
+        QTest::keyClicks(field, text);
     QTest::keyClick(field, Qt::Key_Return);
 }
 

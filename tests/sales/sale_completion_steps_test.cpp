@@ -17,6 +17,7 @@
 #include "sales/till_returns_steps.h"
 #include "sales/till_steps.h"
 #include "tests/fixtures/db_test.h"
+#include "tests/sales/till_sale_fixture.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -36,8 +37,8 @@ namespace R = sales::returns;
 // What the device does with the next receipt it is asked to print.
 enum class Print {
     Booked,
-    RefusedBeforeItsNumber, // nothing started (a wrong department, the device busy)
-    DeclinedAfterItsNumber, // the card declined, the receipt cancelled: not booked
+    RefusedBeforeItsNumber,   // nothing started (a wrong department, the device busy)
+    DeclinedAfterItsNumber,   // the card declined, the receipt cancelled: not booked
     UnansweredAfterItsNumber, // the device stopped answering: booked or not, unknown
 };
 
@@ -50,8 +51,8 @@ struct FakeDevice {
     Print print = Print::Booked;
     TInposReceiptOutcome settle = TInposReceiptOutcome::Booked;
     QStringList calls;
-    int booked = 0;              // receipts booked on the device
-    int receiptNo = 40;          // the last number given
+    int booked = 0;     // receipts booked on the device
+    int receiptNo = 40; // the last number given
     bool markDurableAtPrint = false;
     bool numberDurableAfterIt = false;
     qint64 satId = 0;
@@ -76,7 +77,9 @@ struct FakeDevice {
         file = f;
     }
 
-    int marks() { return file->scalar("select count(*) from SFISISARET where SATID = :ID", {{"ID", satId}}).toInt(); }
+    int marks() {
+        return file->scalar("select count(*) from SFISISARET where SATID = :ID", {{"ID", satId}}).toInt();
+    }
 
     sales::CompletionDevice bind() {
         sales::CompletionDevice d;
@@ -109,7 +112,8 @@ struct FakeDevice {
                 return false;
             }
             numberDurableAfterIt =
-                file->scalar("select FISNO from SFISISARET where SATID = :ID", {{"ID", satId}}).toInt() == receiptNo;
+                file->scalar("select FISNO from SFISISARET where SATID = :ID", {{"ID", satId}}).toInt() ==
+                receiptNo;
             switch (print) {
             case Print::Booked:
                 ++booked;
@@ -168,16 +172,11 @@ struct Screen {
 
 enum class Key { Cash, Card, Split };
 
-class CompletionSteps : public DbTest {
+class CompletionSteps : public TillSaleTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        sales::bindSaleHeader(header);
-        sales::bindSaleLines(lines, true);
-        lines.setRefreshSQL(sales::saleLineRefresh());
-        sales::TillSaleEvents events;
-        events.user = [] { return QStringLiteral("KASA1"); };
-        sales::bindTillSale({header, lines}, events);
+        bindSale();
         device.file = &db();
         tea = product("8690000000011", "ÇAY", 30);
         sugar = product("8690000000028", "ŞEKER", 20);
@@ -191,31 +190,20 @@ protected:
                   "new.SATFISNO is distinct from old.SATFISNO) then "
                   "exception KV_HATA 'fiş bilgisi yazılamadı'; end");
     }
-    void TearDown() override {
-        lines.close();
-        header.close();
-        DbTest::TearDown();
-    }
 
-    qint64 product(const QString& barcode, const QString& name, double price) {
-        const qint64 uid = db().scalar("select gen_id(GEN_URUNLER_ID, 1) from rdb$database").toLongLong();
-        db().exec("insert into URUNLER (UID, UKOD, UBARKOD, UAD, USONSATFIY, UAKPAS, UBIRIM, UKDVMATRAH, UOTV) "
-                  "values (:ID, :ID, :B, :AD, :F, 'A', 'ADET', 20, 0)",
-                  {{"ID", uid}, {"B", barcode}, {"AD", name}, {"F", price}});
-        return uid;
-    }
     qint64 headerRow(const QString& account, const QVariant& note, double total = 0) {
         const qint64 id = db().scalar("select gen_id(GEN_SBASLIK_ID, 1) from rdb$database").toLongLong();
-        db().exec("insert into SBASLIK (SATID, SATFATNO, SATTARIHI, SATAK, SATKUL, SATFIRMAID, SATFIRMAADI, "
-                  "SATTIPI, SATEKISKYUZDE, SATALAN1, SATGENELTOP) values (:ID, :ID, :T, :AK, 'KASA1', :F, :AD, "
-                  "'PEŞİN', 0, :N, :G)",
-                  {{"ID", id},
-                   {"T", QDate::currentDate()},
-                   {"AK", total < 0 ? "K" : "A"},
-                   {"F", account},
-                   {"AD", total < 0 ? "SATIŞ İADESİ 10:00" : "PAREKENDE"},
-                   {"N", note},
-                   {"G", total}});
+        db().exec(
+            "insert into SBASLIK (SATID, SATFATNO, SATTARIHI, SATAK, SATKUL, SATFIRMAID, SATFIRMAADI, "
+            "SATTIPI, SATEKISKYUZDE, SATALAN1, SATGENELTOP) values (:ID, :ID, :T, :AK, 'KASA1', :F, :AD, "
+            "'PEŞİN', 0, :N, :G)",
+            {{"ID", id},
+             {"T", QDate::currentDate()},
+             {"AK", total < 0 ? "K" : "A"},
+             {"F", account},
+             {"AD", total < 0 ? "SATIŞ İADESİ 10:00" : "PAREKENDE"},
+             {"N", note},
+             {"G", total}});
         return id;
     }
     // An open sale of ÇAY 30,00 and ŞEKER 20,00 on the datasets.
@@ -276,11 +264,11 @@ protected:
         return db().scalar("select " + column + " from SBASLIK where SATID = :ID", {{"ID", satid}});
     }
     int stockRows() {
-        return db().scalar("select count(*) from STOK where STASID = :ID and STGTUR = 's'", {{"ID", satid}}).toInt();
+        return db()
+            .scalar("select count(*) from STOK where STASID = :ID and STGTUR = 's'", {{"ID", satid}})
+            .toInt();
     }
 
-    ib::Query header{&ib1, &ibt1};
-    ib::Query lines{&ib1, &ibt1};
     qint64 tea = 0, sugar = 0, satid = 0;
     FakeDevice device;
     Screen screen;
@@ -359,16 +347,41 @@ TEST_F(CompletionSteps, TheDeviceFailingAtEachPointLeavesOneReceiptPerSale) {
         QStringList nextCalls; // the device calls of the next key
     };
     const Case cases[] = {
-        {"refused before its number", Print::RefusedBeforeItsNumber, nullptr, Result::DeviceFailed, false,
-         "Satış İptal Edildi.. POS Hatası..:\nDepartment not found", {"print", "print"}},
-        {"declined after its number", Print::DeclinedAfterItsNumber, nullptr, Result::DeviceFailed, false,
-         "Kart ödemesi onaylanmadı", {"print", "print"}},
-        {"unanswered after its number", Print::UnansweredAfterItsNumber, nullptr, Result::DeviceFailed, true,
-         "cihaz fişin durumunu bildirmiyor", {"print", "settle"}},
-        {"its number not kept", Print::Booked, "TEST_NO_NUMBER", Result::DeviceFailed, false,
-         "Receipt number could not be kept", {"print", "print"}},
-        {"booked, its data not stored", Print::Booked, "TEST_NO_DATA", Result::DbError, true,
-         "Mali fiş 41 yazıldı, fiş bilgileri kaydedilemedi", {"print", "settle"}},
+        {"refused before its number",
+         Print::RefusedBeforeItsNumber,
+         nullptr,
+         Result::DeviceFailed,
+         false,
+         "Satış İptal Edildi.. POS Hatası..:\nDepartment not found",
+         {"print", "print"}},
+        {"declined after its number",
+         Print::DeclinedAfterItsNumber,
+         nullptr,
+         Result::DeviceFailed,
+         false,
+         "Kart ödemesi onaylanmadı",
+         {"print", "print"}},
+        {"unanswered after its number",
+         Print::UnansweredAfterItsNumber,
+         nullptr,
+         Result::DeviceFailed,
+         true,
+         "cihaz fişin durumunu bildirmiyor",
+         {"print", "settle"}},
+        {"its number not kept",
+         Print::Booked,
+         "TEST_NO_NUMBER",
+         Result::DeviceFailed,
+         false,
+         "Receipt number could not be kept",
+         {"print", "print"}},
+        {"booked, its data not stored",
+         Print::Booked,
+         "TEST_NO_DATA",
+         Result::DbError,
+         true,
+         "Mali fiş 41 yazıldı, fiş bilgileri kaydedilemedi",
+         {"print", "settle"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -15,6 +15,7 @@
 #include "tests/fixtures/db_test.h"
 #include "tests/fixtures/testdb.h"
 #include "tests/fixtures/transaction_ends.h"
+#include "tests/sales/till_sale_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -113,24 +114,12 @@ namespace {
 
 // A header and a line dataset bound as the till binds its ib1 and ib2, on an
 // open sale of ÇAY 30,00 and ŞEKER 20,00.
-class TillReturnActions : public DbTest {
+class TillReturnActions : public TillSaleTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        sales::bindSaleHeader(header);
-        sales::bindSaleLines(lines, true);
-        lines.setRefreshSQL(sales::saleLineRefresh());
-        sales::TillSaleEvents events;
-        events.user = [] { return QStringLiteral("KASA1"); };
-        sales::bindTillSale({header, lines}, events);
-        for (const auto& [barcode, name, price] :
-             {std::tuple{"8690000000011", "ÇAY", 30.0}, std::tuple{"8690000000028", "ŞEKER", 20.0}}) {
-            const qint64 uid = db().scalar("select gen_id(GEN_URUNLER_ID, 1) from rdb$database").toLongLong();
-            db().exec("insert into URUNLER (UID, UKOD, UBARKOD, UAD, USONSATFIY, UAKPAS, UBIRIM, UKDVMATRAH, "
-                      "UOTV) values (:ID, :ID, :B, :AD, :F, 'A', 'ADET', 20, 0)",
-                      {{"ID", uid}, {"B", barcode}, {"AD", name}, {"F", price}});
-            products << uid;
-        }
+        bindSale();
+        products << product("8690000000011", "ÇAY", 30) << product("8690000000028", "ŞEKER", 20);
         openSale();
     }
     // A new open sale of both products on the datasets.
@@ -148,18 +137,13 @@ protected:
             sales::addProductLine(lines, satid, line, line.salePrice, false, true, kToday);
         }
     }
-    void TearDown() override {
-        lines.close();
-        header.close();
-        DbTest::TearDown();
-    }
     QVariant stored(const QString& column) {
         return db().scalar("select " + column + " from SBASLIK where SATID = :ID", {{"ID", satid}});
     }
     QList<double> storedPrices() {
         QList<double> prices;
-        for (const QVariantList& r :
-             db().rows("select SFATTUTAR from SFATDETAY where SFATBASID = :ID order by SFATID", {{"ID", satid}}))
+        for (const QVariantList& r : db().rows(
+                 "select SFATTUTAR from SFATDETAY where SFATBASID = :ID order by SFATID", {{"ID", satid}}))
             prices << r[0].toDouble();
         return prices;
     }
@@ -168,8 +152,6 @@ protected:
     }
 
     static inline const QDate kToday{2024, 3, 1};
-    ib::Query header{&ib1, &ibt1};
-    ib::Query lines{&ib1, &ibt1};
     qint64 satid = 0;
     QList<qint64> products;
 };
@@ -184,7 +166,8 @@ TEST_F(TillReturnActions, AReturnIsOneCommit) {
     TransactionEnds ends(&ib1);
     int reloads = 0, areaClosed = 0;
     bool undone = false;
-    EXPECT_EQ(R::makeReturn({header, lines}, "PEŞİN", "KASA1", [&] { ++reloads; }, [&] { ++areaClosed; }, undone),
+    EXPECT_EQ(R::makeReturn(
+                  {header, lines}, "PEŞİN", "KASA1", [&] { ++reloads; }, [&] { ++areaClosed; }, undone),
               R::ReturnMade::Made);
     EXPECT_EQ(ends.commits, 1);
     EXPECT_FALSE(undone);
@@ -194,15 +177,17 @@ TEST_F(TillReturnActions, AReturnIsOneCommit) {
     EXPECT_TRUE(stored("SATFIRMAADI").toString().startsWith("SATIŞ İADESİ "));
     EXPECT_DOUBLE_EQ(stored("SATGENELTOP").toDouble(), -50);
     EXPECT_EQ(storedPrices(), (QList<double>{-30, -20}));
-    EXPECT_EQ(db().scalar("select count(*) from STOK where STASID = :ID and STGTUR = 'i'", {{"ID", satid}}).toInt(),
-              2);
+    EXPECT_EQ(
+        db().scalar("select count(*) from STOK where STASID = :ID and STGTUR = 'i'", {{"ID", satid}}).toInt(),
+        2);
     EXPECT_EQ(audit("İADE"), 1);
 
     // Another sale, the shop without its returns account.
     db().exec("update CARI set CFIRMAADI = 'İADE HESABI YOK' where CFIRMAADI = 'SATIŞ İADESİ'");
     openSale();
     ends.commits = 0;
-    EXPECT_EQ(R::makeReturn({header, lines}, "PEŞİN", "KASA1", {}, {}, undone), R::ReturnMade::NoReturnsAccount);
+    EXPECT_EQ(R::makeReturn({header, lines}, "PEŞİN", "KASA1", {}, {}, undone),
+              R::ReturnMade::NoReturnsAccount);
     EXPECT_EQ(ends.commits, 0);
     EXPECT_EQ(stored("SATAK").toString(), "A");
     EXPECT_EQ(storedPrices(), (QList<double>{30, 20}));
@@ -222,13 +207,22 @@ TEST_F(TillReturnActions, ADiscountIsTakenAsTyped) {
     const Case cases[] = {
         {"letters", QStringLiteral("abc"), true, "warn: Hatalı Değer girdiniz.", {30, 20}},
         {"negative", QStringLiteral("-5"), true, "warn: Hatalı Değer girdiniz.", {30, 20}},
-        {"above 100", QStringLiteral("150"), true,
-         "warn: Hatalı Değer girdiniz. İndirim Yüzdesi 100 den daha büyük olamaz.", {30, 20}},
-        {"zero", QStringLiteral("0"), true, "", {30, 20}},
-        {"not agreed", QStringLiteral("10"), false, "ask: Ekranda ki satışa: %10 oranında indirim uygulanacaktır.",
+        {"above 100",
+         QStringLiteral("150"),
+         true,
+         "warn: Hatalı Değer girdiniz. İndirim Yüzdesi 100 den daha büyük olamaz.",
          {30, 20}},
-        {"cancelled: the proposal", std::nullopt, true,
-         "ask: Ekranda ki satışa: %10 oranında indirim uygulanacaktır.", {27, 18}},
+        {"zero", QStringLiteral("0"), true, "", {30, 20}},
+        {"not agreed",
+         QStringLiteral("10"),
+         false,
+         "ask: Ekranda ki satışa: %10 oranında indirim uygulanacaktır.",
+         {30, 20}},
+        {"cancelled: the proposal",
+         std::nullopt,
+         true,
+         "ask: Ekranda ki satışa: %10 oranında indirim uygulanacaktır.",
+         {27, 18}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -256,7 +250,8 @@ TEST_F(TillReturnActions, ADiscountIsTakenAsTyped) {
     q.tell = [&](const QString& t) { told << t; };
     bool undone = false;
     R::discountSale({header, lines}, "KASA1", q, undone);
-    EXPECT_EQ(told, QStringList{"Bu satışa daha önce İNDİRİM veya İADE DÜŞ uygulanmış. Bir daha yapamazsınız. "
-                                "Açıklama: Satışa %10 indirim uygulanmıştır.:5"});
+    EXPECT_EQ(told,
+              QStringList{"Bu satışa daha önce İNDİRİM veya İADE DÜŞ uygulanmış. Bir daha yapamazsınız. "
+                          "Açıklama: Satışa %10 indirim uygulanmıştır.:5"});
     EXPECT_EQ(storedPrices(), (QList<double>{27, 18}));
 }

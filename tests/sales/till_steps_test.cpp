@@ -13,6 +13,7 @@
 #include "tests/fixtures/db_test.h"
 #include "tests/fixtures/failure_of.h"
 #include "tests/fixtures/transaction_ends.h"
+#include "tests/sales/till_sale_fixture.h"
 
 #include <QDate>
 
@@ -23,38 +24,22 @@
 namespace {
 
 const QDate kToday(2024, 3, 1);
-const char* const kAmounts[] = {"SATKDVTOP",    "SATOTVTOP",  "SATEKISKONTO", "SATISKTOPLAM", "SATTOPLAM",
-                                "SATARATOPLAM", "SATGENELTOP", "SATVERILEN",  "SATPARAUSTU"};
+const char* const kAmounts[] = {"SATKDVTOP",    "SATOTVTOP",   "SATEKISKONTO", "SATISKTOPLAM", "SATTOPLAM",
+                                "SATARATOPLAM", "SATGENELTOP", "SATVERILEN",   "SATPARAUSTU"};
 
-class TillSteps : public DbTest {
+class TillSteps : public TillSaleTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        sales::bindSaleHeader(header);
-        sales::bindSaleLines(lines, true);
-        lines.setRefreshSQL(sales::saleLineRefresh());
         sales::TillSaleEvents events;
-        events.user = [] { return QStringLiteral("KASA1"); };
         events.quantityReset = [this] { ++quantityResets; };
         events.lineStored = [this] { ++linesStored; };
         events.changeUndone = [this] { ++changesUndone; };
-        sales::bindTillSale({header, lines}, events);
+        bindSale(events);
         tea = product("8690000000011", "ÇAY 1 KG", 57.5);
         sugar = product("8690000000028", "ŞEKER", 12);
     }
-    void TearDown() override {
-        lines.close();
-        header.close();
-        DbTest::TearDown();
-    }
 
-    qint64 product(const QString& barcode, const QString& name, double price) {
-        const qint64 uid = db().scalar("select gen_id(GEN_URUNLER_ID, 1) from rdb$database").toLongLong();
-        db().exec("insert into URUNLER (UID, UKOD, UBARKOD, UAD, USONSATFIY, UAKPAS, UBIRIM, UKDVMATRAH, UOTV) "
-                  "values (:ID, :ID, :B, :AD, :F, 'A', 'ADET', 20, 0)",
-                  {{"ID", uid}, {"B", barcode}, {"AD", name}, {"F", price}});
-        return uid;
-    }
     qint64 header_(const QString& account, const QVariant& note, const QVariant& discount = 0) {
         const qint64 id = db().scalar("select gen_id(GEN_SBASLIK_ID, 1) from rdb$database").toLongLong();
         db().exec("insert into SBASLIK (SATID, SATFATNO, SATTARIHI, SATAK, SATKUL, SATFIRMAID, SATTIPI, "
@@ -97,8 +82,6 @@ protected:
         return q.state() == ib::DataSetState::Edit || q.state() == ib::DataSetState::Insert;
     }
 
-    ib::Query header{&ib1, &ibt1};
-    ib::Query lines{&ib1, &ibt1};
     qint64 tea = 0, sugar = 0, satid = 0;
     int quantityResets = 0, linesStored = 0, changesUndone = 0;
 };
@@ -144,18 +127,33 @@ TEST_F(TillSteps, EachLineActionCommitsOnceWithTheHeader) {
         int removed; // rows of SATIS_SILINEN
     };
     const std::vector<Case> cases = {
-        {"the current line of two", {tea, sugar}, [](sales::TillSale s) { sales::deleteLine(s); }, 1, 57.5, false, 1},
+        {"the current line of two",
+         {tea, sugar},
+         [](sales::TillSale s) { sales::deleteLine(s); },
+         1,
+         57.5,
+         false,
+         1},
         {"the only line", {tea}, [](sales::TillSale s) { sales::deleteLine(s); }, 0, 0, true, 1},
-        {"a line in edit", {tea, sugar},
+        {"a line in edit",
+         {tea, sugar},
          [](sales::TillSale s) {
              s.lines.edit();
              ib::set(s.lines, "SFATMIKTAR", 5);
              sales::deleteLine(s);
          },
-         1, 57.5, false, 1},
+         1,
+         57.5,
+         false,
+         1},
         {"every line", {tea, sugar, tea}, [](sales::TillSale s) { sales::clearSale(s); }, 0, 0, true, 3},
-        {"the quantity of the current line", {tea, sugar},
-         [](sales::TillSale s) { sales::setLineQuantity(s, 3); }, 2, 93.5, false, 0},
+        {"the quantity of the current line",
+         {tea, sugar},
+         [](sales::TillSale s) { sales::setLineQuantity(s, 3); },
+         2,
+         93.5,
+         false,
+         0},
     };
     int removedBefore = 0;
     for (const Case& c : cases) {
@@ -180,7 +178,8 @@ TEST_F(TillSteps, EachLineActionCommitsOnceWithTheHeader) {
         EXPECT_EQ(stored("SATALAN1").isNull(), c.emptied);
         EXPECT_EQ(stored("SATALAN1", ret).isNull(), c.emptied);
         if (c.emptied) {
-            for (const char* col : kAmounts) EXPECT_EQ(stored(col).toDouble(), 0.0) << col;
+            for (const char* col : kAmounts)
+                EXPECT_EQ(stored(col).toDouble(), 0.0) << col;
         } else {
             EXPECT_DOUBLE_EQ(stored("SATTOPLAM").toDouble(), 69.5);
         }
@@ -251,9 +250,12 @@ TEST_F(TillSteps, ARefusedHeaderLeavesNothingOfTheAction) {
         {"delete of the only line", {tea}, [](sales::TillSale s) { sales::deleteLine(s); }, 0},
         {"clear", {tea, sugar, tea}, [](sales::TillSale s) { sales::clearSale(s); }, 0},
         {"quantity", {tea, sugar}, [](sales::TillSale s) { sales::setLineQuantity(s, 2); }, 1},
-        {"customer", {tea, sugar},
-         [](sales::TillSale s) { sales::putCustomerOnSale(s.header, 7, QStringLiteral("X"), 5); }, 0},
-        {"a scanned line", {tea},
+        {"customer",
+         {tea, sugar},
+         [](sales::TillSale s) { sales::putCustomerOnSale(s.header, 7, QStringLiteral("X"), 5); },
+         0},
+        {"a scanned line",
+         {tea},
          [this](sales::TillSale s) {
              ib::Query p(&ib1, &ibt1);
              sales::openSelection(p, sales::productById(sugar));
@@ -261,10 +263,12 @@ TEST_F(TillSteps, ARefusedHeaderLeavesNothingOfTheAction) {
              sales::addProductLine(s.lines, satid, line, line.salePrice, false, true, kToday);
          },
          1},
-        {"an unknown barcode", {tea},
+        {"an unknown barcode",
+         {tea},
          [this](sales::TillSale s) {
              ib::Query p(&ib1, &ibt1);
-             EXPECT_TRUE(sales::addUnknownProduct(s.lines, p, satid, QStringLiteral("8690000099999"), kToday));
+             EXPECT_TRUE(
+                 sales::addUnknownProduct(s.lines, p, satid, QStringLiteral("8690000099999"), kToday));
          },
          1},
     };

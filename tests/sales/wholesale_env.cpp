@@ -9,6 +9,7 @@
 #include "shell/datamodule.h"
 #include "shell/main_session.h"
 #include "shell/mainform.h"
+#include "tests/fixtures/shop_rows.h"
 
 #include "tests/fixtures/signed_in.h"
 #include <QRegularExpression>
@@ -21,11 +22,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QStringList kRights = {"KULEKRAN",      "KULEKRANYETKI",   "CARIEKRAN",     "CARIEKRANYETKI",
-                             "URUNEKRAN",     "URUNEKRANYETKI",  "STOKEKRAN",     "STOKEKRANYETKI",
-                             "SATISEKRAN",    "SATISEKRANYETKI", "CEKSENETEKRAN", "CEKSENETEKRANYETKI",
-                             "KASAEKRAN",     "KASAEKRANYETKI",  "RAPOREKRAN",    "RAPOREKRANYETKI",
-                             "PARSATEKRAN",   "PARSATEKRANYETKI"};
+const QStringList kRights = {
+    "KULEKRAN",  "KULEKRANYETKI",  "CARIEKRAN",  "CARIEKRANYETKI",  "URUNEKRAN",     "URUNEKRANYETKI",
+    "STOKEKRAN", "STOKEKRANYETKI", "SATISEKRAN", "SATISEKRANYETKI", "CEKSENETEKRAN", "CEKSENETEKRANYETKI",
+    "KASAEKRAN", "KASAEKRANYETKI", "RAPOREKRAN", "RAPOREKRANYETKI", "PARSATEKRAN",   "PARSATEKRANYETKI"};
 } // namespace
 
 void processDeletes() {
@@ -51,7 +51,8 @@ WholesaleEnv::WholesaleEnv(const QString& user)
     shell::setFirmName(QStringLiteral("KAVRUN MAĞAZA")); // as the login does
     if (user != QLatin1String("ADMIN")) addUser(user);
     loginAs(user);
-    TForm13::setPreviewRunner([](report::Report& r, QWidget*, const QString& printer) { return r.printTo(printer); });
+    TForm13::setPreviewRunner(
+        [](report::Report& r, QWidget*, const QString& printer) { return r.printTo(printer); });
 }
 
 WholesaleEnv::~WholesaleEnv() {
@@ -65,7 +66,9 @@ WholesaleEnv::~WholesaleEnv() {
     QDir::setCurrent(m_oldCwd);
 }
 
-QDate WholesaleEnv::today() const { return QDate::fromString(kToday, Qt::ISODate); }
+QDate WholesaleEnv::today() const {
+    return QDate::fromString(kToday, Qt::ISODate);
+}
 
 void WholesaleEnv::addUser(const QString& name) {
     QStringList cols{"KULID", "KULAD", "KULSIFRE"};
@@ -87,27 +90,22 @@ void WholesaleEnv::loginAs(const QString& name) {
 
 qint64 WholesaleEnv::addAccount(const QString& name, int discount, const QString& note) {
     const qint64 cid = db.scalar("select gen_id(GEN_CARI_ID, 1) from rdb$database").toLongLong();
-    db.exec("insert into CARI (CID, CTIP, CFIRMAADI, CISKONTO, CADRES, CNOT) values (:ID, 'MÜŞTERİ', :AD, :ISK, "
-            "'ADRES', :NOT)",
-            {{"ID", cid}, {"AD", name}, {"ISK", discount}, {"NOT", note.isEmpty() ? QVariant() : QVariant(note)}});
+    db.exec(
+        "insert into CARI (CID, CTIP, CFIRMAADI, CISKONTO, CADRES, CNOT) values (:ID, 'MÜŞTERİ', :AD, :ISK, "
+        "'ADRES', :NOT)",
+        {{"ID", cid},
+         {"AD", name},
+         {"ISK", discount},
+         {"NOT", note.isEmpty() ? QVariant() : QVariant(note)}});
     return cid;
 }
 
 qint64 WholesaleEnv::addProduct(TestDb& db, const QVariantMap& columns) {
+    // A product card gives a new product its number as its code.
     QVariantMap p = columns;
     if (!p.contains("UID")) p.insert("UID", db.scalar("select gen_id(GEN_URUNLER_ID, 1) from rdb$database"));
-    if (!p.contains("UAKPAS")) p.insert("UAKPAS", "A");
-    if (!p.contains("UPARTINO")) p.insert("UPARTINO", "TL");
-    if (!p.contains("UBIRIM")) p.insert("UBIRIM", "ADET");
-    if (!p.contains("UKDVMATRAH")) p.insert("UKDVMATRAH", 20);
     if (!p.contains("UKOD")) p.insert("UKOD", p.value("UID").toString());
-    QStringList cols, marks;
-    for (auto it = p.cbegin(); it != p.cend(); ++it) {
-        cols << it.key();
-        marks << ":" + it.key();
-    }
-    db.exec("insert into URUNLER (" + cols.join(',') + ") values (" + marks.join(',') + ")", p);
-    return p.value("UID").toLongLong();
+    return insertProduct(db, p);
 }
 
 TForm13* WholesaleEnv::openScreen() {
@@ -142,14 +140,17 @@ void WholesaleEnv::pickInFinder(const QString& productName) {
     processDeletes();
 }
 
-qint64 WholesaleEnv::saleId() const { return Form13 ? Form13->currentSale() : 0; }
+qint64 WholesaleEnv::saleId() const {
+    return Form13 ? Form13->currentSale() : 0;
+}
 
 QVariant WholesaleEnv::header(const QString& column) {
     return db.scalar("select " + column + " from SBASLIK where SATID = :ID", {{"ID", saleId()}});
 }
 
 QList<QVariantList> WholesaleEnv::lines(const QString& columns) {
-    return db.rows("select " + columns + " from SFATDETAY where SFATBASID = :ID order by SFATID", {{"ID", saleId()}});
+    return db.rows("select " + columns + " from SFATDETAY where SFATBASID = :ID order by SFATID",
+                   {{"ID", saleId()}});
 }
 
 int WholesaleEnv::auditRows(const QString& islem, const QString& detailContains) {
