@@ -3,6 +3,7 @@
 
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 #include "platform/os/seams.h"
 #include "reports/sales_queries.h"
 #include "shell/main_session.h"
@@ -75,8 +76,7 @@ bool TForm33::prepare() {
         }))
         return false;
     ib1->setSQL(reports::sales::productSalesSql(byComplement));
-    ib1->paramByName(QStringLiteral("tar1")).setAsDate(mc1->date());
-    ib1->paramByName(QStringLiteral("tar2")).setAsDate(mc2->date());
+    ib::bindAll(*ib1, {{"tar1", mc1->date()}, {"tar2", mc2->date()}});
     const bool opened = openQuery(*ib1);
     // Every row holds the sums over all rows; none without rows.
     const bool any = opened && ib1->recordCount() > 0;
@@ -95,5 +95,8 @@ bool TForm33::exportList() {
 void TForm33::closeEvent(QCloseEvent* event) {
     ReportFrame::closeEvent(event);
     if (!event->isAccepted()) return;
-    ui::runStep([&] { shell::currentSession().tr->commitRetaining(); });
+    ui::runStep([&] {
+        const kv::Session session = shell::currentSession();
+        reports::sales::endProductSalesReading(*session.db, *session.tr);
+    });
 }

@@ -4,6 +4,7 @@
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 #include "platform/os/seams.h"
 #include "reports/profit_chart.h"
 #include "shell/main_session.h"
@@ -158,9 +159,9 @@ bool TForm5::hazirla() {
     }
     ib1->close();
     ib1->setSQL(reports::profit::linesSql(filter));
-    ib1->paramByName(QStringLiteral("tar1")).setAsDate(mc1->date());
-    ib1->paramByName(QStringLiteral("tar2")).setAsDate(mc2->date());
-    if (filter != F::ByDate) ib1->paramByName(QStringLiteral("TEXT")).setAsString(text);
+    QVariantMap params{{"tar1", mc1->date()}, {"tar2", mc2->date()}};
+    if (filter != F::ByDate) params.insert(QStringLiteral("TEXT"), text);
+    ib::bindAll(*ib1, params);
     const auto sums = openWithSums(*ib1, reports::profit::linesSumsSql(filter));
     if (!sums) return false;
     cxGrid1->setFooterSumValue(6, sums->value(0));
@@ -235,8 +236,7 @@ TForm43::~TForm43() {
 bool TForm43::ciz() {
     ib1->close();
     ib1->setSQL(reports::profit::chartSql());
-    ib1->paramByName(QStringLiteral("TAR1")).setAsDate(mc1->date());
-    ib1->paramByName(QStringLiteral("TAR2")).setAsDate(mc2->date());
+    ib::bindAll(*ib1, {{"TAR1", mc1->date()}, {"TAR2", mc2->date()}});
     if (!openQuery(*ib1)) return false;
     slices = reports::profit::chartSlices(*ib1);
     const reports::chart::Api* chart = Chart1 ? reports::chart::module() : nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 #include "platform/os/seams.h"
 #include "reports/sales_queries.h"
 
@@ -47,7 +48,6 @@ Tpossat::~Tpossat() {
 bool Tpossat::report() {
     ib1->close();
     ib1->setSQL(reports::sales::receiptedSalesSql());
-    ib1->paramByName(QStringLiteral("Tarih1")).setAsDate(mc1->date().addDays(-30));
-    ib1->paramByName(QStringLiteral("Tarih2")).setAsDate(mc2->date());
+    ib::bindAll(*ib1, {{"Tarih1", mc1->date().addDays(-30)}, {"Tarih2", mc2->date()}});
     return openQuery(*ib1);
 }

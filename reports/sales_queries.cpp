@@ -1,5 +1,6 @@
 #include "reports/sales_queries.h"
 
+#include "platform/ib/action.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
 #include "shell/barcode_queries.h"
@@ -37,6 +38,10 @@ int wholeMonths(const QDate& from, const QDate& to) {
 
 QString keptPeriodCondition(const QString& level, const QString& day) {
     return periodCondition(level, day, QStringLiteral(":tar1"), QStringLiteral(":tar2"));
+}
+
+void endProductSalesReading(ib::Database& db, ib::Transaction& tr) {
+    ib::inAction(db, tr, [] {});
 }
 
 bool productSalesByComplement(ib::Database& db, ib::Transaction& tr, const QDate& from, const QDate& to,
@@ -146,9 +151,7 @@ ProductFigures productFigures(ib::Database& db, ib::Transaction& tr, qint64 uid,
         "(select sum(STADET) from STOK where STUID = :UID), "
         "(select sum(case when SFATTUTAR < 0 then SFATMIKTAR * -1 else SFATMIKTAR end) from SFATDETAY "
         "where SFATUID = :UID) from rdb$database"));
-    q.paramByName(QStringLiteral("UID")).setAsString(QString::number(uid));
-    q.paramByName(QStringLiteral("tar1")).setAsDate(from);
-    q.paramByName(QStringLiteral("tar2")).setAsDate(to);
+    ib::bindAll(q, {{"UID", QString::number(uid)}, {"tar1", from}, {"tar2", to}});
     q.open();
     ProductFigures f{q.field(0).value(), q.field(1).value(), q.field(2).value()};
     q.close();

@@ -29,6 +29,9 @@ QStringList userNames(ib::Database& db, ib::Transaction& tr);
 QString productSalesSql(bool byComplement = false);
 bool productSalesByComplement(ib::Database& db, ib::Transaction& tr, const QDate& from, const QDate& to,
                               const QDate& today);
+// TForm33's close: the shared transaction it read in is committed, so the
+// rows it read are let go.
+void endProductSalesReading(ib::Database& db, ib::Transaction& tr);
 
 // The rows of a table of sums kept per day (level 0, `day` the day) and per
 // month (level 1, `day` the month's first day) that make up :tar1..:tar2:

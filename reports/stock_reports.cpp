@@ -7,6 +7,7 @@
 #include "common/trformat.h"
 #include "platform/data/data_grid.h"
 #include "platform/ib/ib.h"
+#include "platform/ib/statements.h"
 #include "platform/os/seams.h"
 #include "shell/main_session.h"
 #include "shell/mainform.h"
@@ -159,8 +160,7 @@ bool TForm47::hazirla() {
     ib1->close();
     Label8->setText(QStringLiteral("0"));
     ib1->setSQL(reports::stock::stockEntriesSql(cb1->isChecked()));
-    ib1->paramByName(QStringLiteral("tar1")).setAsDate(mc1->date());
-    ib1->paramByName(QStringLiteral("tar2")).setAsDate(mc2->date());
+    ib::bindAll(*ib1, {{"tar1", mc1->date()}, {"tar2", mc2->date()}});
     const auto sums = openWithSums(*ib1, reports::stock::stockEntriesSumsSql(cb1->isChecked()));
     if (!sums) return false;
     m_sums = *sums;
