@@ -75,6 +75,9 @@ int main(int argc, char** argv) {
     main->showFrame();
     main->activateWindow();
     if (!QTest::qWaitForWindowActive(main, 5000)) std::printf("the main window is not active\n");
+    // The shift's sales are those after the shop's last one (a copy of a
+    // demo shop that was sold in before keeps its day's sales).
+    const QString lastBefore = rows("select coalesce(max(SATID), 0) from SBASLIK").trimmed();
     sales::registerTillExtras();
     sales::registerRetailTill();
     main->openEntry("btnPerakende");
@@ -114,8 +117,8 @@ int main(int argc, char** argv) {
           << rows("select h.SATID, h.SATAK, h.SATTIPI, h.SATGENELTOP, coalesce(h.SATFISNO, ''), "
                   "coalesce(h.SATTAHNAKIT, 0), coalesce(h.SATTAHKART, 0), "
                   "(select list(d.SFATURUNBARKOD, ',') from SFATDETAY d where d.SFATBASID = h.SATID) "
-                  "from SBASLIK h where h.SATID > (select coalesce(max(SATID), 0) - 500 from SBASLIK) "
-                  "and h.SATTARIHI = current_date order by h.SATID");
+                  "from SBASLIK h where h.SATID > " +
+                  lastBefore + " order by h.SATID");
         s << "[broken headers]\n"
           << rows("select count(*) from SBASLIK where SATFATNO is null or SATTARIHI is null or SATKUL is "
                   "null");
