@@ -94,6 +94,25 @@ void writeXlsx(const QString& path, const QList<QVariantList>& dataRows) {
 
 using Row = QVariantList;
 
+// n rows of new products 8690000100000 + i, "ÜRÜN i", bought at 1 and sold
+// at 2, each with the stock given (none when it is null).
+QList<QVariantList> numberedRows(int n, const QVariant& stock) {
+    QList<QVariantList> data;
+    for (int i = 0; i < n; ++i)
+        data << Row{QString::number(8690000100000LL + i),
+                    "",
+                    QStringLiteral("ÜRÜN %1").arg(i),
+                    "",
+                    1.0,
+                    2.0,
+                    "",
+                    "",
+                    "",
+                    stock,
+                    QVariant()};
+    return data;
+}
+
 // The dialogs up to the file: go on, the row count, the duplicate update
 // with its five answers (name, buy, sale, groups, supplier), the file.
 void answerImport(ProductEnv& env, const QString& rows, const QString& duplicates, const QList<bool>& answers,
@@ -463,19 +482,7 @@ TEST(ProductImportDialogs, AWorkbookThatCannotBeReadChangesNothing) {
 // the rows of the batch it was in), none after it is written.
 TEST(ProductImportCancel, TheCancelKeepsTheRowsDone) {
     ProductEnv env;
-    QList<QVariantList> data;
-    for (int i = 0; i < 700; ++i)
-        data << Row{QString::number(8690000100000LL + i),
-                    "",
-                    QStringLiteral("ÜRÜN %1").arg(i),
-                    "",
-                    1.0,
-                    2.0,
-                    "",
-                    "",
-                    "",
-                    1.0,
-                    QVariant()};
+    const QList<QVariantList> data = numberedRows(700, 1.0);
     const QString path = QDir(env.db.folder()).filePath(QStringLiteral("iptal.xls"));
     writeXls(path, data);
     TForm8* card = env.openCard();
@@ -526,19 +533,7 @@ TEST(ProductImportStatistics, FiveHundredRowsRecomputeTheIndexStatistics) {
         SCOPED_TRACE(rows);
         ProductEnv env;
         ASSERT_EQ(env.db.scalar(statistics).toDouble(), 0.0);
-        QList<QVariantList> data;
-        for (int i = 0; i < rows; ++i)
-            data << Row{QString::number(8690000100000LL + i),
-                        "",
-                        QStringLiteral("ÜRÜN %1").arg(i),
-                        "",
-                        1.0,
-                        2.0,
-                        "",
-                        "",
-                        "",
-                        QVariant(),
-                        QVariant()};
+        const QList<QVariantList> data = numberedRows(rows, QVariant());
         const QString path = QDir(env.db.folder()).filePath(QStringLiteral("buyuk.xls"));
         writeXls(path, data);
         sheet::SheetTable table;

@@ -13,6 +13,7 @@
 #include "platform/ib/statements.h"
 #include "reports/sales_queries.h"
 #include "reports/stock_report_queries.h"
+#include "tests/database/purchase_rows.h"
 #include "tests/fixtures/testdb.h"
 
 #include <gtest/gtest.h>
@@ -148,23 +149,6 @@ private:
     ib::Transaction m_tr;
 };
 
-P::InvoiceHeader invoice(qint64 alid, const QDate& day) {
-    P::InvoiceHeader h;
-    h.alid = alid;
-    h.number = QString::number(alid);
-    h.date = h.stockDate = day;
-    h.supplier = QStringLiteral("TEDARİKÇİ");
-    return h;
-}
-
-P::InvoiceLine purchaseLine(int uid, int quantity) {
-    P::InvoiceLine l;
-    l.uid = QString::number(uid);
-    l.name = QStringLiteral("ÜRÜN %1").arg(uid);
-    l.barcode = QStringLiteral("86900000000%1").arg(uid);
-    l.quantity = quantity;
-    return l;
-}
 
 const QDate kDay(2026, 3, 30);
 

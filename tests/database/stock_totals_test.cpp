@@ -8,6 +8,7 @@
 #include "backoffice/stock_queries.h"
 #include "platform/ib/ib.h"
 #include "platform/ib/statements.h"
+#include "tests/database/purchase_rows.h"
 #include "tests/fixtures/testdb.h"
 
 #include <gtest/gtest.h>
@@ -81,23 +82,6 @@ private:
     ib::Transaction m_tr;
 };
 
-P::InvoiceHeader invoice(qint64 alid) {
-    P::InvoiceHeader h;
-    h.alid = alid;
-    h.number = QString::number(alid);
-    h.date = h.stockDate = QDate::currentDate();
-    h.supplier = QStringLiteral("TEDARİKÇİ");
-    return h;
-}
-
-P::InvoiceLine purchaseLine(int uid, int quantity) {
-    P::InvoiceLine l;
-    l.uid = QString::number(uid);
-    l.name = QStringLiteral("ÜRÜN %1").arg(uid);
-    l.barcode = QStringLiteral("86900000000%1").arg(uid);
-    l.quantity = quantity;
-    return l;
-}
 
 } // namespace
 
